@@ -1,0 +1,1 @@
+// Placeholder for an area without sources of its own yet.

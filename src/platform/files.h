@@ -1,0 +1,59 @@
+// The file layer: the only place that touches the file system.
+// "\" and "/" are both separators; each component of a path is resolved
+// regardless of case when the exact name is missing; a path that starts with a
+// separator and came from an empty setting ("\name") is refused with 76.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Attribute bits of the original (vbNormal 0, vbReadOnly 1, vbHidden 2,
+// vbSystem 4, vbVolume 8, vbDirectory 16, vbArchive 32).
+enum FileAttr : int { attrNormal = 0, attrReadOnly = 1, attrHidden = 2, attrSystem = 4,
+                      attrVolume = 8, attrDirectory = 16, attrArchive = 32 };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Native path for a path in the original's form, resolving case; throws 76
+    // for a bare "\name" and 52 for an empty path. The result need not exist.
+    virtual std::string Resolve(std::string_view path) const;
+    virtual bool FileExists(std::string_view path) const;    // a regular file
+    virtual bool DirExists(std::string_view path) const;
+    // Listing of a folder with a pattern ("*", "?"; "*.*" matches every name)
+    // and the attribute filter of Dir: normal files always, plus hidden / system
+    // / directories when their bits are asked. Names only, sorted by name ignoring
+    // case; names containing "\" are dropped.
+    virtual std::vector<std::string> List(std::string_view pathWithPattern, int attributes = attrNormal) const;
+    virtual int GetAttr(std::string_view path) const;        // 53 when missing
+    virtual int64_t FileLen(std::string_view path) const;     // 53 when missing
+    virtual void Copy(std::string_view from, std::string_view to) const;  // 53, 76, 70; written via a temporary name
+    virtual void Kill(std::string_view path) const;          // 53 when missing, 70 when read-only
+    virtual void MkDir(std::string_view path) const;         // 75 when it exists, 76 when the parent is missing
+    virtual void RmDir(std::string_view path) const;
+    virtual void Rename(std::string_view from, std::string_view to) const;  // 58 when the target exists
+    virtual std::string ReadAll(std::string_view path) const;              // bytes; 53 when missing
+    // Writes bytes to a temporary name in the target folder and renames it into
+    // place, so no half-written file is ever left under the real name.
+    virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;
+    virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
+    virtual void SetReadOnly(std::string_view path, bool readOnly) const;
+};
+
+// The file layer in use (the real one unless a test installed another).
+const FileSystem& Files();
+void SetFiles(const FileSystem* fs);  // nullptr restores the real one
+
+// Display form of a path ("/" for "\").
+std::string NativePath(std::string_view path);
+// The last separator ("\" or "/") position, or npos.
+size_t LastSeparator(std::string_view path);
+
+// Text files in the ANSI code page: UTF-8 in, CP1252 out, "?" for what CP1252
+// cannot hold, each line followed by CR LF.
+std::string ToCp1252Lines(const std::vector<std::string>& lines);
+
+}  // namespace plat

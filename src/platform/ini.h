@@ -1,0 +1,17 @@
+// Ini files read with the semantics of GetPrivateProfileStringA.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Section and key ignore case, the first occurrence wins, the value is trimmed
+// and one pair of enclosing quotes removed, a present key with an empty value
+// gives "" (not the default), a missing file, section or key gives the default;
+// the result is cut to bufferSize - 1 characters. The file is CP1252; the result
+// is UTF-8.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, size_t bufferSize,
+                                    std::string_view iniPath);
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+// Program information, the clock, process start and the shell.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct ProgramInfo {
+    std::string folder;  // the folder that holds the executable (no trailing separator)
+    std::string name;    // "Lodrin4", "ORVALIS"
+    int major = 4, minor = 0, revision = 0;
+};
+const ProgramInfo& Program();
+void SetProgram(const ProgramInfo& info);  // tests and main(): set what the program is
+// Fills ProgramInfo from /proc/self/exe with the given name and version.
+void InitProgram(const std::string& name, int major, int minor, int revision);
+
+struct LocalTime {
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t TickCount() const;  // milliseconds since start, wraps like the original's 32-bit tick
+    virtual LocalTime Now() const;       // local date and time
+};
+const Clock& CurrentClock();
+void SetClock(const Clock* c);  // nullptr restores the real clock
+
+// A fixed clock for tests.
+class FixedClock : public Clock {
+public:
+    LocalTime now;
+    uint32_t ticks = 0;
+    uint32_t TickCount() const override { return ticks; }
+    LocalTime Now() const override { return now; }
+};
+
+// Starts a program with an argument vector (never a shell string).
+// wait: waits and returns its exit status; otherwise returns 0 once started.
+// Returns -1 when it could not be started.
+int StartProcess(const std::vector<std::string>& argv, bool wait);
+// "Open with the shell": xdg-open when a display is present, otherwise the
+// path is printed to standard output. Returns false when nothing could be done.
+bool ShellOpen(const std::string& path);
+bool DisplayPresent();
+
+}  // namespace plat

@@ -1,0 +1,79 @@
+// Run-time errors: the one exception type that carries the original's error
+// number, and the state that an error handler reads (number, source, line of
+// the failing statement, text, help file and context).
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace plat {
+
+// Error numbers used across the programs.
+enum ErrNo : int32_t {
+    errInvalidCall = 5,
+    errOverflow = 6,
+    errOutOfMemory = 7,
+    errSubscript = 9,
+    errDivByZero = 11,
+    errTypeMismatch = 13,
+    errBadFileNameOrNumber = 52,
+    errFileNotFound = 53,
+    errBadFileMode = 54,
+    errFileAlreadyOpen = 55,
+    errDeviceIO = 57,
+    errFileExists = 58,
+    errDiskFull = 61,
+    errInputPastEnd = 62,
+    errPermission = 70,
+    errPathFileAccess = 75,
+    errPathNotFound = 76,
+    errObjectNotSet = 91,
+    errInvalidNull = 94,
+    errCantCreateObject = 429,
+    errNoSuchMember = 438,
+    errAutomation = 440,
+    errWrongArgCount = 450,
+};
+
+struct RtError : std::exception {
+    int32_t number = 0;
+    std::string source;
+    std::string description;  // the platform's standard text unless a caller set its own
+    std::string helpFile;
+    int32_t helpContext = 0;
+
+    RtError() = default;
+    explicit RtError(int32_t num, std::string src = {}, std::string desc = {},
+                     std::string hFile = {}, int32_t hCtx = 0);
+    const char* what() const noexcept override { return description.c_str(); }
+};
+
+// The platform's standard text for an error number ("Overflow", "File not found",
+// "Application-defined or object-defined error" for numbers it does not know).
+std::string StandardErrorText(int32_t number);
+
+[[noreturn]] void Raise(int32_t number, const std::string& source = {},
+                        const std::string& description = {});
+
+// Turns any exception into a run-time error: RtError as it is, the standard
+// library's exceptions by the table (bad_alloc 7, out_of_range 9, overflow 6,
+// filesystem errors by their error code: 53, 76, 70, 58, 61, 75, ...).
+// The description is always the standard text, never the exception's message.
+RtError ToRtError(std::exception_ptr e);
+
+// The pending error of the current procedure ("Err" of the original runtime):
+// filled by the trace helper's catch, read by the error trace, cleared by it.
+struct ErrState {
+    int32_t number = 0;
+    std::string source;
+    std::string description;
+    std::string helpFile;
+    int32_t helpContext = 0;
+    int32_t line = 0;  // number of the failing statement (10, 20, ...), 0 if none
+    void Clear() { *this = ErrState{}; }
+    void Set(const RtError& e, int32_t ln);
+};
+ErrState& Err();
+
+}  // namespace plat

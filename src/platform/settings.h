@@ -1,0 +1,31 @@
+// Per-user application settings and the deployment settings.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Per-user settings of an application ("VENTEKSoftware"): the ini file
+// $XDG_CONFIG_HOME/<app>.ini (default ~/.config), section = the setting's section.
+// Read only. Missing file, section or key gives the default.
+std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
+                       std::string_view defaultValue = "");
+
+// Deployment settings kept beside the program file in "lodrin4.deploy"
+// (ini format, section [Deployment]): readable by its owner only, otherwise
+// ignored as if absent.
+struct DeploymentSettings {
+    bool present = false;
+    std::string workgroupPassword;  // never traced, logged, shown or printed
+    std::string scratchFolder;      // stands in for the Windows directory
+};
+// Read once (from the program folder, or the folder a test set) and cached.
+const DeploymentSettings& Deployment();
+// The one accessor of the workgroup password; empty when no setting exists.
+std::string WorkgroupPassword();
+// Tests: read the deployment settings from another folder ("" restores the default).
+void SetDeploymentFolder(const std::string& folder);
+// The name of the deployment settings file.
+inline constexpr const char* kDeploymentFileName = "lodrin4.deploy";
+
+}  // namespace plat

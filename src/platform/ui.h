@@ -1,0 +1,102 @@
+// The seam between the programs and the user interface: Qt when a display is
+// present, the console when none is, a scripted one for tests.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Message box styles of the original.
+enum MsgStyle : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+    vbApplicationModal = 0, vbSystemModal = 4096, vbMsgBoxSetForeground = 65536,
+};
+// Answers.
+enum MsgAnswer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// Mouse pointers of the original (application-wide Screen.MousePointer).
+enum MousePointer : int { vbDefault = 0, vbArrow = 1, vbHourglass = 11 };
+
+// The buttons a style shows, in order, and the answer of its default button.
+std::vector<int> ButtonsOf(int style);
+int DefaultAnswerOf(int style);
+// The title a box shows: the given one, or the program's name when empty.
+std::string BoxTitle(const std::string& title);
+
+struct Rect { int32_t left = 0, top = 0, right = 0, bottom = 0; };
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    virtual std::string Kind() const = 0;  // "qt", "console", "scripted"
+    // Modal message box; title "" shows the program's name. Returns a MsgAnswer.
+    virtual int MsgBox(const std::string& prompt, int style, const std::string& title) = 0;
+    // Let pending window messages run.
+    virtual void DoEvents() = 0;
+    // Application-wide mouse pointer (a plain value, not nesting).
+    virtual void SetMousePointer(int pointer) = 0;
+    virtual int GetMousePointer() const = 0;
+    // Screen size in twips and twips per pixel.
+    virtual int32_t ScreenWidthTwips() const = 0;
+    virtual int32_t ScreenHeightTwips() const = 0;
+    virtual int32_t TwipsPerPixelX() const { return 15; }
+    virtual int32_t TwipsPerPixelY() const { return 15; }
+    // The virtual screen (all monitors) in pixels.
+    virtual Rect VirtualScreenPixels() const;
+};
+
+// The interface in use. Created on first use: Qt when a display is present and
+// a Qt implementation was linked in, otherwise the console one.
+Ui& CurrentUi();
+void SetUi(std::shared_ptr<Ui> ui);  // tests and main(); nullptr restores the default choice
+// Registered by the Qt layer when it is linked in: makes the Qt implementation.
+void RegisterQtUiFactory(std::function<std::shared_ptr<Ui>()> factory);
+
+// Console implementation: boxes to standard error with their title, questions
+// take the default button (or the answer typed on a terminal), Ctrl+C stands for Esc.
+class ConsoleUi : public Ui {
+public:
+    std::string Kind() const override { return "console"; }
+    int MsgBox(const std::string& prompt, int style, const std::string& title) override;
+    void DoEvents() override;
+    void SetMousePointer(int pointer) override { pointer_ = pointer; }
+    int GetMousePointer() const override { return pointer_; }
+    int32_t ScreenWidthTwips() const override { return 1024 * 15; }
+    int32_t ScreenHeightTwips() const override { return 768 * 15; }
+    // Ctrl+C pressed since the last call (the console's Esc); clears the flag.
+    static bool TakeInterrupt();
+    static void InstallInterruptHandler();
+private:
+    int pointer_ = vbDefault;
+};
+
+// Scripted implementation for tests: records every box and pointer change,
+// answers boxes from a queue (the default button when the queue is empty) and
+// runs a hook at the n-th DoEvents.
+class ScriptedUi : public Ui {
+public:
+    struct Box { std::string prompt; int style; std::string title; int answer; };
+    std::vector<Box> boxes;
+    std::vector<int> answers;          // consumed front to back
+    std::vector<int> pointerChanges;
+    int doEventsCount = 0;
+    std::function<void(int)> onDoEvents;  // called with the running count
+    int32_t screenW = 1024 * 15, screenH = 768 * 15;
+
+    std::string Kind() const override { return "scripted"; }
+    int MsgBox(const std::string& prompt, int style, const std::string& title) override;
+    void DoEvents() override;
+    void SetMousePointer(int pointer) override { pointer_ = pointer; pointerChanges.push_back(pointer); }
+    int GetMousePointer() const override { return pointer_; }
+    int32_t ScreenWidthTwips() const override { return screenW; }
+    int32_t ScreenHeightTwips() const override { return screenH; }
+private:
+    int pointer_ = vbDefault;
+};
+
+}  // namespace plat
