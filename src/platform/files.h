@@ -56,4 +56,11 @@ size_t LastSeparator(std::string_view path);
 // cannot hold, each line followed by CR LF.
 std::string ToCp1252Lines(const std::vector<std::string>& lines);
 
+// Names compared as the original's file system and profile functions did:
+// ASCII and the Latin letters of CP1252 regardless of case.
+std::u32string FoldCase(std::string_view utf8);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Dir's wildcard match ("*", "?"; "*.*" matches every name), regardless of case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
 }  // namespace plat

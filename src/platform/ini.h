@@ -1,5 +1,6 @@
 // Ini files read with the semantics of GetPrivateProfileStringA.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,13 @@ namespace plat {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, size_t bufferSize,
                                     std::string_view iniPath);
+
+// The value of a key (trimmed, one pair of enclosing quotes removed, UTF-8),
+// uncut; nothing when the file, the section or the key is missing.
+std::optional<std::string> ReadIniValue(std::string_view section, std::string_view key,
+                                        std::string_view iniPath);
+// The same lookup in the text of an ini file already read (UTF-8).
+std::optional<std::string> FindIniValue(std::string_view utf8Text, std::string_view section,
+                                        std::string_view key);
 
 }  // namespace plat

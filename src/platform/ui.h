@@ -56,6 +56,8 @@ Ui& CurrentUi();
 void SetUi(std::shared_ptr<Ui> ui);  // tests and main(); nullptr restores the default choice
 // Registered by the Qt layer when it is linked in: makes the Qt implementation.
 void RegisterQtUiFactory(std::function<std::shared_ptr<Ui>()> factory);
+// The factory registered last (empty when none); lets a test put it back.
+std::function<std::shared_ptr<Ui>()> RegisteredQtUiFactory();
 
 // Console implementation: boxes to standard error with their title, questions
 // take the default button (or the answer typed on a terminal), Ctrl+C stands for Esc.
@@ -75,12 +77,13 @@ private:
     int pointer_ = vbDefault;
 };
 
-// Scripted implementation for tests: records every box and pointer change,
+// Scripted implementation for tests: records every box (the title as given and
+// the title it shows, the program's name when none was given) and pointer change,
 // answers boxes from a queue (the default button when the queue is empty) and
 // runs a hook at the n-th DoEvents.
 class ScriptedUi : public Ui {
 public:
-    struct Box { std::string prompt; int style; std::string title; int answer; };
+    struct Box { std::string prompt; int style; std::string title; int answer; std::string shownTitle; };
     std::vector<Box> boxes;
     std::vector<int> answers;          // consumed front to back
     std::vector<int> pointerChanges;

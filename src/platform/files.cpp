@@ -1,0 +1,520 @@
+// The real file layer over POSIX calls. Paths arrive in the original's form
+// ("\" joined, any case) and are resolved component by component.
+#include "platform/files.h"
+
+#include "platform/codepage.h"
+#include "platform/rterror.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Maps a failed system call to the original's error number. missingIsPath:
+// ENOENT means the folder is missing rather than the file.
+[[noreturn]] void RaiseErrno(int e, bool missingIsPath = false) {
+    switch (e) {
+    case ENOENT: Raise(missingIsPath ? errPathNotFound : errFileNotFound);
+    case ENOTDIR: Raise(errPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS: Raise(errPermission);
+    case EEXIST: Raise(errFileExists);
+    case ENOSPC:
+    case EDQUOT: Raise(errDiskFull);
+    case ENAMETOOLONG: Raise(errBadFileNameOrNumber);
+    case EIO: Raise(errDeviceIO);
+    default: Raise(errPathFileAccess);
+    }
+}
+
+bool StatPath(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+bool OwnerWriteClear(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+std::string BaseName(const std::string& native) {
+    auto p = native.find_last_of('/');
+    return p == std::string::npos ? native : native.substr(p + 1);
+}
+
+// Folder of a native path ("." when it has none, "/" for the root).
+std::string DirName(const std::string& native) {
+    std::string s = native;
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    auto p = s.find_last_of('/');
+    if (p == std::string::npos) return ".";
+    if (p == 0) return "/";
+    return s.substr(0, p);
+}
+
+std::string JoinNative(const std::string& base, const std::string& name) {
+    if (base.empty()) return name;
+    if (base.back() == '/') return base + name;
+    return base + "/" + name;
+}
+
+// The entries of a folder, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> ReadFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        names.push_back(std::move(n));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CheckNotBare(std::string_view path) {
+    if (path.empty()) Raise(errBadFileNameOrNumber);
+    // A leading "\" is what an empty setting joined with a name gives; it
+    // must never reach the file system root.
+    if (path.front() == '\\') Raise(errPathNotFound);
+}
+
+// A temporary file beside the target; hidden so no listing shows it. Created
+// with the usual permissions (0666 less the umask), and never over an existing name.
+int MakeTemp(const std::string& target, std::string& tempName) {
+    static std::atomic<unsigned> counter{0};
+    std::string stem = JoinNative(DirName(target), "." + BaseName(target) + ".tmp");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAllFd(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Checks the target of a write: its folder must exist, an existing target
+// must be a writable file (owner-write bit set; root would pass the kernel's test).
+void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists) {
+    struct stat st {};
+    std::string folder = DirName(target);
+    if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    *exists = StatPath(target, st);
+    if (*exists) {
+        if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
+        if (OwnerWriteClear(st)) Raise(errPermission);
+        if (existing) *existing = st;
+    }
+}
+
+// Writes bytes (or the content of fdIn) to a temporary file beside target
+// and renames it into place. keepMode: the permission bits the result gets.
+void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, const mode_t* keepMode) {
+    std::string temp;
+    int fd = MakeTemp(target, temp);
+    if (fd < 0) RaiseErrno(errno, true);
+    bool ok = true;
+    int err = 0;
+    if (fdIn >= 0) {
+        char buf[65536];
+        for (;;) {
+            ssize_t r = ::read(fdIn, buf, sizeof buf);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                err = errno;
+                break;
+            }
+            if (r == 0) break;
+            if (!WriteAllFd(fd, buf, static_cast<size_t>(r))) {
+                ok = false;
+                err = errno;
+                break;
+            }
+        }
+    } else if (!WriteAllFd(fd, bytes.data(), bytes.size())) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && keepMode && ::fchmod(fd, *keepMode) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        RaiseErrno(err);
+    }
+}
+
+char32_t FoldChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    switch (c) {
+    case 0x160: return 0x161;  // S caron
+    case 0x152: return 0x153;  // OE
+    case 0x17D: return 0x17E;  // Z caron
+    case 0x178: return 0xFF;   // Y diaeresis
+    default: return c;
+    }
+}
+
+bool MatchFrom(const std::u32string& n, size_t i, const std::u32string& p, size_t j) {
+    while (j < p.size()) {
+        if (p[j] == U'*') {
+            while (j < p.size() && p[j] == U'*') ++j;
+            if (j == p.size()) return true;
+            for (size_t k = i; k <= n.size(); ++k)
+                if (MatchFrom(n, k, p, j)) return true;
+            return false;
+        }
+        if (i >= n.size()) return false;
+        if (p[j] != U'?' && p[j] != n[i]) return false;
+        ++i;
+        ++j;
+    }
+    return i == n.size();
+}
+
+std::atomic<const FileSystem*> gInstalled{nullptr};
+
+}  // namespace
+
+std::u32string FoldCase(std::string_view utf8) {
+    // Decoded here rather than with the shared decoder: a malformed byte must
+    // stay distinct (U+DC00 + byte) so two different names never fold alike.
+    std::u32string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + len <= utf8.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
+            if ((cb & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        static const char32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (c < minOf[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back(0xDC00 + b);
+            ++i;
+            continue;
+        }
+        out.push_back(FoldChar(c));
+        i += len;
+    }
+    return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return FoldCase(a) == FoldCase(b);
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    return MatchFrom(FoldCase(name), 0, FoldCase(pattern), 0);
+}
+
+std::string FileSystem::Resolve(std::string_view path) const {
+    CheckNotBare(path);
+    std::string out = path.front() == '/' ? "/" : "";
+    bool missing = false;  // once a component is missing nothing below it can exist
+    size_t i = path.front() == '/' ? 1 : 0;
+    while (i < path.size()) {
+        size_t j = i;
+        while (j < path.size() && !IsSep(path[j])) ++j;
+        std::string comp(path.substr(i, j - i));
+        i = j + 1;
+        if (comp.empty()) continue;  // doubled separator
+        std::string candidate = JoinNative(out, comp);
+        struct stat st {};
+        if (!missing && comp != "." && comp != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+            // The exact name is missing: take the first name that equals it regardless of case.
+            missing = true;
+            for (const auto& n : ReadFolder(out.empty() ? "." : out)) {
+                if (EqualsIgnoreCase(n, comp)) {
+                    candidate = JoinNative(out, n);
+                    missing = false;
+                    break;
+                }
+            }
+        }
+        out = candidate;
+    }
+    if (out.empty()) out = ".";
+    if (IsSep(path.back()) && out.back() != '/') out += '/';
+    return out;
+}
+
+bool FileSystem::FileExists(std::string_view path) const {
+    try {
+        struct stat st {};
+        return StatPath(Resolve(path), st) && S_ISREG(st.st_mode);
+    } catch (const RtError&) {
+        return false;
+    }
+}
+
+bool FileSystem::DirExists(std::string_view path) const {
+    try {
+        struct stat st {};
+        return StatPath(Resolve(path), st) && S_ISDIR(st.st_mode);
+    } catch (const RtError&) {
+        return false;
+    }
+}
+
+std::vector<std::string> FileSystem::List(std::string_view pathWithPattern, int attributes) const {
+    CheckNotBare(pathWithPattern);
+    size_t sep = LastSeparator(pathWithPattern);
+    std::string folder;
+    std::string pattern;
+    if (sep == std::string_view::npos) {
+        folder = ".";
+        pattern = std::string(pathWithPattern);
+    } else {
+        folder = sep == 0 ? "/" : Resolve(pathWithPattern.substr(0, sep));
+        pattern = std::string(pathWithPattern.substr(sep + 1));
+    }
+    if (pattern.empty()) pattern = "*";  // "folder\" lists the folder
+    std::vector<std::string> out;
+    for (const auto& n : ReadFolder(folder)) {
+        if (n.find('\\') != std::string::npos) continue;  // no name of the original could hold it
+        if (!MatchesPattern(n, pattern)) continue;
+        struct stat st {};
+        if (!StatPath(JoinNative(folder, n), st)) continue;
+        bool isDir = S_ISDIR(st.st_mode);
+        if (!isDir && !S_ISREG(st.st_mode)) continue;
+        if (isDir && !(attributes & attrDirectory)) continue;
+        if (n[0] == '.' && !(attributes & attrHidden)) continue;
+        out.push_back(n);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        auto fa = FoldCase(a), fb = FoldCase(b);
+        if (fa != fb) return fa < fb;
+        return a < b;
+    });
+    return out;
+}
+
+int FileSystem::GetAttr(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st)) Raise(errFileNotFound);
+    int a = attrNormal;
+    if (S_ISDIR(st.st_mode)) a |= attrDirectory;
+    if (OwnerWriteClear(st)) a |= attrReadOnly;
+    std::string name = BaseName(p.size() > 1 && p.back() == '/' ? p.substr(0, p.size() - 1) : p);
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attrHidden;
+    return a;
+}
+
+int64_t FileSystem::FileLen(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st)) Raise(errFileNotFound);
+    return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+void FileSystem::Copy(std::string_view from, std::string_view to) const {
+    std::string src = Resolve(from);
+    std::string dst = Resolve(to);
+    struct stat sst {};
+    if (!StatPath(src, sst)) Raise(errFileNotFound);
+    if (!S_ISREG(sst.st_mode)) Raise(errPathFileAccess);
+    bool exists = false;
+    struct stat dstSt {};
+    CheckWriteTarget(dst, &dstSt, &exists);
+    if (exists && dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) Raise(errPathFileAccess);
+    int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(errno);
+    try {
+        // The copy keeps the source's permission bits, read-only included, as the original's copy kept attributes.
+        mode_t mode = sst.st_mode & 07777;
+        WriteViaTemp(dst, {}, fd, &mode);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+void FileSystem::Kill(std::string_view path) const {
+    CheckNotBare(path);
+    size_t sep = LastSeparator(path);
+    std::string_view last = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    std::vector<std::string> targets;
+    if (HasWildcard(last)) {
+        std::string prefix(sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep + 1));
+        for (const auto& n : List(path, attrNormal)) targets.push_back(Resolve(prefix + n));
+        if (targets.empty()) Raise(errFileNotFound);
+    } else {
+        targets.push_back(Resolve(path));
+    }
+    for (const auto& t : targets) {
+        struct stat st {};
+        if (!StatPath(t, st) || !S_ISREG(st.st_mode)) Raise(errFileNotFound);
+        if (OwnerWriteClear(st)) Raise(errPermission);
+        if (::unlink(t.c_str()) != 0) RaiseErrno(errno);
+    }
+}
+
+void FileSystem::MkDir(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (StatPath(p, st)) Raise(errPathFileAccess);
+    std::string parent = DirName(p);
+    if (!StatPath(parent, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    if (::mkdir(p.c_str(), 0777) != 0) RaiseErrno(errno, true);
+}
+
+void FileSystem::RmDir(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    if (::rmdir(p.c_str()) != 0) {
+        if (errno == ENOTEMPTY || errno == EEXIST || errno == EBUSY) Raise(errPathFileAccess);
+        RaiseErrno(errno, true);
+    }
+}
+
+void FileSystem::Rename(std::string_view from, std::string_view to) const {
+    std::string src = Resolve(from);
+    std::string dst = Resolve(to);
+    struct stat sst {}, dst_st {};
+    if (::lstat(src.c_str(), &sst) != 0) Raise(errFileNotFound);
+    if (::lstat(dst.c_str(), &dst_st) == 0) {
+        if (dst_st.st_dev != sst.st_dev || dst_st.st_ino != sst.st_ino) Raise(errFileExists);
+        // The same entry under another case: a change of case only, which the original allowed.
+        size_t sep = LastSeparator(to);
+        std::string newName(sep == std::string_view::npos ? to : to.substr(sep + 1));
+        dst = JoinNative(DirName(dst), newName);
+        if (dst == src) return;
+    }
+    struct stat pst {};
+    if (!StatPath(DirName(dst), pst) || !S_ISDIR(pst.st_mode)) Raise(errPathNotFound);
+    if (::rename(src.c_str(), dst.c_str()) != 0) {
+        if (errno == EXDEV) Raise(74);  // "Can't rename with different drive"
+        RaiseErrno(errno, true);
+    }
+}
+
+std::string FileSystem::ReadAll(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st)) Raise(errFileNotFound);
+    if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(errno);
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            RaiseErrno(e);
+        }
+        if (r == 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    return out;
+}
+
+void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) const {
+    std::string p = Resolve(path);
+    bool exists = false;
+    struct stat st {};
+    CheckWriteTarget(p, &st, &exists);
+    mode_t mode = st.st_mode & 07777;
+    WriteViaTemp(p, bytes, -1, exists ? &mode : nullptr);
+}
+
+void FileSystem::Append(std::string_view path, std::string_view bytes) const {
+    std::string p = Resolve(path);
+    bool exists = false;
+    CheckWriteTarget(p, nullptr, &exists);
+    int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseErrno(errno, true);
+    bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
+    int e = errno;
+    ::close(fd);
+    if (!ok) RaiseErrno(e);
+}
+
+void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st)) Raise(errFileNotFound);
+    mode_t m = st.st_mode & 07777;
+    m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
+    if (::chmod(p.c_str(), m) != 0) RaiseErrno(errno);
+}
+
+const FileSystem& Files() {
+    static const FileSystem real;
+    const FileSystem* fs = gInstalled.load();
+    return fs ? *fs : real;
+}
+
+void SetFiles(const FileSystem* fs) { gInstalled.store(fs); }
+
+std::string NativePath(std::string_view path) {
+    std::string s(path);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
+
+std::string ToCp1252Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += Utf8ToCp1252(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,161 @@
+// Program information, the clock, process start and the shell.
+#include "platform/progenv.h"
+
+#include "platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+// Function-local, so it is ready for code that runs while static objects are constructed.
+struct ProgramState {
+    std::mutex mutex;
+    bool set = false;
+    ProgramInfo info;
+};
+ProgramState& PState() {
+    static ProgramState s;
+    return s;
+}
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+ProgramInfo FromExecutable(const std::string& name, int major, int minor, int revision) {
+    ProgramInfo p;
+    std::string exe = ExecutablePath();
+    auto slash = exe.find_last_of('/');
+    if (slash != std::string::npos) {
+        p.folder = slash == 0 ? "/" : exe.substr(0, slash);
+        p.name = name.empty() ? exe.substr(slash + 1) : name;
+    } else {
+        p.name = name;
+    }
+    p.major = major;
+    p.minor = minor;
+    p.revision = revision;
+    return p;
+}
+
+std::atomic<const Clock*> gClock{nullptr};
+
+}  // namespace
+
+const ProgramInfo& Program() {
+    ProgramState& s = PState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.set) {
+        // Not initialised by main(): the executable's own folder and file name.
+        s.info = FromExecutable("", 4, 0, 0);
+        s.set = true;
+    }
+    return s.info;
+}
+
+void SetProgram(const ProgramInfo& info) {
+    ProgramState& s = PState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.info = info;
+    s.set = true;
+}
+
+void InitProgram(const std::string& name, int major, int minor, int revision) {
+    SetProgram(FromExecutable(name, major, minor, revision));
+}
+
+uint32_t Clock::TickCount() const {
+    timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);  // wraps after 49.7 days, as the original's tick did
+}
+
+LocalTime Clock::Now() const {
+    std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    ::localtime_r(&t, &tm);
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    return lt;
+}
+
+const Clock& CurrentClock() {
+    static const Clock real;
+    const Clock* c = gClock.load();
+    return c ? *c : real;
+}
+
+void SetClock(const Clock* c) { gClock.store(c); }
+
+int StartProcess(const std::vector<std::string>& argv, bool wait) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    auto reap = [pid]() {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return -1;
+    };
+    if (wait) return reap();
+    // Reap it in the background so no zombie is left behind.
+    std::thread([reap]() { reap(); }).detach();
+    return 0;
+}
+
+bool DisplayPresent() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+bool ShellOpen(const std::string& path) {
+    if (path.empty()) return false;
+    std::string target;
+    bool isUri = path.find("://") != std::string::npos || path.rfind("mailto:", 0) == 0;
+    if (isUri) {
+        target = path;
+    } else {
+        try {
+            target = Files().Resolve(path);
+        } catch (...) {
+            return false;
+        }
+    }
+    if (DisplayPresent()) return StartProcess({"xdg-open", target}, false) == 0;
+    std::printf("%s\n", isUri ? target.c_str() : NativePath(path).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,106 @@
+// Per-user settings (read only) and the deployment settings beside the program.
+#include "platform/settings.h"
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/progenv.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+std::string ConfigFolder() {
+    const char* x = std::getenv("XDG_CONFIG_HOME");
+    if (x && *x == '/') return x;  // a relative value is ignored, as the base directory rules say
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.config";
+}
+
+struct DeployState {
+    std::mutex mutex;
+    std::string folder;  // "" = the program folder
+    bool loaded = false;
+    DeploymentSettings settings;
+};
+DeployState& DState() {
+    static DeployState s;
+    return s;
+}
+
+// Reads the file only when its owner alone may read it; the text is checked
+// on the descriptor that is read, so the file cannot be swapped in between.
+DeploymentSettings LoadDeployment(const std::string& folder) {
+    DeploymentSettings d;
+    if (folder.empty()) return d;  // never the current directory by accident
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += kDeploymentFileName;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return d;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return d;
+    }
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        ::close(fd);
+        std::fprintf(stderr, "%s: ignored, others than its owner may read it (make it mode 0600)\n",
+                     path.c_str());
+        return d;
+    }
+    std::string bytes;
+    char buf[4096];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        bytes.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    std::string text = Cp1252ToUtf8(bytes);
+    d.present = true;
+    d.workgroupPassword = FindIniValue(text, "Deployment", "WorkgroupPassword").value_or("");
+    d.scratchFolder = FindIniValue(text, "Deployment", "ScratchFolder").value_or("");
+    return d;
+}
+
+}  // namespace
+
+std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
+                       std::string_view defaultValue) {
+    if (app.empty()) return std::string(defaultValue);
+    std::string path = ConfigFolder() + "/" + std::string(app) + ".ini";
+    auto v = ReadIniValue(section, key, path);
+    return v ? *v : std::string(defaultValue);
+}
+
+const DeploymentSettings& Deployment() {
+    DeployState& s = DState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.loaded) {
+        s.settings = LoadDeployment(s.folder.empty() ? Program().folder : s.folder);
+        s.loaded = true;
+    }
+    return s.settings;
+}
+
+std::string WorkgroupPassword() { return Deployment().workgroupPassword; }
+
+void SetDeploymentFolder(const std::string& folder) {
+    DeployState& s = DState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.folder = folder;
+    s.loaded = false;
+    s.settings = DeploymentSettings{};
+}
+
+}  // namespace plat

@@ -1,0 +1,304 @@
+#include "platform/files.h"
+#include "platform/rterror.h"
+#include "platform_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+using platform_test::ReadBytes;
+using platform_test::TempFolder;
+using platform_test::WriteBytes;
+namespace fs = std::filesystem;
+
+// The error number a call raises, 0 when it raises none.
+int ErrOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const plat::RtError& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+// Every name in a folder, hidden ones included, straight from the system.
+std::vector<std::string> RawNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeReadOnly(const std::string& p) { ::chmod(p.c_str(), 0444); }
+
+const plat::FileSystem& F() { return plat::Files(); }
+
+struct ResolveCase {
+    const char* given;     // relative to the test folder, in the original's form
+    const char* expected;  // relative to the test folder, native
+};
+
+TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
+    TempFolder t;
+    WriteBytes(t / "ko_grund.mdb", "x");
+    WriteBytes(t / "a/b/c", "abc");
+    WriteBytes(t / "Dir/Sub/File.TXT", "f");
+    const ResolveCase cases[] = {
+        {"Ko_grund.mdb", "ko_grund.mdb"},
+        {"ko_grund.mdb", "ko_grund.mdb"},
+        {"a\\b/c", "a/b/c"},
+        {"A\\B\\C", "a/b/c"},
+        {"dir\\SUB\\file.txt", "Dir/Sub/File.TXT"},
+        {"a\\\\b\\c", "a/b/c"},                  // a doubled separator changes nothing
+        {"dir\\missing\\x.txt", "Dir/missing/x.txt"},  // missing parts kept as given
+        {"Dir\\Sub\\", "Dir/Sub/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
+    }
+    EXPECT_TRUE(F().FileExists(t.path() + "\\Ko_grund.mdb"));
+    EXPECT_EQ(F().ReadAll(t.path() + "\\a\\b/c"), "abc");
+    EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
+    EXPECT_FALSE(F().FileExists(t.path() + "\\DIR\\sub"));
+    EXPECT_FALSE(F().DirExists(t.path() + "\\Ko_grund.mdb"));
+}
+
+TEST(FilesResolve, RefusesBareBackslashPathAndEmptyPath) {
+    TempFolder t;
+    EXPECT_EQ(ErrOf([] { F().Resolve("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().Resolve("\\"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().ReadAll("\\etc\\passwd"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().List("\\*.*"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().Kill("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().WriteAtomic("\\name", "x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([] { F().MkDir("\\name"); }), plat::errPathNotFound);
+    EXPECT_FALSE(F().FileExists("\\etc\\passwd"));
+    EXPECT_FALSE(F().DirExists("\\"));
+    EXPECT_EQ(ErrOf([] { F().Resolve(""); }), plat::errBadFileNameOrNumber);
+    EXPECT_FALSE(F().FileExists(""));
+    // A Linux absolute path is an ordinary path.
+    EXPECT_TRUE(F().DirExists(t.path()));
+    EXPECT_EQ(F().Resolve("/"), "/");
+}
+
+struct ListCase {
+    const char* pattern;
+    int attributes;
+    std::vector<std::string> expected;
+};
+
+TEST(FilesList, WildcardsAttributesAndOrder) {
+    TempFolder t;
+    for (const char* n : {"b.txt", "A.txt", "c.DAT", "noext", ".hidden", "x\\y.txt"}) WriteBytes(t / n, "1");
+    fs::create_directory(t / "Sub");
+    fs::create_directory(t / ".git");
+    WriteBytes(t / "ro.txt", "r");
+    MakeReadOnly(t / "ro.txt");
+    const ListCase cases[] = {
+        {"*", plat::attrNormal, {"A.txt", "b.txt", "c.DAT", "noext", "ro.txt"}},
+        {"*.*", plat::attrNormal, {"A.txt", "b.txt", "c.DAT", "noext", "ro.txt"}},
+        {"", plat::attrNormal, {"A.txt", "b.txt", "c.DAT", "noext", "ro.txt"}},
+        {"*.TXT", plat::attrNormal, {"A.txt", "b.txt", "ro.txt"}},
+        {"?.txt", plat::attrNormal, {"A.txt", "b.txt"}},
+        {"c.dat", plat::attrNormal, {"c.DAT"}},
+        {"*", plat::attrDirectory, {"A.txt", "b.txt", "c.DAT", "noext", "ro.txt", "Sub"}},
+        {"*", plat::attrHidden, {".hidden", "A.txt", "b.txt", "c.DAT", "noext", "ro.txt"}},
+        {"*", plat::attrHidden | plat::attrDirectory,
+         {".git", ".hidden", "A.txt", "b.txt", "c.DAT", "noext", "ro.txt", "Sub"}},
+        {"sub", plat::attrDirectory, {"Sub"}},
+        {"sub", plat::attrNormal, {}},
+        {"*.xyz", plat::attrNormal, {}},
+        {"*.*", plat::attrReadOnly, {"A.txt", "b.txt", "c.DAT", "noext", "ro.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("pattern ") + c.pattern + " attributes " + std::to_string(c.attributes));
+        EXPECT_EQ(F().List(t.path() + "\\" + c.pattern, c.attributes), c.expected);
+    }
+    // The folder part resolves regardless of case too; a missing folder lists nothing.
+    WriteBytes(t / "Sub/in.txt", "1");
+    EXPECT_EQ(F().List(t.path() + "\\SUB\\*.*"), std::vector<std::string>{"in.txt"});
+    EXPECT_TRUE(F().List(t.path() + "\\missing\\*.*").empty());
+}
+
+TEST(FilesAttributes, AttrAndLength) {
+    TempFolder t;
+    WriteBytes(t / "five.txt", "12345");
+    WriteBytes(t / ".dot", "");
+    WriteBytes(t / "ro.txt", "r");
+    MakeReadOnly(t / "ro.txt");
+    fs::create_directory(t / "d");
+    EXPECT_EQ(F().GetAttr(t / "five.txt"), plat::attrNormal);
+    EXPECT_EQ(F().GetAttr(t / "FIVE.TXT"), plat::attrNormal);
+    EXPECT_EQ(F().GetAttr(t / ".dot"), plat::attrHidden);
+    EXPECT_EQ(F().GetAttr(t / "ro.txt"), plat::attrReadOnly);
+    EXPECT_EQ(F().GetAttr(t / "d"), plat::attrDirectory);
+    EXPECT_EQ(ErrOf([&] { F().GetAttr(t / "none"); }), plat::errFileNotFound);
+    EXPECT_EQ(F().FileLen(t.path() + "\\Five.txt"), 5);
+    EXPECT_EQ(ErrOf([&] { F().FileLen(t / "none"); }), plat::errFileNotFound);
+    F().SetReadOnly(t / "five.txt", true);
+    EXPECT_EQ(F().GetAttr(t / "five.txt"), plat::attrReadOnly);
+    F().SetReadOnly(t / "five.txt", false);
+    EXPECT_EQ(F().GetAttr(t / "five.txt"), plat::attrNormal);
+}
+
+TEST(FilesKill, DeletesAndRefusesReadOnlyEvenForRoot) {
+    TempFolder t;
+    WriteBytes(t / "gone.txt", "1");
+    WriteBytes(t / "ro.txt", "1");
+    MakeReadOnly(t / "ro.txt");
+    F().Kill(t.path() + "\\GONE.TXT");
+    EXPECT_FALSE(fs::exists(t / "gone.txt"));
+    EXPECT_EQ(ErrOf([&] { F().Kill(t / "ro.txt"); }), plat::errPermission);
+    EXPECT_TRUE(fs::exists(t / "ro.txt"));
+    EXPECT_EQ(ErrOf([&] { F().Kill(t / "none.txt"); }), plat::errFileNotFound);
+    fs::create_directory(t / "dir");
+    EXPECT_EQ(ErrOf([&] { F().Kill(t / "dir"); }), plat::errFileNotFound);
+    EXPECT_TRUE(fs::exists(t / "dir"));
+}
+
+TEST(FilesKill, WildcardDeletesMatchingFilesOnly) {
+    TempFolder t;
+    for (const char* n : {"a.tmp", "B.TMP", "keep.txt", ".h.tmp"}) WriteBytes(t / n, "1");
+    F().Kill(t.path() + "\\*.tmp");
+    EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{".h.tmp", "keep.txt"}));
+    EXPECT_EQ(ErrOf([&] { F().Kill(t.path() + "\\*.tmp"); }), plat::errFileNotFound);
+}
+
+TEST(FilesFolders, MkDirRmDirErrors) {
+    TempFolder t;
+    F().MkDir(t.path() + "\\New");
+    EXPECT_TRUE(fs::is_directory(t / "New"));
+    EXPECT_EQ(ErrOf([&] { F().MkDir(t.path() + "\\new"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrOf([&] { F().MkDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
+    WriteBytes(t / "New/f", "1");
+    EXPECT_EQ(ErrOf([&] { F().RmDir(t.path() + "\\NEW"); }), plat::errPathFileAccess);
+    fs::remove(t / "New/f");
+    F().RmDir(t.path() + "\\NEW");
+    EXPECT_FALSE(fs::exists(t / "New"));
+    EXPECT_EQ(ErrOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
+}
+
+TEST(FilesRename, ErrorsAndCaseChange) {
+    TempFolder t;
+    WriteBytes(t / "old.txt", "o");
+    WriteBytes(t / "taken.txt", "t");
+    EXPECT_EQ(ErrOf([&] { F().Rename(t / "old.txt", t.path() + "\\TAKEN.txt"); }), plat::errFileExists);
+    EXPECT_EQ(ReadBytes(t / "taken.txt"), "t");
+    EXPECT_EQ(ErrOf([&] { F().Rename(t / "none.txt", t / "x.txt"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrOf([&] { F().Rename(t / "old.txt", t.path() + "\\missing\\x.txt"); }), plat::errPathNotFound);
+    F().Rename(t.path() + "\\OLD.txt", t / "new.txt");
+    EXPECT_EQ(ReadBytes(t / "new.txt"), "o");
+    F().Rename(t / "new.txt", t / "NEW.TXT");  // a change of case only
+    EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{"NEW.TXT", "taken.txt"}));
+}
+
+TEST(FilesCopy, CopiesThroughTemporaryNameWithErrors) {
+    TempFolder t;
+    WriteBytes(t / "src.bin", std::string("a\0b\r\n", 5));
+    fs::create_directory(t / "out");
+    F().Copy(t.path() + "\\SRC.bin", t.path() + "\\OUT\\dst.bin");
+    EXPECT_EQ(ReadBytes(t / "out/dst.bin"), std::string("a\0b\r\n", 5));
+    EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
+    // Overwrites an existing file, found regardless of case.
+    WriteBytes(t / "src.bin", "new");
+    F().Copy(t / "src.bin", t.path() + "\\out\\DST.BIN");
+    EXPECT_EQ(ReadBytes(t / "out/dst.bin"), "new");
+    EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
+
+    EXPECT_EQ(ErrOf([&] { F().Copy(t / "none", t / "out/x"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrOf([&] { F().Copy(t / "src.bin", t / "missing/x"); }), plat::errPathNotFound);
+    MakeReadOnly(t / "out/dst.bin");
+    EXPECT_EQ(ErrOf([&] { F().Copy(t / "src.bin", t / "out/dst.bin"); }), plat::errPermission);
+    EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
+    // The copy of a read-only file is read-only, as the original's copy kept attributes.
+    F().Copy(t / "out/dst.bin", t / "ro-copy.bin");
+    EXPECT_EQ(F().GetAttr(t / "ro-copy.bin"), plat::attrReadOnly);
+}
+
+TEST(FilesWrite, AtomicWriteLeavesNoTemporaryFile) {
+    TempFolder t;
+    F().WriteAtomic(t.path() + "\\out.xml", "first");
+    EXPECT_EQ(ReadBytes(t / "out.xml"), "first");
+    F().WriteAtomic(t.path() + "\\OUT.XML", "second");
+    EXPECT_EQ(ReadBytes(t / "out.xml"), "second");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"out.xml"});
+    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "missing/out.xml", "x"); }), plat::errPathNotFound);
+    MakeReadOnly(t / "out.xml");
+    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "out.xml", "third"); }), plat::errPermission);
+    EXPECT_EQ(ReadBytes(t / "out.xml"), "second");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"out.xml"});
+    fs::create_directory(t / "adir");
+    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "adir", "x"); }), plat::errPathFileAccess);
+}
+
+TEST(FilesWrite, AtomicWriteKeepsPermissions) {
+    TempFolder t;
+    mode_t old = ::umask(022);
+    F().WriteAtomic(t / "new.txt", "n");
+    ::umask(old);
+    struct stat st {};
+    ::stat((t / "new.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not the temporary file's own
+    ::chmod((t / "new.txt").c_str(), 0600);
+    F().WriteAtomic(t / "new.txt", "again");
+    ::stat((t / "new.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(FilesWrite, AppendCreatesAndGrows) {
+    TempFolder t;
+    F().Append(t.path() + "\\log.txt", "one\r\n");
+    F().Append(t.path() + "\\LOG.txt", "two\r\n");
+    EXPECT_EQ(ReadBytes(t / "log.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(ErrOf([&] { F().Append(t / "missing/log.txt", "x"); }), plat::errPathNotFound);
+    MakeReadOnly(t / "log.txt");
+    EXPECT_EQ(ErrOf([&] { F().Append(t / "log.txt", "x"); }), plat::errPermission);
+    EXPECT_EQ(ErrOf([&] { F().ReadAll(t / "none"); }), plat::errFileNotFound);
+}
+
+TEST(FilesText, NativePathSeparatorAndCp1252Lines) {
+    EXPECT_EQ(plat::NativePath("C\\dir\\file.txt"), "C/dir/file.txt");
+    EXPECT_EQ(plat::NativePath("/a/b"), "/a/b");
+    const std::pair<const char*, size_t> seps[] = {
+        {"a\\b/c", 3}, {"a/b\\c", 3}, {"abc", std::string::npos}, {"dir\\", 3}, {"", std::string::npos}};
+    for (const auto& s : seps) EXPECT_EQ(plat::LastSeparator(s.first), s.second) << s.first;
+    EXPECT_EQ(plat::ToCp1252Lines({"Gr\xC3\xBCsse", "\xE2\x82\xAC \xE2\x98\x83", ""}),
+              "Gr\xFCsse\r\n\x80 ?\r\n\r\n");
+    EXPECT_EQ(plat::ToCp1252Lines({}), "");
+}
+
+TEST(FilesText, PatternsAndCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"abc.txt", "*.*", true},   {"abc", "*.*", true},      {"ABC.TXT", "a*.t?t", true},
+        {"abc.txt", "?bc.txt", true}, {"bc.txt", "?bc.txt", false}, {"abc.txt", "*.dat", false},
+        {"\xC3\x84rger.txt", "\xC3\xA4*", true},  // a Latin capital matches its small letter
+        {"abc", "abcd", false},     {"abc", "a*c*", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+    EXPECT_TRUE(plat::EqualsIgnoreCase("KO_GRUND.MDB", "ko_grund.mdb"));
+    EXPECT_FALSE(plat::EqualsIgnoreCase("a", "b"));
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xFC.txt", "\xE4.txt"));  // malformed names stay distinct
+    EXPECT_TRUE(plat::EqualsIgnoreCase("\xFC.TXT", "\xFC.txt"));
+}
+
+TEST(FilesSeam, InstalledFileSystemIsUsedUntilRestored) {
+    struct Fake : plat::FileSystem {
+        bool FileExists(std::string_view) const override { return true; }
+    } fake;
+    plat::SetFiles(&fake);
+    EXPECT_TRUE(plat::Files().FileExists("/no/such/file"));
+    plat::SetFiles(nullptr);
+    EXPECT_FALSE(plat::Files().FileExists("/no/such/file"));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "platform/progenv.h"
+#include "platform_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using platform_test::ScopedEnv;
+using platform_test::TempFolder;
+using platform_test::WriteBytes;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = plat::Program(); }
+    void TearDown() override { plat::SetProgram(saved_); }
+    plat::ProgramInfo saved_;
+};
+
+TEST_F(ProgramTest, InitProgramTakesTheExecutablesFolder) {
+    plat::InitProgram("Lodrin4", 4, 1, 27);
+    const auto& p = plat::Program();
+    auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(p.folder, exe.parent_path().string());
+    EXPECT_NE(p.folder.back(), '/');
+    EXPECT_EQ(p.name, "Lodrin4");
+    EXPECT_EQ(p.major, 4);
+    EXPECT_EQ(p.minor, 1);
+    EXPECT_EQ(p.revision, 27);
+    plat::SetProgram({"/opt/x", "ORVALIS", 1, 2, 3});
+    EXPECT_EQ(plat::Program().name, "ORVALIS");
+    EXPECT_EQ(plat::Program().folder, "/opt/x");
+}
+
+TEST(Clock, RealAndFixedClock) {
+    const auto& real = plat::CurrentClock();
+    uint32_t a = real.TickCount();
+    uint32_t b = real.TickCount();
+    EXPECT_LE(b - a, 10000u);  // unsigned difference: correct across the wrap
+    auto now = real.Now();
+    EXPECT_GE(now.year, 2020);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+    EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+    EXPECT_TRUE(now.hour >= 0 && now.hour <= 23);
+
+    plat::FixedClock fixed;
+    fixed.ticks = 4294967295u;
+    fixed.now = {2024, 2, 29, 23, 59, 58};
+    plat::SetClock(&fixed);
+    EXPECT_EQ(plat::CurrentClock().TickCount(), 4294967295u);
+    EXPECT_EQ(plat::CurrentClock().Now().day, 29);
+    plat::SetClock(nullptr);
+    EXPECT_EQ(&plat::CurrentClock(), &real);
+}
+
+TEST(StartProcess, ArgumentVectorNeverAShell) {
+    TempFolder t;
+    struct Case {
+        std::vector<std::string> argv;
+        int expected;
+    } cases[] = {
+        {{"true"}, 0},
+        {{"false"}, 1},
+        {{"test", "a b", "=", "a b"}, 0},        // one argument, blanks and all
+        {{"test", "$HOME", "=", "$HOME"}, 0},    // nothing is expanded
+        {{"no-such-program-platio"}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.empty() ? std::string("(empty)") : c.argv[0]);
+        EXPECT_EQ(plat::StartProcess(c.argv, true), c.expected);
+    }
+    std::string odd = t / "x; touch injected";
+    EXPECT_EQ(plat::StartProcess({"touch", odd}, true), 0);
+    EXPECT_TRUE(std::filesystem::exists(odd));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+    // Not waiting: returns once started.
+    EXPECT_EQ(plat::StartProcess({"true"}, false), 0);
+    EXPECT_EQ(plat::StartProcess({"no-such-program-platio"}, false), -1);
+}
+
+TEST(Display, PresentWhenEitherVariableIsSet) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        bool present;
+    } cases[] = {
+        {nullptr, nullptr, false}, {"", "", false}, {":0", nullptr, true}, {nullptr, "wayland-0", true}, {"", "w", true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv d("DISPLAY", c.display);
+        ScopedEnv w("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(plat::DisplayPresent(), c.present);
+    }
+}
+
+TEST(ShellOpen, PrintsNativePathWithoutDisplay) {
+    ScopedEnv d("DISPLAY", nullptr);
+    ScopedEnv w("WAYLAND_DISPLAY", nullptr);
+    testing::internal::CaptureStdout();
+    bool ok = plat::ShellOpen("C\\Rapporte\\liste.pdf");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out, "C/Rapporte/liste.pdf\n");
+    EXPECT_FALSE(plat::ShellOpen(""));
+    EXPECT_FALSE(plat::ShellOpen("\\from-empty-setting.pdf"));
+}
+
+}  // namespace

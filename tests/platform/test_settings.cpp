@@ -1,0 +1,101 @@
+#include "platform/settings.h"
+#include "platform_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using platform_test::ScopedEnv;
+using platform_test::TempFolder;
+using platform_test::WriteBytes;
+
+TEST(Settings, GetSettingReadsUserIniUnderXdgConfigHome) {
+    TempFolder t;
+    ScopedEnv xdg("XDG_CONFIG_HOME", t.path().c_str());
+    WriteBytes(t / "VENTEKSoftware.ini", "[KORVO]\nDialogPfad=/srv/dialog\nLeer=\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* expected;
+    } cases[] = {
+        {"KORVO", "DialogPfad", "", "/srv/dialog"},
+        {"korvo", "dialogpfad", "", "/srv/dialog"},
+        {"KORVO", "Leer", "def", ""},
+        {"KORVO", "Fehlt", "def", "def"},
+        {"Andere", "DialogPfad", "def", "def"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::GetSetting("VENTEKSoftware", c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(plat::GetSetting("OtherApp", "KORVO", "DialogPfad", "def"), "def");
+}
+
+TEST(Settings, GetSettingFallsBackToHomeConfig) {
+    TempFolder t;
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", t.path().c_str());
+    WriteBytes(t / ".config/VENTEKSoftware.ini", "[S]\nK=home\n");
+    EXPECT_EQ(plat::GetSetting("VENTEKSoftware", "S", "K"), "home");
+    ScopedEnv empty("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(plat::GetSetting("VENTEKSoftware", "S", "K"), "home");
+}
+
+class DeploymentTest : public ::testing::Test {
+protected:
+    void TearDown() override { plat::SetDeploymentFolder(""); }
+    // The password of these tests; compared, never printed.
+    const std::string secret = "Xq7#p";
+    void WriteDeployment(const TempFolder& t, mode_t mode) {
+        std::string path = t / plat::kDeploymentFileName;
+        WriteBytes(path, "[Deployment]\r\nWorkgroupPassword=" + secret + "\r\nScratchFolder=/var/tmp/lodrin\r\n");
+        ::chmod(path.c_str(), mode);
+        plat::SetDeploymentFolder(t.path());
+    }
+};
+
+TEST_F(DeploymentTest, OwnerOnlyFileIsRead) {
+    TempFolder t;
+    WriteDeployment(t, 0600);
+    testing::internal::CaptureStderr();
+    const auto& d = plat::Deployment();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(d.present);
+    EXPECT_TRUE(plat::WorkgroupPassword() == secret);  // not EXPECT_EQ: a failure must not print it
+    EXPECT_EQ(d.scratchFolder, "/var/tmp/lodrin");
+    EXPECT_TRUE(err.empty());
+}
+
+TEST_F(DeploymentTest, FileOthersMayReadIsRefusedWithoutShowingTheValue) {
+    for (mode_t mode : {0644, 0640, 0604}) {
+        TempFolder t;
+        WriteDeployment(t, mode);
+        testing::internal::CaptureStderr();
+        const auto& d = plat::Deployment();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(d.present) << "mode " << std::oct << mode;
+        EXPECT_TRUE(plat::WorkgroupPassword().empty());
+        EXPECT_TRUE(d.scratchFolder.empty());
+        EXPECT_NE(err.find(plat::kDeploymentFileName), std::string::npos);
+        EXPECT_TRUE(err.find(secret) == std::string::npos);
+    }
+}
+
+TEST_F(DeploymentTest, MissingFileAndCache) {
+    TempFolder t;
+    plat::SetDeploymentFolder(t.path());
+    EXPECT_FALSE(plat::Deployment().present);
+    EXPECT_TRUE(plat::WorkgroupPassword().empty());
+    // Read once: a file written later is not seen until the folder is set again.
+    std::string path = t / plat::kDeploymentFileName;
+    WriteBytes(path, "[deployment]\nworkgrouppassword = \"" + secret + "\"\n");
+    ::chmod(path.c_str(), 0600);
+    EXPECT_FALSE(plat::Deployment().present);
+    plat::SetDeploymentFolder(t.path());
+    EXPECT_TRUE(plat::Deployment().present);
+    EXPECT_TRUE(plat::WorkgroupPassword() == secret);
+    EXPECT_TRUE(plat::Deployment().scratchFolder.empty());
+}
+
+}  // namespace
