@@ -1,0 +1,10 @@
+// The comparison of the exchange file's chapters with the catalogue.
+#pragma once
+
+namespace orvalis {
+
+// Compares every chapter of the file with the catalogue; reads Abbruch after
+// each chapter and stops there.
+void TesteVeravuv();
+
+}  // namespace orvalis

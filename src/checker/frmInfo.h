@@ -1,0 +1,25 @@
+// The about box in Qt: what the program does, the usage notice and the maker.
+#pragma once
+#include <memory>
+
+#include "checker/Fenster.h"
+
+class QDialog;
+
+namespace orvalis {
+
+class FrmInfo : public Infoanzeige {
+public:
+    FrmInfo();
+    ~FrmInfo() override;
+    void Laden() override;
+    void ZeigeModal() override;
+
+    // The box itself (tests look at Label1, lblCopyright, lblProgrammhersteller, cmdOK).
+    QDialog* Dialog() const;
+
+private:
+    std::unique_ptr<QDialog> dialog_;
+};
+
+}  // namespace orvalis

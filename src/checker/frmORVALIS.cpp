@@ -1,0 +1,137 @@
+#include "checker/frmORVALIS.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+#include <cmath>
+
+#include "checker/DialogDeFrIt.h"
+#include "platform/ui.h"
+
+namespace orvalis {
+
+// The window's close box: the window itself stays until the run ends (the test
+// sequence never looks at whether it is open), so closing it asks the same
+// question as the button Abbrechen.
+class FrmORVALIS::Fenster : public QWidget {
+public:
+    bool schliessenErlaubt = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (schliessenErlaubt) {
+            e->accept();
+            return;
+        }
+        e->ignore();
+        cmdAbbrechen_Click();
+    }
+};
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+}  // namespace
+
+FrmORVALIS::FrmORVALIS() : fenster_(std::make_unique<Fenster>()) {
+    plat::Ui& ui = plat::CurrentUi();
+    tppX_ = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
+    tppY_ = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
+    auto px = [this](int tw) { return static_cast<int>(std::lround(double(tw) / tppX_)); };
+    auto py = [this](int tw) { return static_cast<int>(std::lround(double(tw) / tppY_)); };
+    auto setze = [&](QWidget* w, const char* name, int l, int t, int b, int h) {
+        w->setObjectName(name);
+        w->setGeometry(px(l), py(t), px(b), py(h));
+    };
+    auto label = [&](QWidget* parent, const char* name, const char* text, int l, int t, int b, int h) {
+        auto* w = new QLabel(Q(text), parent);
+        w->setTextFormat(Qt::PlainText);
+        setze(w, name, l, t, b, h);
+        return w;
+    };
+
+    QWidget* f = fenster_.get();
+    f->setObjectName("frmORVALIS");
+    f->setWindowTitle(Q(kFenstertitel));
+    f->setFixedSize(px(7800), py(2655));
+
+    label(f, "Label1", "Austauschdatei", 105, 210, 1590, 225);
+    lblAustauschdatei_ = label(f, "lblAustauschdatei", "", 1890, 210, 4530, 225);
+    label(f, "Label2", "Projekt", 105, 630, 1590, 225);
+    lblProjekt_ = label(f, "lblProjekt", "", 1890, 630, 4530, 225);
+    label(f, "Label4", "Dokument", 105, 1050, 1590, 225);
+    lblDokument_ = label(f, "lblDokument", "", 1890, 1050, 4530, 225);
+
+    auto* cmdInfo = new QPushButton(Q("Info"), f);
+    setze(cmdInfo, "cmdInfo", 6510, 210, 1170, 330);
+    QObject::connect(cmdInfo, &QPushButton::clicked, [] { cmdInfo_Click(); });
+    auto* cmdAbbrechen = new QPushButton(Q("Abbrechen"), f);
+    setze(cmdAbbrechen, "cmdAbbrechen", 6510, 630, 1170, 330);
+    QObject::connect(cmdAbbrechen, &QPushButton::clicked, [] { cmdAbbrechen_Click(); });
+
+    auto* frame1 = new QGroupBox(Q("Fortschritt"), f);
+    setze(frame1, "Frame1", 105, 1470, 7575, 1065);
+    lblFortschritt_ = label(frame1, "lblFortschritt", "", 210, 315, 7260, 225);
+    picFS_ = new QFrame(frame1);
+    picFS_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picFS_->setLineWidth(2);
+    setze(picFS_, "picFS", 210, 630, 7155, 225);
+    picFSBalken_ = label(picFS_, "picFSBalken", "", 15, 15, 855, 135);
+    picFSBalken_->setAutoFillBackground(true);
+    QPalette pal = picFSBalken_->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    picFSBalken_->setPalette(pal);
+}
+
+FrmORVALIS::~FrmORVALIS() = default;
+
+QWidget* FrmORVALIS::Widget() const { return fenster_.get(); }
+
+void FrmORVALIS::Laden() {
+    QWidget* f = fenster_.get();
+    f->setWindowTitle(Q(Uebersetze(S(f->windowTitle()))));
+    for (QGroupBox* g : f->findChildren<QGroupBox*>()) g->setTitle(Q(Uebersetze(S(g->title()))));
+    for (QLabel* l : f->findChildren<QLabel*>()) l->setText(Q(Uebersetze(S(l->text()))));
+    for (QPushButton* b : f->findChildren<QPushButton*>()) b->setText(Q(Uebersetze(S(b->text()))));
+}
+
+void FrmORVALIS::Zeigen() {
+    fenster_->setWindowState(Qt::WindowNoState);
+    fenster_->show();
+}
+
+void FrmORVALIS::Schliessen() {
+    fenster_->schliessenErlaubt = true;
+    fenster_->close();
+}
+
+void FrmORVALIS::SetzeText(Anzeigefeld feld, const std::string& text) {
+    QLabel* l = nullptr;
+    switch (feld) {
+        case Anzeigefeld::Austauschdatei: l = lblAustauschdatei_; break;
+        case Anzeigefeld::Projekt: l = lblProjekt_; break;
+        case Anzeigefeld::Dokument: l = lblDokument_; break;
+        case Anzeigefeld::Fortschritt: l = lblFortschritt_; break;
+    }
+    l->setText(Q(text));
+}
+
+int32_t FrmORVALIS::Balkenspurbreite() const { return picFS_->contentsRect().width() * tppX_; }
+
+void FrmORVALIS::SetzeBalken(bool sichtbar, int32_t breite) {
+    if (sichtbar) {
+        const int b = std::max(1, static_cast<int>(std::lround(double(breite) / tppX_)));
+        picFSBalken_->resize(b, picFSBalken_->height());
+    }
+    picFSBalken_->setVisible(sichtbar);
+}
+
+void FrmORVALIS::BalkenNeuZeichnen() { picFSBalken_->repaint(); }
+
+}  // namespace orvalis

@@ -1,0 +1,58 @@
+// XML as text, without a document tree: builds the elements of the error file
+// and the reference lists, escapes texts for XML, and finds elements and reads
+// attributes in the catalogue chapters. Positions count UTF-16 units from 1.
+// Nothing here raises a failure: an impossible position gives an empty text,
+// an empty list or 0.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvalis {
+
+class mpXML {
+public:
+    // The document: set from a text, dropping an XML declaration ("<?...?>")
+    // and whatever stands before the first "<" after it.
+    std::u16string DocumentElement() const { return document_; }
+    void DocumentElement(const std::u16string& text);
+
+    // The direct children of the top element(s) of the text that bear the name
+    // (every child when the name is empty), each from its "<" to its end. The
+    // scan ends, keeping what it has found, where it meets an end tag where it
+    // expects a start tag (an element whose content is text).
+    std::vector<std::u16string> SucheElemente(const std::u16string& Elementname,
+                                              const std::u16string& XMLString);
+
+    // The name of the first element of the text.
+    std::u16string getName(const std::u16string& XMLString) const;
+    // The value of an attribute of the first element, as it stands (character
+    // references are not resolved). The name is found as the text Name + "="
+    // anywhere before the first ">", also inside a longer attribute name.
+    std::u16string getAttribut(const std::u16string& Name, const std::u16string& XMLString) const;
+
+    // "<Name/>".
+    std::u16string createElement(const std::u16string& Name) const;
+    // Adds Name="Value" before the closing "/>" of an empty element, with one
+    // blank before it; the curly single quotes become apostrophes and the value
+    // is escaped.
+    void setAttribute(const std::u16string& Name, const std::u16string& Value, std::u16string& xml) const;
+
+    // The text made safe for XML content and attribute values: control
+    // characters and most of the characters 128 to 159 of the ANSI code page are
+    // dropped; & < > ' and " become entity references.
+    static std::u16string ConvertStringToXMLString(const std::u16string& Str);
+
+private:
+    int32_t SucheElementAb(int32_t start);
+    void NimmElement(int32_t a, int32_t b);
+
+    std::u16string document_;
+    std::u16string scan_;
+    std::vector<std::u16string> gefunden_;
+    int32_t anzahl_ = 0;
+    std::u16string gesucht_;
+    int32_t tiefe_ = 0;
+};
+
+}  // namespace orvalis

@@ -1,0 +1,96 @@
+// Window texts and their translation, the usage notice and the maker as
+// deployment texts.
+#include <algorithm>
+
+#include "checker/DialogDeFrIt.h"
+#include "orvalis_hilfe.h"
+
+using namespace orvalis;
+using namespace orvalis_test;
+
+namespace {
+
+class Dialog : public Lauf {};
+
+TEST_F(Dialog, UebersetzeTabelle) {
+    struct Fall {
+        int32_t sprache;
+        const char* deutsch;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {1, "Fortschritt", "Fortschritt"},
+        {2, "Fortschritt", "Progression"},
+        {3, "Fortschritt", "Avanzamento"},
+        {2, "Abbrechen", "Interrompre"},
+        {3, "Abbrechen", "Interruzione"},
+        {2, "Soll der Test abgebrochen werden?", "Le test doit-il être interrompu?"},
+        {3, "Testet VZK-Kapitel", "Esecuzione test capitolo VZI"},
+        {2, "Dieses Programm testet Austauschdateien gemäss IfA'92",
+         "Ce programme teste les fichiers de transfert selon Ifa'92"},
+        {2, "fortschritt", "fortschritt"},          // case counts
+        {2, "NVK-Test: SIA451", "NVK-Test: SIA451"},  // not in the table
+        {2, "", ""},
+        {3, "", ""},
+        {1, "", ""},
+        {0, "Fortschritt", "Fortschritt"},
+        {4, "Fortschritt", "Fortschritt"},
+    };
+    for (const Fall& f : faelle) {
+        SetzeSprache(f.sprache);
+        EXPECT_EQ(Uebersetze(f.deutsch), f.erwartet) << f.sprache << " " << f.deutsch;
+    }
+    EXPECT_EQ(Dialogtexte.size(), 14u);
+    SetzeSprache(2);
+    EXPECT_EQ(Dialogtexte.size(), 14u);  // rebuilt, not appended
+}
+
+TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
+    SchreibeDatei(tmp / kTexteDateiname,
+                  "\xEF\xBB\xBF# Texte der Auslieferung\r\n"
+                  "[Hersteller]\r\nName = Muster AG, Bern\r\n"
+                  "[it]\r\nCopyright=(c) Editore\r\nSchutz=Protetto.\r\nNutzung=Uso permesso.\r\n"
+                  "Verbot=Uso vietato.\r\nCopyright=zweiter Wert zählt nicht\r\n");
+    SetzeTexteOrdner(tmp.Pfad());
+    SetzeSprache(3);
+    EXPECT_EQ(Nutzungshinweis(), "(c) Editore\r\n\r\nProtetto.\r\n\r\nUso permesso.\r\n\r\nUso vietato.");
+    EXPECT_EQ(Programmhersteller(), "Muster AG, Bern");
+    // A language the file does not give falls back to the built-in text.
+    SetzeSprache(1);
+    const std::string de = Nutzungshinweis();
+    EXPECT_EQ(de.rfind("Copyright", 0), 0u);
+    EXPECT_EQ(std::count(de.begin(), de.end(), '\n'), 6);
+}
+
+TEST_F(Dialog, OhneAuslieferungsdateiEingebauteTexte) {
+    SetzeSprache(0);
+    const std::string hinweis = Nutzungshinweis();
+    EXPECT_EQ(Dialogsprache, 1);  // set to German first
+    EXPECT_FALSE(hinweis.empty());
+    EXPECT_EQ(hinweis.substr(hinweis.size() - 2), "t.");
+    SetzeSprache(2);
+    EXPECT_NE(Nutzungshinweis().find("VZF"), std::string::npos);
+    EXPECT_EQ(Programmhersteller(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialog, MusterdateiGibtDieEingebautenTexte) {
+    // The sample deployment file in the source tree says what the built-in texts say.
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    const fs::path ordner = quelle && *quelle ? fs::path(quelle) / "src/checker"
+                                              : fs::path(__FILE__).parent_path() / "../../src/checker";
+    ASSERT_TRUE(fs::exists(ordner / kTexteDateiname)) << ordner;
+    for (int32_t sprache : {1, 2, 3}) {
+        SetzeTexteOrdner(tmp.Pfad() + "/fehlt");
+        SetzeSprache(sprache);
+        const std::string eingebaut = Nutzungshinweis();
+        SetzeTexteOrdner(ordner.string());
+        EXPECT_EQ(Nutzungshinweis(), eingebaut) << sprache;
+        EXPECT_EQ(Programmhersteller(), "");
+    }
+}
+
+}  // namespace

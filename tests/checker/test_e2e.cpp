@@ -1,0 +1,157 @@
+// The real program, started as a user starts it, without a display.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "orvalis_hilfe.h"
+
+extern char** environ;
+
+using namespace orvalis_test;
+
+namespace {
+
+std::string Programm() {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    if (bin && *bin) return std::string(bin) + "/ORVALIS";
+    // Beside the test program, where the build puts both.
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "ORVALIS").string();
+}
+
+struct Ergebnis {
+    int status = -1;
+    std::string aus, fehler;
+};
+
+// Runs the program in the folder with the arguments; no display, no input.
+// zusatz: further environment entries (a display that is not there).
+Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
+                const std::vector<std::string>& zusatz = {}) {
+    Ergebnis e;
+    const std::string prog = Programm();
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        const std::string v = *p;
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        if (!zusatz.empty() && v.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    env.insert(env.end(), zusatz.begin(), zusatz.end());
+    std::vector<char*> envp, argv;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {prog};
+    args.insert(args.end(), argumente.begin(), argumente.end());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    TempOrdner ausgaben;
+    const std::string ausPfad = ausgaben / "stdout", fehlerPfad = ausgaben / "stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(ausPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(fehlerPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(ordner.c_str()) != 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execve(prog.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) e.status = WEXITSTATUS(status);
+    e.aus = LiesDatei(ausPfad);
+    e.fehler = LiesDatei(fehlerPfad);
+    return e;
+}
+
+size_t Eintraege(const std::string& ordner) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(ordner), fs::directory_iterator()));
+}
+
+class Programmlauf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+        arbeit = tmp / "arbeit";
+        ::mkdir(arbeit.c_str(), 0755);
+        datei = tmp / "x.01s";
+        SchreibeDatei(datei, "A");
+        kat = tmp / "kat";
+        ::mkdir(kat.c_str(), 0755);
+    }
+    TempOrdner tmp;
+    std::string arbeit, datei, kat;
+};
+
+TEST_F(Programmlauf, OhneArgumenteMeldung1001InDreiSprachen) {
+    const Ergebnis e = Starte(arbeit, {});
+    EXPECT_NE(e.status, 0);
+    EXPECT_NE(e.fehler.find("file=\"\""), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("Allgemeines Problem bei den Aufrufparametern"), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("Problème général de paramétrage au démarrage"), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("Problema generale con i parametri a richiesta"), std::string::npos) << e.fehler;
+    EXPECT_EQ(e.aus, "");
+    EXPECT_EQ(Eintraege(arbeit), 0u);
+}
+
+TEST_F(Programmlauf, StillOhneAustauschdateiKeineAusgabe) {
+    const Ergebnis e = Starte(arbeit, {"dialog=it-", "file=" + tmp / "fehlt.01s", "errorfile=out.xml",
+                                       "catalog=" + kat});
+    EXPECT_NE(e.status, 0);
+    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(e.aus, "");
+    EXPECT_EQ(Eintraege(arbeit), 0u);
+}
+
+TEST_F(Programmlauf, UnerkannteSpracheWirdAuchMitStrichGemeldet) {
+    const Ergebnis e = Starte(arbeit, {"dialog=en-", "file=" + datei});
+    EXPECT_NE(e.status, 0);
+    EXPECT_NE(e.fehler.find("Unerkannte Dialogsprache (de/fr/it)"), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("Lingua di dialogo (de/fr/it) non identificata"), std::string::npos);
+}
+
+TEST_F(Programmlauf, VorhandeneFehlerdateiBleibtUnberuehrt) {
+    const std::string versteckt = tmp / ".out.xml";
+    SchreibeDatei(versteckt, "alt");
+    const Ergebnis e = Starte(arbeit, {"file=" + datei, "dialog=fr", "errorfile=" + versteckt, "catalog=" + kat});
+    EXPECT_NE(e.status, 0);
+    EXPECT_NE(e.fehler.find("Fichier d’erreur non valable ou déjà existant"), std::string::npos) << e.fehler;
+    EXPECT_EQ(e.fehler.find("Ungültige Fehlerdatei"), std::string::npos);  // the run's language only
+    EXPECT_EQ(LiesDatei(versteckt), "alt");
+}
+
+TEST_F(Programmlauf, PfadMitLeerzeichenAlsEinArgument) {
+    const std::string mitLeer = tmp / "a b.01s";
+    SchreibeDatei(mitLeer, "A");
+    const std::string aus = tmp / "out.xml";
+    const Ergebnis e = Starte(arbeit, {"file=" + mitLeer, "dialog=de-", "errorfile=" + aus, "catalog=" + kat});
+    EXPECT_NE(e.status, 1) << e.fehler;  // the parameters are accepted
+    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(e.status == 0, fs::exists(aus));  // 0 exactly when the error file was written
+}
+
+TEST_F(Programmlauf, StillerLaufMachtKeineQtAnwendung) {
+    // A display that is not there: making the application object would fail
+    // and end the program. A silent run never makes one.
+    const std::string aus = tmp / "out.xml";
+    const Ergebnis e = Starte(arbeit, {"file=" + datei, "dialog=it-", "errorfile=" + aus, "catalog=" + kat},
+                              {"DISPLAY=:" + std::to_string(900 + ::getpid() % 90)});
+    EXPECT_TRUE(e.status == 0 || e.status == 2) << e.status << " " << e.fehler;
+    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(e.status == 0, fs::exists(aus));
+}
+
+TEST_F(Programmlauf, MitFensterAufDerKonsole) {
+    const std::string aus = tmp / "out.xml";
+    const Ergebnis e = Starte(arbeit, {"FILE=" + datei, "Dialog=FR", "errorfile=" + aus, "catalog=" + kat});
+    EXPECT_NE(e.status, 1) << e.fehler;
+    EXPECT_NE(e.fehler.find("NVK-Test: SIA451\n"), std::string::npos) << e.fehler;
+    EXPECT_NE(e.fehler.find("Fichier de transfert: " + datei + "\n"), std::string::npos) << e.fehler;
+    EXPECT_EQ(e.status == 0, fs::exists(aus));
+    EXPECT_EQ(Eintraege(arbeit), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The Qt windows, offscreen: captions translated, the abort question answered
+// through the scripted interface, the about box with notice and maker.
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "checker/TestDaten.h"
+#include "checker/frmInfo.h"
+#include "checker/frmORVALIS.h"
+#include "orvalis_hilfe.h"
+
+using namespace orvalis;
+using namespace orvalis_test;
+
+namespace {
+
+void StelleAnwendungSicher() {
+    if (QApplication::instance()) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "test_checker";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+class QtFenster : public Lauf {
+protected:
+    void SetUp() override {
+        StelleAnwendungSicher();
+        Lauf::SetUp();
+    }
+};
+
+QString Text(QWidget* w, const char* name) {
+    if (auto* l = w->findChild<QLabel*>(name)) return l->text();
+    if (auto* b = w->findChild<QPushButton*>(name)) return b->text();
+    if (auto* g = w->findChild<QGroupBox*>(name)) return g->title();
+    return "<fehlt>";
+}
+
+TEST_F(QtFenster, FortschrittsfensterAufFranzoesisch) {
+    SetzeSprache(2);
+    FrmORVALIS f;
+    f.Laden();
+    QWidget* w = f.Widget();
+    EXPECT_EQ(w->windowTitle(), "NVK-Test: SIA451");
+    EXPECT_EQ(Text(w, "Frame1"), "Progression");
+    EXPECT_EQ(Text(w, "cmdAbbrechen"), "Interrompre");
+    EXPECT_EQ(Text(w, "cmdInfo"), "Info");
+    EXPECT_EQ(Text(w, "Label1"), "Fichier de transfert");
+    EXPECT_EQ(Text(w, "Label2"), "Projet");
+    EXPECT_EQ(Text(w, "Label4"), "Document");
+    EXPECT_EQ(Text(w, "lblAustauschdatei"), "");
+    // Geometry in twips at 15 twips per pixel.
+    EXPECT_EQ(w->size(), QSize(520, 177));
+    EXPECT_EQ(w->findChild<QPushButton*>("cmdAbbrechen")->geometry(), QRect(434, 42, 78, 22));
+    EXPECT_EQ(f.Balkenspurbreite(), 7155 - 60);
+
+    f.SetzeText(Anzeigefeld::Austauschdatei, "/a b/x.01s");
+    EXPECT_EQ(Text(w, "lblAustauschdatei"), "/a b/x.01s");
+    f.SetzeBalken(true, 3000);
+    EXPECT_EQ(w->findChild<QLabel*>("picFSBalken")->width(), 200);
+}
+
+TEST_F(QtFenster, AbbrechenJaSetztAbbruch) {
+    SetzeSprache(2);
+    FrmORVALIS f;
+    f.Laden();
+    auto* knopf = f.Widget()->findChild<QPushButton*>("cmdAbbrechen");
+    ASSERT_NE(knopf, nullptr);
+
+    ui->answers = {plat::vbNo};
+    knopf->click();
+    EXPECT_FALSE(Abbruch);
+    ui->answers = {plat::vbYes};
+    knopf->click();
+    EXPECT_TRUE(Abbruch);
+    ASSERT_EQ(ui->boxes.size(), 2u);
+    EXPECT_EQ(ui->boxes[1].prompt, "Le test doit-il être interrompu?");
+    EXPECT_EQ(ui->boxes[1].style, plat::vbYesNo | plat::vbDefaultButton2);
+
+    // The close box asks the same question and keeps the window.
+    Abbruch = false;
+    f.Zeigen();
+    ui->answers = {plat::vbYes};
+    EXPECT_FALSE(f.Widget()->close());
+    EXPECT_TRUE(Abbruch);
+    EXPECT_TRUE(f.Widget()->isVisible());
+    f.Schliessen();
+    EXPECT_FALSE(f.Widget()->isVisible());
+}
+
+TEST_F(QtFenster, InfoboxAufItalienisch) {
+    SchreibeDatei(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
+    SetzeTexteOrdner(tmp.Pfad());
+    SetzeSprache(3);
+    FrmInfo box;
+    box.Laden();
+    QDialog* d = box.Dialog();
+    EXPECT_EQ(d->windowTitle(), "NVK-Test: SIA451");
+    EXPECT_EQ(Text(d, "Label1"), "Questo programma esegue il test secondo Ifa'92");
+    EXPECT_EQ(Text(d, "lblProgrammhersteller"), "Produttore del programma:   Muster AG, Bern");
+    EXPECT_EQ(Text(d, "cmdOK"), "OK");
+    EXPECT_TRUE(Text(d, "lblCopyright").startsWith("(c) Editore\n\nQuesto programma e i dati"));
+    // OK closes the box.
+    d->show();
+    d->findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_FALSE(d->isVisible());
+}
+
+}  // namespace
