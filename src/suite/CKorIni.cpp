@@ -1,0 +1,384 @@
+// The suite's settings object: properties, the reading of "korvo.ini", the
+// shared instance and the registration in the type library. The connection
+// strings are in CKorIniConnStr.cpp.
+#include "suite/CKorIni.h"
+
+#include <functional>
+#include <optional>
+
+#include "constants/constants.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/rterror.h"
+#include "platform/ui.h"
+#include "platform/vbnum.h"
+#include "trace/trace.h"
+
+using automation::Args;
+using automation::Dispatchable;
+using automation::Variant;
+using automation::VarType;
+
+namespace {
+
+const char* const kModule = "CKorIni";
+
+// The body of every plain property procedure: store or return the value, with
+// its entry and exit on the error trace. Labels carry the name only, never a
+// value (some of the values hold a database login).
+template <typename T>
+T TracedGet(const char* name, const T& field) {
+    T result{};
+    trace::Proc fs(kModule, std::string("Property (Get) ") + name);
+    try {
+        fs.at(10);
+        result = field;
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+template <typename T>
+void TracedLet(const char* name, T& field, const T& value) {
+    trace::Proc fs(kModule, std::string("Property (Let) ") + name);
+    try {
+        fs.at(10);
+        field = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+std::shared_ptr<CKorIni>& SharedSlot() {
+    static std::shared_ptr<CKorIni> slot;
+    return slot;
+}
+
+void DefineCKorIni();
+
+// Whether a plain folder listing (normal attributes) finds the file. The path
+// of an empty program directory ("\korvo.ini") is refused by the file layer
+// and counts as not found: it never reaches the file system root.
+bool Listed(const std::string& path) {
+    try {
+        return !plat::Files().List(path, plat::attrNormal).empty();
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errPathNotFound && !path.empty() && path.front() == '\\') return false;
+        throw;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+CKorIni::CKorIni() {
+    trace::Proc fs(kModule, "Sub Class_Initialize");
+    try {
+        fs.at(10);
+        m_isKorvoEF = false;
+        fs.at(20);
+        m_connKorvoMaster.clear();
+        fs.at(30);
+        m_connKorvoMasterMobil.clear();
+        fs.at(40);
+        m_connMaster.clear();
+        fs.at(50);
+        m_driverVersion = "11.0";
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+const automation::ClassInfo& CKorIni::Class() const {
+    static const automation::ClassInfo& info = [] () -> const automation::ClassInfo& {
+        DefineCKorIni();
+        return automation::TypeLib().Get("CKorIni");
+    }();
+    return info;
+}
+
+// ---------------------------------------------------------------- properties
+
+std::string CKorIni::gDiversDir() { return TracedGet("gDiversDir", m_diversDir); }
+void CKorIni::gDiversDir(const std::string& v) { TracedLet("gDiversDir", m_diversDir, v); }
+std::string CKorIni::gRapportDir() { return TracedGet("gRapportDir", m_rapportDir); }
+void CKorIni::gRapportDir(const std::string& v) { TracedLet("gRapportDir", m_rapportDir, v); }
+std::string CKorIni::gSIADir() { return TracedGet("gSIADir", m_siaDir); }
+void CKorIni::gSIADir(const std::string& v) { TracedLet("gSIADir", m_siaDir, v); }
+std::string CKorIni::gLogoDir() { return TracedGet("gLogoDir", m_logoDir); }
+void CKorIni::gLogoDir(const std::string& v) { TracedLet("gLogoDir", m_logoDir, v); }
+std::string CKorIni::gVeravuvDir() { return TracedGet("gVeravuvDir", m_veravuvDir); }
+void CKorIni::gVeravuvDir(const std::string& v) { TracedLet("gVeravuvDir", m_veravuvDir, v); }
+std::string CKorIni::gProgDir() { return TracedGet("gProgDir", m_progDir); }
+void CKorIni::gProgDir(const std::string& v) { TracedLet("gProgDir", m_progDir, v); }
+std::string CKorIni::gProjektDir() { return TracedGet("gProjektDir", m_projektDir); }
+void CKorIni::gProjektDir(const std::string& v) { TracedLet("gProjektDir", m_projektDir, v); }
+std::string CKorIni::gStammDir() { return TracedGet("gStammDir", m_stammDir); }
+void CKorIni::gStammDir(const std::string& v) { TracedLet("gStammDir", m_stammDir, v); }
+std::string CKorIni::gBitMapDir() { return TracedGet("gBitMapDir", m_bitMapDir); }
+void CKorIni::gBitMapDir(const std::string& v) { TracedLet("gBitMapDir", m_bitMapDir, v); }
+std::string CKorIni::gDokumentDir() { return TracedGet("gDokumentDir", m_dokumentDir); }
+void CKorIni::gDokumentDir(const std::string& v) { TracedLet("gDokumentDir", m_dokumentDir, v); }
+CKorIni::Long CKorIni::gWsSendTimeOut() { return TracedGet("gWsSendTimeOut", m_wsSendTimeOut); }
+void CKorIni::gWsSendTimeOut(Long v) { TracedLet("gWsSendTimeOut", m_wsSendTimeOut, v); }
+CKorIni::Long CKorIni::gWsSendDelay() { return TracedGet("gWsSendDelay", m_wsSendDelay); }
+void CKorIni::gWsSendDelay(Long v) { TracedLet("gWsSendDelay", m_wsSendDelay, v); }
+CKorIni::Long CKorIni::gWsWorkDelay() { return TracedGet("gWsWorkDelay", m_wsWorkDelay); }
+void CKorIni::gWsWorkDelay(Long v) { TracedLet("gWsWorkDelay", m_wsWorkDelay, v); }
+bool CKorIni::gIsKorvoEF() { return TracedGet("gIsKorvoEF", m_isKorvoEF); }
+void CKorIni::gIsKorvoEF(bool v) { TracedLet("gIsKorvoEF", m_isKorvoEF, v); }
+std::string CKorIni::gConnectionStringKorvoMaster() {
+    return TracedGet("gConnectionStringKorvoMaster", m_connKorvoMaster);
+}
+void CKorIni::gConnectionStringKorvoMaster(const std::string& v) {
+    TracedLet("gConnectionStringKorvoMaster", m_connKorvoMaster, v);
+}
+std::string CKorIni::gConnectionStringKorvoMasterMobil() {
+    return TracedGet("gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil);
+}
+void CKorIni::gConnectionStringKorvoMasterMobil(const std::string& v) {
+    TracedLet("gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil, v);
+}
+std::string CKorIni::gConnectionStringMaster() { return TracedGet("gConnectionStringMaster", m_connMaster); }
+void CKorIni::gConnectionStringMaster(const std::string& v) {
+    TracedLet("gConnectionStringMaster", m_connMaster, v);
+}
+
+void CKorIni::KoGlbProgrammVerzeichnis(const std::string& v) {
+    trace::Proc fs(kModule, "Property (Let) KoGlbProgrammVerzeichnis");
+    try {
+        fs.at(10);
+        m_progDir = v;
+        fs.at(20);
+        ReadIni();  // its outcome is not tested: a missing file still goes on
+        fs.at(30);
+        ReadConnectionStrings();
+        fs.at(40);
+        // Only an object owned by a shared pointer can be held as the shared
+        // instance; every object the program and the automation layer make is.
+        if (auto self = std::static_pointer_cast<CKorIni>(weak_from_this().lock())) SharedSlot() = self;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+// ---------------------------------------------------------------- korvo.ini
+
+bool CKorIni::ReadIni() {
+    bool result = false;
+    trace::Proc fs(kModule, "Function ReadIni");
+    try {
+        fs.at(10);
+        const std::string path = m_progDir + "\\" + gGlbConst().KORVO_INI_DAT();
+        const std::string shown = plat::NativePath(path);
+        auto text = [&](const char* section, const char* key, size_t size) {
+            return plat::GetPrivateProfileString(section, key, "", size, path);
+        };
+        // The leading number of a present, non-empty value; nothing for a key
+        // that is missing or empty (which takes the default).
+        auto number = [&](const char* section, const char* key) -> std::optional<double> {
+            std::string v = text(section, key, 255);
+            if (v.empty()) return std::nullopt;
+            return plat::Val(v);
+        };
+        // Rows 1 to 8: a directory of section "Dateien"; a missing one is
+        // announced and then stored empty.
+        auto directory = [&](const char* key, const std::function<void(const std::string&)>& store) {
+            std::string v = text("Dateien", key, static_cast<size_t>(gGlbConst().FMSIZE()));
+            if (v.empty()) {
+                plat::CurrentUi().MsgBox(std::string(key) + " in " + shown + " nicht gefunden", plat::vbOKOnly, "");
+                v.clear();
+            }
+            store(v);
+        };
+
+        fs.at(20);
+        if (!Listed(path)) {
+            fs.at(30);
+            plat::CurrentUi().MsgBox(shown + " nicht gefunden. KORVO Vori kann nicht gestartet werden.",
+                                     plat::vbCritical | plat::vbOKOnly, "");
+            fs.at(40);
+            return result;
+        }
+        fs.at(50);
+        directory("ProjektPfad", [&](const std::string& v) { gProjektDir(v); });
+        fs.at(60);
+        directory("VeravuvPfad", [&](const std::string& v) { gVeravuvDir(v); });
+        fs.at(70);
+        directory("StammPfad", [&](const std::string& v) { gStammDir(v); });
+        fs.at(80);
+        directory("LogoPfad", [&](const std::string& v) { gLogoDir(v); });
+        fs.at(90);
+        directory("BitmapPfad", [&](const std::string& v) { gBitMapDir(v); });
+        fs.at(100);
+        directory("RapportPfad", [&](const std::string& v) { gRapportDir(v); });
+        fs.at(110);
+        directory("SIAPfad", [&](const std::string& v) { gSIADir(v); });
+        fs.at(120);
+        directory("DiversPfad", [&](const std::string& v) { gDiversDir(v); });
+
+        std::optional<double> n;
+        fs.at(130);
+        n = number("Namen", "DbDelay");
+        gDbDelay = n ? plat::CLng(*n) : 100;
+        fs.at(140);
+        n = number("Namen", "BenSpezSpeichern");
+        gBenSpezSpeichern = n ? plat::CInt(*n) : -1;
+        fs.at(150);
+        // Inverted: a positive number switches the alignment off.
+        n = number("KorvoOptionen", "DruckOptionDokBezDokRap");
+        gDokBezDokKopfAusrichten = (n && *n > 0) ? 0 : -1;
+        fs.at(160);
+        n = number("Spread", "PosVMode");
+        gPosVMode = n ? plat::CInt(*n) : -1;
+        fs.at(170);
+        n = number("Spread", "PosVOverlap");
+        gPosVOverlap = n ? plat::CInt(*n) : 100;
+        fs.at(180);
+        n = number("Spread", "PosVRows");
+        gPosVRows = n ? plat::CInt(*n) : 50;
+        fs.at(190);
+        n = number("Drucker", "PageBreakZeiele");
+        gPageBreakZeiele = n ? plat::CInt(*n) : 110;
+        fs.at(200);
+        n = number("Drucker", "PageBreakTotale");
+        gPageBreakTotale = n ? plat::CInt(*n) : 120;
+        fs.at(210);
+        n = number("Drucker", "PageBreakAbschnitt");
+        gPageBreakAbschnitt = n ? plat::CInt(*n) : 400;
+        fs.at(220);
+        n = number("Drucker", "PageBreakUnterstrichCheck");
+        gPageBreakUnterstrichCheck = n ? plat::CInt(*n) : 120;
+        fs.at(230);
+        n = number("Drucker", "PageBreakNeueSeiteTotal");
+        gPageBreakNeueSeiteTotal = n ? plat::CInt(*n) : 300;
+        fs.at(240);
+        n = number("Drucker", "PositionAbstand");
+        gPositionAbstand = n ? plat::CInt(*n) : 0;
+        fs.at(250);
+        gDokumentDir(text("Dateien", "DokumentPfad", 255));
+        fs.at(260);
+        n = number("WinSock", "SendTimeOut");
+        gWsSendTimeOut(n ? plat::CLng(*n) : 60);
+        fs.at(270);
+        n = number("WinSock", "SendDelay");
+        gWsSendDelay(n ? plat::CLng(*n) : 5);
+        fs.at(280);
+        n = number("WinSock", "WorkDelay");
+        gWsWorkDelay(n ? plat::CLng(*n) : 5);
+        fs.at(290);
+        gDolmetConnStr = text("Schnittstelle DOLMET", "DolmetConnectionString", 255);
+        fs.at(300);
+        if (!gDolmetConnStr.empty()) {
+            fs.at(310);
+            std::string v = text("Schnittstelle DOLMET", "AdressFensterImport", 255);
+            gAdrFensterImport = v.empty() ? true : v != "0";
+        }
+        fs.at(320);
+        gVarianteRusko = false;
+        fs.at(330);
+        n = number("KorvoOptionen", "VarianteRusko");
+        if (n && *n > 0) gVarianteRusko = true;
+        fs.at(340);
+        result = true;
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- shared instance
+
+std::shared_ptr<CKorIni> gKorIniRef() {
+    auto& slot = SharedSlot();
+    if (!slot) slot = CKorIni::New();
+    return slot;
+}
+
+CKorIni& gKorIni() { return *gKorIniRef(); }
+
+void ResetgKorIni() { SharedSlot().reset(); }
+
+// ---------------------------------------------------------------- type library
+
+namespace {
+
+CKorIni& Self(Dispatchable& o) { return static_cast<CKorIni&>(o); }
+
+void DefineCKorIni() {
+    static const bool done = [] {
+        automation::ClassDef d("CKorIni");
+        d.factory = [] { return CKorIni::New(); };
+
+        // The fifteen public fields: get before let, one DISPID each.
+#define KORINI_FIELD(DISPID, NAME, VT, AS)                                                        \
+    d.Get(#NAME, DISPID, VarType::VT, [](Dispatchable& o, Args&) { return Variant(Self(o).NAME); }); \
+    d.Let(#NAME, DISPID, VarType::VT, [](Dispatchable& o, Args& a) {                               \
+        Self(o).NAME = a.back().AS();                                                               \
+        return Variant();                                                                           \
+    });
+        KORINI_FIELD(0x40030015, gDbDelay, Long, AsLong)
+        KORINI_FIELD(0x40030016, gPosVMode, Integer, AsInteger)
+        KORINI_FIELD(0x40030017, gPosVOverlap, Integer, AsInteger)
+        KORINI_FIELD(0x40030018, gPosVRows, Integer, AsInteger)
+        KORINI_FIELD(0x40030019, gBenSpezSpeichern, Integer, AsInteger)
+        KORINI_FIELD(0x4003001A, gPageBreakZeiele, Integer, AsInteger)
+        KORINI_FIELD(0x4003001B, gPageBreakTotale, Integer, AsInteger)
+        KORINI_FIELD(0x4003001C, gPageBreakAbschnitt, Integer, AsInteger)
+        KORINI_FIELD(0x4003001D, gPageBreakUnterstrichCheck, Integer, AsInteger)
+        KORINI_FIELD(0x4003001E, gPageBreakNeueSeiteTotal, Integer, AsInteger)
+        KORINI_FIELD(0x4003001F, gPositionAbstand, Integer, AsInteger)
+        KORINI_FIELD(0x40030020, gDokBezDokKopfAusrichten, Integer, AsInteger)
+        KORINI_FIELD(0x40030021, gDolmetConnStr, String, AsString)
+        KORINI_FIELD(0x40030022, gAdrFensterImport, Boolean, AsBoolean)
+        KORINI_FIELD(0x40030023, gVarianteRusko, Boolean, AsBoolean)
+#undef KORINI_FIELD
+
+        // The property procedures: let before get, one DISPID per property.
+#define KORINI_PROP(DISPID, NAME, VT, AS)                                                          \
+    d.Let(#NAME, DISPID, VarType::VT, [](Dispatchable& o, Args& a) {                               \
+        Self(o).NAME(a.back().AS());                                                                \
+        return Variant();                                                                           \
+    });                                                                                             \
+    d.Get(#NAME, DISPID, VarType::VT, [](Dispatchable& o, Args&) { return Variant(Self(o).NAME()); });
+        KORINI_PROP(0x68030011, gDiversDir, String, AsString)
+        KORINI_PROP(0x68030010, gRapportDir, String, AsString)
+        KORINI_PROP(0x6803000F, gSIADir, String, AsString)
+        KORINI_PROP(0x6803000E, gLogoDir, String, AsString)
+        KORINI_PROP(0x6803000D, gVeravuvDir, String, AsString)
+        d.Let("KoGlbProgrammVerzeichnis", 0x6803000C, VarType::String, [](Dispatchable& o, Args& a) {
+            Self(o).KoGlbProgrammVerzeichnis(a.back().AsString());
+            return Variant();
+        });
+        KORINI_PROP(0x6803000B, gProgDir, String, AsString)
+        KORINI_PROP(0x6803000A, gProjektDir, String, AsString)
+        KORINI_PROP(0x68030009, gStammDir, String, AsString)
+        KORINI_PROP(0x68030008, gBitMapDir, String, AsString)
+        KORINI_PROP(0x68030007, gDokumentDir, String, AsString)
+        KORINI_PROP(0x68030006, gWsSendTimeOut, Long, AsLong)
+        KORINI_PROP(0x68030005, gWsSendDelay, Long, AsLong)
+        KORINI_PROP(0x68030004, gWsWorkDelay, Long, AsLong)
+        KORINI_PROP(0x68030003, gIsKorvoEF, Boolean, AsBoolean)
+        KORINI_PROP(0x68030002, gConnectionStringKorvoMaster, String, AsString)
+        KORINI_PROP(0x68030001, gConnectionStringKorvoMasterMobil, String, AsString)
+        KORINI_PROP(0x68030000, gConnectionStringMaster, String, AsString)
+#undef KORINI_PROP
+
+        d.Method("GetConnectionStringMasterAdmin", 0x60030014, VarType::String,
+                 {{"isMobilModus", VarType::Boolean, true}}, [](Dispatchable& o, Args& a) {
+                     // By reference, but only read: the caller's value stays as it was.
+                     return Variant(Self(o).GetConnectionStringMasterAdmin(a[0].AsBoolean()));
+                 });
+        automation::TypeLib().Define(std::move(d));
+        return true;
+    }();
+    (void)done;
+}
+
+// Registers when the library is loaded, so the type library is complete
+// before any client looks at it.
+const automation::Registrar registrar([] { DefineCKorIni(); });
+
+}  // namespace
