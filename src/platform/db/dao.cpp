@@ -1,0 +1,816 @@
+// The engine over SQLite. Layout of a database file: the user's tables and
+// indexes (index "name" of table "t" is stored as "t:name"), and the table
+// lodrin_engine (key, value) with the engine's own facts: "version", and when
+// the file carries them "password" (a salted PBKDF2 record, never the
+// password) and "secured_by" (the id of the workgroup file whose users alone
+// may open it). A workgroup file is such a file with "kind" = "workgroup", its
+// "workgroup_id" and the table lodrin_users (name, password record).
+//
+// Opens exclude each other with flock() on the database file: shared for a
+// shared open, exclusive for an exclusive one; flock is per open file, so it
+// holds between the opens of one process as between processes, and it is
+// independent of the byte-range locks SQLite takes itself.
+#include "platform/db/dao.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/db/dbadmin.h"
+#include "platform/db/internal.h"
+#include "platform/db/jetsql.h"
+#include "platform/db/sha256.h"
+#include "platform/files.h"
+#include "platform/rterror.h"
+
+namespace db {
+
+using automation::NullTag;
+
+// ------------------------------------------------------------------ texts
+
+namespace {
+struct ErrEntry {
+    int32_t number;
+    const char* text;
+};
+constexpr ErrEntry kTexts[] = {
+    {3000, "Reserved error (|); there is no message for this error."},
+    {3001, "Invalid argument."},
+    {3010, "Table '|' already exists."},
+    {3019, "Operation invalid without a current index."},
+    {3020, "Update or CancelUpdate without AddNew or Edit."},
+    {3021, "No current record."},
+    {3022, "The changes you requested to the table were not successful because they would create "
+           "duplicate values in the index, primary key, or relationship."},
+    {3024, "Could not find file '|'."},
+    {3026, "Not enough space on disk."},
+    {3027, "Cannot update. Database or object is read-only."},
+    {3028, "Cannot start your application. The workgroup information file is missing or opened "
+           "exclusively by another user."},
+    {3033, "You do not have the necessary permissions to use the '|' object."},
+    {3045, "Could not use '|'; file already in use."},
+    {3051, "The database engine cannot open or write to the file '|'. It is already opened exclusively "
+           "by another user, or you need permission to view and write its data."},
+    {3061, "Too few parameters. Expected |."},
+    {3065, "Cannot execute a select query."},
+    {3075, "Syntax error in query expression."},
+    {3078, "The database engine cannot find the input table or query '|'. Make sure it exists and that "
+           "its name is spelled correctly."},
+    {3129, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."},
+    {3142, "Characters found after end of SQL statement."},
+    {3163, "The field is too small to accept the amount of data you attempted to add."},
+    {3164, "Field cannot be updated."},
+    {3167, "Record is deleted."},
+    {3204, "Database already exists."},
+    {3218, "Could not update; currently locked."},
+    {3219, "Invalid operation."},
+    {3251, "Operation is not supported for this type of object."},
+    {3265, "Item not found in this collection."},
+    {3284, "Index already exists."},
+    {3314, "The field '|' cannot contain a Null value because the Required property for this field is "
+           "set to True."},
+    {3317, "One or more values are prohibited by the validation rule set for '|'."},
+    {3343, "Unrecognized database format '|'."},
+    {3356, "You attempted to open a database that is already opened exclusively by another user."},
+    {3420, "Object invalid or no longer set."},
+    {3421, "Data type conversion error."},
+    {3800, "'|' is not an index in this table."},
+};
+}  // namespace
+
+std::string ErrorText(int32_t number) {
+    for (const auto& e : kTexts)
+        if (e.number == number) return e.text;
+    return {};
+}
+
+namespace detail {
+
+[[noreturn]] void Fail(int32_t number, const char* source, const std::string& fill) {
+    std::string text = ErrorText(number);
+    if (text.empty()) text = plat::StandardErrorText(number);
+    size_t bar = text.find('|');
+    if (bar != std::string::npos) text.replace(bar, 1, fill);
+    throw plat::RtError(number, source, text);
+}
+
+[[noreturn]] void FailSqlite(sqlite3* conn, int rc, const char* source, const std::string& dbName) {
+    std::string msg = conn ? sqlite3_errmsg(conn) : "";
+    auto after = [&](const char* prefix) -> std::optional<std::string> {
+        size_t p = msg.find(prefix);
+        if (p == std::string::npos) return std::nullopt;
+        return msg.substr(p + std::strlen(prefix));
+    };
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: Fail(errLocked, source);
+        case SQLITE_READONLY: Fail(errReadOnly, source);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: Fail(errUnrecognizedFormat, source, plat::NativePath(dbName));
+        case SQLITE_FULL: Fail(3026, source);
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_IOERR:
+        case SQLITE_AUTH: Fail(errCantOpenFile, source, plat::NativePath(dbName));
+        case SQLITE_MISMATCH: Fail(errConversion, source);
+        case SQLITE_CONSTRAINT:
+            if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+                std::string col = after("NOT NULL constraint failed: ").value_or("");
+                size_t dot = col.rfind('.');
+                Fail(errRequired, source, dot == std::string::npos ? col : col.substr(dot + 1));
+            }
+            if (rc == SQLITE_CONSTRAINT_CHECK) Fail(3317, source, after("CHECK constraint failed: ").value_or(""));
+            Fail(errDuplicateKey, source);
+        case SQLITE_ERROR:
+            if (auto t = after("no such table: ")) {
+                size_t dot = t->find('.');
+                if (t->rfind("main.", 0) == 0 && dot != std::string::npos) *t = t->substr(dot + 1);
+                Fail(errNoSuchTable, source, *t);
+            }
+            if (after("no such column: ")) Fail(errTooFewParameters, source, "1");
+            if (auto t = after("no such index: ")) Fail(errNotAnIndex, source, *t);
+            if (msg.find("already exists") != std::string::npos) {
+                if (msg.rfind("index ", 0) == 0) Fail(3284, source);
+                size_t a = msg.find(' '), b = msg.find(" already exists");
+                std::string name = (a != std::string::npos && b > a) ? msg.substr(a + 1, b - a - 1) : "";
+                Fail(3010, source, name);
+            }
+            Fail(errSyntax, source);
+        default: Fail(errInvalidArgument, source);
+    }
+}
+
+// ------------------------------------------------------------------ passwords
+
+namespace {
+constexpr uint32_t kIterations = 10000;
+
+// Verifications that succeeded in this process, so that repeated opens do not
+// pay the key derivation again. Keyed by the stored record and a keyed hash
+// of the candidate (the candidate itself is not kept).
+std::map<std::string, bool>& VerifiedCache() {
+    static auto* cache = new std::map<std::string, bool>();
+    return *cache;
+}
+const std::string& ProcessKey() {
+    static const std::string key = crypto::RandomBytes(32);
+    return key;
+}
+std::string FromHex(std::string_view h) {
+    std::string out;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) {
+        auto v = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return 0;
+        };
+        out.push_back(static_cast<char>(v(h[i]) * 16 + v(h[i + 1])));
+    }
+    return out;
+}
+}  // namespace
+
+std::string MakePasswordRecord(const std::string& password) {
+    std::string salt = crypto::RandomBytes(16);
+    crypto::Digest d = crypto::Pbkdf2Sha256(password, salt, kIterations);
+    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + crypto::ToHex(salt) + "$" + crypto::ToHex(d);
+}
+
+bool VerifyPassword(const std::string& record, const std::string& candidate) {
+    std::string cacheKey = record + "\n" + crypto::ToHex(crypto::HmacSha256(ProcessKey(), candidate));
+    if (VerifiedCache().count(cacheKey)) return true;
+    // pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t p = record.find('$', start);
+        parts.push_back(record.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return false;
+    unsigned long iter = std::strtoul(parts[1].c_str(), nullptr, 10);
+    if (iter == 0 || iter > 10000000) return false;
+    crypto::Digest d = crypto::Pbkdf2Sha256(candidate, FromHex(parts[2]), static_cast<uint32_t>(iter));
+    bool ok = crypto::ConstantTimeEquals(crypto::ToHex(d), parts[3]);
+    if (ok) VerifiedCache()[cacheKey] = true;
+    return ok;
+}
+
+// ------------------------------------------------------------------ types and values
+
+FieldTypeInfo TypeFromDecl(const char* decl) {
+    FieldTypeInfo r;
+    if (!decl || !*decl) return r;
+    std::string d(decl);
+    size_t open = d.find('(');
+    std::string word = d.substr(0, open);
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    size_t sp = word.find(' ');
+    if (sp != std::string::npos) word = word.substr(0, sp);
+    std::string size;
+    if (open != std::string::npos) {
+        size_t close = d.find(')', open);
+        size = d.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    }
+    std::string canon = sql::CanonicalType(word, size);
+    if (canon.rfind("TEXT(", 0) == 0) {
+        r.type = dbText;
+        r.size = static_cast<int32_t>(std::strtol(canon.c_str() + 5, nullptr, 10));
+        if (r.size <= 0) r.size = 255;
+    } else if (canon == "LONGTEXT") { r.type = dbMemo; r.size = 0; }
+    else if (canon == "TINYINT") { r.type = dbByte; r.size = 1; }
+    else if (canon == "SMALLINT") { r.type = dbInteger; r.size = 2; }
+    else if (canon == "INT") { r.type = dbLong; r.size = 4; }
+    else if (canon == "COUNTER") { r.type = dbLong; r.size = 4; r.counter = true; }
+    else if (canon == "REAL") { r.type = dbSingle; r.size = 4; }
+    else if (canon == "DOUBLE") { r.type = dbDouble; r.size = 8; }
+    else if (canon == "CURRENCY") { r.type = dbCurrency; r.size = 8; }
+    else if (canon == "BIT") { r.type = dbBoolean; r.size = 1; }
+    else if (canon == "DATETIME") { r.type = dbDate; r.size = 8; }
+    return r;
+}
+
+Variant ReadColumn(sqlite3_stmt* st, int i, int type) {
+    int storage = sqlite3_column_type(st, i);
+    if (storage == SQLITE_NULL) return Variant(automation::kNull);
+    auto text = [&] {
+        const unsigned char* p = sqlite3_column_text(st, i);
+        return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+    };
+    switch (type) {
+        case dbText:
+        case dbMemo:
+        case dbDate: return Variant(text());
+        case dbByte:
+        case dbInteger: return Variant(static_cast<int16_t>(sqlite3_column_int(st, i)));
+        case dbLong: return Variant(static_cast<int32_t>(sqlite3_column_int64(st, i)));
+        case dbSingle: return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+        case dbDouble:
+        case dbCurrency: return Variant(sqlite3_column_double(st, i));
+        case dbBoolean: {
+            if (storage == SQLITE_TEXT) {
+                std::string t = text();
+                if (sql::CompareNoCase(t, "true") == 0) return Variant(true);
+                if (sql::CompareNoCase(t, "false") == 0) return Variant(false);
+            }
+            return Variant(sqlite3_column_double(st, i) != 0.0);
+        }
+        default: break;
+    }
+    // An expression of a query: by what the value holds.
+    switch (storage) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(st, i);
+            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+                return Variant(static_cast<int32_t>(v));
+            return Variant(static_cast<double>(v));
+        }
+        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+        default: return Variant(text());
+    }
+}
+
+void Bind(sqlite3_stmt* st, int idx, const Variant& v) {
+    if (v.IsEmpty() || v.IsNull()) {
+        sqlite3_bind_null(st, idx);
+    } else if (auto b = v.get_if<bool>()) {
+        sqlite3_bind_int(st, idx, *b ? -1 : 0);
+    } else if (auto i16 = v.get_if<int16_t>()) {
+        sqlite3_bind_int(st, idx, *i16);
+    } else if (auto i32 = v.get_if<int32_t>()) {
+        sqlite3_bind_int(st, idx, *i32);
+    } else if (auto f = v.get_if<float>()) {
+        sqlite3_bind_double(st, idx, *f);
+    } else if (auto d = v.get_if<double>()) {
+        sqlite3_bind_double(st, idx, *d);
+    } else if (auto s = v.get_if<std::string>()) {
+        sqlite3_bind_text(st, idx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else {
+        Fail(plat::errTypeMismatch, "DAO.Database");
+    }
+}
+
+namespace {
+
+size_t CharCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+double ToNumber(const Variant& v) {
+    try {
+        return v.AsDouble();
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errTypeMismatch) Fail(errConversion, "DAO.Field");
+        throw;
+    }
+}
+
+int64_t ToWhole(const Variant& v, int64_t lo, int64_t hi) {
+    double d = ToNumber(v);
+    if (auto b = v.get_if<bool>()) d = *b ? -1 : 0;
+    double r = std::nearbyint(d);   // half to even under the default rounding mode
+    if (std::isnan(r) || r < static_cast<double>(lo) || r > static_cast<double>(hi))
+        Fail(plat::errOverflow, "DAO.Field");
+    return static_cast<int64_t>(r);
+}
+
+}  // namespace
+
+Variant Coerce(const Variant& v, const ColMeta& c) {
+    if (v.IsEmpty() || v.IsNull()) return Variant(automation::kNull);
+    if (v.IsObject()) Fail(errConversion, "DAO.Field");
+    switch (c.type) {
+        case dbText:
+        case dbMemo:
+        case dbDate: {
+            std::string s = v.get_if<std::string>() ? *v.get_if<std::string>() : v.AsString();
+            if (c.type == dbText && c.size > 0 && CharCount(s) > static_cast<size_t>(c.size))
+                Fail(errFieldTooSmall, "DAO.Field");
+            return Variant(s);
+        }
+        case dbByte: return Variant(static_cast<int16_t>(ToWhole(v, 0, 255)));
+        case dbInteger: return Variant(static_cast<int16_t>(ToWhole(v, -32768, 32767)));
+        case dbLong: return Variant(static_cast<int32_t>(ToWhole(v, std::numeric_limits<int32_t>::min(),
+                                                                std::numeric_limits<int32_t>::max())));
+        case dbSingle: return Variant(static_cast<float>(ToNumber(v)));
+        case dbDouble:
+        case dbCurrency: return Variant(ToNumber(v));
+        case dbBoolean: {
+            if (auto b = v.get_if<bool>()) return Variant(*b);
+            if (auto s = v.get_if<std::string>()) {
+                for (const char* t : {"true", "yes", "on"})
+                    if (sql::CompareNoCase(*s, t) == 0) return Variant(true);
+                for (const char* f : {"false", "no", "off"})
+                    if (sql::CompareNoCase(*s, f) == 0) return Variant(false);
+            }
+            return Variant(ToNumber(v) != 0.0);
+        }
+        default: return v;
+    }
+}
+
+// ------------------------------------------------------------------ connection set-up
+
+namespace {
+
+int CollateNoCase(void*, int la, const void* a, int lb, const void* b) {
+    return sql::CompareNoCase(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
+                              std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+}
+
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // like(pattern, text[, escape]): the original's patterns; no escape character.
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    int pn = sqlite3_value_bytes(argv[0]);
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    int tn = sqlite3_value_bytes(argv[1]);
+    (void)argc;
+    sqlite3_result_int(ctx, sql::JetLike(std::string_view(p, static_cast<size_t>(pn)),
+                                         std::string_view(t, static_cast<size_t>(tn))) ? 1 : 0);
+}
+
+}  // namespace
+
+void SetUpConnection(sqlite3* conn) {
+    sqlite3_extended_result_codes(conn, 1);
+    sqlite3_busy_timeout(conn, 1000);
+    // Text compares regardless of case beyond ASCII, in every use of NOCASE.
+    sqlite3_create_collation_v2(conn, "NOCASE", SQLITE_UTF8, nullptr, CollateNoCase, nullptr);
+    // A delivered file's schema (views, triggers, defaults) may use no function with side effects.
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_create_function_v2(conn, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, LikeFunction,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(conn, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, LikeFunction,
+                               nullptr, nullptr, nullptr);
+}
+
+HeaderCheck CheckHeader(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return HeaderCheck::Damaged;
+    unsigned char h[100];
+    if (st.st_size < 100 || pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
+    if (std::memcmp(h, "SQLite format 3\0", 16) != 0) return HeaderCheck::Foreign;
+    uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return HeaderCheck::Damaged;
+    if (st.st_size % pageSize != 0) return HeaderCheck::Damaged;
+    auto be32 = [&](int o) {
+        return (uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | uint32_t(h[o + 3]);
+    };
+    uint32_t pages = be32(28);
+    bool countValid = pages != 0 && be32(24) == be32(92);
+    if (countValid && static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pages) * pageSize)
+        return HeaderCheck::Damaged;
+    return HeaderCheck::Ok;
+}
+
+std::map<std::string, std::string> ReadMeta(sqlite3* conn) {
+    std::map<std::string, std::string> meta;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn, "SELECT key, value FROM lodrin_engine", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return meta;   // a file without the engine's table: defaults
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto col = [&](int i) {
+            const unsigned char* p = sqlite3_column_text(st, i);
+            return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+        };
+        meta[col(0)] = col(1);
+    }
+    sqlite3_finalize(st);
+    return meta;
+}
+
+Stmt::Stmt(sqlite3* conn, const std::string& sqlText) {
+    if (sqlite3_prepare_v2(conn, sqlText.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+}
+Stmt::~Stmt() { sqlite3_finalize(st); }
+
+// ------------------------------------------------------------------ database
+
+namespace {
+struct FileUse {
+    int users = 0;
+    std::vector<int> parked;
+};
+// Kept for the whole process: shared objects that hold databases (the dialog
+// texts) are closed during the program's exit, after other statics are gone.
+std::map<std::pair<dev_t, ino_t>, FileUse>& FileUses() {
+    static auto* uses = new std::map<std::pair<dev_t, ino_t>, FileUse>();
+    return *uses;
+}
+}  // namespace
+
+void AcquireLockFd(DatabaseImpl& d) {
+    d.lockFd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (d.lockFd < 0) return;
+    struct stat st {};
+    if (fstat(d.lockFd, &st) != 0) return;   // not registered: closed plainly
+    d.fileDev = st.st_dev;
+    d.fileIno = st.st_ino;
+    ++FileUses()[{st.st_dev, st.st_ino}].users;
+}
+
+void ReleaseLockFd(DatabaseImpl& d) {
+    if (d.lockFd < 0) return;
+    int fd = d.lockFd;
+    d.lockFd = -1;
+    flock(fd, LOCK_UN);
+    auto it = FileUses().find({d.fileDev, d.fileIno});
+    if (it == FileUses().end()) {
+        ::close(fd);
+        return;
+    }
+    if (--it->second.users > 0) {
+        it->second.parked.push_back(fd);
+        return;
+    }
+    ::close(fd);
+    for (int p : it->second.parked) ::close(p);
+    FileUses().erase(it);
+}
+
+DatabaseImpl::~DatabaseImpl() { Close(); }
+
+void DatabaseImpl::Close() {
+    if (closed) return;
+    closed = true;
+    for (auto& w : recordsets)
+        if (auto r = w.lock()) r->MarkClosed();
+    recordsets.clear();
+    tables.clear();
+    if (conn) sqlite3_close_v2(conn);   // releases SQLite's own locks first
+    conn = nullptr;
+    ReleaseLockFd(*this);
+}
+
+void DatabaseImpl::Check() const {
+    if (closed) Fail(errObjectInvalid, "DAO.Database");
+}
+
+const TableInfo* DatabaseImpl::Table(const std::string& name) {
+    std::string key = name;
+    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = tables.find(key);
+    if (it != tables.end()) return &it->second;
+    TableInfo info;
+    {
+        Stmt s(conn, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
+        if (!s.st) return nullptr;
+        sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        int rc = sqlite3_step(s.st);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
+            return nullptr;
+        }
+        info.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+    }
+    Stmt s(conn, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+    if (!s.st) FailSqlite(conn, SQLITE_ERROR, "DAO.Database", this->name);
+    sqlite3_bind_text(s.st, 1, info.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s.st) == SQLITE_ROW) {
+        ColMeta c;
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
+        FieldTypeInfo ti = TypeFromDecl(decl);
+        c.type = ti.type;
+        c.size = ti.size;
+        c.counter = ti.counter;
+        c.notNull = sqlite3_column_int(s.st, 2) != 0;
+        if (sqlite3_column_type(s.st, 3) != SQLITE_NULL)
+            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 3));
+        c.baseColumn = c.name;
+        c.updatable = true;
+        info.cols.push_back(std::move(c));
+    }
+    return &tables.emplace(key, std::move(info)).first->second;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ------------------------------------------------------------------ handles
+
+detail::DatabaseImpl& Database::impl() const {
+    if (!p_) Fail(plat::errObjectNotSet, "");
+    p_->Check();
+    return *p_;
+}
+
+std::string Database::Name() const { return impl().name; }
+std::string Database::Version() const { return impl().version; }
+bool Database::Exclusive() const { return impl().exclusive; }
+bool Database::ReadOnly() const { return impl().readOnly; }
+
+void Database::Close() {
+    if (!p_) Fail(plat::errObjectNotSet, "");
+    if (p_->closed) Fail(errObjectInvalid, "DAO.Database");
+    p_->Close();
+}
+
+namespace {
+
+// A source that names one table (bracketed or not): its name, else empty.
+std::string SingleName(const std::string& source) {
+    std::vector<sql::Token> t;
+    try {
+        t = sql::Tokenize(source);
+    } catch (...) {
+        return {};
+    }
+    const sql::Token* only = nullptr;
+    for (const auto& k : t) {
+        if (k.kind == sql::TokKind::Space) continue;
+        if (only) return {};
+        only = &k;
+    }
+    if (!only || (only->kind != sql::TokKind::Word && only->kind != sql::TokKind::Quoted)) return {};
+    if (only->kind == sql::TokKind::Word && sql::IsWord(*only, "SELECT")) return {};
+    return sql::Unquote(*only);
+}
+
+bool IsDdl(const std::string& translated) {
+    size_t i = translated.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return false;
+    std::string head;
+    for (size_t k = i; k < translated.size() && std::isalpha(static_cast<unsigned char>(translated[k])); ++k)
+        head.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(translated[k]))));
+    return head == "CREATE" || head == "DROP" || head == "ALTER";
+}
+
+}  // namespace
+
+Recordset Database::OpenRecordset(const std::string& source, int type, const std::vector<Variant>& params) {
+    DatabaseImpl& d = impl();
+    const char* src = "DAO.Database";
+    if (type != dbOpenDefault && type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot)
+        Fail(errInvalidArgument, src);
+    std::string name = SingleName(source);
+    const TableInfo* table = name.empty() ? nullptr : d.Table(name);
+    if (type == dbOpenTable || (type == dbOpenDefault && !name.empty())) {
+        if (name.empty()) Fail(errInvalidOperation, src);
+        if (!table) Fail(errNoSuchTable, src, name);
+        if (!params.empty()) Fail(errInvalidArgument, src);
+        auto r = std::make_shared<RecordsetImpl>(d.shared_from_this(), dbOpenTable);
+        r->OpenTable(*table);
+        d.recordsets.push_back(r);
+        return Recordset(r);
+    }
+    if (type == dbOpenDefault) type = dbOpenDynaset;
+    std::string sqlText = source;
+    if (!name.empty()) {
+        if (!table) Fail(errNoSuchTable, src, name);
+        sqlText = "SELECT * FROM " + sql::QuoteName(table->name);
+    }
+    auto r = std::make_shared<RecordsetImpl>(d.shared_from_this(), type);
+    r->OpenQuery(sqlText, params);
+    d.recordsets.push_back(r);
+    return Recordset(r);
+}
+
+int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>& params) {
+    DatabaseImpl& d = impl();
+    const char* src = "DAO.Database";
+    std::string translated = sql::Translate(sqlText);
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(d.conn, translated.c_str(), -1, &raw, nullptr);
+    Stmt s;
+    s.st = raw;
+    if (rc != SQLITE_OK) FailSqlite(d.conn, rc, src, d.name);
+    if (!s.st) return 0;   // nothing but blanks
+    if (sqlite3_column_count(s.st) > 0 && sqlite3_stmt_readonly(s.st)) Fail(3065, src);
+    BindParams(s.st, params);
+    if (d.readOnly && !sqlite3_stmt_readonly(s.st)) Fail(errReadOnly, src);
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) FailSqlite(d.conn, rc, src, d.name);
+    if (IsDdl(translated)) d.tables.clear();
+    return static_cast<int32_t>(sqlite3_changes(d.conn));
+}
+
+// ------------------------------------------------------------------ engine
+
+DBEngine& Engine() {
+    static DBEngine engine;
+    return engine;
+}
+
+std::string DBEngine::SystemDB() const { return systemDb_; }
+void DBEngine::SetSystemDB(const std::string& path) { systemDb_ = path; }
+std::string DBEngine::DefaultUser() const { return defaultUser_; }
+void DBEngine::SetDefaultUser(const std::string& user) { defaultUser_ = user; }
+void DBEngine::SetDefaultPassword(const std::string& password) { defaultPassword_ = password; }
+std::string DBEngine::Version() const { return "3.6"; }
+
+void DBEngine::Reset() {
+    systemDb_.clear();
+    defaultUser_ = "Admin";
+    defaultPassword_.clear();
+}
+
+namespace {
+
+// The ";pwd=" part of a connect text (keys ignore case; other parts are ignored).
+std::string ConnectPassword(const std::string& connect) {
+    size_t i = 0;
+    while (i <= connect.size()) {
+        size_t e = connect.find(';', i);
+        std::string part = connect.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        size_t eq = part.find('=');
+        if (eq != std::string::npos) {
+            std::string key = part.substr(0, eq);
+            key.erase(0, key.find_first_not_of(" \t"));
+            key.erase(key.find_last_not_of(" \t") + 1);
+            if (sql::CompareNoCase(key, "pwd") == 0) return part.substr(eq + 1);
+        }
+        if (e == std::string::npos) break;
+        i = e + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The workgroup login: "" when no workgroup file is set, else the workgroup's id.
+std::string CheckWorkgroup(const std::string& systemDb, const std::string& user, const std::string& password) {
+    if (systemDb.empty()) return {};
+    const char* src = "DAO.DBEngine";
+    std::string path;
+    try {
+        path = plat::Files().Resolve(systemDb);
+    } catch (...) {
+        Fail(errCantStartWorkgroup, src);
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) Fail(errCantStartWorkgroup, src);
+    struct Closer {
+        int fd;
+        sqlite3* c = nullptr;
+        ~Closer() {
+            if (c) sqlite3_close_v2(c);
+            ::close(fd);
+        }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
+    if (CheckHeader(fd) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
+    if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Fail(errCantStartWorkgroup, src);
+    SetUpConnection(closer.c);
+    auto meta = ReadMeta(closer.c);
+    if (meta["kind"] != "workgroup") Fail(errCantStartWorkgroup, src);
+    Stmt s(closer.c, "SELECT password FROM lodrin_users WHERE name = ? COLLATE NOCASE");
+    if (!s.st) Fail(errCantStartWorkgroup, src);
+    sqlite3_bind_text(s.st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s.st);
+    if (rc == SQLITE_BUSY) Fail(errCantStartWorkgroup, src);
+    if (rc != SQLITE_ROW) Fail(errNoPermission, src, plat::NativePath(systemDb));
+    const unsigned char* rec = sqlite3_column_text(s.st, 0);
+    if (!rec || !VerifyPassword(reinterpret_cast<const char*>(rec), password)) Fail(errNoPermission, src, plat::NativePath(systemDb));
+    return meta["workgroup_id"];
+}
+
+}  // namespace
+
+Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool readOnly, const std::string& connect) {
+    const char* src = "DAO.DBEngine";
+    // The workgroup login comes first, as the engine's start did.
+    std::string workgroupId = CheckWorkgroup(systemDb_, defaultUser_, defaultPassword_);
+
+    auto d = std::make_shared<DatabaseImpl>();
+    d->name = name;
+    const std::string shown = plat::NativePath(name);   // paths in error texts in the system's own form
+    if (name.empty()) Fail(errFileNotFound, src, shown);
+    try {
+        d->path = plat::Files().Resolve(name);
+    } catch (...) {
+        Fail(errFileNotFound, src, shown);
+    }
+    // Never create: the file is opened read-only for the lock and without
+    // SQLITE_OPEN_CREATE for the engine.
+    AcquireLockFd(*d);
+    if (d->lockFd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) Fail(errFileNotFound, src, shown);
+        Fail(errCantOpenFile, src, shown);
+    }
+    struct stat st {};
+    if (fstat(d->lockFd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errFileNotFound, src, shown);
+
+    if (flock(d->lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) Fail(errCantOpenFile, src, shown);
+        if (!exclusive) Fail(errExclusiveElsewhere, src);
+        // Exclusive wanted: is the holder exclusive (3356) or are there shared users (3045)?
+        if (flock(d->lockFd, LOCK_SH | LOCK_NB) == 0) {
+            flock(d->lockFd, LOCK_UN);
+            Fail(errFileInUse, src, shown);
+        }
+        Fail(errExclusiveElsewhere, src);
+    }
+    if (CheckHeader(d->lockFd) != HeaderCheck::Ok) Fail(errUnrecognizedFormat, src, shown);
+
+    // A file without the owner's write bit opens read-only, as the engine did.
+    d->readOnly = readOnly || (st.st_mode & S_IWUSR) == 0;
+    d->exclusive = exclusive;
+    int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        int code = rc & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
+        Fail(errCantOpenFile, src, shown);
+    }
+    SetUpConnection(d->conn);
+    // A cheap query now, so that a damaged file fails here and not at the first use.
+    {
+        sqlite3_stmt* st2 = nullptr;
+        rc = sqlite3_prepare_v2(d->conn, "SELECT count(*) FROM sqlite_master", -1, &st2, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st2);
+        sqlite3_finalize(st2);
+        int code = rc & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
+        if (code != SQLITE_ROW) {
+            if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
+                Fail(errCantOpenFile, src, shown);
+            Fail(errUnrecognizedFormat, src, shown);
+        }
+    }
+    auto meta = ReadMeta(d->conn);
+    if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
+    if (meta.count("secured_by") && meta["secured_by"] != workgroupId) Fail(errNoPermission, src, shown);
+    if (meta.count("password") && !VerifyPassword(meta["password"], ConnectPassword(connect)))
+        Fail(errNoPermission, src, shown);
+    if (meta.count("version") && !meta["version"].empty()) d->version = meta["version"];
+    return Database(d);
+}
+
+}  // namespace db

@@ -1,0 +1,125 @@
+#include "platform/db/dbadmin.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/db/internal.h"
+#include "platform/db/sha256.h"
+#include "platform/files.h"
+#include "platform/rterror.h"
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kSrc = "DAO.DBEngine";
+
+// A new SQLite file with the engine's table; the caller fills it.
+sqlite3* CreateFile(const std::string& path) {
+    std::string native;
+    try {
+        native = plat::Files().Resolve(path);
+    } catch (...) {
+        Fail(errFileNotFound, kSrc, path);
+    }
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0) Fail(3204, kSrc);
+    sqlite3* conn = nullptr;
+    int rc = sqlite3_open_v2(native.c_str(), &conn,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        Fail(errCantOpenFile, kSrc, path);
+    }
+    SetUpConnection(conn);
+    sqlite3_exec(conn, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    char* err = nullptr;
+    rc = sqlite3_exec(conn, "CREATE TABLE lodrin_engine (key TEXT PRIMARY KEY, value TEXT)", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        Fail(errCantOpenFile, kSrc, path);
+    }
+    return conn;
+}
+
+void Exec(sqlite3* conn, const std::string& sqlText, const std::vector<std::string>& values) {
+    Stmt s(conn, sqlText);
+    if (!s.st) FailSqlite(conn, sqlite3_errcode(conn), kSrc, "");
+    for (size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(s.st, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s.st);
+    if (rc != SQLITE_DONE) FailSqlite(conn, rc, kSrc, "");
+}
+
+void SetMeta(sqlite3* conn, const std::string& key, const std::string& value) {
+    Exec(conn, "INSERT OR REPLACE INTO lodrin_engine (key, value) VALUES (?, ?)", {key, value});
+}
+
+struct ConnCloser {
+    sqlite3* c;
+    ~ConnCloser() { sqlite3_close_v2(c); }
+};
+
+}  // namespace
+
+Database CreateDatabase(const std::string& path, const NewDatabaseOptions& options) {
+    std::string workgroupId;
+    if (!options.securedBy.empty()) {
+        // The workgroup's id, read from its file.
+        std::string native;
+        try {
+            native = plat::Files().Resolve(options.securedBy);
+        } catch (...) {
+            Fail(errCantStartWorkgroup, kSrc);
+        }
+        sqlite3* w = nullptr;
+        if (sqlite3_open_v2(native.c_str(), &w, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(w);
+            Fail(errCantStartWorkgroup, kSrc);
+        }
+        ConnCloser wc{w};
+        auto meta = ReadMeta(w);
+        if (meta["kind"] != "workgroup" || meta["workgroup_id"].empty()) Fail(errCantStartWorkgroup, kSrc);
+        workgroupId = meta["workgroup_id"];
+    }
+    {
+        sqlite3* conn = CreateFile(path);
+        ConnCloser cc{conn};
+        SetMeta(conn, "kind", "database");
+        SetMeta(conn, "version", options.version);
+        if (!options.password.empty()) SetMeta(conn, "password", MakePasswordRecord(options.password));
+        if (!workgroupId.empty()) SetMeta(conn, "secured_by", workgroupId);
+    }
+    // The new file, held exclusively by its maker.
+    auto d = std::make_shared<DatabaseImpl>();
+    d->name = path;
+    d->path = plat::Files().Resolve(path);
+    d->exclusive = true;
+    d->version = options.version;
+    AcquireLockFd(*d);
+    if (d->lockFd < 0 || flock(d->lockFd, LOCK_EX | LOCK_NB) != 0) Fail(errFileInUse, kSrc, path);
+    if (sqlite3_open_v2(d->path.c_str(), &d->conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Fail(errCantOpenFile, kSrc, path);
+    SetUpConnection(d->conn);
+    // Filling a new file needs no journal on disk and no sync per statement:
+    // a file whose making fails is of no use either way.
+    sqlite3_exec(d->conn, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return Access::Wrap(d);
+}
+
+void CreateWorkgroup(const std::string& path, const std::vector<std::pair<std::string, std::string>>& users) {
+    sqlite3* conn = CreateFile(path);
+    ConnCloser cc{conn};
+    SetMeta(conn, "kind", "workgroup");
+    SetMeta(conn, "workgroup_id", crypto::ToHex(crypto::RandomBytes(16)));
+    Exec(conn, "CREATE TABLE lodrin_users (name TEXT COLLATE NOCASE PRIMARY KEY, password TEXT NOT NULL)", {});
+    for (const auto& u : users)
+        Exec(conn, "INSERT INTO lodrin_users (name, password) VALUES (?, ?)", {u.first, MakePasswordRecord(u.second)});
+}
+
+}  // namespace db

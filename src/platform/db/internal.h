@@ -1,0 +1,161 @@
+// Inside the engine: the objects behind the handles of dao.h.
+#pragma once
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/dao.h"
+
+namespace db::detail {
+
+[[noreturn]] void Fail(int32_t number, const char* source, const std::string& fill = "");
+[[noreturn]] void FailSqlite(sqlite3* conn, int rc, const char* source, const std::string& dbName);
+
+std::string MakePasswordRecord(const std::string& password);
+bool VerifyPassword(const std::string& record, const std::string& candidate);
+
+struct FieldTypeInfo {
+    int type = -1;      // FieldType; -1: whatever the value holds (an expression)
+    int32_t size = 0;
+    bool counter = false;
+};
+FieldTypeInfo TypeFromDecl(const char* decl);
+
+struct ColMeta {
+    std::string name;
+    int type = -1;
+    int32_t size = 0;
+    bool counter = false;
+    bool notNull = false;
+    std::string dflt;          // default as SQL text, empty when none
+    std::string baseColumn;    // column of the base table, empty for an expression
+    bool updatable = false;
+};
+
+struct TableInfo {
+    std::string name;
+    std::vector<ColMeta> cols;
+};
+
+Variant ReadColumn(sqlite3_stmt* st, int i, int type);
+void Bind(sqlite3_stmt* st, int idx, const Variant& v);
+Variant Coerce(const Variant& v, const ColMeta& c);
+// Binds the values to the "?" of a statement in order: 3061 when too few, 3001 when too many.
+void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params);
+
+void SetUpConnection(sqlite3* conn);
+enum class HeaderCheck { Ok, Foreign, Damaged };
+HeaderCheck CheckHeader(int fd);
+std::map<std::string, std::string> ReadMeta(sqlite3* conn);
+
+struct Stmt {
+    Stmt() = default;
+    Stmt(sqlite3* conn, const std::string& sqlText);   // st stays null when it does not prepare
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    sqlite3_stmt* st = nullptr;
+};
+
+struct RecordsetImpl;
+struct DatabaseImpl;
+
+// The descriptor on which a database holds its flock. Closing any descriptor
+// of a file drops every POSIX lock this process holds on it, SQLite's own
+// included; so a descriptor is only closed once no database of this process
+// has the file open any more, and is parked (unlocked) until then.
+void AcquireLockFd(DatabaseImpl& d);   // opens d.path; d.lockFd < 0 and errno set on failure
+void ReleaseLockFd(DatabaseImpl& d);
+
+struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
+    ~DatabaseImpl();
+    void Close();
+    void Check() const;
+    const TableInfo* Table(const std::string& name);   // nullptr when missing
+
+    std::string name;   // as given
+    std::string path;   // native
+    sqlite3* conn = nullptr;
+    int lockFd = -1;        // see AcquireLockFd
+    dev_t fileDev = 0;
+    ino_t fileIno = 0;
+    bool exclusive = false;
+    bool readOnly = false;
+    bool closed = false;
+    std::string version = "4.0";
+    std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
+    std::map<std::string, TableInfo> tables;
+};
+
+struct Access {
+    static Database Wrap(std::shared_ptr<DatabaseImpl> p) { return Database(std::move(p)); }
+};
+
+struct Row {
+    int64_t rowid = 0;
+    std::vector<Variant> vals;
+    bool deleted = false;
+};
+
+struct RecordsetImpl {
+    RecordsetImpl(std::shared_ptr<DatabaseImpl> d, int t) : db(std::move(d)), type(t) {}
+    ~RecordsetImpl();
+    void OpenTable(const TableInfo& t);
+    void OpenQuery(const std::string& sqlText, const std::vector<Variant>& params);
+    void MarkClosed();
+    void Check() const;
+
+    size_t Size() const;
+    bool IsDeleted(size_t p) const;
+    int64_t RowidAt(size_t p) const;
+    const std::vector<Variant>& Current();   // 3021 without a current row
+    void LoadKeys();
+    void SetIndex(const std::string& name);
+    void Seek(const std::string& cmp, const std::vector<Variant>& keys);
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    void Edit();
+    void AddNew();
+    void Update();
+    void Delete();
+    Variant Get(int col);
+    void Set(int col, const Variant& v);
+    int32_t Count() const;
+    Variant EvalDefault(const ColMeta& c);
+    std::vector<Variant> FetchBase(int64_t rowid);
+
+    std::shared_ptr<DatabaseImpl> db;
+    int type;
+    bool updatable = false;
+    bool closed = false;
+    std::string table;   // the base table
+    std::vector<ColMeta> cols;
+
+    std::vector<Row> rows;          // dynaset and snapshot
+    std::vector<int64_t> keys;      // table: rowids in the current order
+    std::vector<bool> keyDeleted;
+    std::unordered_map<int64_t, size_t> keyPos;
+    Row cur;                        // table: the fetched current row
+    bool curValid = false;
+
+    std::string index;
+    std::vector<std::string> indexCols;
+    std::map<std::string, sqlite3_stmt*> seekCache;
+    sqlite3_stmt* fetchStmt = nullptr;
+
+    long pos = 0;   // -1 before the first row, Size() after the last
+    bool noMatch = false;
+    int editMode = dbEditNone;
+    std::vector<Variant> buf;
+    std::vector<bool> dirty;
+    int64_t editRowid = 0;
+};
+
+}  // namespace db::detail

@@ -1,0 +1,159 @@
+#include "platform/db/sha256.h"
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace db::crypto {
+namespace {
+
+constexpr uint32_t kK[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+class Sha {
+public:
+    void Add(const uint8_t* p, size_t n) {
+        total_ += n;
+        while (n > 0) {
+            size_t take = std::min(n, sizeof(buf_) - used_);
+            std::memcpy(buf_ + used_, p, take);
+            used_ += take;
+            p += take;
+            n -= take;
+            if (used_ == 64) {
+                Block(buf_);
+                used_ = 0;
+            }
+        }
+    }
+    void Add(std::string_view s) { Add(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+    Digest Finish() {
+        uint64_t bits = total_ * 8;
+        uint8_t pad = 0x80;
+        Add(&pad, 1);
+        uint8_t zero = 0;
+        while (used_ != 56) Add(&zero, 1);
+        uint8_t len[8];
+        for (int i = 0; i < 8; ++i) len[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+        Add(len, 8);
+        Digest d{};
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 4; ++j) d[i * 4 + j] = static_cast<uint8_t>(h_[i] >> (24 - 8 * j));
+        return d;
+    }
+
+private:
+    void Block(const uint8_t* p) {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i)
+            w[i] = (uint32_t(p[4 * i]) << 24) | (uint32_t(p[4 * i + 1]) << 16) |
+                   (uint32_t(p[4 * i + 2]) << 8) | uint32_t(p[4 * i + 3]);
+        for (int i = 16; i < 64; ++i) {
+            uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+        for (int i = 0; i < 64; ++i) {
+            uint32_t S1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
+            uint32_t ch = (e & f) ^ (~e & g);
+            uint32_t t1 = h + S1 + ch + kK[i] + w[i];
+            uint32_t S0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
+            uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
+            uint32_t t2 = S0 + maj;
+            h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+        }
+        h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d; h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
+    }
+    uint32_t h_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint8_t buf_[64] = {};
+    size_t used_ = 0;
+    uint64_t total_ = 0;
+};
+
+std::string_view View(const Digest& d) { return {reinterpret_cast<const char*>(d.data()), d.size()}; }
+
+}  // namespace
+
+Digest Sha256(std::string_view data) {
+    Sha s;
+    s.Add(data);
+    return s.Finish();
+}
+
+Digest HmacSha256(std::string_view key, std::string_view message) {
+    uint8_t k[64] = {};
+    if (key.size() > 64) {
+        Digest kd = Sha256(key);
+        std::memcpy(k, kd.data(), kd.size());
+    } else {
+        std::memcpy(k, key.data(), key.size());
+    }
+    uint8_t ipad[64], opad[64];
+    for (int i = 0; i < 64; ++i) {
+        ipad[i] = k[i] ^ 0x36;
+        opad[i] = k[i] ^ 0x5c;
+    }
+    Sha inner;
+    inner.Add(ipad, 64);
+    inner.Add(message);
+    Digest id = inner.Finish();
+    Sha outer;
+    outer.Add(opad, 64);
+    outer.Add(id.data(), id.size());
+    return outer.Finish();
+}
+
+Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations) {
+    std::string first(salt);
+    first.append("\x00\x00\x00\x01", 4);
+    Digest u = HmacSha256(password, first);
+    Digest t = u;
+    for (uint32_t i = 1; i < iterations; ++i) {
+        u = HmacSha256(password, View(u));
+        for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
+    }
+    return t;
+}
+
+std::string ToHex(std::string_view bytes) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+    return out;
+}
+
+std::string ToHex(const Digest& d) { return ToHex(View(d)); }
+
+std::string RandomBytes(size_t n) {
+    std::string out(n, '\0');
+    std::ifstream f("/dev/urandom", std::ios::binary);
+    if (f.read(out.data(), static_cast<std::streamsize>(n))) return out;
+    std::random_device rd;   // fallback: the library's own source
+    for (auto& c : out) c = static_cast<char>(rd() & 0xff);
+    return out;
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace db::crypto
