@@ -1,12 +1,803 @@
-// Placeholder until the trace module is built: keeps the call protocol only.
+// The error trace: call stack, start with "FSCLIENT.INI", trace records and
+// their outputs (capture file, circular log, monitor), error interception.
+//
+// The trace never hands a failure to its caller: every step that can fail is
+// guarded on its own and skipped, so a traced procedure never fails because
+// of the trace.
+#include "trace/failsafe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/mail.h"
 #include "platform/rterror.h"
+#include "platform/ui.h"
+#include "platform/vbnum.h"
 #include "trace/trace.h"
 
 namespace trace {
-void fsPUSH(const std::string&, const std::string&, const std::string&) {}
-void fsPOP(const std::string&, const std::string&, const std::string&) {}
-std::optional<int> fsERROR(const std::string&, const std::string&) {
-    plat::Err().Clear();
+
+namespace {
+
+const std::string kSep = " : ";
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+std::string LTrim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+std::string RTrim(const std::string& s) {
+    size_t b = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+bool HasSeparator(const std::string& s) { return s.find_first_of("\\/") != std::string::npos; }
+
+// The folder without a trailing separator, "\" and the name; a root folder
+// keeps its one separator.
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    std::string f = folder;
+    while (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+    if (f.empty() && !folder.empty()) return std::string(1, folder[0]) + name;
+    return f + "\\" + name;
+}
+
+// The value of a settings row with a buffer of 2: the negated digit.
+int16_t SwitchValue(const std::string& text) {
+    double v = plat::Val(text.substr(0, 1));
+    return int16_t(-int(plat::RoundHalfEven(v)));
+}
+
+// A 16-bit setting; no value when the text is no number or out of range.
+std::optional<int16_t> Int16Setting(const std::string& text) {
+    try {
+        return plat::CIntText(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+int32_t NumberOf(std::exception_ptr e) {
+    try {
+        return plat::ToRtError(e).number;
+    } catch (...) {
+        return plat::errOutOfMemory;
+    }
+}
+
+std::mutex& ObserverMutex() {
+    static std::mutex m;
+    return m;
+}
+// Recorders attached to whichever trace is the process-wide one.
+std::vector<std::pair<int, std::function<void(const TraceEvent&)>>>& DefaultObservers() {
+    static std::vector<std::pair<int, std::function<void(const TraceEvent&)>>> v;
+    return v;
+}
+int gNextDefaultObserver = 1;
+
+std::unique_ptr<Trace>& DefaultSlot() {
+    static std::unique_ptr<Trace> t;
+    return t;
+}
+std::string& ProgDir() {
+    static std::string s;
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Trace::Trace(Services services) : svc_(std::move(services)) {
+    stack_.assign(kMaxDepth + 1, std::string());
+    times_.assign(kMaxDepth + 1, 0);
+    // Errors raised by the program itself carry the program's name as their
+    // source (an empty source counts as the program's own, see Error).
+    ownSource_ = Program().name;
+}
+
+Trace::~Trace() {
+    if (circularFd_ >= 0) ::close(circularFd_);
+}
+
+const plat::ProgramInfo& Trace::Program() const { return svc_.program ? *svc_.program : plat::Program(); }
+const plat::Clock& Trace::Clock() const { return svc_.clock ? *svc_.clock : plat::CurrentClock(); }
+const plat::FileSystem& Trace::Files() const { return svc_.files ? *svc_.files : plat::Files(); }
+plat::Ui& Trace::Ui() const { return svc_.ui ? *svc_.ui : plat::CurrentUi(); }
+
+ReportWindow& Trace::Window() {
+    if (!window_) window_ = svc_.window ? svc_.window : DefaultReportWindow();
+    return *window_;
+}
+
+MonitorLink* Trace::Monitor() {
+    if (!monitor_) monitor_ = svc_.monitor ? svc_.monitor : MakeSocketMonitor();
+    return monitor_.get();
+}
+
+int64_t Trace::Elapsed() const { return int64_t(uint32_t(Clock().TickCount() - startTick_)); }
+
+const std::string& Trace::StackEntry(int k) const {
+    static const std::string empty;
+    return (k >= 0 && k <= kMaxDepth) ? stack_[size_t(k)] : empty;
+}
+
+std::string Trace::IniPath() const {
+    // A program whose folder is unknown has no settings file (never one
+    // looked up at the file system root or in the current folder).
+    if (Program().folder.empty()) return std::string();
+    return JoinFolder(Program().folder, kIniFileName);
+}
+
+std::string Trace::DateTimeText() const {
+    plat::LocalTime t = Clock().Now();
+    char b[64];
+    std::snprintf(b, sizeof b, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return b;
+}
+
+void Trace::WaitWhileBusy() {
+    while (busy_) Ui().DoEvents();
+}
+
+void Trace::Notify(const TraceEvent& e) {
+    for (auto& o : observers_) {
+        try {
+            o.second(e);
+        } catch (...) {
+        }
+    }
+    if (DefaultSlot().get() == this) {
+        std::vector<std::function<void(const TraceEvent&)>> copy;
+        {
+            std::lock_guard<std::mutex> lock(ObserverMutex());
+            for (auto& o : DefaultObservers()) copy.push_back(o.second);
+        }
+        for (auto& f : copy) {
+            try {
+                f(e);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+int Trace::AddObserver(std::function<void(const TraceEvent&)> f) {
+    observers_.emplace_back(nextObserver_, std::move(f));
+    return nextObserver_++;
+}
+
+void Trace::RemoveObserver(int id) {
+    for (auto it = observers_.begin(); it != observers_.end(); ++it)
+        if (it->first == id) {
+            observers_.erase(it);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+void Trace::ReadSettings(const std::string& folder, const std::string& iniPath) {
+    auto ini = [&](const char* section, const char* key, const char* def, size_t buffer) {
+        return plat::GetPrivateProfileString(section, key, def, buffer, iniPath);
+    };
+    Settings& s = settings_;
+    try {
+        s.mailAddress = ini("email", "Address", "", 255);
+    } catch (...) {
+    }
+    try {
+        s.writeToDisk = plat::Val(ini("log file", "Write To Disk", "", 8)) > 0;
+    } catch (...) {
+    }
+    try {
+        s.captureToDisk = plat::Val(ini("log file", "Capture To Disk", "", 8)) > 0;
+    } catch (...) {
+    }
+    if (s.writeToDisk) {
+        try {
+            std::string v = ini("log file", "Log File", "", 128);
+            if (v.empty()) v = "error.log";
+            s.reportPath = HasSeparator(v) ? v : JoinFolder(folder, v);
+        } catch (...) {
+        }
+    }
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* def;
+        int16_t* target;
+    } rows[] = {
+        {"preferences", "Silent Run", "0", &s.silentRun},
+        {"preferences", "Display Mode", "0", &s.displayMode},
+        {"include", "Resources", "1", &s.includeResources},
+        {"include", "Memory", "1", &s.includeMemory},
+        {"include", "Arguments", "1", &s.includeArguments},
+        {"include", "User", "1", &s.includeUser},
+    };
+    for (auto& r : rows) {
+        try {
+            *r.target = SwitchValue(ini(r.section, r.key, r.def, 2));
+        } catch (...) {
+        }
+    }
+}
+
+void Trace::OpenCircular() {
+    std::string native = Files().Resolve(settings_.circularPath);
+    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // the first record write settles it
+    circularFd_ = fd;
+    std::string header = std::to_string(settings_.recordSize) + "HM100";
+    (void)!::pwrite(fd, header.data(), header.size(), 4);
+}
+
+void Trace::Start() {
+    if (started_) return;
+    const std::string folder = Program().folder;
+    const std::string iniPath = IniPath();
+    auto ini = [&](const char* section, const char* key, const char* def, size_t buffer) {
+        if (iniPath.empty()) return std::string(def).substr(0, buffer - 1);
+        return plat::GetPrivateProfileString(section, key, def, buffer, iniPath);
+    };
+    // Up to the start text every failing step is skipped on its own.
+    try {
+        std::string v = ini("Log File", "CircularLog", "0", 5);
+        settings_.circularOn = !v.empty() && v[0] == '1';
+    } catch (...) {
+    }
+    try {
+        settings_.circularPath = JoinFolder(folder, ini("CircularLog", "FileName", "circ0001.log", 128));
+    } catch (...) {
+    }
+    if (settings_.circularOn) {
+        try {
+            if (auto v = Int16Setting(ini("CircularLog", "RecordSize", "1024", 128))) settings_.recordSize = *v;
+        } catch (...) {
+        }
+        try {
+            if (auto v = Int16Setting(ini("CircularLog", "MaxRecords", "10", 128))) settings_.maxRecords = *v;
+        } catch (...) {
+        }
+        try {
+            OpenCircular();
+        } catch (...) {
+        }
+    }
+    started_ = true;
+    try {
+        stack_[0] = Msg(32) + " <" + DateTimeText().replace(10, 1, ", ") + ">";
+    } catch (...) {
+    }
+    // From here a failing step ends the start, reported once.
+    try {
+        settings_.fileExists = !iniPath.empty() && Files().FileExists(iniPath);
+        if (settings_.fileExists) ReadSettings(folder, iniPath);
+        prefix_ = "[" + Program().name + "] ";
+        startTick_ = Clock().TickCount();
+        times_[0] = startTick_;
+        MonitorLink* m = Monitor();
+        monitorOn_ = m && m->Find();
+        WriteLine(prefix_ + DateTimeText() + " - start FailSafe client v" + kKitVersion + " data capture\r\n");
+    } catch (...) {
+        InternalError(NumberOf(std::current_exception()), "fsSTART()");
+        return;
+    }
+    try {
+        ownSource_ = Program().name;
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stack operations
+
+void Trace::Push(const std::string& module, const std::string& label, const std::string& args) {
+    if (!started_) {
+        try {
+            Start();
+        } catch (...) {
+        }
+    }
+    try {
+        if (recordCount_ == 0 && monitorOn_) overheadStart_ = Elapsed();
+    } catch (...) {
+    }
+    try {
+        WaitWhileBusy();
+    } catch (...) {
+    }
+    if (depth_ >= 32767) return;  // the 16-bit depth cannot rise further
+    ++depth_;
+    const bool kept = depth_ <= kMaxDepth;
+    const bool active = settings_.captureToDisk || settings_.circularOn || monitorOn_;
+    try {
+        if (kept) stack_[size_t(depth_)] = std::string(size_t(depth_ - 1), '\t') + module + kSep + label + kSep + args;
+        if (active) {
+            ++recordCount_;
+            if (kept) WriteLine(TraceRecord(entryOverhead_, false));
+        }
+        if (kept) stack_[size_t(depth_)] = std::to_string(depth_) + kSep + stack_[size_t(depth_)];
+    } catch (...) {
+    }
+    // The original switched off the system's own error boxes here; the file
+    // layer never shows one, so there is nothing to switch.
+    try {
+        if (overheadStart_ != 0) {
+            entryOverhead_ = Elapsed() - overheadStart_;
+            overheadStart_ = 0;
+        }
+    } catch (...) {
+    }
+    TraceEvent e;
+    e.kind = TraceEvent::Push;
+    e.depth = depth_;
+    e.module = module;
+    e.label = label;
+    Notify(e);
+}
+
+void Trace::Pop(const std::string& module, const std::string& label, const std::string&) {
+    try {
+        if (recordCount_ == 1 && monitorOn_) overheadStart_ = Elapsed();
+    } catch (...) {
+    }
+    try {
+        WaitWhileBusy();
+    } catch (...) {
+    }
+    TraceEvent e;
+    e.module = module;
+    e.label = label;
+    e.depth = depth_;
+    const bool active = settings_.captureToDisk || settings_.circularOn || monitorOn_;
+    if (depth_ > kMaxDepth) {
+        // Beyond the kept entries: nothing to compare, write or clear.
+        if (active) ++recordCount_;
+        --depth_;
+        e.kind = TraceEvent::Pop;
+    } else if (depth_ >= 1 && stack_[size_t(depth_)].find(module + kSep + label) != std::string::npos) {
+        try {
+            if (active) {
+                ++recordCount_;
+                WriteLine(TraceRecord(exitOverhead_, true));
+            }
+        } catch (...) {
+        }
+        stack_[size_t(depth_)].clear();
+        --depth_;
+        e.kind = TraceEvent::Pop;
+    } else {
+        depth_ = 0;
+        e.kind = TraceEvent::UnbalancedPop;
+    }
+    try {
+        if (overheadStart_ != 0) {
+            exitOverhead_ = Elapsed() - overheadStart_;
+            overheadStart_ = 0;
+        }
+    } catch (...) {
+    }
+    Notify(e);
+}
+
+// ---------------------------------------------------------------------------
+// Trace records and outputs
+
+std::string Trace::TraceRecord(int64_t overheadMs, bool exit) {
+    int64_t t = Elapsed() - overheadMs;
+    if (depth_ >= 0 && depth_ <= kMaxDepth) times_[size_t(depth_)] = t;
+    std::string entry = StackEntry(depth_);
+    if (exit) {
+        size_t p = entry.find(kSep);
+        entry = p == std::string::npos ? entry : entry.substr(p + kSep.size());
+    }
+    char num[32];
+    std::snprintf(num, sizeof num, "%05d", recordCount_);
+    std::string s = prefix_ + "[" + num + "] [" + FormatSeconds(t) + (exit ? "] <-" : "] ->") + entry;
+    if (!settings_.IncludeArguments()) {
+        size_t first = s.find(':');
+        size_t second = first == std::string::npos ? first : s.find(':', first + 1);
+        if (second != std::string::npos) s = RTrim(s.substr(0, second));
+    }
+    if (settings_.IncludeResources() || settings_.IncludeMemory()) {
+        MemoryStatus m = svc_.memory ? svc_.memory() : LinuxMemoryStatus();
+        if (settings_.IncludeResources() && settings_.IncludeMemory())
+            s += " : [res =" + std::to_string(m.loadPercent) + "%, mem = " + std::to_string(m.availPhys) + "]";
+        else if (settings_.IncludeResources())
+            s += " : [res =" + std::to_string(m.loadPercent) + "%]";
+        else
+            s += " : [mem = " + std::to_string(m.availPhys) + "]";
+    }
+    if (settings_.IncludeUser()) s += kSep;  // the user text is empty in this system
+    return s + "\r\n";
+}
+
+void Trace::WriteLine(const std::string& line) {
+    if (settings_.captureToDisk && settings_.writeToDisk) {
+        try {
+            Files().Append(settings_.reportPath, plat::Utf8ToCp1252(line) + "\r\n");
+        } catch (...) {
+        }
+    }
+    if (settings_.circularOn) {
+        try {
+            WriteCircular(line);
+        } catch (...) {
+        }
+    }
+    if (monitorOn_) {
+        try {
+            WriteMonitor(line);
+        } catch (...) {
+        }
+    }
+}
+
+void Trace::WriteCircular(const std::string& line) {
+    if (circularFd_ < 0) {
+        int fd = -1;
+        try {
+            std::string native = Files().Resolve(settings_.circularPath);
+            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        } catch (...) {
+        }
+        if (fd < 0) {
+            settings_.circularOn = false;
+            return;
+        }
+        circularFd_ = fd;
+        (void)!::pwrite(fd, "HM100", 5, 0);
+    }
+    int32_t next = int32_t(recordIndex_) + 1;
+    if (next > settings_.maxRecords || next > 32767) next = 1;
+    recordIndex_ = int16_t(next);
+    if (settings_.recordSize <= 0) return;
+    std::string image = plat::Utf8ToCp1252(line) + std::string(1024, '\0');
+    if (image.size() > size_t(settings_.recordSize)) image.resize(size_t(settings_.recordSize));
+    off_t offset = off_t(512) + off_t(recordIndex_ - 1) * off_t(settings_.recordSize);
+    // pwrite hands each record to the system at once: a crash of the program
+    // after this point keeps it.
+    (void)!::pwrite(circularFd_, image.data(), image.size(), offset);
+}
+
+void Trace::WriteMonitor(const std::string& line) {
+    MonitorLink* m = Monitor();
+    if (!m) return;
+    std::string ansi = plat::Utf8ToCp1252(line);
+    int32_t reply = m->Send(kMsgSetText, int16_t(plat::Utf8Length(line)), ansi);
+    if (reply != kReplyPause) return;
+    if (svc_.enableForms) svc_.enableForms(false);
+    for (;;) {
+        if (m->Send(kMsgPause, 1, std::string()) == 0) break;
+        Ui().DoEvents();
+        if (m->Send(kMsgPause, 2, std::string()) != 0) break;
+    }
+    if (svc_.enableForms) svc_.enableForms(true);
+}
+
+// ---------------------------------------------------------------------------
+// Error interception
+
+void Trace::InternalError(int32_t number, const std::string& procedure) {
+    std::string text = procedure + " " + Msg(23) + " " + std::to_string(number) + ", '" +
+                       plat::StandardErrorText(number) + "', inside FAILSAFE\r\n";
+    try {
+        Ui().MsgBox(text, plat::vbCritical | plat::vbOKOnly, "FailSafe" + Msg(24));
+    } catch (...) {
+        try {
+            int32_t second = NumberOf(std::current_exception());
+            Ui().MsgBox(Msg(25) + std::to_string(second) + Msg(26) + "0", plat::vbOKOnly, "");
+        } catch (...) {
+        }
+    }
+}
+
+std::string Trace::ErrorLine() const {
+    std::string word = Upper(Trim(Msg(16)));
+    return prefix_ + word + " " + std::to_string(record_.number[0]) + " at " + record_.module[0] + kSep +
+           record_.procedure[0] + " " + ": Line " + std::to_string(record_.line[0]) + kSep + record_.text[0] +
+           "\r\n";
+}
+
+namespace {
+
+// The fields of one remote level; a field whose "!" is missing reads "<unknown>".
+std::string NextField(std::string& rest) {
+    size_t p = rest.find('!');
+    if (p == std::string::npos) return "<unknown>";
+    std::string f = rest.substr(0, p);
+    rest.erase(0, p + 1);
+    return f;
+}
+
+int32_t PositiveNumber(const std::string& field) {
+    try {
+        double v = plat::Val(field);
+        if (v > 0) return plat::CLng(v);
+    } catch (...) {
+    }
     return 0;
 }
+
+}  // namespace
+
+std::optional<int> Trace::Error(const std::string& M, const std::string& L) {
+    plat::ErrState& err = plat::Err();
+    std::optional<int> answer;
+    ErrorRecord& r = record_;
+    // Step 1: the pending error.
+    const int32_t n = err.number;
+    const int32_t line = err.line;
+    const std::string source = err.source;
+    const std::string helpFile = err.helpFile;
+    const int32_t helpContext = err.helpContext;
+    bool reached = false;
+    try {
+        r.source[0] = source.empty() ? ownSource_ : source;
+        r.source[0] += (r.source[0] == ownSource_) ? " (local)" : " (remote)";
+        WaitWhileBusy();
+        if (!started_) Start();
+        r.codePointer = 0;
+        r.category[0] = ClassName(ErrorClass(n)) + Msg(16);
+        // The failing procedure: the deepest entry on the stack.
+        std::string E;
+        for (int k = std::min(depth_, kMaxDepth); k >= 1; --k) {
+            if (!stack_[size_t(k)].empty()) {
+                E = stack_[size_t(k)];
+                break;
+            }
+        }
+        size_t colon = E.find(':');
+        E = LTrim(colon == std::string::npos ? std::string() : E.substr(colon + 1));
+        reached = true;
+        // Step 8 on: a failing step is skipped.
+        try {
+            size_t tab;
+            while ((tab = E.find('\t')) != std::string::npos) E = LTrim(E.substr(tab + 1));
+            size_t c1 = E.find(':');
+            std::string modulePart = Trim(E.substr(0, c1));
+            std::string labelPart;
+            if (c1 != std::string::npos) {
+                std::string after = c1 + 2 <= E.size() ? E.substr(c1 + 2) : std::string();
+                labelPart = Trim(after.substr(0, after.find(':')));
+            }
+            r.module[0] = modulePart;
+            if (Upper(Trim(modulePart)) != Upper(Trim(M))) r.module[0] = modulePart + " << " + M;
+            r.procedure[0] = labelPart;
+            if (Upper(Trim(labelPart)) != Upper(Trim(L))) r.procedure[0] = labelPart + " << " + L;
+        } catch (...) {
+        }
+        r.line[0] = line;
+        r.number[0] = n;
+        for (auto& t : r.text) t.clear();
+        r.levels = 0;
+        try {
+            if (r.source[0].find('!') != std::string::npos) {
+                // A chain passed on by a component: count, then groups of five
+                // "!"-ended fields, the first group at the highest level. A count
+                // above 10 or below 0 is held to 0..10 (only levels 1..10 exist).
+                int32_t count = 0;
+                try {
+                    count = plat::CInt(plat::RoundHalfEven(plat::Val(r.source[0])));
+                } catch (...) {
+                }
+                if (count < 0) count = 0;
+                r.levels = int16_t(std::min<int32_t>(count, kMaxLevels));
+                r.text[0] = "Remote " + plat::StandardErrorText(plat::errAutomation);
+                r.category[0] = ClassName(ErrorClass(plat::errAutomation));
+                std::string rest = r.source[0];
+                if (count > 0) {
+                    size_t i = rest.find_first_not_of(' ');
+                    if (i == std::string::npos) i = rest.size();
+                    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+                    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+                    rest.erase(0, i);
+                }
+                for (int32_t i = count; i >= 1; --i) {
+                    std::string f[5];
+                    for (auto& x : f) x = NextField(rest);
+                    if (i > kMaxLevels) continue;  // read and dropped
+                    size_t li = size_t(i);
+                    r.source[li] = f[0] + " (remote)";
+                    r.module[li] = f[1];
+                    r.procedure[li] = f[2];
+                    r.line[li] = PositiveNumber(f[3]);
+                    r.number[li] = PositiveNumber(f[4]);
+                    r.category[li] = ClassName(ErrorClass(n));
+                    r.text[li] = plat::StandardErrorText(r.number[li]);
+                    r.helpFile[li].clear();
+                    r.helpContext[li] = 0;
+                }
+                r.source[0] = ownSource_ + " (local)";
+                r.number[0] = plat::errAutomation;
+                r.helpFile[0].clear();
+                r.helpContext[0] = 0;
+                for (int i = r.levels - 1; i >= 0; --i) {
+                    size_t a = size_t(i), b = size_t(i + 1);
+                    r.source[a] += " << " + r.source[b];
+                    r.module[a] += " << " + r.module[b];
+                    r.procedure[a] += " << " + r.procedure[b];
+                }
+            } else {
+                r.helpFile[0] = helpFile;
+                r.helpContext[0] = helpContext;
+                r.text[0] = plat::StandardErrorText(n);
+                if (n < 0) {
+                    int32_t offset = int32_t(int64_t(n) + 2147221504LL);
+                    r.number[0] = offset;
+                    r.text[0] = plat::StandardErrorText(offset) + " : " + plat::StandardErrorText(n);
+                }
+            }
+        } catch (...) {
+        }
+        try {
+            WriteLine(ErrorLine());
+        } catch (...) {
+        }
+        try {
+            r.stack.assign(1, std::to_string(depth_));
+            for (int k = 1; k <= std::min(depth_, kMaxDepth); ++k) r.stack.push_back(stack_[size_t(k)]);
+        } catch (...) {
+        }
+        try {
+            TraceEvent e;
+            e.kind = TraceEvent::Error;
+            e.depth = depth_;
+            e.module = M;
+            e.label = L;
+            e.number = n;
+            e.line = line;
+            Notify(e);
+        } catch (...) {
+        }
+        // The answer: the report window's, unless the run is silent.
+        const int preset = 0;
+        if (!settings_.SilentRun() && preset != -1) {
+            if (preset >= 1 && preset <= 5) {
+                answer = preset;
+            } else {
+                int pointer = plat::vbDefault;
+                try {
+                    pointer = Ui().GetMousePointer();
+                    Ui().SetMousePointer(plat::vbDefault);
+                } catch (...) {
+                }
+                try {
+                    answer = Window().ShowError(*this);
+                } catch (...) {
+                }
+                try {
+                    Ui().SetMousePointer(pointer);
+                } catch (...) {
+                }
+            }
+        } else if (preset >= 1 && preset <= 5) {
+            answer = preset;
+        }
+        if (!settings_.mailAddress.empty()) {
+            try {
+                MailReport();
+            } catch (...) {
+            }
+        }
+        if (settings_.writeToDisk) {
+            try {
+                WriteReport();
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+        if (!reached) {
+            try {
+                InternalError(NumberOf(std::current_exception()), "fsERROR()");
+            } catch (...) {
+            }
+        }
+    }
+    err.Clear();
+    busy_ = false;
+    return answer;
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide instance
+
+Trace& Default() {
+    auto& slot = DefaultSlot();
+    if (!slot) slot = std::make_unique<Trace>();
+    return *slot;
+}
+
+void ResetDefault(Services services) {
+    DefaultSlot() = std::make_unique<Trace>(std::move(services));
+    ProgDir().clear();
+}
+
+std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests() {
+    struct NoMonitor : MonitorLink {
+        bool Find() override { return false; }
+        int32_t Send(uint32_t, int32_t, const std::string&) override { return 0; }
+    };
+    Services s;
+    auto window = std::make_shared<ScriptedReportWindow>();
+    s.window = window;
+    s.monitor = std::make_shared<NoMonitor>();
+    ResetDefault(s);
+    return window;
+}
+
+void fsPUSH(const std::string& module, const std::string& label, const std::string& args) {
+    try {
+        Default().Push(module, label, args);
+    } catch (...) {
+    }
+}
+
+void fsPOP(const std::string& module, const std::string& label, const std::string& args) {
+    try {
+        Default().Pop(module, label, args);
+    } catch (...) {
+    }
+}
+
+std::optional<int> fsERROR(const std::string& module, const std::string& label) {
+    try {
+        return Default().Error(module, label);
+    } catch (...) {
+        plat::Err().Clear();
+        return std::nullopt;
+    }
+}
+
+void SetProgrammVerzeichnis(const std::string& folder) { ProgDir() = folder; }
+const std::string& ProgrammVerzeichnis() { return ProgDir(); }
+
+Recorder::Recorder() {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    id_ = gNextDefaultObserver++;
+    DefaultObservers().emplace_back(id_, [this](const TraceEvent& e) { Add(e); });
+}
+
+Recorder::~Recorder() {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    auto& v = DefaultObservers();
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->first == id_) {
+            v.erase(it);
+            break;
+        }
+}
+
+void Recorder::Add(const TraceEvent& e) {
+    std::string ml = e.module + " : " + e.label;
+    switch (e.kind) {
+        case TraceEvent::Push: lines_.push_back("PUSH " + std::to_string(e.depth) + " " + ml); break;
+        case TraceEvent::Pop: lines_.push_back("POP " + std::to_string(e.depth) + " " + ml); break;
+        case TraceEvent::UnbalancedPop: lines_.push_back("POP! " + ml); break;
+        case TraceEvent::Error:
+            lines_.push_back("ERROR " + std::to_string(e.number) + " " + ml + " : Line " + std::to_string(e.line));
+            break;
+    }
+}
+
 }  // namespace trace

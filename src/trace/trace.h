@@ -16,10 +16,41 @@
 //     }
 //
 // The scope object is created before the try block, never inside it.
+//
+// The trace is switched on by "FSCLIENT.INI" in the folder of the program file
+// (see failsafe.h for the trace object, its services and its reset for tests).
+//
+// Watching the trace in a test of another area: a trace::Recorder attached to
+// the process-wide trace records every push, pop and error as a text line,
+// whatever the settings file says:
+//
+//     trace::ResetDefault();            // fresh trace (optional)
+//     trace::Recorder rec;              // attached until it goes out of scope
+//     gGlbConst().FLAGS();              // nested traced getters
+//     EXPECT_EQ(rec.Lines(), (std::vector<std::string>{
+//         "PUSH 1 CGlbConst : Property (Get) FLAGS",
+//         "PUSH 2 CGlbConst : Property (Get) SWP_NOMOVE",
+//         "POP 2 CGlbConst : Property (Get) SWP_NOMOVE",
+//         "PUSH 2 CGlbConst : Property (Get) SWP_NOSIZE",
+//         "POP 2 CGlbConst : Property (Get) SWP_NOSIZE",
+//         "POP 1 CGlbConst : Property (Get) FLAGS"}));
+//
+// Line forms: "PUSH <new depth> <module> : <label>", "POP <depth> <module> :
+// <label>", "POP! <module> : <label>" for an unbalanced pop (the depth drops
+// to 0), "ERROR <number> <module> : <label> : Line <statement>". An error also
+// opens the report window; without a display the console window prints the
+// details to standard error and answers OK at once. To keep a test quiet and
+// look at the error record instead:
+//
+//     auto window = trace::ResetDefaultForTests();   // failsafe.h
+//     ... a traced call that fails ...
+//     EXPECT_EQ(window->shown.at(0).number[0], 53);
+//     EXPECT_EQ(window->shown.at(0).line[0], 30);
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trace {
 
@@ -51,6 +82,30 @@ private:
     std::string module_;
     std::string label_;
     int32_t line_ = 0;
+};
+
+// The program directory of the command line, kept by the installer's Main
+// (gProgrammVerzeichnis): empty until Main sets it. The error report reads it.
+void SetProgrammVerzeichnis(const std::string& folder);
+const std::string& ProgrammVerzeichnis();
+
+struct TraceEvent;
+
+// Records the pushes, pops and errors of the process-wide trace while it lives
+// (it stays attached across trace::ResetDefault).
+class Recorder {
+public:
+    Recorder();
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void Clear() { lines_.clear(); }
+
+private:
+    void Add(const TraceEvent& e);
+    std::vector<std::string> lines_;
+    int id_ = 0;
 };
 
 }  // namespace trace

@@ -1,0 +1,352 @@
+// Mail stand-in: RFC 5322 messages in the user's outbox folder.
+#include "platform/mail.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "platform/settings.h"
+
+namespace plat {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+std::string NoLineBreaks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+bool IsAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+std::string Base64(const std::string& in, size_t lineLength) {
+    static const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t col = 0;
+    auto put = [&](char c) {
+        out += c;
+        if (lineLength && ++col == lineLength) {
+            out += kCrLf;
+            col = 0;
+        }
+    };
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        put(tbl[v >> 18 & 63]);
+        put(tbl[v >> 12 & 63]);
+        put(tbl[v >> 6 & 63]);
+        put(tbl[v & 63]);
+    }
+    if (i + 1 == in.size()) {
+        unsigned v = (unsigned char)in[i] << 16;
+        put(tbl[v >> 18 & 63]);
+        put(tbl[v >> 12 & 63]);
+        put('=');
+        put('=');
+    } else if (i + 2 == in.size()) {
+        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        put(tbl[v >> 18 & 63]);
+        put(tbl[v >> 12 & 63]);
+        put(tbl[v >> 6 & 63]);
+        put('=');
+    }
+    if (lineLength && col != 0) out += kCrLf;
+    return out;
+}
+
+// A header value: plain when ASCII, else an RFC 2047 encoded word.
+std::string HeaderText(const std::string& s) {
+    std::string v = NoLineBreaks(s);
+    if (IsAscii(v)) return v;
+    return "=?UTF-8?B?" + Base64(v, 0) + "?=";
+}
+
+// Quoted-printable body with CR LF line ends.
+std::string QuotedPrintable(const std::string& text) {
+    // Normalise line ends first.
+    std::string norm;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            norm += '\n';
+        } else {
+            norm += c;
+        }
+    }
+    std::string out;
+    std::istringstream in(norm);
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (!first) out += kCrLf;
+        first = false;
+        std::string enc;
+        size_t col = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            unsigned char c = (unsigned char)line[i];
+            std::string piece;
+            bool last = i + 1 == line.size();
+            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last)) {
+                piece = std::string(1, char(c));
+            } else {
+                char b[4];
+                std::snprintf(b, sizeof b, "=%02X", c);
+                piece = b;
+            }
+            if (col + piece.size() > 75) {
+                enc += "=";
+                enc += kCrLf;
+                col = 0;
+            }
+            enc += piece;
+            col += piece.size();
+        }
+        out += enc;
+    }
+    return out + kCrLf;
+}
+
+std::string HostName() {
+    char b[256] = {0};
+    if (::gethostname(b, sizeof b - 1) != 0 || !b[0]) return "localhost";
+    return b;
+}
+
+std::string UserName() {
+    struct passwd pw, *res = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name) return res->pw_name;
+    const char* u = std::getenv("USER");
+    return (u && *u) ? u : "lodrin4";
+}
+
+std::string DateHeader(const LocalTime& t) {
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct tm tm {};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    time_t when = std::mktime(&tm);
+    struct tm local {};
+    long offset = 0;
+    int wday = 0;
+    if (when != time_t(-1) && ::localtime_r(&when, &local)) {
+        offset = local.tm_gmtoff;
+        wday = local.tm_wday;
+    }
+    char sign = offset < 0 ? '-' : '+';
+    long a = offset < 0 ? -offset : offset;
+    char b[96];
+    std::snprintf(b, sizeof b, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[wday % 7], t.day,
+                  months[(t.month >= 1 && t.month <= 12) ? t.month - 1 : 0], t.year, t.hour, t.minute, t.second, sign,
+                  a / 3600, (a / 60) % 60);
+    return b;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !f.bad();
+}
+
+bool MakeFolders(const std::string& path) {
+    std::string cur;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        cur = path.substr(0, j);
+        if (!cur.empty()) {
+            if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+        i = j + 1;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::mutex gMailMutex;
+std::string gLastFile;
+std::atomic<unsigned> gCounter{0};
+const Mailer* gMailer = nullptr;
+
+}  // namespace
+
+std::string OutboxFolder() {
+    std::string base;
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && *x == '/') {
+        base = x;
+    } else {
+        const char* h = std::getenv("HOME");
+        std::string home = (h && *h) ? h : "/tmp";
+        base = home + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base + "/lodrin4/outbox";
+}
+
+std::string SendmailProgram() {
+    try {
+        return GetSetting(kMailSettingsApp, kMailSettingsSection, kMailSettingsKey, "");
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, const std::string& messageId,
+                          const std::string& boundary) {
+    std::string to;
+    for (const auto& r : m.to) {
+        std::string a = NoLineBreaks(r);
+        if (a.empty()) continue;
+        if (!to.empty()) to += ", ";
+        to += a;
+    }
+    std::string s;
+    auto header = [&](const std::string& name, const std::string& value) { s += name + ": " + value + kCrLf; };
+    header("Date", DateHeader(m.date));
+    std::string fromName = NoLineBreaks(m.fromName);
+    header("From", fromName.empty() ? "<" + fromAddress + ">" : HeaderText(fromName) + " <" + fromAddress + ">");
+    header("To", to);
+    header("Subject", HeaderText(m.subject));
+    header("Message-ID", "<" + messageId + ">");
+    header("MIME-Version", "1.0");
+    header("Content-Type", "multipart/mixed; boundary=\"" + boundary + "\"");
+    s += kCrLf;
+    s += "This is a multi-part message in MIME format.";
+    s += kCrLf;
+    s += "--" + boundary + kCrLf;
+    header("Content-Type", "text/plain; charset=utf-8");
+    header("Content-Transfer-Encoding", "quoted-printable");
+    s += kCrLf;
+    s += QuotedPrintable(m.body);
+    for (const auto& a : m.attachments) {
+        std::string bytes;
+        if (!ReadFile(a.path, bytes)) continue;
+        std::string name = NoLineBreaks(a.fileName);
+        for (auto& c : name)
+            if (c == '"' || c == '\\') c = '_';
+        s += "--" + boundary + kCrLf;
+        header("Content-Type", NoLineBreaks(a.contentType) + "; name=\"" + name + "\"");
+        header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        header("Content-Transfer-Encoding", "base64");
+        s += kCrLf;
+        s += Base64(bytes, 76);
+    }
+    s += "--" + boundary + "--" + kCrLf;
+    return s;
+}
+
+bool OutboxMailer::Send(const MailMessage& m) const {
+    const std::string folder = OutboxFolder();
+    if (!MakeFolders(folder)) return false;
+    const std::string host = HostName();
+    const unsigned seq = ++gCounter;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", m.date.year, m.date.month, m.date.day,
+                  m.date.hour, m.date.minute, m.date.second);
+    std::random_device rd;
+    char rnd[32];
+    std::snprintf(rnd, sizeof rnd, "%08x%08x", rd(), rd());
+    const std::string id = std::string(stamp) + "." + std::to_string(::getpid()) + "." + std::to_string(seq) + "." +
+                           rnd + "@" + host;
+    const std::string text = BuildMailText(m, UserName() + "@" + host, id, std::string("=_lodrin4_") + rnd);
+
+    // Write under a temporary name, then link it to a final name that does not
+    // exist yet.
+    std::string tmpl = folder + "/.tmp-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) return false;
+    const std::string tmp = buf.data();
+    bool ok = true;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += size_t(w);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    ::close(fd);
+    std::string final;
+    if (ok) {
+        ok = false;
+        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+            final = folder + "/" + stamp + "-" + std::to_string(::getpid()) + "-" + std::to_string(seq) +
+                    (attempt ? "-" + std::to_string(attempt) : std::string()) + ".eml";
+            if (::link(tmp.c_str(), final.c_str()) == 0) ok = true;
+            else if (errno != EEXIST) break;
+        }
+    }
+    ::unlink(tmp.c_str());
+    if (!ok) return false;
+    {
+        std::lock_guard<std::mutex> lock(gMailMutex);
+        gLastFile = final;
+    }
+
+    const std::string program = SendmailProgram();
+    if (program.empty()) return true;
+    // sendmail reads the message on its standard input: the child inherits
+    // the message file as descriptor 0 for the moment it is started.
+    int in = ::open(final.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int saved = ::dup(0);
+    int status = -1;
+    if (::dup2(in, 0) >= 0) {
+        status = StartProcess({program, "-oi", "-t"}, true);
+        if (saved >= 0) ::dup2(saved, 0);
+        else ::close(0);  // there was no standard input before
+    }
+    if (saved >= 0) ::close(saved);
+    ::close(in);
+    return status == 0;
+}
+
+std::string OutboxMailer::LastMessageFile() {
+    std::lock_guard<std::mutex> lock(gMailMutex);
+    return gLastFile;
+}
+
+const Mailer& CurrentMailer() {
+    static OutboxMailer outbox;
+    return gMailer ? *gMailer : outbox;
+}
+
+void SetMailer(const Mailer* mailer) { gMailer = mailer; }
+
+}  // namespace plat

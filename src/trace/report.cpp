@@ -1,0 +1,273 @@
+// The error report: its text (report file and mail attachment), the report
+// mail, and the console and scripted report windows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/mail.h"
+#include "platform/vbnum.h"
+#include "trace/failsafe.h"
+#include "trace/sysinfo.h"
+
+namespace trace {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::string CutChain(const std::string& s) {
+    size_t p = s.find(" << ");
+    return p == std::string::npos ? s : s.substr(0, p);
+}
+
+// A line whose text starts in the second print zone (column 15).
+std::string ZoneLine(const std::string& text) { return std::string(14, ' ') + text + kCrLf; }
+
+// Label in the second print zone, value in the next zone after it.
+std::string DetailLine(const std::string& label, const std::string& value) {
+    std::string s = std::string(14, ' ') + label;
+    size_t col = s.size();  // 0-based position of the next character
+    size_t next = (col / 14 + 1) * 14;
+    s.append(next - col, ' ');
+    return s + value + kCrLf;
+}
+
+std::string TreeLine(int n, const char* kind, int tabs, const std::string& text) {
+    return " " + std::to_string(n) + " : " + kind + "\t" + std::string(size_t(std::max(tabs, 0)), '\t') + text;
+}
+
+std::string RuntimeError(int32_t number, const std::string& text, int32_t line) {
+    std::string s = "Runtime error " + std::to_string(number) + ", " + text;
+    if (line > 0) s += " on line " + std::to_string(line);
+    return s;
+}
+
+std::mutex& FactoryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<std::shared_ptr<ReportWindow>()>& WindowFactory() {
+    static std::function<std::shared_ptr<ReportWindow>()> f;
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::string> Trace::CallTreeLines() const {
+    const ErrorRecord& r = record_;
+    std::vector<std::string> out;
+    const int levels = std::max(0, std::min<int>(r.levels, kMaxLevels));
+    const std::string m0 = CutChain(r.module[0]);
+    const std::string l0 = CutChain(r.procedure[0]);
+    const std::string needle = m0 + " : " + l0;
+    int N = 0, D = -1, T = 0;
+    int count = 0;
+    if (!r.stack.empty()) count = int(plat::Val(r.stack[0]));
+    count = std::max(0, std::min({count, kMaxDepth, int(r.stack.size()) - 1}));
+    for (int k = 1; k <= count; ++k) {
+        std::string S = r.stack[size_t(k)];
+        for (auto& c : S)
+            if (c == '\t') c = ' ';
+        size_t p = S.find(" : ");
+        if (p != std::string::npos) S = S.substr(p + 3);
+        S = Trim(S);
+        ++D;
+        out.push_back(TreeLine(N + 1, "Call", D, S));
+        ++N;
+        if (S.find(needle) != std::string::npos) {
+            ++D;
+            T = N;
+            out.push_back(TreeLine(N + 1, "Trap", N, RuntimeError(r.number[0], r.text[0], r.line[0])));
+            ++N;
+        }
+    }
+    if (T < N - 1) {
+        out.push_back(TreeLine(N + 1, "Error", D, RuntimeError(r.number[0], r.text[0], 0)));
+        ++N;
+    }
+    for (int i = 1; i <= levels; ++i) {
+        size_t li = size_t(i);
+        std::string S = CutChain(r.source[li]) + " : " + CutChain(r.module[li]) + " : " + CutChain(r.procedure[li]);
+        ++D;
+        out.push_back(TreeLine(N + 1, "Call", D, S));
+        ++N;
+        out.push_back(TreeLine(N + 1, "Error", D, RuntimeError(r.number[li], r.text[li], r.line[li])));
+        ++N;
+    }
+    return out;
+}
+
+std::string Trace::ReportText() const {
+    const ErrorRecord& r = record_;
+    const plat::ProgramInfo& p = Program();
+    std::string out;
+    auto line = [&](const std::string& s) { out += s + kCrLf; };
+    const std::string stamp = DateTimeText();
+    line(stamp + " - start FailSafe client v" + kKitVersion + " data capture");
+    line(std::string(65, '*'));
+    line(plat::NativePath(p.folder + "\\" + p.name) + " ver " + std::to_string(p.major) + "." +
+         std::to_string(p.minor) + "." + std::to_string(p.revision));
+    line(Msg(27));
+    const int levels = std::max(0, std::min<int>(r.levels, kMaxLevels));
+    for (int i = 0; i <= levels; ++i) {
+        size_t li = size_t(i);
+        line("Error " + std::to_string(i));
+        out += DetailLine(Msg(38), r.category[li]);
+        out += DetailLine(Trim(Msg(61)) + " ", r.source[li]);
+        out += DetailLine(Trim(Msg(19)) + " ", r.module[li]);
+        out += DetailLine(Trim(Msg(30)) + " ", r.procedure[li]);
+        out += DetailLine(Msg(35), std::to_string(r.line[li]));
+        out += DetailLine(Msg(36), std::to_string(r.number[li]));
+        out += DetailLine(Msg(37), r.text[li]);
+        line("");
+        line(Msg(28));
+        line("");
+    }
+    line("");
+    line(Msg(28));
+    for (const auto& l : CallTreeLines()) out += ZoneLine(l);
+    line("");
+    line(Msg(29));
+    line(r.sysText);
+    line("User Said");
+    out += ZoneLine(r.userText);
+    line(stamp + " - stop FailSafe client v" + kKitVersion + " data capture");
+    return out;
+}
+
+void Trace::WriteReport() {
+    if (settings_.reportPath.empty()) settings_.reportPath = "fsError.log";
+    try {
+        // One append: a file that cannot be opened gets no line at all.
+        Files().Append(settings_.reportPath, plat::Utf8ToCp1252(ReportText()));
+    } catch (...) {
+    }
+}
+
+void Trace::MailReport() {
+    // The report goes to a fresh private temporary file (never a fixed name in
+    // the current folder, where another user or a stale file could interfere)
+    // and is attached under the name the recipient sees.
+    std::string base = svc_.tempFolder;
+    if (base.empty()) {
+        const char* t = std::getenv("TMPDIR");
+        base = (t && *t == '/') ? t : "/tmp";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string dirTemplate = base + "/lodrin4-fserror-XXXXXX";
+    std::vector<char> dirBuf(dirTemplate.begin(), dirTemplate.end());
+    dirBuf.push_back('\0');
+    if (!::mkdtemp(dirBuf.data())) return;
+    const std::string dir = dirBuf.data();
+    std::string fileTemplate = dir + "/report-XXXXXX";
+    std::vector<char> fileBuf(fileTemplate.begin(), fileTemplate.end());
+    fileBuf.push_back('\0');
+    int fd = ::mkstemp(fileBuf.data());
+    if (fd < 0) {
+        ::rmdir(dir.c_str());
+        return;
+    }
+    ::close(fd);
+    const std::string file = fileBuf.data();
+
+    const std::string kept = settings_.reportPath;
+    settings_.reportPath = file;
+    try {
+        WriteReport();
+        const std::string name = Program().name;
+        plat::MailMessage m;
+        m.to.push_back(settings_.mailAddress);
+        m.subject = "Remote Error Report From " + name;
+        m.body = "NuMega FailSafe reports error " + std::to_string(record_.number[0]) + " (" + record_.text[0] + ")" +
+                 " occured in " + name + ". The attached log file has complete details.";
+        m.attachments.push_back({file, "fserror.log", "text/plain; charset=windows-1252"});
+        m.date = Clock().Now();
+        m.fromName = name;
+        const plat::Mailer& mailer = svc_.mailer ? *svc_.mailer : plat::CurrentMailer();
+        mailer.Send(m);  // its result is not examined
+    } catch (...) {
+    }
+    ::unlink(file.c_str());
+    ::rmdir(dir.c_str());
+    settings_.reportPath = kept;
+}
+
+// ---------------------------------------------------------------------------
+// Report windows
+
+int ConsoleReportWindow::ShowError(Trace& trace) {
+    trace.SetBusy(true);
+    ErrorRecord& r = trace.Record();
+    std::string s;
+    s += Msg(34) + "\n";
+    s += "Ein unvorhergesehener Fehler ist aufgetreten.\nFordern Sie Unterst\xC3\xBCtzung an.\n";
+    auto row = [&](const std::string& label, const std::string& value) {
+        std::string l = label;
+        if (l.size() < 14) l.append(14 - l.size(), ' ');
+        s += l + value + "\n";
+    };
+    row(Msg(38), r.category[0]);
+    row(Msg(61), r.source[0]);
+    row(Trim(Msg(19)) + " ", " " + r.module[0]);
+    row(Msg(30) + " ", " " + r.procedure[0]);
+    row(Msg(35), r.line[0] != 0 ? " " + std::to_string(r.line[0])
+                                : " line numbers not used - Code Pointer = " + std::to_string(r.codePointer));
+    row(Msg(36), " " + std::to_string(r.number[0]));
+    const int levels = std::max(0, std::min<int>(r.levels, kMaxLevels));
+    for (int i = 0; i <= levels; ++i)
+        row(i == 0 ? Msg(37) : std::string(), "Error " + std::to_string(levels - i + 1) + " - " + r.text[size_t(i)]);
+    for (const auto& l : trace.CallTreeLines()) s += (l.size() > 1 ? l.substr(1) : l) + "\n";
+    std::cerr << s << std::flush;
+    r.userText = kPresetUserText;
+    r.sysText.clear();
+    if (trace.GetSettings().DisplayMode()) {
+        try {
+            r.sysText = CollectSysInfo(trace.Program());
+        } catch (...) {
+        }
+    }
+    trace.SetBusy(false);
+    return 0;
+}
+
+int ScriptedReportWindow::ShowError(Trace& trace) {
+    trace.SetBusy(true);
+    shown.push_back(trace.Record());
+    if (whileShown) whileShown(trace);
+    trace.Record().userText = userText;
+    trace.Record().sysText = sysText;
+    trace.SetBusy(false);
+    return answer;
+}
+
+std::shared_ptr<ReportWindow> DefaultReportWindow() {
+    std::function<std::shared_ptr<ReportWindow>()> f;
+    {
+        std::lock_guard<std::mutex> lock(FactoryMutex());
+        f = WindowFactory();
+    }
+    if (f) {
+        if (auto w = f()) return w;
+    }
+    return std::make_shared<ConsoleReportWindow>();
+}
+
+void RegisterReportWindowFactory(std::function<std::shared_ptr<ReportWindow>()> factory) {
+    std::lock_guard<std::mutex> lock(FactoryMutex());
+    WindowFactory() = std::move(factory);
+}
+
+}  // namespace trace

@@ -1,0 +1,462 @@
+// Error interception, the report file (golden), the report mail through the
+// outbox, the remote error chain and the error categories.
+#include <cstdlib>
+
+#include "platform/codepage.h"
+#include "platform/mail.h"
+#include "trace_test_util.h"
+
+using namespace trace_test;
+
+namespace {
+
+int gFail = 1;
+
+// Three nested traced procedures; the innermost fails in statement 30.
+int Inner() {
+    int r = 0;
+    trace::Proc fs("CKorIni", "Property (Get) gStammDir");
+    try {
+        fs.at(10);
+        r = 1;
+        fs.at(20);
+        r = 2;
+        fs.at(30);
+        if (gFail) plat::Raise(plat::errFileNotFound);
+        fs.at(40);
+        r = 3;
+    } catch (...) {
+        fs.fail();
+    }
+    return r;
+}
+int Mid() {
+    int r = 0;
+    trace::Proc fs("CLodrin", "Function KapKopieren");
+    try {
+        fs.at(10);
+        r = Inner();
+    } catch (...) {
+        fs.fail();
+    }
+    return r;
+}
+int Top() {
+    int r = 0;
+    trace::Proc fs("lodrin", "Sub Main");
+    try {
+        fs.at(10);
+        r = Mid();
+    } catch (...) {
+        fs.fail();
+    }
+    return r;
+}
+
+std::string SourceDir() {
+    if (const char* s = std::getenv("LODRIN_SOURCE_DIR")) return s;
+    std::string here = __FILE__;  // .../tests/trace/test_report.cpp
+    return here.substr(0, here.rfind("/tests/"));
+}
+
+std::string Base64Decode(const std::string& in) {
+    std::string out;
+    unsigned val = 0;
+    int bits = -8;
+    for (unsigned char c : in) {
+        int d;
+        if (c >= 'A' && c <= 'Z') d = c - 'A';
+        else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') d = c - '0' + 52;
+        else if (c == '+') d = 62;
+        else if (c == '/') d = 63;
+        else continue;
+        val = ((val << 6) | unsigned(d)) & 0xFFFFFFu;
+        bits += 6;
+        if (bits >= 0) {
+            out += char((val >> bits) & 0xFF);
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+class Report : public TraceFixture {
+protected:
+    void SetUp() override {
+        TraceFixture::SetUp();
+        gFail = 1;
+        window->userText = "Ich habe den Katalog f\xC3\xBCr 2026 installiert.";
+        window->sysText = "Application running on computer testhost\r\n   Title...............Lodrin4\r\n";
+    }
+};
+
+}  // namespace
+
+// The report file byte for byte. The program folder is a temporary folder, so
+// the golden file holds "@PROGDIR@" in its place.
+TEST_F(Report, ReportFileMatchesGoldenFile) {
+    Ini("[log file]\r\nWrite To Disk=1\r\nLog File=report.log\r\n");
+    Wire();
+    EXPECT_EQ(Top(), 2);
+    std::string bytes = ReadBytes(prog / "report.log");
+    ASSERT_FALSE(bytes.empty());
+    const std::string folder = prog.path();
+    for (size_t p; (p = bytes.find(folder)) != std::string::npos;) bytes.replace(p, folder.size(), "@PROGDIR@");
+    const std::string golden = SourceDir() + "/tests/golden/trace/error_report.log";
+    if (std::getenv("LODRIN_UPDATE_GOLDEN")) WriteBytes(golden, bytes);
+    const std::string expected = ReadBytes(golden);
+    ASSERT_FALSE(expected.empty()) << "missing " << golden;
+    EXPECT_EQ(bytes, expected);
+    // Every line ends with CR LF.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "at byte " << i;
+        }
+    }
+}
+
+TEST_F(Report, ReportIsAppendedForEachError) {
+    Ini("[log file]\r\nWrite To Disk=1\r\n");
+    Wire();
+    Top();
+    Top();
+    const std::string bytes = ReadBytes(prog / "error.log");
+    size_t count = 0;
+    for (size_t p = 0; (p = bytes.find("- start FailSafe client", p)) != std::string::npos; ++p) ++count;
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(Report, ReportToMissingFolderIsSkipped) {
+    Ini("[log file]\r\nWrite To Disk=1\r\nLog File=" + prog.path() + "/missing/r.log\r\n");
+    Wire();
+    EXPECT_EQ(Top(), 2);
+    EXPECT_EQ(Listing(prog.path()), std::vector<std::string>{"FSCLIENT.INI"});
+}
+
+TEST_F(Report, CallTreeEdgeCases) {
+    Wire();
+    auto& t = trace::Default();
+    auto& r = t.Record();
+    r = trace::ErrorRecord{};
+    r.number[0] = 53;
+    r.text[0] = "File not found";
+    r.module[0] = "B";
+    r.procedure[0] = "Sub Y";
+    r.line[0] = 40;
+    // The failing procedure on top at depth 3.
+    r.stack = {"3", "1 : A : Sub X : ", "2 : \tC : Sub Z : ", "3 : \t\tB : Sub Y : "};
+    EXPECT_EQ(t.CallTreeLines(), (std::vector<std::string>{
+                                     " 1 : Call\t" "A : Sub X :",
+                                     " 2 : Call\t\t" "C : Sub Z :",
+                                     " 3 : Call\t\t\t" "B : Sub Y :",
+                                     " 4 : Trap\t\t\t\t" "Runtime error 53, File not found on line 40",
+                                 }));
+    // Not on the stack: one Error line indented like the last Call line.
+    r.module[0] = "Q";
+    r.line[0] = 0;
+    r.stack = {"2", "1 : A : Sub X : ", "2 : \tC : Sub Z : "};
+    EXPECT_EQ(t.CallTreeLines(), (std::vector<std::string>{
+                                     " 1 : Call\t" "A : Sub X :",
+                                     " 2 : Call\t\t" "C : Sub Z :",
+                                     " 3 : Error\t\t" "Runtime error 53, File not found",
+                                 }));
+    // Exactly one entry: no Error line; an empty stack: no lines.
+    r.stack = {"1", "1 : A : Sub X : "};
+    EXPECT_EQ(t.CallTreeLines().size(), 1u);
+    r.stack = {"0"};
+    EXPECT_TRUE(t.CallTreeLines().empty());
+    // Deeper calls after the trap: the Error line comes last.
+    r.module[0] = "A";
+    r.procedure[0] = "Sub X";
+    r.stack = {"2", "1 : A : Sub X : ", "2 : \tC : Sub Z : "};
+    EXPECT_EQ(t.CallTreeLines(), (std::vector<std::string>{
+                                     " 1 : Call\t" "A : Sub X :",
+                                     " 2 : Trap\t\t" "Runtime error 53, File not found",
+                                     " 3 : Call\t\t\t" "C : Sub Z :",
+                                     " 4 : Error\t\t\t" "Runtime error 53, File not found",
+                                 }));
+}
+
+TEST_F(Report, MailGoesToOutboxWithAttachmentAndLeavesNoTemporaryFile) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    Ini("[email]\r\nAddress=support@example.com\r\n");
+    Wire();
+    EXPECT_EQ(Top(), 2);
+    const std::string outbox = data / "lodrin4/outbox";
+    const auto files = Listing(outbox);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(files[0].size() - 4), ".eml");
+    const std::string mail = ReadBytes(outbox + "/" + files[0]);
+    EXPECT_NE(mail.find("To: support@example.com\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("Subject: Remote Error Report From Lodrin4\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("filename=\"fserror.log\""), std::string::npos);
+    std::string body = mail;  // without the soft line breaks of quoted-printable
+    for (size_t q; (q = body.find("=\r\n")) != std::string::npos;) body.erase(q, 3);
+    EXPECT_NE(body.find("\r\n\r\nNuMega FailSafe reports error 53 (File not found) occured in Lodrin4. The attached log "
+                        "file has complete details.\r\n"),
+              std::string::npos);
+    // The attachment is the report.
+    const std::string mark = "Content-Transfer-Encoding: base64\r\n\r\n";
+    size_t p = mail.find(mark);
+    ASSERT_NE(p, std::string::npos);
+    p += mark.size();
+    size_t end = mail.find("--", p);
+    std::string report = Base64Decode(mail.substr(p, end - p));
+    EXPECT_EQ(report, plat::Utf8ToCp1252(trace::Default().ReportText()));
+    // No temporary file anywhere, no report file in the program folder.
+    EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
+    EXPECT_EQ(Listing(prog.path()), std::vector<std::string>{"FSCLIENT.INI"});
+    EXPECT_EQ(Listing(data.path(), true),
+              (std::vector<std::string>{"lodrin4", "lodrin4/outbox", "lodrin4/outbox/" + files[0]}));
+}
+
+TEST_F(Report, MailFirstThenReportFile) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    Ini("[email]\r\nAddress=a@example.com\r\n[log file]\r\nWrite To Disk=1\r\n");
+    Wire();
+    Top();
+    EXPECT_EQ(Listing(data / "lodrin4/outbox").size(), 1u);
+    // The configured report path is back after the mail.
+    EXPECT_EQ(trace::Default().GetSettings().reportPath, prog.path() + "\\error.log");
+    EXPECT_FALSE(ReadBytes(prog / "error.log").empty());
+    EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
+}
+
+TEST_F(Report, MailHandedToSendmailWhenSettingNamesIt) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    const std::string script = config / "fake-sendmail";
+    WriteBytes(script, "#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.in\"\n");
+    ::chmod(script.c_str(), 0700);
+    WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + script + "\r\n");
+    Ini("[email]\r\nAddress=b@example.com\r\n[preferences]\r\nSilent Run=1\r\n");
+    Wire();
+    Top();
+    const auto files = Listing(data / "lodrin4/outbox");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(script + ".args"), "-oi -t\n");
+    EXPECT_EQ(ReadBytes(script + ".in"), ReadBytes(data / "lodrin4/outbox/" + files[0]));
+    EXPECT_TRUE(window->shown.empty());
+}
+
+TEST(Mail, HeaderValuesCannotAddHeaders) {
+    TempFolder f;
+    WriteBytes(f / "a.txt", "abc");
+    plat::MailMessage m;
+    m.to = {"x@example.com\r\nBcc: evil@example.com"};
+    m.subject = "Hi\r\nX-Injected: 1";
+    m.body = "line1\nline2 \xC3\xA4";
+    m.attachments.push_back({f / "a.txt", "a\".txt"});
+    m.date = {2026, 12, 14, 10, 20, 30};
+    m.fromName = "Lodrin4";
+    const std::string text = plat::BuildMailText(m, "me@host", "id@host", "BOUNDARY");
+    EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
+    EXPECT_EQ(text.find("\r\nX-Injected:"), std::string::npos);
+    EXPECT_NE(text.find("To: x@example.comBcc: evil@example.com\r\n"), std::string::npos);
+    EXPECT_NE(text.find("line1\r\nline2 =C3=A4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("filename=\"a_.txt\""), std::string::npos);
+    EXPECT_NE(text.find("YWJj\r\n--BOUNDARY--\r\n"), std::string::npos);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ASSERT_EQ(text[i - 1], '\r');
+        }
+    }
+}
+
+TEST_F(Report, ErrorOfAStandardExceptionIsItsNumber) {
+    Wire();
+    {
+        trace::Proc fs("CTest", "Sub Alloc");
+        try {
+            fs.at(10);
+            throw std::bad_alloc();
+        } catch (...) {
+            fs.fail();
+        }
+    }
+    ASSERT_EQ(window->shown.size(), 1u);
+    EXPECT_EQ(window->shown[0].number[0], 7);
+    EXPECT_EQ(window->shown[0].text[0], plat::StandardErrorText(7));
+}
+
+TEST_F(Report, NegativeErrorNumberIsShownAsItsOffset) {
+    Wire();
+    {
+        trace::Proc fs("CTest", "Sub Neg");
+        plat::Err().Set(plat::RtError(int32_t(0x80040005u - 0x100000000LL)), 10);
+        trace::fsERROR("CTest", "Sub Neg");
+    }
+    const auto& r = window->shown.at(0);
+    const int32_t n = int32_t(0x80040005u - 0x100000000LL);
+    EXPECT_EQ(r.number[0], 5);
+    EXPECT_EQ(r.text[0], plat::StandardErrorText(5) + " : " + plat::StandardErrorText(n));
+    EXPECT_EQ(r.category[0], "Remote OLE Automation error");
+}
+
+namespace {
+
+std::string Chain(int count, int groups) {
+    std::string s = std::to_string(count);
+    for (int g = groups; g >= 1; --g)
+        s += "Src" + std::to_string(g) + "!Mod" + std::to_string(g) + "!Proc" + std::to_string(g) + "!" +
+             std::to_string(g * 10) + "!" + std::to_string(1000 + g) + "!";
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Report, RemoteChainIsUnfolded) {
+    Wire();
+    {
+        trace::Proc fs("CTest", "Sub Remote");
+        plat::Err().Set(plat::RtError(3021, Chain(2, 2)), 10);
+        trace::fsERROR("CTest", "Sub Remote");
+    }
+    const auto& r = window->shown.at(0);
+    EXPECT_EQ(r.levels, 2);
+    EXPECT_EQ(r.number[0], 440);
+    EXPECT_EQ(r.text[0], "Remote " + plat::StandardErrorText(440));
+    EXPECT_EQ(r.category[0], "Object Linking and Embedding");
+    EXPECT_EQ(r.source[2], "Src2 (remote)");
+    EXPECT_EQ(r.source[1], "Src1 (remote) << Src2 (remote)");
+    EXPECT_EQ(r.source[0], "Lodrin4 (local) << Src1 (remote) << Src2 (remote)");
+    EXPECT_EQ(r.module[0], "CTest << Mod1 << Mod2");
+    EXPECT_EQ(r.line[2], 20);
+    EXPECT_EQ(r.number[1], 1001);
+    EXPECT_EQ(r.category[1], "Data Access");
+    EXPECT_EQ(r.line[0], 10);
+}
+
+TEST_F(Report, RemoteChainCountIsHeldToTenLevels) {
+    struct Case {
+        int count, groups, levels;
+        std::string level1Source, level10Source;
+    };
+    const std::vector<Case> cases = {
+        {12, 12, 10, "Src1 (remote)", "Src10 (remote)"},  // the last ten groups as levels 10 to 1
+        {-3, 0, 0, "", ""},
+        {30000, 2, 10, "", ""},  // far more than given: held to ten, missing fields unknown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        Wire();
+        window->shown.clear();
+        {
+            trace::Proc fs("CTest", "Sub Remote");
+            std::string src = c.count < 0 ? std::to_string(c.count) + "X!Y!" : Chain(c.count, c.groups);
+            plat::Err().Set(plat::RtError(3021, src), 10);
+            trace::fsERROR("CTest", "Sub Remote");
+        }
+        const auto& r = window->shown.at(0);
+        EXPECT_EQ(r.levels, c.levels);
+        if (!c.level1Source.empty()) {
+            EXPECT_EQ(r.source[1].substr(0, c.level1Source.size()), c.level1Source);
+            EXPECT_EQ(r.source[10], c.level10Source);
+        }
+        if (c.count == 30000) {
+            EXPECT_EQ(r.module[10], "<unknown>");
+            EXPECT_EQ(r.number[10], 0);
+        }
+        // The report and the call tree never go past level 10.
+        const std::string text = trace::Default().ReportText();
+        EXPECT_EQ(text.find("Error 11\r\n"), std::string::npos);
+        EXPECT_LE(trace::Default().CallTreeLines().size(), size_t(1 + 1 + 2 * 10));
+    }
+}
+
+TEST(Categories, TableInOrder) {
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {91, "Non-initialzed object or variant"},
+        {708, "File System (disk, directory or file) access"},
+        {709, "Design-time"},
+        {3006, "ODBC Network"},
+        {3007, "Data Access"},
+        {3452, "Replication"},
+        {32005, "Grid control"},
+        {32760, "Common Dialog"},
+        {32767, "Custom Control or user defined"},
+        {0, "User defined "},
+        {1, "User defined "},
+        {2, "User defined "},
+        {100000, "User defined "},
+        {-5, "Remote OLE Automation"},
+        {70, "Network "},
+        {53, "File System (disk, directory or file) access"},
+        {336, "Form, control, property or object value"},
+        {35600, "Windows 95 Custom Control"},
+        {40059, "Remote Data Object (RDO)"},
+        {40516, "Remote Data Control (RDC)"},
+        {5, "General run-time"},
+        {454, "General run-time"},
+        {426, "Form or MDI child form"},
+        {422, "Object reference"},
+        {429, "Object Linking and Embedding"},
+        {521, "Clipboard access or format"},
+        {485, "Picturebox or image control"},
+        {483, "Printer access"},
+        {457, "ODBC"},
+        {31038, "OLE Container Control"},
+        {280, "Dynamic Data Exchange protocol"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trace::ClassName(trace::ErrorClass(c.first)), c.second) << c.first;
+    EXPECT_EQ(trace::ClassName(99), "Unknown Error Class");
+}
+
+TEST(Messages, FixedTexts) {
+    EXPECT_EQ(trace::Msg(19), "Module    ");
+    EXPECT_EQ(trace::Msg(26), " has occured in module FAILSAFE, proceure pfErr(), line ");
+    EXPECT_EQ(trace::Msg(61), "Source ");
+    EXPECT_EQ(trace::Msg(33), "");
+}
+
+TEST_F(Report, EmptyDescriptionAndNoSystemInformation) {
+    window->userText = "";
+    window->sysText = "";
+    Wire();
+    Top();
+    const std::string text = trace::Default().ReportText();
+    EXPECT_NE(text.find("\r\nSystem State Information\r\n\r\nUser Said\r\n              \r\n12-14-2026 10:20:30 - stop "),
+              std::string::npos);
+}
+
+namespace {
+
+// Records what the report file held when the mail went out.
+struct ProbeMailer : plat::Mailer {
+    std::string reportPath;
+    mutable std::vector<std::string> reportAtSend;
+    mutable std::vector<std::string> attachmentNames;
+    bool Send(const plat::MailMessage& m) const override {
+        reportAtSend.push_back(ReadBytes(reportPath));
+        for (const auto& a : m.attachments) attachmentNames.push_back(a.fileName);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(Report, MailIsSentBeforeTheReportFileIsWritten) {
+    Ini("[email]\r\nAddress=a@example.com\r\n[log file]\r\nWrite To Disk=1\r\n");
+    ProbeMailer mailer;
+    mailer.reportPath = prog / "error.log";
+    trace::Services s;
+    s.clock = &clock;
+    s.program = program;
+    s.ui = ui.get();
+    s.window = window;
+    s.monitor = monitor;
+    s.mailer = &mailer;
+    s.tempFolder = tmp.path();
+    trace::ResetDefault(s);
+    Top();
+    ASSERT_EQ(mailer.reportAtSend.size(), 1u);
+    EXPECT_EQ(mailer.reportAtSend[0], "");
+    EXPECT_EQ(mailer.attachmentNames, std::vector<std::string>{"fserror.log"});
+    EXPECT_FALSE(ReadBytes(prog / "error.log").empty());
+}
