@@ -1,0 +1,52 @@
+#include <memory>
+
+#include "constants/constants.h"
+#include "constants/traced_get.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr const char* kModule = "CKorConst";
+
+// The suite's copyright line, beginning with the edition name.
+constexpr const char* kCopyRight = "KORVO-Vori Copyright \u00A9 VENTEK Software AG, Bern";
+
+}  // namespace
+
+#define KOR_CONST(dispid, T, NAME, LABEL, VALUE)                                        \
+    CKorConst::T CKorConst::NAME() const {                                              \
+        return constants::detail::TracedGet<T>(kModule, LABEL, [&]() -> T { return VALUE; }); \
+    }
+#include "constants/korconst_table.inc"
+#undef KOR_CONST
+
+const automation::ClassInfo& CKorConst::Class() const {
+    constants::RegisterTypeLibrary();
+    static const automation::ClassInfo& info = automation::TypeLib().Get("CKorConst");
+    return info;
+}
+
+CKorConst& gKorConst() {
+    static const std::shared_ptr<CKorConst> instance = std::make_shared<CKorConst>();
+    return *instance;
+}
+
+namespace constants::detail {
+
+void DefineCKorConst() {
+    using automation::Args;
+    using automation::Dispatchable;
+    using automation::Variant;
+    using automation::VarType;
+    automation::ClassDef d("CKorConst");
+    d.factory = [] { return std::make_shared<CKorConst>(); };
+#define KOR_CONST(dispid, T, NAME, LABEL, VALUE)                                   \
+    d.Get(#NAME, dispid, VarType::T, [](Dispatchable& o, Args&) {                 \
+        return Variant(static_cast<CKorConst&>(o).NAME());                        \
+    });
+#include "constants/korconst_table.inc"
+#undef KOR_CONST
+    automation::TypeLib().Define(std::move(d));
+}
+
+}  // namespace constants::detail

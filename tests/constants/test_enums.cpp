@@ -1,0 +1,204 @@
+// The public enumerations and the names the library publishes. Expected
+// members are written out here from the published lists, not taken from the
+// enumeration table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "constants/constants.h"
+#include "constants/enums.h"
+#include "platform/automation/automation.h"
+
+using automation::TypeLib;
+using Members = std::vector<std::pair<std::string, int32_t>>;
+
+namespace {
+
+Members Of(const char* name) {
+    constants::RegisterTypeLibrary();
+    Members r;
+    const automation::EnumInfo* e = TypeLib().FindEnum(name);
+    if (!e) return r;
+    for (const auto& m : e->members) r.emplace_back(m.name, m.value);
+    return r;
+}
+
+int32_t ValueOf(const char* en, const char* member) {
+    const automation::EnumInfo* e = TypeLib().FindEnum(en);
+    const automation::EnumMember* m = e ? e->Find(member) : nullptr;
+    return m ? m->value : 0x7fffffff;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+TEST(PublicEnums, FiftyFourInLibraryOrder) {
+    constants::RegisterTypeLibrary();
+    const auto& all = TypeLib().Enums();
+    ASSERT_EQ(all.size(), 54u);
+    // Places 1, 5, 24, 25, 42 and 54 of the library's list.
+    EXPECT_EQ(all[0].name, "EAnzeigeModus");
+    EXPECT_EQ(all[4].name, "PosOrt");
+    EXPECT_EQ(all[23].name, "EKonditionen");
+    EXPECT_EQ(all[24].name, "EMengenAuswahl");
+    EXPECT_EQ(all[41].name, "EAdrFarbWerte");
+    EXPECT_EQ(all[53].name, "RabattArt");
+    EXPECT_EQ(all[2].name, "eOutSyncZustand");
+    EXPECT_EQ(all[20].name, "KG");
+}
+
+TEST(PublicEnums, PosOrt) {
+    EXPECT_EQ(Of("PosOrt"), (Members{{"posMitte", 0},
+                                     {"posObenRechts", 1},
+                                     {"posObenLinks", 2},
+                                     {"posUntenRechts", 3},
+                                     {"posUntenLinks", 4},
+                                     {"posBezParent", 5}}));
+    static_assert(static_cast<int32_t>(PosOrt::posBezParent) == 5);
+    static_assert(sizeof(PosOrt) == 4);
+}
+
+TEST(PublicEnums, DuplicateValuesStay) {
+    EXPECT_EQ(Of("ELVKolNr"),
+              (Members{{"C_PART", 1},    {"C_HP", 2},       {"C_UP", 3},        {"C_VAR", 4},    {"C_TEXT", 5},
+                       {"C_GL2", 6},     {"C_GL3", 7},      {"C_GL4", 8},       {"C_MART", 9},   {"C_MENGE", 10},
+                       {"C_MEINH", 11},  {"C_PREIS", 12},   {"C_TOTAL", 13},    {"C_END", 14},   {"C_REC", 15},
+                       {"C_FILL_KEY", 16}, {"C_TIT1", 16},  {"C_TIT2", 17},     {"C_TIT3", 18},  {"C_TIT4", 19},
+                       {"C_TIT5", 20},   {"C_NRPREIS", 21}, {"C_UTOTALE", 25}}));
+    Members kond = Of("EKonditionen");
+    ASSERT_EQ(kond.size(), 18u);
+    EXPECT_EQ(kond[0], (std::pair<std::string, int32_t>{"KOND_C0_NR", 0}));
+    EXPECT_EQ(kond[6], (std::pair<std::string, int32_t>{"KOND_ZW_TOTAL", 0}));
+    EXPECT_EQ(kond[7], (std::pair<std::string, int32_t>{"KOND_KLEINDOK_ZWITOT", 6}));
+    EXPECT_EQ(kond[17], (std::pair<std::string, int32_t>{"KOND_ZUSCHLAG", 16}));
+    EXPECT_EQ(ValueOf("ESuchZeileGroessen", "TEXT_SUCHEN_TOP"), 30);
+    EXPECT_EQ(ValueOf("ESuchZeileGroessen", "TEXT_SUCHEN_LEFT"), 30);
+    EXPECT_EQ(static_cast<int32_t>(ELVKolNr::C_TIT1), static_cast<int32_t>(ELVKolNr::C_FILL_KEY));
+}
+
+TEST(PublicEnums, MemberOrderIsNotValueOrder) {
+    EXPECT_EQ(Of("EVSEIVorkalk"), (Members{{"ZOVO_DETAIL", 1},
+                                           {"ZOVO_KAG", 2},
+                                           {"ZOVO_KAGI", 6},
+                                           {"ZOVO_KAP", 3},
+                                           {"ZOVO_KAPI", 7},
+                                           {"ZOVO_MATANALYSE", 4},
+                                           {"ZOVO_ITBANALYSE", 5}}));
+    EXPECT_EQ(Of("EBaumBilder"),
+              (Members{{"BAUM_POS", 0},  {"BAUM_POSSEL", 1},  {"BAUM_POSS", 10}, {"BAUM_POSSELS", 11},
+                       {"BAUM_BAUF", 2}, {"BAUM_BAUFSEL", 3}, {"BAUM_BZU", 4},   {"BAUM_BZUSEL", 5},
+                       {"BAUM_BAUFS", 6}, {"BAUM_BAUFSELS", 7}, {"BAUM_BZUS", 8}, {"BAUM_BZUSELS", 9}}));
+}
+
+TEST(PublicEnums, NegativeValuesAndColours) {
+    EXPECT_EQ(Of("ERechStatus").front(), (std::pair<std::string, int32_t>{"OP_STATUS_UNBEKANNT", -1}));
+    EXPECT_EQ(Of("EPosColor"),
+              (Members{{"DEL_COL", 8421504}, {"UNMARK_COL", -2147483640}, {"PREIS_FIX_COL", 16711680}}));
+    EXPECT_EQ(ValueOf("EKleinPosArt", "KELIN_POS_UNDEF"), -1);
+    Members farben = Of("EAdrFarbWerte");
+    ASSERT_EQ(farben.size(), 16u);
+    EXPECT_EQ(farben[0], (std::pair<std::string, int32_t>{"KvAdrFarbeRot", 255}));
+    EXPECT_EQ(farben[4], (std::pair<std::string, int32_t>{"KvAdrFarbeText", -2147483630}));
+    EXPECT_EQ(static_cast<uint32_t>(farben[4].second), 0x80000012u);
+    EXPECT_EQ(farben[5], (std::pair<std::string, int32_t>{"KvAdrFarbeGesperrt", 0x00C6C9F4}));
+    EXPECT_EQ(farben[15], (std::pair<std::string, int32_t>{"KvAdrFarbeViolett", 0x00A343FB}));
+    EXPECT_EQ(static_cast<int32_t>(EPosColor::UNMARK_COL), -2147483640);
+}
+
+TEST(PublicEnums, GapsAndBits) {
+    EXPECT_EQ(Of("EDetail"), (Members{{"DET_FAKTOREN", 1},
+                                      {"DET_MATERIAL", 2},
+                                      {"DET_ZEIT", 4},
+                                      {"DET_MAT_LIEFERANT", 5},
+                                      {"DET_AUSF_LIEFERANT", 8},
+                                      {"DET_KOSTEN_ZUORDNUNG", 16},
+                                      {"DET_MAT_RELATIV", 32},
+                                      {"DET_REZEPTUREN", 64}}));
+    EXPECT_EQ(ValueOf("EOPListe", "GU_VERRECHNET"), 4);
+    EXPECT_EQ(ValueOf("EOPListe", "MWST_BUCHUNG"), 9);
+    EXPECT_EQ(ValueOf("EPosDragDrop", "DRAG_TARGET_ZPK_TXT"), 4);
+    EXPECT_EQ(ValueOf("EPosDragDrop", "DRAG_TARGET_LPK_POS"), 6);
+    EXPECT_EQ(ValueOf("EFaktor", "FAKTMODE_EIGENFAKT"), 4);
+    EXPECT_EQ(Of("EKostenZuordnung").back(), (std::pair<std::string, int32_t>{"KvKzFremdkostenLohn", 150}));
+    EXPECT_EQ(ValueOf("EKostenZuordnung", "KvKzEigenkostenLohn"), 50);
+    EXPECT_EQ(ValueOf("EDokSperrtyp", "KvDsDokGueltig"), 8);
+    for (const char* e : {"EGlAufbau", "EGliederungsNr", "EPosTyp", "ELVKolNr"})
+        for (const auto& m : Of(e)) EXPECT_NE(m.second, 0) << e << "." << m.first;
+}
+
+TEST(PublicEnums, IrregularNamesStandAsPublished) {
+    EXPECT_EQ(Of("EMaAuswahlTyp"), (Members{{"kvAtAlle", 0},
+                                            {"kvATBenutzer", 1},
+                                            {"kvATMitrarbeiter", 2},
+                                            {"kvATMitarbOhneKat", 3},
+                                            {"kvATMitarbAlleOhneKat", 4}}));
+    EXPECT_EQ(Of("eOutSyncZustand"), (Members{{"eOutNichtSync", 0}, {"eOutWirdSync", 1}, {"eOutNeusync", 2}}));
+    EXPECT_EQ(Of("EDruckBereich"), (Members{{"DETAILS", 0},
+                                            {"ZUSAMMENSTELLUNG", 1},
+                                            {"deckblatt", 2},
+                                            {"KONTROLLAUSDRUCK", 3},
+                                            {"Gliederungen", 4}}));
+    EXPECT_EQ(Of("ETextArt").back().first, "PR_ZOVO_LPText");
+    EXPECT_EQ(Of("EKleinPosArt")[6].first, "KLEIN_POS_Titel");
+    EXPECT_EQ(Of("EKAGArt"), (Members{{"KvKArtBKP", 0}, {"KvKArtLEM", 1}, {"KvKArteBKP", 2}}));
+    EXPECT_EQ(Of("EMatKorrFaktEink").front().first, "KvKFE_Keiner");
+    EXPECT_EQ(Of("KG"), (Members{{"FF_BEKANNT", 1}, {"FF_ERFASSEN", 2}, {"FF_KEIN_LIEFERANT_EINTRAG", 4}}));
+    EXPECT_EQ(Of("RabattArt").size(), 8u);
+}
+
+// Values that the published descriptions give twice, once in a class and once
+// in an enumeration (or in both classes).
+TEST(PublicEnums, JoinsWithTheConstantsClasses) {
+    const CKorConst& k = gKorConst();
+    EXPECT_EQ(k.INEX_FARB(), ValueOf("EPosColor", "DEL_COL"));
+    EXPECT_EQ(k.KATPOS_VZK(), ValueOf("EKatRegister", "KP_VZK"));
+    EXPECT_EQ(k.KATPOS_LPK(), ValueOf("EKatRegister", "KP_LPK"));
+    EXPECT_EQ(k.LDP_KAP(), ValueOf("ELVDarstPosWahl", "LV_DARST_POSWAHL_KAP"));
+    EXPECT_EQ(k.LDP_HP(), ValueOf("ELVDarstPosWahl", "LV_DARST_POSWAHL_HP"));
+    EXPECT_EQ(k.LDP_UP(), ValueOf("ELVDarstPosWahl", "LV_DARST_POSWAHL_UP"));
+    EXPECT_EQ(k.DW_KALK(), k.DET_WERTE_KALK());
+    EXPECT_EQ(k.DW_EINST(), k.DET_WERTE_EINST());
+    EXPECT_EQ(k.L_VOLLT(), k.LV_TEXTMODUS_VOLLTEXT());
+    EXPECT_EQ(k.L_ZOVO_KT(), k.LV_TEXTMODUS_ZOVO_KT());
+    EXPECT_EQ(ValueOf("EKonditionen", "KOND_C0_NR"), 0);
+    EXPECT_EQ(gGlbConst().KEIN_TEXT_VORHANDEN(), "Kein Text vorhanden");
+    // Same values in two enumerations.
+    const char* aw[] = {"AW_KAT", "AW_REG", "AW_ALP", "AW_PRO"};
+    const char* hr[] = {"AUSWAHL_VERAVUV", "AUSWAHL_REGISTER", "AUSWAHL_ALPHAB", "AUSWAHL_PRODUKT"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ValueOf("EKatAuswahlRegister", aw[i]), ValueOf("EHauptRegister", hr[i])) << aw[i];
+    const char* kf[] = {"KF_ZUSATZKAT", "KF_ZOVO", "KF_POS"};
+    const char* pk[] = {"KATPOSF_ZUSATZKAT", "KATPOSF_ZOVO", "KATPOSF_POS"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ValueOf("EKatFenster", kf[i]), ValueOf("EPosKatF", pk[i])) << kf[i];
+}
+
+// Every name the library publishes (classes, members of both constants classes,
+// enumerations and their members) is unique when case is ignored, so a client
+// that looks a name up finds exactly one thing.
+TEST(PublishedNames, UniqueIgnoringCase) {
+    constants::RegisterTypeLibrary();
+    std::map<std::string, std::string> seen;   // lower-case name -> where
+    auto add = [&](const std::string& name, const std::string& where) {
+        auto [it, fresh] = seen.emplace(Lower(name), where);
+        EXPECT_TRUE(fresh) << name << " in " << where << " and " << it->second;
+    };
+    for (const auto& c : TypeLib().Classes()) {
+        add(c.name, "library");
+        if (c.name != "CGlbConst" && c.name != "CKorConst") continue;
+        for (const auto& m : c.members) add(m.name, c.name);
+    }
+    for (const auto& e : TypeLib().Enums()) {
+        add(e.name, "library");
+        for (const auto& m : e.members) add(m.name, e.name);
+    }
+    EXPECT_GE(seen.size(), 8u + 77u + 267u + 54u);
+}
