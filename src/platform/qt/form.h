@@ -1,0 +1,186 @@
+// Forms of the original user-interface layer: top-level windows whose position
+// and size are twips, with load, unload, resize and key notifications, key
+// preview, timers and the topmost band.
+//
+// A form is backed by a Qt widget when the Qt interface is in use, and by a
+// plain in-memory window otherwise (console runs and tests with the scripted
+// interface): the geometry, the notifications and the timers behave the same,
+// only nothing is drawn. A form is also an automation object, so that the
+// suite's classes can read and set its properties by name as COM clients did.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/automation/automation.h"
+#include "platform/ui.h"
+
+class QWidget;
+class QTimer;
+
+namespace plat {
+
+class FormWidget;
+
+// The window messages and functions of the original that the suite calls.
+enum : int32_t { HWND_TOP = 0, HWND_TOPMOST = -1, HWND_NOTOPMOST = -2 };
+enum : uint32_t { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40,
+                  SWP_HIDEWINDOW = 0x80 };
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_XVIRTUALSCREEN = 76, SM_YVIRTUALSCREEN = 77,
+             SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79 };
+// Window states of a form.
+enum : int16_t { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+// Why a form unloads (QueryUnload's mode).
+enum : int16_t { vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2 };
+
+// The outer rectangle of one of our windows in screen pixels; false (and the
+// rectangle untouched) for a handle that names no window.
+bool GetWindowRect(int32_t hwnd, Rect& r);
+// The screen position in pixels of a window's client area; false for an unknown handle.
+bool GetClientOrigin(int32_t hwnd, int32_t& x, int32_t& y);
+// Screen facts in pixels (the indexes above; 0 for others).
+int32_t GetSystemMetrics(int index);
+// Z-order, visibility and placement of one of our windows. HWND_TOPMOST and
+// HWND_NOTOPMOST move it into or out of the topmost band; SWP_SHOWWINDOW shows
+// it (and activates it unless SWP_NOACTIVATE), SWP_HIDEWINDOW hides it. False
+// for an unknown handle.
+bool SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                  uint32_t flags);
+
+// "Let pending window messages run": the interface's DoEvents, then what our
+// in-memory windows have pending: a Ctrl+C on the console becomes Esc for the
+// active form, and due timers tick.
+void PumpEvents();
+
+class Form : public automation::Dispatchable {
+public:
+    explicit Form(std::string name);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Automation: the properties a client of the original reached by name.
+    const automation::ClassInfo& Class() const override;
+
+    const std::string& Name() const { return name_; }
+    bool IsLoaded() const { return loaded_; }
+    // Loads the form when it is not loaded: creates its window (hidden) and runs Form_Load.
+    void Load();
+    // Unloads: QueryUnload (may refuse; then false), Unload (may refuse), then the
+    // window goes away and the timers stop. True when the form is unloaded after it.
+    bool Unload(int16_t mode = vbFormCode);
+
+    // Outer geometry in twips (screen coordinates). Setting a size raises the
+    // resize notification when the size changes.
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    void SetLeft(double v);
+    void SetTop(double v);
+    void SetWidth(double v);
+    void SetHeight(double v);
+    void Move(double left, double top);
+    // The client area in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    int16_t WindowState() const { return windowState_; }
+    void SetWindowState(int16_t s);
+    std::string Caption() const { return caption_; }
+    void SetCaption(const std::string& c);
+    bool Visible() const { return visible_; }
+    void Show();  // loads when needed, shows and activates
+    void Hide();
+    bool TopMost() const { return topMost_; }
+    bool Active() const;
+    // The window handle; loads the form, as reading hWnd did.
+    int32_t hWnd();
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool on) { keyPreview_ = on; }
+
+    // Resize notifications, delivered synchronously.
+    int AdviseResize(std::function<void()> fn);
+    void UnadviseResize(int cookie);
+
+    // A key press as the window would receive it (Qt delivers real ones; the
+    // console's Ctrl+C and tests come through here).
+    void PressKey(int16_t keyCode, int16_t shift = 0);
+
+    // Timers owned by the form: they run while the form is loaded and enabled.
+    int AddTimer(int intervalMs, std::function<void()> onTick);
+    void SetTimerEnabled(int id, bool on);
+    bool TimerEnabled(int id) const;
+    int TimerInterval(int id) const;
+    // Runs the timer's tick now (tests; the in-memory windows when due).
+    void FireTimer(int id);
+
+    // The Qt window while loaded with the Qt interface; nullptr otherwise.
+    QWidget* Widget() const;
+
+    // The form whose window is active (the last one shown or activated), or nullptr.
+    static Form* ActiveForm();
+    // Looks up a form by window handle.
+    static Form* FromHwnd(int32_t hwnd);
+
+    // Used by the window layer.
+    void ApplyTopMost(bool on);
+    void Activate();
+    void SyncFromWidget();
+    void DeliverKey(int16_t keyCode, int16_t shift);
+    void UserClose(bool& refuse);
+    void RaiseResize();
+    void TickDueTimers(std::chrono::steady_clock::time_point now);
+
+protected:
+    // The original's form events. Defaults do nothing.
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload(int16_t& cancel, int16_t unloadMode) {}
+    virtual void Form_Unload(int16_t& cancel) {}
+    virtual void Form_KeyDown(int16_t& keyCode, int16_t shift) {}
+    virtual void Form_Resize() {}
+    // The window system made the frame around the client area known (or changed
+    // it) after the form was placed; the outer geometry was kept.
+    virtual void Form_FrameChanged() {}
+    // Qt only: builds the child widgets on a fresh window / forgets them before it goes.
+    virtual void BuildWidgets(QWidget* window) {}
+    virtual void DropWidgets() {}
+
+private:
+    struct Timer {
+        int intervalMs = 0;
+        bool enabled = true;
+        std::function<void()> onTick;
+        QTimer* qt = nullptr;
+        std::chrono::steady_clock::time_point due{};
+    };
+    void ApplyGeometry();
+    void StartTimers();
+    void StopTimers();
+    int32_t TwipsX() const;
+    int32_t TwipsY() const;
+
+    std::string name_;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
+    int16_t windowState_ = vbNormal;
+    std::string caption_;
+    bool visible_ = false;
+    bool topMost_ = false;
+    bool keyPreview_ = false;
+    int32_t hwnd_ = 0;
+    bool applying_ = false;
+    Rect lastClient_{-1, -1, -1, -1};  // client area last placed by code, pixels
+    Rect lastMargins_;                 // the frame then
+    FormWidget* widget_ = nullptr;
+    std::map<int, std::function<void()>> resizeSinks_;
+    int nextResizeCookie_ = 1;
+    std::map<int, Timer> timers_;
+    int nextTimer_ = 1;
+};
+
+}  // namespace plat

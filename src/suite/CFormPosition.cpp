@@ -1,0 +1,570 @@
+#include "suite/CFormPosition.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "constants/enums.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/qt/form.h"
+#include "platform/rterror.h"
+#include "platform/ui.h"
+#include "platform/vbnum.h"
+#include "suite/CKorIni.h"
+#include "trace/trace.h"
+
+using automation::ObjectRef;
+using automation::Variant;
+
+namespace {
+
+const char* const kModule = "CFormPosition";
+
+std::function<int16_t()>& BenSpezSource() {
+    static std::function<int16_t()> source;
+    return source;
+}
+
+// gBenSpezSpeichern of the shared settings object (created on first use).
+int16_t KorIniBenSpezSpeichern() {
+    return gKorIni().gBenSpezSpeichern;
+}
+
+int16_t BenSpezSpeichern() {
+    auto& s = BenSpezSource();
+    return s ? s() : KorIniBenSpezSpeichern();
+}
+
+// 32-bit products and sums of the placement, with the original's overflow.
+int32_t Lng(int64_t v) {
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        plat::Raise(plat::errOverflow);
+    return static_cast<int32_t>(v);
+}
+
+// A Single as the user's number format writes it (up to 7 significant digits,
+// plain digits for a whole number). The decimal separator is the full stop.
+std::string SingleText(double value) {
+    float f = static_cast<float>(value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
+    std::string s = buf;
+    auto e = s.find('E');
+    std::string mant = e == std::string::npos ? s : s.substr(0, e);
+    std::string exp = e == std::string::npos ? "" : s.substr(e);
+    if (mant.find('.') != std::string::npos) {
+        while (!mant.empty() && mant.back() == '0') mant.pop_back();
+        if (!mant.empty() && mant.back() == '.') mant.pop_back();
+    }
+    if (!exp.empty()) {
+        // "E+07" as the original wrote it: sign and at least two digits.
+        char sign = exp[1];
+        std::string digits = exp.substr(2);
+        while (digits.size() > 2 && digits[0] == '0') digits.erase(0, 1);
+        exp = std::string("E") + sign + digits;
+    }
+    return mant + exp;
+}
+
+// A number as a numeric field: sign, digits, full stop; no blanks.
+std::string NumberField(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::string s = buf;
+    auto e = s.find('E');
+    std::string mant = e == std::string::npos ? s : s.substr(0, e);
+    if (mant.find('.') != std::string::npos) {
+        while (mant.back() == '0') mant.pop_back();
+        if (mant.back() == '.') mant.pop_back();
+    }
+    return mant + (e == std::string::npos ? "" : s.substr(e));
+}
+
+// One field of a value as the band returns it.
+std::string ValueField(const Variant& v) {
+    switch (v.type()) {
+        case automation::VarType::Empty: return "";
+        case automation::VarType::Null: return "#NULL#";
+        case automation::VarType::Boolean: return v.AsBoolean() ? "#TRUE#" : "#FALSE#";
+        case automation::VarType::String: return "\"" + v.AsString() + "\"";
+        case automation::VarType::Object: plat::Raise(plat::errTypeMismatch);
+        default: return NumberField(v.AsDouble());
+    }
+}
+
+std::string TextField(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// The open form size file: its bytes and the read position.
+struct FrtFile {
+    std::string bytes;
+    size_t pos = 0;
+    bool Eof() const { return pos >= bytes.size(); }
+};
+
+// One field: quoted text between its quotes, else the text up to the next comma
+// or line end with leading blanks skipped; the empty text at the end of the file.
+std::string ZeileLesen(FrtFile& f) {
+    std::string result;
+    trace::Proc fs(kModule, "Function ZeileLesen");
+    try {
+        fs.at(10);
+        if (f.Eof()) return result;
+        fs.at(20);
+        const std::string& b = f.bytes;
+        size_t& p = f.pos;
+        while (p < b.size() && (b[p] == ' ' || b[p] == '\t')) ++p;
+        std::string raw;
+        if (p < b.size() && b[p] == '"') {
+            ++p;
+            while (p < b.size() && b[p] != '"') raw += b[p++];
+            if (p < b.size()) ++p;  // closing quote
+            // Whatever stands between the quote and the delimiter is skipped.
+            while (p < b.size() && b[p] != ',' && b[p] != '\r' && b[p] != '\n') ++p;
+        } else {
+            while (p < b.size() && b[p] != ',' && b[p] != '\r' && b[p] != '\n') raw += b[p++];
+            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
+        }
+        if (p < b.size()) {
+            if (b[p] == ',') {
+                ++p;
+            } else if (b[p] == '\r') {
+                ++p;
+                if (p < b.size() && b[p] == '\n') ++p;
+            } else if (b[p] == '\n') {
+                ++p;
+            }
+        }
+        fs.at(30);
+        result = plat::Cp1252ToUtf8(raw);
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+bool UnusableNamePart(const std::string& s) {
+    for (char c : s)
+        if (c == '/' || c == '\\' || c == '\0') return true;
+    return false;
+}
+
+}  // namespace
+
+void CFormPosition::SetBenSpezSource(std::function<int16_t()> source) {
+    BenSpezSource() = std::move(source);
+}
+
+CFormPosition::CFormPosition() {
+    trace::Proc fs(kModule, "Sub Class_Initialize");
+    try {
+        fs.at(10);
+        m_zusatz.clear();
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+CFormPosition::~CFormPosition() {
+    {
+        trace::Proc fs(kModule, "Sub Class_Terminate");
+        try {
+            fs.at(10);
+            FormSpeichern();
+        } catch (...) {
+            fs.fail();
+        }
+    }
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void CFormPosition::Release() {
+    if (m_childForm && m_resizeCookie) m_childForm->UnadviseResize(m_resizeCookie);
+    m_resizeCookie = 0;
+    m_childForm.reset();
+    m_band.reset();
+}
+
+void CFormPosition::SetParentHwnd(int32_t& value) {
+    trace::Proc fs(kModule, "Property (Let) ParentHwnd");
+    try {
+        fs.at(10);
+        m_parentHwnd = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::SetChildForm(const ObjectRef& form) {
+    trace::Proc fs(kModule, "Property (Set) ChildForm");
+    try {
+        fs.at(10);
+        std::shared_ptr<plat::Form> f;
+        if (form) {
+            f = std::dynamic_pointer_cast<plat::Form>(form);
+            if (!f) plat::Raise(plat::errTypeMismatch);
+        }
+        fs.at(20);
+        if (m_childForm && m_resizeCookie) m_childForm->UnadviseResize(m_resizeCookie);
+        m_resizeCookie = 0;
+        m_childForm = f;
+        fs.at(30);
+        if (m_childForm) m_resizeCookie = m_childForm->AdviseResize([this] { m_childForm_Resize(); });
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::SetBand(const ObjectRef& band) {
+    trace::Proc fs(kModule, "Property (Set) Band");
+    try {
+        fs.at(10);
+        m_band = band;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::SetFormZusatzBezeichnung(const std::string& value) {
+    trace::Proc fs(kModule, "Property (Let) FormZusatzBezeichnung");
+    try {
+        fs.at(10);
+        m_zusatz = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+std::string CFormPosition::FormZusatzBezeichnung() {
+    std::string result;
+    trace::Proc fs(kModule, "Property (Get) FormZusatzBezeichnung");
+    try {
+        fs.at(10);
+        result = m_zusatz;
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+void CFormPosition::SetBenutzer(const std::string& value) {
+    trace::Proc fs(kModule, "Property (Let) Benutzer");
+    try {
+        fs.at(10);
+        m_benutzer = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::SetWertPfad(const std::string& value) {
+    trace::Proc fs(kModule, "Property (Let) WertPfad");
+    try {
+        fs.at(10);
+        m_wertPfad = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+std::string CFormPosition::FileName() const {
+    if (!m_childForm) return "";
+    const std::string& name = m_childForm->Name();
+    // The addition and the user code come from the client: a separator or NUL in
+    // them would put the file outside the folder, so such a name is not used.
+    if (UnusableNamePart(name) || UnusableNamePart(m_zusatz) || UnusableNamePart(m_benutzer)) return "";
+    return m_wertPfad + "\\" + name + m_zusatz + m_benutzer + ".frt";
+}
+
+void CFormPosition::Positionieren(std::optional<int32_t> position) {
+    trace::Proc fs(kModule, "Sub Positionieren");
+    try {
+        fs.at(10);
+        if (!m_childForm) return;
+        fs.at(20);
+        int16_t ws = m_childForm->WindowState();
+        if (ws == plat::vbMinimized || ws == plat::vbMaximized) return;
+        fs.at(30);
+        plat::Rect r;
+        bool valid = false;
+        plat::Ui& ui = plat::CurrentUi();
+        auto screenRect = [&] {
+            r.left = 0;
+            r.top = 0;
+            r.right = plat::CLng(plat::RoundHalfEven(double(ui.ScreenWidthTwips()) / ui.TwipsPerPixelX()));
+            r.bottom = plat::CLng(plat::RoundHalfEven(double(ui.ScreenHeightTwips()) / ui.TwipsPerPixelY()));
+            valid = true;
+        };
+        if (m_parentHwnd > 0) {
+            fs.at(40);
+            plat::Rect got;
+            valid = plat::GetWindowRect(m_parentHwnd, got);
+            if (valid) r = got;
+        } else if (m_parentHwnd == -1) {
+            fs.at(50);
+            if (FormLaden()) {
+                fs.at(60);
+                outscreen(*m_childForm);
+                return;
+            }
+            fs.at(70);
+            screenRect();
+        } else {
+            fs.at(80);
+            screenRect();
+        }
+        fs.at(90);
+        int32_t pos = position.value_or(static_cast<int32_t>(PosOrt::posMitte));
+        double width = m_childForm->Width();
+        double height = m_childForm->Height();
+        int32_t l15 = Lng(int64_t(r.left) * 15), t15 = Lng(int64_t(r.top) * 15);
+        int32_t w15 = Lng(int64_t(Lng(int64_t(r.right) - r.left)) * 15);
+        int32_t h15 = Lng(int64_t(Lng(int64_t(r.bottom) - r.top)) * 15);
+        auto centre = [&] {
+            m_childForm->SetLeft((double(w15) - width) / 2 + l15);
+            m_childForm->SetTop((double(h15) - height) / 2 + t15);
+        };
+        fs.at(100);
+        switch (pos) {
+            case static_cast<int32_t>(PosOrt::posBezParent):
+                centre();
+                break;
+            case static_cast<int32_t>(PosOrt::posObenRechts):
+                m_childForm->SetLeft(double(Lng(int64_t(l15) + w15)) - width);
+                m_childForm->SetTop(t15);
+                break;
+            case static_cast<int32_t>(PosOrt::posObenLinks):
+                m_childForm->SetLeft(l15);
+                m_childForm->SetTop(t15);
+                break;
+            default:
+                if (valid) centre();
+                break;
+        }
+        fs.at(110);
+        outscreen(*m_childForm);
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::outscreen(plat::Form& frm) {
+    trace::Proc fs(kModule, "Sub outscreen");
+    try {
+        fs.at(10);
+        plat::Ui& ui = plat::CurrentUi();
+        double vw = double(Lng(int64_t(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN)));
+        double vh = double(Lng(int64_t(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN)));
+        fs.at(20);
+        if (frm.Top() < 0) frm.SetTop(0);
+        fs.at(30);
+        if (frm.Left() < 0) frm.SetLeft(0);
+        fs.at(40);
+        if (frm.Left() > vw - frm.Width()) frm.SetLeft(vw - frm.Width());
+        fs.at(50);
+        if (frm.Top() > vh - frm.Height()) frm.SetTop(vh - frm.Height());
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+bool CFormPosition::FormLaden() {
+    bool result = false;
+    trace::Proc fs(kModule, "Function FormLaden");
+    try {
+        fs.at(10);
+        result = false;
+        fs.at(20);
+        if (BenSpezSpeichern() == 0) return result;
+        fs.at(30);
+        if (m_benutzer.empty()) {
+            plat::CurrentUi().MsgBox("CFormPosition:FormLaden:  Eigenschaft Benutzer nicht gesetzt",
+                                     plat::vbCritical | plat::vbOKOnly, "");
+            return result;
+        }
+        fs.at(40);
+        if (m_wertPfad.empty()) {
+            plat::CurrentUi().MsgBox("CFormPosition:FormLaden:  Eigenschaft WertPfad nicht gesetzt",
+                                     plat::vbCritical | plat::vbOKOnly, "");
+            return result;
+        }
+        fs.at(50);
+        if (!m_childForm) plat::Raise(plat::errObjectNotSet);
+        std::string path = FileName();
+        if (path.empty()) return result;
+        const plat::FileSystem& files = plat::Files();
+        if (!files.FileExists(path)) return result;
+        if (files.GetAttr(path) & (plat::attrHidden | plat::attrSystem | plat::attrDirectory)) return result;
+        fs.at(60);
+        FrtFile file;
+        file.bytes = files.ReadAll(path);
+        fs.at(70);
+        if (ZeileLesen(file) == "Version 1") {
+            plat::Form& frm = *m_childForm;
+            fs.at(80);
+            frm.SetHeight(static_cast<float>(plat::TextToDouble(ZeileLesen(file), '.')));
+            fs.at(90);
+            frm.SetWidth(static_cast<float>(plat::TextToDouble(ZeileLesen(file), '.')));
+            fs.at(100);
+            frm.SetTop(plat::Val(ZeileLesen(file)));
+            fs.at(110);
+            frm.SetLeft(plat::Val(ZeileLesen(file)));
+            fs.at(120);
+            plat::Ui& ui = plat::CurrentUi();
+            float vw = static_cast<float>(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN);
+            float vh = static_cast<float>(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN);
+            if (frm.Top() < 0) frm.SetTop(0);
+            if (frm.Left() < 0) frm.SetLeft(0);
+            fs.at(130);
+            if (static_cast<float>(frm.Left()) > vw - static_cast<float>(frm.Width()))
+                frm.SetLeft(vw - static_cast<float>(frm.Width()));
+            if (static_cast<float>(frm.Top()) > vh - static_cast<float>(frm.Height()))
+                frm.SetTop(vh - static_cast<float>(frm.Height()));
+            fs.at(140);
+            if (m_band) {
+                std::string name = ZeileLesen(file);
+                std::string key = ZeileLesen(file);
+                std::string value = ZeileLesen(file);
+                std::string size = ZeileLesen(file);
+                fs.at(150);
+                if (m_band->GetProperty("Name").AsString() == name && key == "DockingArea") {
+                    m_band->PutProperty("DockingArea", Variant(plat::Val(value)));
+                    fs.at(160);
+                    double area = m_band->GetProperty("DockingArea").AsDouble();
+                    if (area == 1 || area == 2)
+                        m_band->PutProperty("DockedHorzHeight", Variant(plat::Val(size)));
+                    else
+                        m_band->PutProperty("DockedVertWidth", Variant(plat::Val(size)));
+                }
+            }
+        }
+        fs.at(170);
+        result = true;
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+void CFormPosition::FormSpeichern() {
+    trace::Proc fs(kModule, "Sub FormSpeichern");
+    try {
+        fs.at(10);
+        if (m_wertPfad.empty()) return;
+        fs.at(20);
+        if (BenSpezSpeichern() == 0) return;
+        fs.at(30);
+        if (!m_childForm) plat::Raise(plat::errObjectNotSet);
+        plat::Form& frm = *m_childForm;
+        if (frm.WindowState() == plat::vbMinimized) return;
+        fs.at(40);
+        std::string path = FileName();
+        if (path.empty()) return;  // a name that would leave the folder is never written
+        fs.at(50);
+        std::vector<std::string> lines;
+        lines.push_back(TextField("Version 1"));
+        lines.push_back(TextField(SingleText(frm.Height())));
+        lines.push_back(TextField(SingleText(frm.Width())));
+        lines.push_back(TextField(SingleText(frm.Top())));
+        lines.push_back(TextField(SingleText(frm.Left())));
+        fs.at(60);
+        if (m_band) {
+            lines.push_back(ValueField(m_band->GetProperty("Name")));
+            lines.push_back(TextField("DockingArea"));
+            lines.push_back(ValueField(m_band->GetProperty("DockingArea")));
+            fs.at(70);
+            double area = m_band->GetProperty("DockingArea").AsDouble();
+            if (area == 1 || area == 2)
+                lines.push_back(ValueField(m_band->GetProperty("DockedHorzHeight")));
+            else
+                lines.push_back(ValueField(m_band->GetProperty("DockedVertWidth")));
+        }
+        fs.at(80);
+        plat::Files().WriteAtomic(path, plat::ToCp1252Lines(lines));
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CFormPosition::m_childForm_Resize() {
+    trace::Proc fs(kModule, "Sub m_childForm_Resize");
+    try {
+        fs.at(10);
+        if (!m_childForm) return;
+        plat::Form& frm = *m_childForm;
+        if (frm.WindowState() == plat::vbMinimized) return;
+        fs.at(20);
+        if (frm.Width() > kSizeCap) frm.SetWidth(kSizeCap);
+        fs.at(30);
+        if (frm.Height() > kSizeCap) frm.SetHeight(kSizeCap);
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+// ------------------------------------------------------------------ automation
+
+const automation::ClassInfo& CFormPosition::Class() const {
+    return automation::TypeLib().Get("CFormPosition");
+}
+
+namespace {
+using namespace automation;
+CFormPosition& Self(Dispatchable& o) {
+    return static_cast<CFormPosition&>(o);
+}
+const Registrar reg([] {
+    ClassDef d("CFormPosition");
+    d.factory = [] { return std::make_shared<CFormPosition>(); };
+    d.Let("ParentHwnd", 0x68030005, VarType::Long, [](Dispatchable& o, Args& a) {
+        int32_t v = a.back().AsLong();
+        Self(o).SetParentHwnd(v);
+        return Variant();
+    });
+    d.Set("ChildForm", 0x68030004, [](Dispatchable& o, Args& a) {
+        Self(o).SetChildForm(a.back().AsObject());
+        return Variant();
+    });
+    d.Set("Band", 0x68030003, [](Dispatchable& o, Args& a) {
+        Self(o).SetBand(a.back().AsObject());
+        return Variant();
+    });
+    d.Let("FormZusatzBezeichnung", 0x68030002, VarType::String, [](Dispatchable& o, Args& a) {
+        Self(o).SetFormZusatzBezeichnung(a.back().AsString());
+        return Variant();
+    });
+    d.Get("FormZusatzBezeichnung", 0x68030002, VarType::String,
+          [](Dispatchable& o, Args&) { return Variant(Self(o).FormZusatzBezeichnung()); });
+    d.Method("Positionieren", 0x60030006, VarType::Void, {{"Position", VarType::Long, true, true}},
+             [](Dispatchable& o, Args& a) {
+                 std::optional<int32_t> p;
+                 if (!a.empty() && !a[0].IsEmpty()) p = a[0].AsLong();
+                 Self(o).Positionieren(p);
+                 return Variant();
+             });
+    d.Let("Benutzer", 0x68030001, VarType::String, [](Dispatchable& o, Args& a) {
+        Self(o).SetBenutzer(a.back().AsString());
+        return Variant();
+    });
+    d.Let("WertPfad", 0x68030000, VarType::String, [](Dispatchable& o, Args& a) {
+        Self(o).SetWertPfad(a.back().AsString());
+        return Variant();
+    });
+    d.Method("FormSpeichern", 0x60030009, VarType::Void, {}, [](Dispatchable& o, Args&) {
+        Self(o).FormSpeichern();
+        return Variant();
+    });
+    TypeLib().Define(std::move(d));
+});
+}  // namespace

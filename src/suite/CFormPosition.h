@@ -1,0 +1,61 @@
+// Form placement: puts one form of a client at a corner or the centre of a
+// parent window or of the primary screen, or where the same user last left it
+// (per-user ".frt" form size file), keeps it inside the virtual screen, caps its
+// size while it holds it, and saves its size and position when it ends.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/automation/automation.h"
+
+namespace plat {
+class Form;
+}
+
+class CFormPosition : public automation::Dispatchable {
+public:
+    CFormPosition();            // Class_Initialize
+    ~CFormPosition() override;  // Class_Terminate
+    const automation::ClassInfo& Class() const override;
+
+    void SetParentHwnd(int32_t& value);
+    // The form to place (a plat::Form); nullptr releases it; other objects: 13.
+    void SetChildForm(const automation::ObjectRef& form);
+    // Optional toolbar band: any object with Name, DockingArea, DockedHorzHeight, DockedVertWidth.
+    void SetBand(const automation::ObjectRef& band);
+    void SetFormZusatzBezeichnung(const std::string& value);
+    std::string FormZusatzBezeichnung();
+    // Position: a PosOrt value; omitted counts as posMitte.
+    void Positionieren(std::optional<int32_t> position = std::nullopt);
+    void SetBenutzer(const std::string& value);
+    void SetWertPfad(const std::string& value);
+    void FormSpeichern();
+
+    // The form size file of the held form: folder, "\", form name, addition, user,
+    // ".frt". Empty when no form is held or the name is unusable (a "/", "\" or
+    // NUL in the form name, the addition or the user code would leave the folder).
+    std::string FileName() const;
+
+    // Where the settings flag gBenSpezSpeichern is read (the shared settings
+    // object by default; tests may give their own).
+    static void SetBenSpezSource(std::function<int16_t()> source);
+
+    static constexpr double kSizeCap = 32768.0;
+
+private:
+    void outscreen(plat::Form& frm);
+    bool FormLaden();
+    void m_childForm_Resize();
+    void Release();
+
+    int32_t m_parentHwnd = 0;
+    std::shared_ptr<plat::Form> m_childForm;
+    int m_resizeCookie = 0;
+    automation::ObjectRef m_band;
+    std::string m_benutzer;
+    std::string m_wertPfad;
+    std::string m_zusatz;
+};

@@ -1,0 +1,383 @@
+// The info window: infoup, Infodown, InfoNotTopMost, the animation and the
+// cancel path with its events, with the scripted, the Qt and the console interface.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <csignal>
+
+#include "suite/CKoInfo.h"
+#include "suite/frmInfo.h"
+#include "test_koinfo_support.h"
+
+using automation::Args;
+using automation::EventInfo;
+using automation::Variant;
+
+namespace {
+
+// The holder of a CKoInfo: records its events and where they arrived.
+struct Holder {
+    std::shared_ptr<CKoInfo> info = std::make_shared<CKoInfo>();
+    std::vector<std::string> events;
+    bool insideCall = false;
+    int abbrechenInside = 0;
+    std::function<void(const std::string&)> onEvent;
+    Holder() {
+        info->Advise([this](const EventInfo& e, Args&) {
+            events.push_back(e.name);
+            if (e.name == "InfoAbbrechen" && insideCall) ++abbrechenInside;
+            if (onEvent) onEvent(e.name);
+        });
+    }
+    void infoup(const std::string& text, const Variant& caption = Variant(), const Variant& hwnd = Variant()) {
+        insideCall = true;
+        info->infoup(text, caption, hwnd);
+        insideCall = false;
+    }
+};
+
+std::vector<std::string> Only(const std::vector<std::string>& lines, std::initializer_list<const char*> modules) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        for (const char* m : modules)
+            if (l.find(std::string(" ") + m + " : ") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+class InfoTest : public uitest::ScriptedFixture {};
+
+TEST_F(InfoTest, FirstInfoupShowsTheWindowCentredAtAThirdOfTheScreen) {
+    Holder h;
+    h.infoup("Kapitel 1");
+    auto f = h.info->InfoForm();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->TopMost());
+    EXPECT_EQ(f->Caption(), "Info");
+    EXPECT_EQ(f->InfoText(), "Kapitel 1");
+    EXPECT_DOUBLE_EQ(f->ScaleHeight(), 1395);
+    EXPECT_DOUBLE_EQ(f->Width(), 5580);
+    EXPECT_DOUBLE_EQ(f->Left(), (15360 - 5580) / 2.0);
+    EXPECT_DOUBLE_EQ(f->Top(), 11520 / 3.0 - 697.5);
+    EXPECT_EQ(plat::Form::ActiveForm(), f.get());
+    EXPECT_EQ(ui->doEventsCount, 1);
+    EXPECT_EQ(f->ShownFrame(), 0);
+    EXPECT_EQ(f->TimerInterval(f->TimerId()), 500);
+    EXPECT_TRUE(f->TimerEnabled(f->TimerId()));
+    EXPECT_TRUE(report->shown.empty());
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, SecondInfoupOnlyReplacesTheText) {
+    auto parent = std::make_shared<plat::Form>("frmParent");
+    parent->Move(1500, 750);
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    double left = f->Left(), top = f->Top();
+    h.infoup("b", Variant("Neu"), Variant(parent->hWnd()));
+    EXPECT_EQ(f, h.info->InfoForm());
+    EXPECT_EQ(f->InfoText(), "b");
+    EXPECT_EQ(f->Caption(), "Info");
+    EXPECT_DOUBLE_EQ(f->Left(), left);
+    EXPECT_DOUBLE_EQ(f->Top(), top);
+    EXPECT_EQ(ui->doEventsCount, 2);
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, CaptionAndParentHandle) {
+    auto parent = std::make_shared<plat::Form>("frmParent");
+    parent->Move(1500, 750);
+    parent->SetWidth(6000);
+    parent->SetHeight(4500);  // 100, 50, 500, 350 pixels
+    Holder h;
+    h.infoup("x", Variant("Kopieren"), Variant(parent->hWnd()));
+    auto f = h.info->InfoForm();
+    EXPECT_EQ(f->Caption(), "Kopieren");
+    EXPECT_DOUBLE_EQ(f->Left(), (6000 - 5580) / 2.0 + 1500);
+    EXPECT_DOUBLE_EQ(f->Top(), (4500 - 1395) / 2.0 + 750);  // Top not changed afterwards
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, HandleThatIsNoNumberEndsBeforeShowing) {
+    Holder h;
+    h.infoup("x", Variant(), Variant("kein Fenster"));
+    ASSERT_EQ(report->shown.size(), 1u);
+    EXPECT_EQ(report->shown[0].number[0], 13);
+    ASSERT_TRUE(h.info->InfoForm());
+    EXPECT_FALSE(h.info->InfoForm()->Visible());
+    h.infoup("y");  // the next call tries again
+    EXPECT_TRUE(h.info->InfoForm()->Visible());
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, EscRaisesInfoAbbrechenInsideInfoup) {
+    Holder h;
+    h.infoup("a");
+    ui->onDoEvents = [&](int) {
+        if (auto f = h.info->InfoForm()) f->PressKey(27);
+    };
+    trace::Recorder rec;
+    h.infoup("b");
+    std::vector<std::string> lines = rec.Lines();
+    EXPECT_EQ(h.abbrechenInside, 1);
+    EXPECT_TRUE(h.info->InfoAbbrechen());
+    EXPECT_EQ(Only(lines, {"CKoInfo", "Info"}),
+              (std::vector<std::string>{"PUSH 1 CKoInfo : Sub infoup", "PUSH 2 Info : Sub Form_KeyDown",
+                                        "PUSH 3 CKoInfo : Sub m_InfoForm_InfoAbbrechen",
+                                        "PUSH 4 CKoInfo : Property (Let) InfoAbbrechen",
+                                        "POP 4 CKoInfo : Property (Let) InfoAbbrechen",
+                                        "POP 3 CKoInfo : Sub m_InfoForm_InfoAbbrechen",
+                                        "POP 2 Info : Sub Form_KeyDown", "POP 1 CKoInfo : Sub infoup"}));
+    // A second Esc: raised again, the flag stays set; the window stays open.
+    h.infoup("c");
+    EXPECT_EQ(h.abbrechenInside, 2);
+    EXPECT_TRUE(h.info->InfoAbbrechen());
+    EXPECT_TRUE(h.info->InfoForm()->Visible());
+    // Another key: no event.
+    ui->onDoEvents = [&](int) { h.info->InfoForm()->PressKey(13); };
+    h.infoup("d");
+    EXPECT_EQ(h.abbrechenInside, 2);
+    ui->onDoEvents = nullptr;
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, InfodownOrder) {
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    trace::Recorder rec;
+    size_t linesAtEvent = 0;
+    int doEventsAtEvent = 0;
+    bool hiddenAtEvent = false, loadedAtEvent = false;
+    h.onEvent = [&](const std::string& name) {
+        if (name != "IfoEnde") return;
+        linesAtEvent = Only(rec.Lines(), {"CKoInfo", "Info", "CFormPosition"}).size();
+        doEventsAtEvent = ui->doEventsCount;
+        hiddenAtEvent = !f->Visible();
+        loadedAtEvent = f->IsLoaded();
+    };
+    h.info->Infodown();
+    EXPECT_EQ(h.events, (std::vector<std::string>{"IfoEnde"}));
+    EXPECT_EQ(doEventsAtEvent, 2);  // messages ran after the hide, before the event
+    EXPECT_TRUE(hiddenAtEvent);
+    EXPECT_TRUE(loadedAtEvent);
+    std::vector<std::string> lines = Only(rec.Lines(), {"CKoInfo", "Info", "CFormPosition"});
+    EXPECT_EQ(linesAtEvent, 1u);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "PUSH 1 CKoInfo : Sub Infodown", "PUSH 2 Info : Sub Form_QueryUnload",
+                         "POP 2 Info : Sub Form_QueryUnload", "PUSH 2 Info : Sub Form_Unload",
+                         "PUSH 3 CFormPosition : Sub Class_Terminate", "PUSH 4 CFormPosition : Sub FormSpeichern",
+                         "POP 4 CFormPosition : Sub FormSpeichern", "POP 3 CFormPosition : Sub Class_Terminate",
+                         "POP 2 Info : Sub Form_Unload", "POP 1 CKoInfo : Sub Infodown"}));
+    EXPECT_FALSE(f->IsLoaded());
+    EXPECT_EQ(h.info->InfoForm(), nullptr);
+}
+
+TEST_F(InfoTest, InfodownWithoutWindowDoesNothing) {
+    Holder h;
+    h.info->Infodown();
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_EQ(ui->doEventsCount, 0);
+}
+
+TEST_F(InfoTest, InfoupAfterInfodownStartsAfresh) {
+    Holder h;
+    h.infoup("a", Variant("Eigen"));
+    auto first = h.info->InfoForm();
+    first->FireTimer(first->TimerId());
+    EXPECT_EQ(first->ShownFrame(), 1);
+    h.info->Infodown();
+    h.infoup("b");
+    auto second = h.info->InfoForm();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->Caption(), "Info");
+    EXPECT_EQ(second->ShownFrame(), 0);
+    EXPECT_EQ(second->FrameCounter(), 0);
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, AnimationAlternatesEveryTick) {
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    std::vector<int> shown{f->ShownFrame()};
+    std::vector<int> counters{f->FrameCounter()};
+    for (int i = 0; i < 4; ++i) {
+        f->FireTimer(f->TimerId());
+        shown.push_back(f->ShownFrame());
+        counters.push_back(f->FrameCounter());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 1, 0}));
+    EXPECT_EQ(counters, (std::vector<int>{0, -1, 0, -1, 0}));
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, InfoNotTopMost) {
+    Holder h;
+    h.info->InfoNotTopMost();  // no window: nothing
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    f->Hide();
+    h.info->InfoNotTopMost();
+    EXPECT_TRUE(f->Visible());
+    EXPECT_FALSE(f->TopMost());
+    EXPECT_EQ(ui->doEventsCount, 1);  // lets no messages run
+    // A visible window is not made topmost again by infoup.
+    h.infoup("b");
+    EXPECT_FALSE(f->TopMost());
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, WindowClosedByTheUserIsShownAgain) {
+    Holder h;
+    h.infoup("a", Variant("Eigen"));
+    auto f = h.info->InfoForm();
+    bool refused = true;
+    f->UserClose(refused);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(f->IsLoaded());
+    h.infoup("b");
+    EXPECT_EQ(h.info->InfoForm(), f);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->TopMost());
+    EXPECT_EQ(f->Caption(), "Info");
+    h.info->Infodown();
+}
+
+TEST_F(InfoTest, ReleasingCKoInfoLeavesTheWindowOpen) {
+    std::shared_ptr<frmInfo> f;
+    {
+        Holder h;
+        h.infoup("a");
+        f = h.info->InfoForm();
+    }
+    EXPECT_TRUE(f->Visible());
+    f->PressKey(27);  // no holder any more: nothing happens
+}
+
+// ------------------------------------------------------------------ Qt
+
+class InfoQtTest : public uitest::QtFixture {};
+
+TEST_F(InfoQtTest, OpensOnTopAndThePictureChangesAfterATick) {
+    Holder h;
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
+    h.infoup("Kapitel 12 wird kopiert");
+    auto f = h.info->InfoForm();
+    QWidget* w = f->Widget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->windowTitle(), "Info");
+    ASSERT_NE(f->LblInfo(), nullptr);
+    EXPECT_EQ(f->LblInfo()->text(), "Kapitel 12 wird kopiert");
+    ASSERT_NE(f->PicInfo(), nullptr);
+    QImage frame0 = frmInfo::FramePixmap(0).toImage();
+    QImage frame1 = frmInfo::FramePixmap(1).toImage();
+    ASSERT_NE(frame0, frame1);
+    EXPECT_EQ(f->PicInfo()->pixmap().toImage(), frame0);
+    // The first tick of the 500 ms timer shows frame 1.
+    QElapsedTimer waited;
+    waited.start();
+    while (f->ShownFrame() == 0 && waited.elapsed() < 5000) Pump(5);
+    EXPECT_EQ(f->ShownFrame(), 1);
+    EXPECT_GE(sinceLoad.elapsed(), 450);
+    EXPECT_EQ(f->PicInfo()->pixmap().toImage(), frame1);
+    EXPECT_DOUBLE_EQ(f->ScaleHeight(), 1395);  // whatever frame the window got
+    EXPECT_EQ(w->height() * ui->TwipsPerPixelY(), 1395);
+    h.info->Infodown();
+}
+
+TEST_F(InfoQtTest, EscRaisesInfoAbbrechenInsideInfoup) {
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    QWidget* w = f->Widget();
+    ASSERT_NE(w, nullptr);
+    // Esc to the window, then Esc to the label (key preview): one event each.
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    h.infoup("b");
+    EXPECT_EQ(h.abbrechenInside, 1);
+    EXPECT_TRUE(h.info->InfoAbbrechen());
+    QCoreApplication::postEvent(f->LblInfo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    h.infoup("c");
+    EXPECT_EQ(h.abbrechenInside, 2);
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+    h.infoup("d");
+    EXPECT_EQ(h.abbrechenInside, 2);
+    EXPECT_TRUE(w->isVisible());
+    h.info->Infodown();
+}
+
+TEST_F(InfoQtTest, InfodownClosesInOrder) {
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    QPointer<QWidget> w = f->Widget();
+    ASSERT_TRUE(w);
+    bool hiddenAtEvent = false, loadedAtEvent = false;
+    h.onEvent = [&](const std::string& name) {
+        if (name == "IfoEnde") {
+            hiddenAtEvent = w && !w->isVisible();
+            loadedAtEvent = f->IsLoaded();
+        }
+    };
+    h.info->Infodown();
+    EXPECT_EQ(h.events, (std::vector<std::string>{"IfoEnde"}));
+    EXPECT_TRUE(hiddenAtEvent);
+    EXPECT_TRUE(loadedAtEvent);
+    EXPECT_FALSE(f->IsLoaded());
+    EXPECT_EQ(h.info->InfoForm(), nullptr);
+    ui->DoEvents();
+    EXPECT_TRUE(w.isNull());  // the window is gone
+}
+
+TEST_F(InfoQtTest, NotTopMostAndClosedByTheUser) {
+    Holder h;
+    h.infoup("a");
+    auto f = h.info->InfoForm();
+    h.info->InfoNotTopMost();
+    ASSERT_NE(f->Widget(), nullptr);
+    EXPECT_FALSE(f->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(f->Widget()->isVisible());
+    f->Widget()->close();  // the window's close command
+    EXPECT_FALSE(f->IsLoaded());
+    h.infoup("b");
+    ASSERT_NE(f->Widget(), nullptr);
+    EXPECT_TRUE(f->Widget()->isVisible());
+    EXPECT_TRUE(f->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    h.info->Infodown();
+}
+
+// ------------------------------------------------------------------ console
+
+TEST(InfoConsole, PrintsTextAndCtrlCIsEsc) {
+    uitest::SetProgramName();
+    std::shared_ptr<trace::ScriptedReportWindow> report;
+    uitest::QuietTrace(report);
+    plat::SetUi(std::make_shared<plat::ConsoleUi>());
+    Holder h;
+    testing::internal::CaptureStderr();
+    h.infoup("Kapitel 1");
+    h.infoup("Kapitel 2");
+    std::raise(SIGINT);  // the window is shown: Ctrl+C stands for Esc
+    h.infoup("Kapitel 3");
+    h.info->Infodown();
+    std::string err = testing::internal::GetCapturedStderr();
+    plat::SetUi(nullptr);
+    EXPECT_NE(err.find("[Info] Kapitel 1\n"), std::string::npos);
+    EXPECT_NE(err.find("[Info] Kapitel 2\n"), std::string::npos);
+    EXPECT_EQ(h.abbrechenInside, 1);
+    EXPECT_EQ(h.events, (std::vector<std::string>{"InfoAbbrechen", "IfoEnde"}));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Helpers of the user-interface tests of the suite classes: a fixture with the
+// scripted interface and a quiet trace, the Qt interface on the offscreen
+// platform, and a temporary folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "platform/progenv.h"
+#include "platform/qt/form.h"
+#include "platform/qt/qtui.h"
+#include "platform/ui.h"
+#include "trace/failsafe.h"
+#include "trace/trace.h"
+
+namespace uitest {
+
+inline void QuietTrace(std::shared_ptr<trace::ScriptedReportWindow>& window) {
+    window = std::make_shared<trace::ScriptedReportWindow>();
+    trace::Services s;
+    s.window = window;
+    trace::ResetDefault(s);
+}
+
+inline void SetProgramName() {
+    plat::ProgramInfo p;
+    p.folder = "/tmp";
+    p.name = "Lodrin4";
+    plat::SetProgram(p);
+}
+
+// Scripted interface, 1024 x 768 pixels at 15 twips per pixel.
+class ScriptedFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramName();
+        ui = std::make_shared<plat::ScriptedUi>();
+        plat::SetUi(ui);
+        QuietTrace(report);
+    }
+    void TearDown() override { plat::SetUi(nullptr); }
+    std::shared_ptr<plat::ScriptedUi> ui;
+    std::shared_ptr<trace::ScriptedReportWindow> report;
+};
+
+// Lets Qt events run for at least ms milliseconds.
+inline void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ::usleep(5000);
+    }
+}
+
+// Qt interface on the offscreen platform (CTest sets QT_QPA_PLATFORM; set here
+// too so that a direct run of the test program needs no display).
+class QtFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        SetProgramName();
+        ui = plat::MakeQtUi();
+        plat::SetUi(ui);
+        QuietTrace(report);
+    }
+    void TearDown() override {
+        ui->SetMousePointer(plat::vbDefault);
+        ui->DoEvents();
+        plat::SetUi(nullptr);
+    }
+    static void Pump(int ms) { uitest::Pump(ms); }
+    std::shared_ptr<plat::Ui> ui;
+    std::shared_ptr<trace::ScriptedReportWindow> report;
+};
+
+// Answers the next modal message box: once one is up, hands it to `act`
+// (which clicks a button), polling every 20 ms; gives up after 5 seconds.
+inline void AnswerNextBox(std::function<void(QMessageBox&)> act) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(*box);
+        } else if (started->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            if (auto* w = QApplication::activeModalWidget()) w->close();
+        }
+    });
+    timer->start(20);
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qtui-XXXXXX").string();
+        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+}  // namespace uitest
