@@ -32,10 +32,12 @@ function(lodrin_tests area)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  add_executable(test_${area} ${srcs})
+  add_executable(test_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/env/test_environment.cpp)
+  target_compile_definitions(test_${area} PRIVATE
+    LODRIN_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin" LODRIN_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}")
   target_link_libraries(test_${area} PRIVATE testsupport ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${area}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${area} TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LODRIN_TEST_BIN=${CMAKE_BINARY_DIR}/bin;LODRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
