@@ -311,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"Password=\"p\"\";Password=q\";Server=s", "Pwd=\"p\"\";Password=q\";Server=s"},
         // A name that only contains a keyword is no keyword.
         RewriteCase{"Old Password=x;My User Id=y", "Old Password=x;My User Id=y"},
-        RewriteCase{";;Password=x", ";;Pwd=x"}));
+        RewriteCase{";;Password=x", ";;Pwd=x"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ConnStrRewriteEmpty, EmptyStaysEmpty) { EXPECT_EQ(suite::RewriteConnectionString("", "11.0"), ""); }

@@ -297,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"VarianteRusko", "0", Rusko, 0},
         NumberCase{"VarianteRusko", "-2", Rusko, 0},
         NumberCase{"VarianteRusko", "ja", Rusko, 0},
-        NumberCase{"VarianteRusko", std::nullopt, Rusko, 0}));
+        NumberCase{"VarianteRusko", std::nullopt, Rusko, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------- DOLMET rows
 
@@ -332,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KorIniDolmet,
                                            // Without a connection string row 26 is not read.
                                            DolmetCase{std::nullopt, "0", true, true},
                                            DolmetCase{std::nullopt, "0", false, false},
-                                           DolmetCase{"", "0", true, true}));
+                                           DolmetCase{"", "0", true, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------- lengths
 
