@@ -120,26 +120,12 @@ namespace {
 
 template <typename T>
 T TracedGet(const char* name, const T& field) {
-    T result{};
-    trace::Proc fs(kModule, std::string("Property (Get) ") + name);
-    try {
-        fs.at(10);
-        result = field;
-    } catch (...) {
-        fs.fail();
-    }
-    return result;
+    return trace::TracedGet(kModule, name, field);
 }
 
 template <typename T>
 void TracedLet(const char* name, T& field, const T& value) {
-    trace::Proc fs(kModule, std::string("Property (Let) ") + name);
-    try {
-        fs.at(10);
-        field = value;
-    } catch (...) {
-        fs.fail();
-    }
+    trace::TracedLet(kModule, name, field, value);
 }
 
 }  // namespace

@@ -23,31 +23,14 @@ namespace {
 
 const char* const kModule = "CKorIni";
 
-// The body of every plain property procedure: store or return the value, with
-// its entry and exit on the error trace. Labels carry the name only, never a
-// value (some of the values hold a database login).
 template <typename T>
 T TracedGet(const char* name, const T& field) {
-    T result{};
-    trace::Proc fs(kModule, std::string("Property (Get) ") + name);
-    try {
-        fs.at(10);
-        result = field;
-    } catch (...) {
-        fs.fail();
-    }
-    return result;
+    return trace::TracedGet(kModule, name, field);
 }
 
 template <typename T>
 void TracedLet(const char* name, T& field, const T& value) {
-    trace::Proc fs(kModule, std::string("Property (Let) ") + name);
-    try {
-        fs.at(10);
-        field = value;
-    } catch (...) {
-        fs.fail();
-    }
+    trace::TracedLet(kModule, name, field, value);
 }
 
 std::shared_ptr<CKorIni>& SharedSlot() {

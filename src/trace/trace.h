@@ -84,6 +84,33 @@ private:
     int32_t line_ = 0;
 };
 
+// The body of a plain property procedure: return or store a field, with its
+// entry and exit on the error trace. Labels carry the name only, never a value
+// (some values hold a database login).
+template <typename T>
+T TracedGet(const char* module, const char* name, const T& field) {
+    T result{};
+    Proc fs(module, std::string("Property (Get) ") + name);
+    try {
+        fs.at(10);
+        result = field;
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+template <typename T>
+void TracedLet(const char* module, const char* name, T& field, const T& value) {
+    Proc fs(module, std::string("Property (Let) ") + name);
+    try {
+        fs.at(10);
+        field = value;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
 // The program directory of the command line, kept by the installer's Main
 // (gProgrammVerzeichnis): empty until Main sets it. The error report reads it.
 void SetProgrammVerzeichnis(const std::string& folder);
