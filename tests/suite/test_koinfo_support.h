@@ -25,6 +25,8 @@
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 
+#include "support/test_files.h"
+
 namespace uitest {
 
 inline void QuietTrace(std::shared_ptr<trace::ScriptedReportWindow>& window) {
@@ -107,29 +109,8 @@ inline void AnswerNextBox(std::function<void(QMessageBox&)> act) {
     timer->start(20);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qtui-XXXXXX").string();
-        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
+using testutil::ReadBytes;
+using testutil::TempFolder;
+using testutil::WriteBytes;
 
 }  // namespace uitest

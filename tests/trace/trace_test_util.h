@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
@@ -22,72 +23,11 @@
 
 namespace trace_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tracetest-XXXXXX").string();
-        if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
-private:
-    std::string path_;
-};
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// Names in a folder, sorted (recursively when asked).
-inline std::vector<std::string> Listing(const std::string& folder, bool recursive = false) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    if (recursive) {
-        for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
-            out.push_back(std::filesystem::relative(e.path(), folder).string());
-    } else {
-        for (auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using testutil::Listing;
+using testutil::ReadBytes;
+using testutil::ScopedEnv;
+using testutil::TempFolder;
+using testutil::WriteBytes;
 
 // The process-wide trace wired to a program in a temporary folder.
 class TraceFixture : public ::testing::Test {
