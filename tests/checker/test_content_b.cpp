@@ -1,0 +1,377 @@
+// The content test of the B records: declarations (B0), codes with their
+// sequences (B1 to B6), the primary variants and the cost accounts (B9).
+#include "checker/TestDaten.h"
+#include "checker/TestFehler.h"
+#include "test_content_hilfe.h"
+
+using namespace content_test;
+using namespace orvalis;
+
+namespace {
+
+// ---- Through the whole check -------------------------------------------------------
+
+Austauschdatei MitStrukturen(std::initializer_list<int32_t> strukturen, int32_t formatversion = 11) {
+    Austauschdatei d(formatversion);
+    for (int32_t s : strukturen) d.Neu('B', '0').Zahl("B0:2a", s);
+    return d;
+}
+
+TEST_F(Inhalt, RealistischeDateiOhneBefund) {
+    for (int32_t version : {0, 11}) {
+        const Austauschdatei d = sia451::RealistischeDatei(version);
+        EXPECT_EQ(Pruefe(d), std::vector<Befund>()) << "format version " << version;
+        EXPECT_EQ(KAGListe.size(), 3u);
+        ASSERT_EQ(OGLListe.size(), 2u);
+        EXPECT_EQ(OGLListe[0].Code, u"GEB1");
+        ASSERT_EQ(OGLListe[0].Positionsstandorte.size(), 2u);
+        EXPECT_EQ(OGLListe[0].Positionsstandorte[1].Code, u"OG");
+        EXPECT_EQ(OGLListe[0].Positionsstandorte[1].Reihenfolge, 2);
+        EXPECT_EQ(EKGListe.size(), 3u);
+        EXPECT_EQ(Einrichtungstypliste.size(), 2u);
+        ASSERT_EQ(Variantengruppenliste.size(), 2u);
+        // Version 0 sorts the groups by code, later versions keep the file order.
+        EXPECT_EQ(Variantengruppenliste[0].Code, version == 0 ? u"FAR" : u"MAT");
+        const int32_t far = SucheVariantengruppe(u"FAR");
+        ASSERT_GE(far, 0);
+        EXPECT_EQ(Variantengruppenliste[static_cast<size_t>(far)].Primaervariante, u"WEI");
+        EXPECT_EQ(Variantengruppenliste[static_cast<size_t>(far)].Varianten.size(), 2u);
+        EXPECT_EQ(Kostenkontenliste.size(), version == 0 ? 3u : 0u);
+    }
+}
+
+TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
+    // With format version 0 the B9 records, whose columns 2 to 4 are blank, sort
+    // before the B0 records: a file in key order has them first. Tested in
+    // that order, each of their codes would be undeclared (3271, 3274, 3275,
+    // 3276, 3277, 3280); they are tested after the other B records instead.
+    const Austauschdatei d = sia451::RealistischeDatei(0);
+    const int32_t ersterB9 = d.ZeileVon([](const std::string& r) { return r[0] == 'B' && r[41] == '9'; });
+    const int32_t ersterB0 = d.ZeileVon([](const std::string& r) { return r[0] == 'B' && r[41] == '0'; });
+    EXPECT_EQ(ersterB9, 1);
+    EXPECT_GT(ersterB0, ersterB9 + 2);
+    EXPECT_TRUE(Pruefe(d).empty());
+    ASSERT_EQ(Kostenkontenliste.size(), 3u);
+    EXPECT_EQ(Kostenkontenliste[0].OGL, u"*");  // in the order of the records
+    EXPECT_EQ(Kostenkontenliste[2].Variante, u"BET");
+
+    // The file put in the other order is refused by the technical test.
+    Austauschdatei falsch = d;
+    falsch.sortieren = false;
+    bool ok = true;
+    sia451::Pruefe(falsch, tmp / "b.01s", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(sia451::Nummern(sia451::Befunde()), std::vector<int32_t>{2022});
+}
+
+TEST_F(Inhalt, KostenkontenNurMitFormatversion0) {
+    Austauschdatei d = MitStrukturen({1}, 11);
+    d.Neu(Record::Roh(Record('B', '9').Setze(82, "999").Text()));
+    bool ok = false;
+    const std::vector<Befund> b = sia451::Pruefe(d, tmp / "b.01s", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(b, std::vector<Befund>{B(2041, -1)});  // from the technical test only
+    EXPECT_TRUE(Kostenkontenliste.empty());
+}
+
+TEST_F(Inhalt, GliederungenDeklarieren) {
+    struct Fall {
+        const char* name;
+        const char* s;      // B0:2a
+        const char* jahr;   // B0:2c
+        const char* norm;   // B0:10
+        std::vector<int32_t> nummern;
+        bool deklariert;
+    };
+    const Fall faelle[] = {
+        {"KAG mit Norm", "001", "05", "eKGK", {}, true},
+        {"EKG mit Norm", "003", "12", "EKG", {}, true},
+        {"OGL mit Jahr", "002", "05", "", {3202}, true},
+        {"OGL mit Norm", "002", "", "X", {3202}, true},
+        {"Einrichtung mit Jahr 00", "004", "00", "", {}, true},
+        {"Varianten mit Norm", "005", "", "NORM", {3202}, true},
+        {"Struktur 6", "006", "", "", {3201}, false},
+        {"Struktur 0", "000", "", "", {3201}, false},
+        {"Struktur leer", "", "", "", {3002, 3201}, false},
+        {"Struktur ungueltig", "1 1", "", "", {3001, 3201}, false},
+        {"Jahr ungueltig", "002", "5", "", {3001}, true},  // read as 0: no 3202
+    };
+    for (const Fall& f : faelle) {
+        Austauschdatei d;
+        d.Neu('B', '0').Feld("B0:2a", f.s).Feld("B0:2c", f.jahr).Feld("B0:10", f.norm);
+        EXPECT_EQ(Nummern(d), f.nummern) << f.name;
+        const bool irgendeine = KAGDeklariert || OGLDeklariert || EKGDeklariert || EinrichtungstypenDeklariert ||
+                                VariantenDeklariert;
+        EXPECT_EQ(irgendeine, f.deklariert) << f.name;
+    }
+    // Each number declares its own structure.
+    Pruefe(MitStrukturen({2, 5}));
+    EXPECT_TRUE(OGLDeklariert && VariantenDeklariert);
+    EXPECT_FALSE(KAGDeklariert || EKGDeklariert || EinrichtungstypenDeklariert);
+}
+
+TEST_F(Inhalt, KostenartOhneDeklaration) {
+    // Not added: a later reference to the code finds it undefined.
+    Austauschdatei d;
+    d.Neu('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211").Feld("B1:23", "Baumeister");
+    const int32_t z = Zeile(d, 'B', '1', 82, "211");
+    EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(3222, z)});
+    EXPECT_TRUE(KAGListe.empty());
+    KAGDeklariert = true;
+    EXPECT_FALSE(KAGDefiniert(u"211"));
+}
+
+TEST_F(Inhalt, CodesUndStrukturnummern) {
+    // One record after the declarations of all five structures; the findings
+    // on its line.
+    struct Fall {
+        const char* name;
+        Record record;
+        std::vector<Befund> befunde;  // columns; the line is filled in
+    };
+    auto b = [](char sub) { return Record('B', sub); };
+    const Fall faelle[] = {
+        {"B1 Struktur 2", b('1').Zahl("B1:2a", 2).Feld("B1:21", "211").Feld("B1:23", "T"), {Befund{3221}}},
+        {"B1 ohne Code", b('1').Zahl("B1:2a", 1).Feld("B1:23", "T"), {Befund{3002, 0, 82}}},
+        {"B1 ohne Titel", b('1').Zahl("B1:2a", 1).Feld("B1:21", "211"), {}},
+        {"B2 Struktur 1", b('2').Zahl("B2:2a", 1).Feld("B2:6", "G1").Zahl("B2:20", 1), {Befund{3211}}},
+        {"B2 ohne Code", b('2').Zahl("B2:2a", 2).Zahl("B2:20", 1), {Befund{3002, 0, 18}}},
+        {"B2 ohne Reihenfolge", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G1"), {}},
+        {"B2 Reihenfolge falsch", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Feld("B2:20", "1"),
+         {Befund{3001, 0, 75}}},
+        {"B2 Standort ohne Code", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G9").Feld("B2:7", "EG"), {Befund{3214}}},
+        {"B3 Struktur 2", b('3').Zahl("B3:2a", 2).Feld("B3:22", "C1"), {Befund{3231}}},
+        {"B4 Struktur 5", b('4').Zahl("B4:2a", 5).Feld("B4:24b", "HZ"), {Befund{3261}}},
+        {"B5 Struktur 4", b('5').Zahl("B5:2a", 4).Feld("B5:8", "MAT").Feld("B5:24c-d", "BET"), {Befund{3241}}},
+        {"B5 ohne Primaervariante", b('5').Zahl("B5:2a", 5).Feld("B5:8", "MAT"),
+         {Befund{3002, 0, 135}, Befund{3291}}},
+        {"B6 Struktur 6", b('6').Zahl("B6:2a", 6).Feld("B6:8", "MAT").Feld("B6:9", "BET"), {Befund{3251}}},
+        {"B6 ohne Gruppe", b('6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET"), {Befund{3252}}},
+        {"B6 ohne Variante", b('6').Zahl("B6:2a", 5).Feld("B6:8", "MAT"), {Befund{3002, 0, 33}, Befund{3252}}},
+    };
+    for (const Fall& f : faelle) {
+        Austauschdatei d = MitStrukturen({1, 2, 3, 4, 5});
+        d.Neu(f.record);
+        const int32_t z = d.ZeileVon([&](const std::string& r) { return r == f.record.Text(); });
+        std::vector<Befund> erwartet = f.befunde;
+        for (Befund& e : erwartet) e.zeile = z;
+        EXPECT_EQ(Pruefe(d), erwartet) << f.name;
+    }
+}
+
+TEST_F(Inhalt, NichtDeklarierteStrukturen) {
+    Austauschdatei d;
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB1").Zahl("B2:20", 1);
+    d.Neu('B', '3').Zahl("B3:2a", 3).Feld("B3:22", "C1");
+    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "HZ01").Zahl("B4:20", 1);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "MAT").Feld("B5:24c-d", "BET").Zahl("B5:20", 1);
+    // A B6 record looks for its group whether or not structure 5 is declared.
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET").Zahl("B6:20", 1);
+    EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(3212, 1), B(3232, 2), B(3262, 3), B(3242, 4), B(3252, 5)}));
+    EXPECT_TRUE(OGLListe.empty() && EKGListe.empty() && Einrichtungstypliste.empty() &&
+                Variantengruppenliste.empty());
+}
+
+TEST_F(Inhalt, GleicheReihenfolgen) {
+    // Three object structure codes, all with the sequence 10: the second gives
+    // 3219 once, the third twice; all three are added.
+    Austauschdatei d = MitStrukturen({2, 4, 5});
+    for (const char* c : {"A1", "A2", "A3"}) d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", c).Zahl("B2:20", 10);
+    // Position locations compare among themselves, per object structure code:
+    // EG and OG of A1 both 1 (3219), UG of A2 also 1 (nothing).
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A1").Feld("B2:7", "EG").Zahl("B2:20", 1);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A1").Feld("B2:7", "OG").Zahl("B2:20", 1);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A2").Feld("B2:7", "UG").Zahl("B2:20", 1);
+    // Sequence 0 is none: never the same.
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A4").Zahl("B2:20", 0);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A5").Zahl("B2:20", 0);
+    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "E1").Zahl("B4:20", 3);
+    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "E2").Zahl("B4:20", 3);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G1").Feld("B5:24c-d", "V1").Zahl("B5:20", 7);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V1").Zahl("B6:20", 2);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V2").Zahl("B6:20", 2);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G2").Feld("B5:24c-d", "V1").Zahl("B5:20", 7);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G2").Feld("B6:9", "V1").Zahl("B6:20", 2);
+
+    auto zeile = [&d](char sub, int32_t spalte, const std::string& text) { return Zeile(d, 'B', sub, spalte, text); };
+    const int32_t a2 = d.ZeileVon([](const std::string& r) { return r.compare(17, 12, "A2          ") == 0; });
+    const int32_t a3 = zeile('2', 18, "A3");
+    const int32_t og = zeile('2', 18, "A1    OG");
+    const std::vector<Befund> erwartet = {
+        B(3219, a2),           B(3219, a3), B(3219, a3), B(3219, og),
+        B(3269, zeile('4', 129, "E2")),
+        // With a format version from 11 all B5 records come before the B6 records.
+        B(3249, zeile('5', 30, "G2")),
+        B(3259, zeile('6', 30, "G1 V2")),
+    };
+    EXPECT_EQ(Pruefe(d), erwartet);
+    EXPECT_EQ(OGLListe.size(), 5u);
+    EXPECT_EQ(OGLListe[0].Positionsstandorte.size(), 2u);
+    EXPECT_EQ(Einrichtungstypliste.size(), 2u);
+    EXPECT_EQ(Variantengruppenliste.size(), 2u);
+    EXPECT_EQ(Variantengruppenliste[0].Varianten.size(), 2u);
+}
+
+TEST_F(Inhalt, Primaervarianten) {
+    Austauschdatei d = MitStrukturen({5});
+    // G1 names a variant it has; G2 names V9, which none of its variants is,
+    // and so does G3: both are reported on the line of the first B5 record
+    // that names V9, the record of G2.
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G1").Feld("B5:24c-d", "V1").Zahl("B5:20", 1);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V1").Zahl("B6:20", 1);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G2").Feld("B5:24c-d", "V9").Zahl("B5:20", 2);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G2").Feld("B6:9", "V1").Zahl("B6:20", 1);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G3").Feld("B5:24c-d", "V9").Zahl("B5:20", 3);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G4").Feld("B5:24c-d", "v1").Zahl("B5:20", 4);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G4").Feld("B6:9", "V1").Zahl("B6:20", 1);
+    const int32_t g2 = Zeile(d, 'B', '5', 30, "G2");
+    const int32_t g4 = Zeile(d, 'B', '5', 30, "G4");
+    EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(3291, g2), B(3291, g2), B(3291, g4)}));
+}
+
+TEST_F(Inhalt, PrimaervarianteOhneB5RecordOhneZeile) {
+    // Unit case: a group whose primary variant no B5 record of the file names.
+    Pruefe(MitStrukturen({5}));
+    LoescheFehler();
+    VariantengruppeEintrag g;
+    g.Code = u"G1";
+    g.Primaervariante = u"V1";
+    Variantengruppenliste.push_back(g);
+    PruefePrimaervarianten();
+    EXPECT_EQ(sia451::Befunde(), std::vector<Befund>{B(3291, -1)});
+}
+
+// ---- Cost accounts ---------------------------------------------------------------------
+
+struct Kontofall {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> felder;
+    std::vector<Befund> befunde;  // columns; the line is filled in
+};
+
+void PrintTo(const Kontofall& f, std::ostream* aus) { *aus << f.name; }
+
+class Kostenkonten : public Inhalt, public ::testing::WithParamInterface<Kontofall> {};
+
+TEST_P(Kostenkonten, Befunde) {
+    const Kontofall& f = GetParam();
+    Austauschdatei d = sia451::RealistischeDatei(0);
+    Record r('B', '9');
+    for (const auto& [feld, wert] : f.felder) r.Feld(feld, wert);
+    d.Neu(r);
+    const int32_t z = d.ZeileVon([&](const std::string& t) { return t == r.Text(); });
+    std::vector<Befund> erwartet = f.befunde;
+    for (Befund& e : erwartet) e.zeile = z;
+    EXPECT_EQ(Pruefe(d), erwartet);
+    EXPECT_EQ(Kostenkontenliste.size(), 4u);  // added whatever was found
+}
+
+const Kontofall kKontofaelle[] = {
+    {"AllesLeer", {}, {}},
+    {"OGLUnbekannt", {{"B9:6", "GEB3"}}, {Befund{3271}}},
+    {"OGLJoker", {{"B9:6", "G*"}}, {}},
+    {"OGLJokerOhneTreffer", {{"B9:6", "X*"}}, {Befund{3271}}},
+    {"OGLJokerInDerMitte", {{"B9:6", "G*1"}}, {Befund{3001, 0, 18}}},  // compared up to its "*"
+    {"PSLOhneOGL", {{"B9:7", "EG"}}, {Befund{3272}}},
+    {"PSLMitOGLJoker", {{"B9:6", "K1*"}, {"B9:7", "EG"}}, {Befund{3271}, Befund{3273}}},
+    {"PSLMitOGLJokerBekannt", {{"B9:6", "GEB*"}, {"B9:7", "EG"}}, {Befund{3273}}},
+    {"PSLUnbekannt", {{"B9:6", "GEB2"}, {"B9:7", "OG"}}, {Befund{3274}}},
+    {"PSLBekannt", {{"B9:6", "GEB2"}, {"B9:7", "EG"}}, {}},
+    {"PSLJoker", {{"B9:6", "GEB1"}, {"B9:7", "*"}}, {}},
+    {"KAGUnbekannt", {{"B9:21", "311"}}, {Befund{3275}}},
+    {"KAGJoker", {{"B9:21", "22*"}}, {}},
+    {"EKGUnbekannt", {{"B9:22", "C3"}}, {Befund{3276}}},
+    {"GruppeUnbekannt", {{"B9:8", "XYZ"}}, {Befund{3277}}},
+    {"VarianteOhneGruppe", {{"B9:9", "BET"}}, {Befund{3278}}},
+    {"VarianteMitGruppenjoker", {{"B9:8", "M*"}, {"B9:9", "BET"}}, {Befund{3279}}},
+    {"VarianteUnbekannt", {{"B9:8", "MAT"}, {"B9:9", "WEI"}}, {Befund{3280}}},
+    {"VarianteJoker", {{"B9:8", "FAR"}, {"B9:9", "*"}}, {}},
+    {"MengeMitMinus", {{"B9:14", "-"}, {"B9:15", "0000000012500"}}, {}},
+    {"MengeOhneBetrag", {{"B9:14", "-"}}, {Befund{3282}}},
+    {"MengeFalschesZeichenOhneBetrag", {{"B9:14", "x"}}, {Befund{3281}, Befund{3282}}},
+    {"MengeFalschesZeichen", {{"B9:14", "x"}, {"B9:15", "0000000000001"}}, {Befund{3281}}},
+    {"MengeOhneZeichen", {{"B9:15", "0000000000001"}}, {Befund{3283}}},
+    {"MengeNichtZiffern", {{"B9:14", "+"}, {"B9:15", "12.5"}}, {Befund{3001, 0, 46}}},
+    {"PreisOhneBetrag", {{"B9:18", "+"}}, {Befund{3285}}},
+    {"PreisFalschesZeichen", {{"B9:18", "*"}}, {Befund{3284}, Befund{3285}}},
+    {"PreisOhneZeichen", {{"B9:19", "000000001000"}}, {Befund{3286}}},
+    {"AllesFalsch",
+     {{"B9:6", "X1"}, {"B9:7", "P"}, {"B9:21", "9"}, {"B9:22", "9"}, {"B9:8", "Q"}, {"B9:9", "R"},
+      {"B9:15", "1"}, {"B9:19", "1"}},
+     {Befund{3001, 0, 46}, Befund{3001, 0, 63}, Befund{3271}, Befund{3274}, Befund{3275}, Befund{3276},
+      Befund{3277}, Befund{3280}, Befund{3283}, Befund{3286}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, Kostenkonten, ::testing::ValuesIn(kKontofaelle),
+                         [](const ::testing::TestParamInfo<Kontofall>& i) { return std::string(i.param.name); });
+
+// ---- Unit cases on one record ---------------------------------------------------------------
+
+class BRecord : public Inhalt {
+protected:
+    void SetUp() override {
+        Inhalt::SetUp();
+        LoescheInhaltsdaten();
+        AktuelleZeile = 5;
+    }
+    static void Teste(const Record& r, void (*test)()) {
+        AktuellerRecord = sia451::AlsRecord(r);
+        test();
+    }
+    static std::vector<int32_t> Gemeldet() { return sia451::Nummern(sia451::Befunde()); }
+};
+
+TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
+    // Two records with the same code have the same sort key, so the technical
+    // test stops such a file (2021); the record tests still refuse the second.
+    KAGDeklariert = EKGDeklariert = OGLDeklariert = EinrichtungstypenDeklariert = VariantenDeklariert = true;
+    const Record kag = Record('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211");
+    Teste(kag, TesteKAG);
+    Teste(kag, TesteKAG);
+    const Record ekg = Record('B', '3').Zahl("B3:2a", 3).Feld("B3:22", "C1");
+    Teste(ekg, TesteEKG);
+    Teste(ekg, TesteEKG);
+    const Record ogl = Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Zahl("B2:20", 4);
+    Teste(ogl, TesteOGL);
+    Teste(Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G2").Zahl("B2:20", 4), TesteOGL);  // 3219
+    // The duplicate of G1, sequence 4 too: found at the first entry, before G2.
+    Teste(ogl, TesteOGL);
+    const Record psl = Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Feld("B2:7", "EG").Zahl("B2:20", 1);
+    Teste(psl, TesteOGL);
+    Teste(psl, TesteOGL);
+    const Record e = Record('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "HZ").Zahl("B4:20", 1);
+    Teste(e, TesteEinrichtungstypen);
+    Teste(e, TesteEinrichtungstypen);
+    const Record g = Record('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "MAT").Feld("B5:24c-d", "B").Zahl("B5:20", 1);
+    Teste(g, TesteVariantengruppen);
+    Teste(g, TesteVariantengruppen);
+    const Record v = Record('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "B").Zahl("B6:20", 1);
+    Teste(v, TesteVarianten);
+    Teste(v, TesteVarianten);
+    EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3223, 3233, 3219, 3213, 3215, 3263, 3243, 3253}));
+    EXPECT_EQ(KAGListe.size(), 1u);
+    EXPECT_EQ(EKGListe.size(), 1u);
+    EXPECT_EQ(OGLListe.size(), 2u);
+    EXPECT_EQ(OGLListe[0].Positionsstandorte.size(), 1u);
+    EXPECT_EQ(Einrichtungstypliste.size(), 1u);
+    ASSERT_EQ(Variantengruppenliste.size(), 1u);
+    EXPECT_EQ(Variantengruppenliste[0].Varianten.size(), 1u);
+}
+
+TEST_F(BRecord, StrukturnummerVorDeklaration) {
+    // A wrong structure number stops before the declared flag is looked at.
+    Teste(Record('B', '2').Zahl("B2:2a", 3).Feld("B2:6", "G1"), TesteOGL);
+    Teste(Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1"), TesteOGL);
+    EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3211, 3212}));
+    EXPECT_TRUE(OGLListe.empty());
+}
+
+TEST_F(BRecord, LiestAlleFelderVorDenPruefungen) {
+    // A B2 record with every field wrong: the readers report in table order
+    // (2a, 6, 20; the title's 3003 is not recorded), then the check.
+    Teste(Record('B', '2').Feld("B2:2a", "x").Feld("B2:20", "1 2"), TesteOGL);
+    EXPECT_EQ(sia451::Befunde(),
+              (std::vector<Befund>{B(3001, 5, 2), B(3002, 5, 18), B(3001, 5, 75), B(3211, 5)}));
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The field readers of the content test, the joker, reserve and check-digit
+// rules, and the lookups in the lists the content test builds.
+#include <gtest/gtest.h>
+
+#include "checker/Main_Start.h"
+#include "checker/TestDaten.h"
+#include "checker/TestFehler.h"
+#include "checker/TestFunktionen.h"
+#include "checker/TestInhalt.h"
+#include "support/sia451_builder.h"
+
+using namespace orvalis;
+using sia451::Befund;
+
+namespace {
+
+class Leser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLauf();
+        LoescheInhaltsdaten();
+        AktuelleZeile = 7;
+    }
+    void TearDown() override {
+        ResetLauf();
+        LoescheInhaltsdaten();
+    }
+    // The record under test: the text placed from column start on.
+    static void Record(const std::u16string& feld, int32_t start = 10) {
+        AktuellerRecord = std::u16string(static_cast<size_t>(start) - 1, u'X') + feld;
+    }
+    static std::vector<Befund> Befunde() { return sia451::Befunde(); }
+    static Befund B(int32_t nummer, int32_t spalte) { return Befund{nummer, 7, spalte, 0, 0}; }
+};
+
+TEST_F(Leser, ZahlFeld) {
+    struct Fall {
+        std::u16string feld;
+        int32_t laenge, anforderung, wert;
+        std::vector<int32_t> nummern;
+    };
+    const Fall faelle[] = {
+        {u"0012", 4, Pflicht, 12, {}},
+        {u"0000123", 7, Pflicht, 123, {}},
+        {u"  12", 4, Pflicht, 0, {3001}},
+        {u"12  ", 4, Pflicht, 0, {3001}},
+        {u"1 2 ", 4, Optional, 0, {3001}},
+        {u"-012", 4, Pflicht, 0, {3001}},
+        {u"    ", 4, Pflicht, 0, {3002}},
+        {u"    ", 4, Erwartet, 0, {}},  // 3003 is reported but never recorded
+        {u"    ", 4, Optional, 0, {}},
+        {u"12", 4, Pflicht, 0, {3001}},  // the record ends two columns early
+        {u"", 4, Pflicht, 0, {3002}},    // the field lies beyond the record
+        {u"9999999", 7, Pflicht, 9999999, {}},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        Record(f.feld);
+        EXPECT_EQ(ZahlFeld(10, f.laenge, f.anforderung), f.wert);
+        const std::vector<Befund> b = Befunde();
+        EXPECT_EQ(sia451::Nummern(b), f.nummern);
+        for (const Befund& x : b) EXPECT_EQ(x, B(x.nummer, 10));
+    }
+}
+
+TEST_F(Leser, BetragFeld) {
+    Record(u"000000001234");
+    EXPECT_DOUBLE_EQ(BetragFeld(10, 12, 2), 12.34);
+    Record(u"0001250");
+    EXPECT_DOUBLE_EQ(BetragFeld(10, 7, 2), 12.5);
+    Record(u"0001250");
+    EXPECT_DOUBLE_EQ(BetragFeld(10, 7, 0), 1250);
+    EXPECT_TRUE(Befunde().empty());
+    Record(u"            ");
+    EXPECT_EQ(BetragFeld(10, 12, 2), 0);
+    EXPECT_TRUE(Befunde().empty());  // a blank amount is not reported
+    Record(u"00000012.50 ");
+    EXPECT_EQ(BetragFeld(10, 12, 2), 0);
+    Record(u"0012");  // ends inside the field
+    EXPECT_EQ(BetragFeld(10, 6, 2), 0);
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3001, 10), B(3001, 10)}));
+}
+
+TEST_F(Leser, TextFeldUndFeldLeer) {
+    Record(u"  ab c   ");
+    EXPECT_EQ(TextFeld(10, 9, Pflicht), u"  ab c");  // only trailing blanks go
+    EXPECT_FALSE(FeldLeer(10, 9));
+    EXPECT_EQ(TextFeld(10, 4, Pflicht), u"  ab");
+    EXPECT_TRUE(FeldLeer(10, 2));
+    EXPECT_TRUE(FeldLeer(30, 5));  // beyond the record
+    EXPECT_TRUE(Befunde().empty());
+    EXPECT_EQ(TextFeld(10, 2, Pflicht), u"");
+    EXPECT_EQ(TextFeld(10, 2, Erwartet), u"");
+    EXPECT_EQ(TextFeld(10, 2, Optional), u"");
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3002, 10)}));
+}
+
+TEST_F(Leser, CodeFeld) {
+    struct Fall {
+        std::u16string feld;
+        int32_t art;
+        std::u16string wert;
+        int32_t fehler3001;
+    };
+    const Fall faelle[] = {
+        {u"KL*   ", MitJoker, u"KL*", 0},   {u"*     ", MitJoker, u"*", 0},
+        {u"K*L   ", MitJoker, u"K*L", 1},   {u"**    ", MitJoker, u"**", 1},
+        {u"K**   ", MitJoker, u"K**", 1},   {u" K*   ", MitJoker, u" K*", 1},
+        {u" *K   ", MitJoker, u" *K", 2},   {u"KL12  ", MitJoker, u"KL12", 0},
+        {u"KL12  ", OhneJoker, u"KL12", 0}, {u"KL*   ", OhneJoker, u"KL*", 1},
+        {u" *    ", OhneJoker, u" *", 2},   {u" K    ", OhneJoker, u" K", 1},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        Record(f.feld);
+        EXPECT_EQ(CodeFeld(10, 6, f.art, Pflicht), f.wert) << f.art;
+        EXPECT_EQ(Befunde(), std::vector<Befund>(static_cast<size_t>(f.fehler3001), B(3001, 10)))
+            << std::string(f.feld.begin(), f.feld.end()) << " kind " << f.art;
+    }
+    LoescheFehler();
+    Record(u"      ");
+    EXPECT_EQ(CodeFeld(10, 6, MitJoker, Pflicht), u"");
+    EXPECT_EQ(CodeFeld(10, 6, MitJoker, Optional), u"");
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3002, 10)}));
+}
+
+TEST_F(Leser, DatumFeld) {
+    struct Fall {
+        std::u16string feld;
+        Datum datum;
+        std::vector<int32_t> nummern;
+    };
+    const Datum null{};
+    const Fall faelle[] = {
+        {u"310299", Datum{1999, 3, 3}, {}},   // 31 February 1999 carries over
+        {u"141226", Datum{2026, 12, 14}, {}},
+        {u"010189", Datum{1989, 1, 1}, {}},
+        {u"311288", Datum{2088, 12, 31}, {}},
+        {u"000100", Datum{1999, 12, 31}, {}},  // day 0: the last day of the month before
+        {u"011399", Datum{2000, 1, 1}, {}},    // month 13: January of the next year
+        {u"010000", Datum{1999, 12, 1}, {}},   // month 0: December of the year before
+        {u"3102X9", null, {3001}},
+        {u"3102", null, {3001}},               // the record ends inside the field
+        {u"      ", null, {3002}},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        Record(f.feld);
+        const Datum d = DatumFeld(10, 6, Pflicht);
+        EXPECT_TRUE(d == f.datum) << std::string(f.feld.begin(), f.feld.end()) << ": " << d.Jahr << "-" << d.Monat
+                                  << "-" << d.Tag;
+        EXPECT_EQ(sia451::Nummern(Befunde()), f.nummern);
+    }
+    EXPECT_TRUE(null == (Datum{1899, 12, 30}));
+}
+
+TEST_F(Leser, MeldetMitDemLaufzustand) {
+    AktuelleZeile = 12;
+    AktuellesKapitel = 241;
+    AktuellePosition = 111100;
+    Record(u"x", 42);
+    ZahlFeld(42, 1, Pflicht);
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{Befund{3001, 12, 42, 241, 111100}}));
+}
+
+TEST(TestFunktionen, Reserve) {
+    for (int32_t k : {219, 900, 191, 999, 90}) EXPECT_TRUE(IstReserveKapitel(k)) << k;
+    for (int32_t k : {211, 0, 100, 888}) EXPECT_FALSE(IstReserveKapitel(k)) << k;
+    for (int32_t p : {119000, 191000, 100900, 100090, 199999})
+        EXPECT_TRUE(IstReservePosition(p)) << p;
+    for (int32_t p : {900000, 100009, 111100, 0, 900009}) EXPECT_FALSE(IstReservePosition(p)) << p;
+}
+
+TEST(TestFunktionen, JokerGleich) {
+    struct Fall {
+        std::u16string wert, muster;
+        bool gleich;
+    };
+    const Fall faelle[] = {
+        {u"KL12", u"KL*", true},   {u"KL", u"KL*", true},     {u"K", u"KL*", false},
+        {u"", u"*", true},         {u"xyz", u"*", true},      {u"KL", u"KL ", false},
+        {u"KL", u"KL", true},      {u"kl", u"KL", false},     {u"K*", u"K*", true},
+        {u"K*", u"KL", false},     {u"KLX", u"KL*Y", true},   {u"AB", u"A*B*", true},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(JokerGleich(f.wert, f.muster), f.gleich)
+            << std::string(f.wert.begin(), f.wert.end()) << " / " << std::string(f.muster.begin(), f.muster.end());
+}
+
+TEST(TestFunktionen, Pruefziffer) {
+    for (const char16_t* s : {u"0000017", u"0", u"4006381333931", u"17", u"0000000"})
+        EXPECT_TRUE(PruefzifferGueltig(s)) << std::u16string(s).size();
+    for (const char16_t* s : {u"0000018", u"5", u"", u"00000 7", u"000001X", u"4006381333932", u"a7"})
+        EXPECT_FALSE(PruefzifferGueltig(s)) << std::u16string(s).size();
+}
+
+class Listen : public Leser {};
+
+TEST_F(Listen, DeklarierteStrukturen) {
+    // Nothing is defined while the structure is not declared.
+    EXPECT_FALSE(OGLDefiniert(u"*"));
+    EXPECT_FALSE(KAGDefiniert(u"*"));
+    OGLDeklariert = true;
+    EXPECT_TRUE(OGLDefiniert(u"*"));  // also with an empty list
+    EXPECT_FALSE(OGLDefiniert(u"K1"));
+    OGLEintrag k1;
+    k1.Code = u"K1";
+    k1.Positionsstandorte = {PSLEintrag{u"EG", 1}, PSLEintrag{u"OG1", 2}};
+    OGLListe.push_back(k1);
+    OGLEintrag k2;
+    k2.Code = u"KL12";
+    OGLListe.push_back(k2);
+    EXPECT_TRUE(OGLDefiniert(u"K1"));
+    EXPECT_TRUE(OGLDefiniert(u"KL*"));
+    EXPECT_TRUE(OGLDefiniert(u"KL12"));
+    EXPECT_FALSE(OGLDefiniert(u"KL1"));
+    EXPECT_FALSE(OGLDefiniert(u"KL123*"));
+    EXPECT_FALSE(OGLDefiniert(u"k1"));
+    EXPECT_TRUE(PSLDefiniert(u"K1", u"EG"));
+    EXPECT_TRUE(PSLDefiniert(u"K1", u"OG*"));
+    EXPECT_TRUE(PSLDefiniert(u"K1", u"*"));
+    EXPECT_FALSE(PSLDefiniert(u"K1", u"UG"));
+    EXPECT_FALSE(PSLDefiniert(u"KL12", u"EG"));
+    EXPECT_TRUE(PSLDefiniert(u"KL12", u"*"));  // "*" with an empty list
+    EXPECT_FALSE(PSLDefiniert(u"K2", u"*"));    // no such object structure code
+    EXPECT_FALSE(PSLDefiniert(u"K*", u"EG"));   // the parent is compared exactly
+
+    // An entry added after a lookup is found by the next one.
+    KAGDeklariert = true;
+    EXPECT_FALSE(KAGDefiniert(u"211"));
+    KAGListe.push_back(KAGEintrag{u"211"});
+    EXPECT_TRUE(KAGDefiniert(u"211"));
+    EXPECT_TRUE(KAGDefiniert(u"2*"));
+    EXPECT_FALSE(KAGDefiniert(u"3*"));
+
+    EKGListe.push_back(EKGEintrag{u"C1"});
+    EXPECT_FALSE(EKGDefiniert(u"C1"));  // listed, but not declared
+    EKGDeklariert = true;
+    EXPECT_TRUE(EKGDefiniert(u"C1"));
+
+    EinrichtungstypenDeklariert = true;
+    Einrichtungstypliste.push_back(EinrichtungstypEintrag{u"HZ01", 1});
+    EXPECT_TRUE(EinrichtungstypDefiniert(u"HZ*"));
+    EXPECT_FALSE(EinrichtungstypDefiniert(u"HZ0"));
+
+    VariantengruppeEintrag mat;
+    mat.Code = u"MAT";
+    mat.Varianten = {VarianteEintrag{u"BET", 1}};
+    Variantengruppenliste.push_back(mat);
+    EXPECT_FALSE(VariantengruppeDefiniert(u"MAT"));
+    EXPECT_FALSE(VarianteDefiniert(u"MAT", u"BET"));
+    VariantenDeklariert = true;
+    EXPECT_TRUE(VariantengruppeDefiniert(u"MAT"));
+    EXPECT_TRUE(VarianteDefiniert(u"MAT", u"BET"));
+    EXPECT_TRUE(VarianteDefiniert(u"MAT", u"B*"));
+    EXPECT_FALSE(VarianteDefiniert(u"MAT", u"HOL"));
+    EXPECT_FALSE(VarianteDefiniert(u"FAR", u"*"));
+
+    // Emptied, nothing is found any more.
+    LoescheInhaltsdaten();
+    EXPECT_FALSE(OGLDeklariert);
+    OGLDeklariert = true;
+    EXPECT_FALSE(OGLDefiniert(u"K1"));
+    EXPECT_EQ(SucheOGL(u"K1"), -1);
+}
+
+TEST_F(Listen, Kapitelliste) {
+    EXPECT_EQ(SucheKapitel(211), -1);
+    EXPECT_FALSE(KapitelangabeGueltig(u"211"));
+    EXPECT_TRUE(KapitelangabeGueltig(u"*"));
+    KapitelEintrag k;
+    k.Nummer = 211;
+    Kapitelliste.push_back(k);
+    k.Nummer = 7;
+    Kapitelliste.push_back(k);
+    EXPECT_EQ(SucheKapitel(211), 0);
+    EXPECT_EQ(SucheKapitel(7), 1);
+    EXPECT_TRUE(KapitelangabeGueltig(u"211"));
+    EXPECT_TRUE(KapitelangabeGueltig(u"21*"));
+    EXPECT_TRUE(KapitelangabeGueltig(u"7"));
+    EXPECT_FALSE(KapitelangabeGueltig(u"007"));  // no leading zeros
+    EXPECT_FALSE(KapitelangabeGueltig(u" 211"));
+    EXPECT_FALSE(KapitelangabeGueltig(u"2111"));
+    EXPECT_FALSE(KapitelangabeGueltig(u"2111*"));
+
+    EXPECT_EQ(SuchePosition(0, 111100), -1);
+    PositionEintrag p;
+    p.Nummer = 111100;
+    Kapitelliste[0].Positionen.push_back(p);
+    p.Nummer = 111110;
+    VariableEintrag v;
+    v.Nummer = 0;
+    v.Zeilennummern = {1, 2, 5};
+    p.Variablen.push_back(v);
+    v.Nummer = 3;
+    p.Variablen.push_back(v);
+    Kapitelliste[0].Positionen.push_back(p);
+    EXPECT_EQ(SuchePosition(0, 111100), 0);
+    EXPECT_EQ(SuchePosition(0, 111110), 1);
+    EXPECT_EQ(SuchePosition(1, 111110), -1);
+    EXPECT_EQ(SucheVariable(0, 1, 3), 1);
+    EXPECT_EQ(SucheVariable(0, 1, 4), -1);
+    EXPECT_EQ(SucheVariablenzeile(0, 1, 0, 5), 2);
+    EXPECT_EQ(SucheVariablenzeile(0, 1, 0, 3), -1);
+}
+
+TEST_F(Listen, TeilmengeInKostenkonto) {
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"", u"", u"", u"", u"", u""));
+    // An account with empty codes covers only partial quantities without codes.
+    Kostenkontenliste.push_back(KostenkontoEintrag{});
+    EXPECT_TRUE(TeilmengeInKostenkonto(u"", u"", u"", u"", u"", u""));
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"", u"", u"", u"", u""));
+    // A "*" in the object structure code also frees the position location, one
+    // in the variant group also the variant.
+    Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB*", u"", u"211", u"", u"*", u""});
+    EXPECT_TRUE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"211", u"", u"MAT", u"BET"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"221", u"", u"MAT", u"BET"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"211", u"C1", u"MAT", u"BET"));
+    Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB1", u"OG", u"2*", u"C*", u"MAT", u"H*"});
+    EXPECT_TRUE(TeilmengeInKostenkonto(u"GEB1", u"OG", u"221", u"C1", u"MAT", u"HOL"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"221", u"C1", u"MAT", u"HOL"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"OG", u"221", u"C1", u"MAT", u"BET"));
+}
+
+}  // namespace

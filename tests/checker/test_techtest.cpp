@@ -1,0 +1,488 @@
+// The exchange-file reader, the technical test and the record checks: run on
+// small files built by code, checked through the run state and the error list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checker/Main_Start.h"
+#include "checker/OS_API.h"
+#include "checker/SIA451Felder.h"
+#include "checker/TechnischerTest.h"
+#include "checker/TestDaten.h"
+#include "checker/TestFehler.h"
+#include "checker/TestTechnisch.h"
+#include "checker/UTF8_Speicherung.h"
+#include "orvalis_hilfe.h"
+#include "platform/codepage.h"
+#include "platform/progenv.h"
+#include "support/sia451_erzeuger.h"
+
+namespace {
+
+using namespace orvalis;
+using sia451erz::Record;
+
+struct Befund {
+    int32_t nummer, zeile, spalte;
+    bool operator==(const Befund& o) const { return nummer == o.nummer && zeile == o.zeile && spalte == o.spalte; }
+};
+std::ostream& operator<<(std::ostream& os, const Befund& b) {
+    return os << "{" << b.nummer << ", line " << b.zeile << ", col " << b.spalte << "}";
+}
+
+std::vector<Befund> Befunde() {
+    std::vector<Befund> v;
+    for (const FehlerEintrag& e : Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
+    return v;
+}
+
+std::vector<std::string> Minimal(long long anzahl = 2) { return sia451erz::Beispielrecords(anzahl); }
+
+class TechTest : public orvalis_test::Lauf {
+protected:
+    void SetUp() override {
+        Lauf::SetUp();
+        ResetRecordpruefung();
+        uhr.now = {2026, 12, 14, 10, 30, 0};
+        plat::SetClock(&uhr);
+    }
+    void TearDown() override {
+        ResetRecordpruefung();
+        Lauf::TearDown();
+    }
+    // A fresh run on the bytes: run state and error list from their start.
+    bool Teste(const std::string& bytes) {
+        LoescheTestdaten();
+        LoescheFehler();
+        Utf8Datei = false;
+        ResetFeldtabelle();
+        ResetRecordpruefung();
+        const std::string pfad = tmp / "datei.01s";
+        orvalis_test::SchreibeDatei(pfad, bytes);
+        Austauschdateipfad = pfad;
+        return TechnischerTest();
+    }
+    bool Teste(const std::vector<std::string>& records, const char* ende = "\r\n") {
+        return Teste(sia451erz::Datei(records, ende));
+    }
+    // Checks one record by itself, as the technical test does.
+    std::vector<Befund> PruefeEinzeln(const std::string& bytes, bool utf8 = false, int32_t fv = 11) {
+        Formatversion = fv;
+        Utf8Datei = utf8;
+        ResetFeldtabelle();
+        BildeZeichensatz();
+        UndefinierterRecordtyp = false;
+        LoescheFehler();
+        AktuellerRecord = utf8 ? plat::Utf8ToUtf16(bytes) : ZeileAusBytes(bytes);
+        AktuelleZeile = 7;
+        PruefeRecord();
+        return Befunde();
+    }
+    plat::FixedClock uhr;
+};
+
+// ---- Line splitting -----------------------------------------------------------
+
+TEST(Zeilenteilung, CrLfUndCrEndenZeilenEinLfBleibt) {
+    struct Fall {
+        std::string bytes;
+        std::vector<std::string> zeilen;
+    };
+    const std::vector<Fall> faelle = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"a\n", {"a\n"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r\nb\n", {"a\n", "b\n"}},
+        {"\r\n", {""}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\n\rb", {"a\n", "b"}},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<std::string> ist;
+        for (std::string_view z : TeileInZeilen(f.bytes)) ist.emplace_back(z);
+        EXPECT_EQ(ist, f.zeilen) << "bytes of length " << f.bytes.size();
+    }
+}
+
+// ---- Reader ---------------------------------------------------------------------
+
+TEST_F(TechTest, LeereOderFehlendeDateiGibt2001) {
+    EXPECT_FALSE(Teste(std::string()));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2001, 0, 0}}));
+    EXPECT_TRUE(Zeilen.empty());
+
+    LoescheFehler();
+    Austauschdateipfad = tmp / "fehlt.01s";
+    EXPECT_FALSE(TechnischerTest());
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2001, 0, 0}}));
+}
+
+TEST_F(TechTest, Utf8KennungVor2099Gibt2002) {
+    EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451erz::Datei(Minimal())));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
+    EXPECT_TRUE(Utf8Datei);
+    EXPECT_TRUE(Zeilen.empty());
+}
+
+TEST_F(TechTest, ErsterRecordSchnittstelleUndSprache) {
+    struct Fall {
+        int spalte;
+        std::string wert;
+        int32_t nummer;  // 0: passes
+    };
+    const std::vector<Fall> faelle = {
+        {8, "451-93", 2002}, {8, "451 92", 2002}, {42, "4", 2003}, {42, " ", 2003},
+        {42, "1", 0},        {42, "2", 0},        {42, "3", 0},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        std::vector<std::string> r = Minimal();
+        r[0] = Record('A').Setze(1, r[0]).Setze(f.spalte, f.wert);
+        const bool ok = Teste(r);
+        EXPECT_EQ(ok, f.nummer == 0) << f.wert;
+        if (f.nummer != 0) {
+            EXPECT_EQ(Befunde(), (std::vector<Befund>{{f.nummer, 0, 0}})) << f.wert;
+            EXPECT_TRUE(Zeilen.empty());
+        }
+    }
+}
+
+TEST_F(TechTest, Formatversion) {
+    const std::vector<std::pair<std::string, int32_t>> faelle = {
+        {"05", 0}, {"10", 0}, {"  ", 0}, {"1x", 0}, {"11", 11}, {"99", 99}, {" 1", 0}, {"00", 0}};
+    for (const auto& [wert, version] : faelle) {
+        sia451erz::Kopfwerte k;
+        k.formatversion = wert;
+        Formatversion = -5;
+        Teste({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)});
+        EXPECT_EQ(Formatversion, version) << "\"" << wert << "\"";
+    }
+}
+
+TEST_F(TechTest, KopfwerteUngekuerztUndNachAnsi) {
+    sia451erz::Kopfwerte k;
+    k.projektname = "Gem\x81sehalle";  // code page 850 u with two dots
+    ASSERT_TRUE(Teste({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)}));
+    EXPECT_EQ(ProjektID, u"P-4711     ");
+    EXPECT_EQ(Projektname, u"Gem\u00FCsehalle" + std::u16string(30 - 11, u' '));
+    EXPECT_EQ(DokumentID, u"LV-2026-01     ");
+    EXPECT_EQ(Softwarehersteller.size(), 20u);
+    EXPECT_EQ(Softwarename.substr(0, 10), u"Devis 2000");
+}
+
+TEST_F(TechTest, KopfwerteJenseitsDesRecordsSindLeer) {
+    // The header stops at column 90: ProjektID is cut, everything after is empty.
+    Record a('A');
+    a.Setze(8, "451-92").Setze(14, "11").Setze(42, "1").Zahl(63, 12, 1).Setze(82, "P-4711");
+    ProjektID = u"alt";
+    Dokumentname = u"alt";
+    Teste({a, sia451erz::Endrecord(2)});
+    EXPECT_EQ(ProjektID, u"P-4711");
+    EXPECT_EQ(Dokumentname, u"");
+}
+
+TEST_F(TechTest, ZeilenendenUndLetzterRecord) {
+    const std::vector<std::string> r = Minimal();
+    // A lone LF after the last record makes an empty last record.
+    EXPECT_FALSE(Teste(r, "\n"));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2012, 0, 0}}));
+    LoescheFehler();
+    EXPECT_TRUE(Teste(r, "\r\n"));
+    EXPECT_TRUE(Teste(r, "\r"));
+    EXPECT_TRUE(Fehlereintraege.empty());
+    EXPECT_EQ(Zeilenanzahl, 2);
+    // Without a line end after the last record.
+    EXPECT_TRUE(Teste(r[0] + "\r\n" + r[1]));
+}
+
+TEST_F(TechTest, GemischteZeilenenden) {
+    std::vector<std::string> r = Minimal(6);
+    const std::string bytes = r[0] + "\r\n" + r[1] + "\r" + r[2] + "\n" + r[3] + "\r\n" + r[4] + "\n" + r[5] + "\r\n";
+    ASSERT_TRUE(Teste(bytes));
+    EXPECT_TRUE(Fehlereintraege.empty());
+    EXPECT_EQ(Zeilenanzahl, 6);
+    EXPECT_EQ(Zeilennummern, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(TechTest, EinzigerKopfrecordGibt2012) {
+    EXPECT_FALSE(Teste(std::vector<std::string>{sia451erz::Kopfrecord()}));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2012, 0, 0}}));
+}
+
+TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
+    struct Fall {
+        const char* was;
+        int record;  // 0 first, 1 last
+        int spalte;
+        std::string wert;
+        int32_t nummer;
+    };
+    const std::vector<Fall> faelle = {
+        {"first not A", 0, 1, "a", 2011},
+        {"last not Z", 1, 1, "G", 2012},
+        {"partial file", 1, 62, "1", 2013},
+        {"volume first", 0, 63, "000000000002", 2014},
+        {"volume last", 1, 63, "            ", 2014},
+        {"count", 1, 46, "0000000000003", 2015},
+        {"count blanks", 1, 46, "            2", 0},
+        {"count lenient", 1, 46, " 0 0 0 0 0 02", 0},
+        {"volume blanks", 0, 63, "           1", 0},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        std::vector<std::string> r = Minimal();
+        r[static_cast<size_t>(f.record)] = Record('x').Setze(1, r[static_cast<size_t>(f.record)]).Setze(f.spalte, f.wert);
+        const bool ok = Teste(r);
+        EXPECT_EQ(ok, f.nummer == 0) << f.was;
+        if (f.nummer != 0) {
+            EXPECT_EQ(Befunde(), (std::vector<Befund>{{f.nummer, 0, 0}})) << f.was;
+            // Stopped before the sort: no record has a line number yet.
+            EXPECT_TRUE(Zeilennummern.empty()) << f.was;
+        }
+    }
+}
+
+TEST_F(TechTest, AnzahlMitKopfUndSchluss) {
+    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(241, "Kanal"), sia451erz::Endrecord(3)};
+    EXPECT_TRUE(Teste(r));
+    r[2] = Record('Z').Setze(1, r[2]).Setze(46, "            3");
+    EXPECT_TRUE(Teste(r));
+    r[2] = sia451erz::Endrecord(2);
+    EXPECT_FALSE(Teste(r));
+    EXPECT_EQ(Befunde().back(), (Befund{2015, 0, 0}));
+}
+
+// ---- Keys, duplicates, order ---------------------------------------------------------
+
+TEST_F(TechTest, Sortierschluessel) {
+    const std::u16string rec = ZeileAusBytes(sia451erz::G2(241, 111100, "Text").Text());
+    const std::u16string k = Sortierschluessel(rec);
+    ASSERT_EQ(k.size(), 56u);
+    EXPECT_EQ(k.substr(0, 10), u"G241111100");
+    EXPECT_EQ(k[45], u'2');
+    EXPECT_EQ(Sortierschluessel(u"G"), u"G" + std::u16string(55, u' '));
+    EXPECT_TRUE(IstURecord(u"U xyz"));
+    EXPECT_FALSE(IstURecord(u"u xyz"));
+}
+
+TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
+    std::vector<std::string> r = {sia451erz::Kopfrecord()};
+    r.push_back(sia451erz::G1(241, "K"));
+    for (int p = 1; p <= 9; ++p) r.push_back(sia451erz::G2(241, p * 10, "T"));
+    r[9] = r[5];  // lines 5 and 9 the same
+    r.push_back(sia451erz::Endrecord(static_cast<long long>(r.size()) + 1));
+    EXPECT_FALSE(Teste(r));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 9, 0}}));
+    // The records were sorted: the line numbers lead back to the file lines.
+    ASSERT_EQ(Zeilennummern.size(), r.size());
+    for (size_t k = 0; k < Zeilen.size(); ++k)
+        EXPECT_EQ(BytesAusZeile(Zeilen[k]), r[static_cast<size_t>(Zeilennummern[k])]);
+}
+
+TEST_F(TechTest, ZweiPaareVersion0KleinererSchluessel) {
+    sia451erz::Kopfwerte kw;
+    kw.formatversion = "00";
+    // File order: pair of chapter 300 first, then pair of chapter 200.
+    std::vector<std::string> r = {sia451erz::Kopfrecord(kw), sia451erz::G1(300, "A"), sia451erz::G1(300, "B"),
+                                  sia451erz::G1(200, "C"), sia451erz::G1(200, "D"), sia451erz::Endrecord(6)};
+    EXPECT_FALSE(Teste(r));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 4, 0}}));
+}
+
+TEST_F(TechTest, ZweiPaareVersion11ErsteWiederholungInDateifolge) {
+    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(300, "A"), sia451erz::G1(300, "B"),
+                                  sia451erz::G1(200, "C"), sia451erz::G1(200, "D"), sia451erz::Endrecord(6)};
+    EXPECT_FALSE(Teste(r));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 2, 0}}));
+}
+
+TEST_F(TechTest, Reihenfolge2022) {
+    auto U = [](const char* text) { return Record('U').Setze(2, text).Text(); };
+    auto C1 = [] { return Record('C').Zahl(2, 3, 241).Setze(42, "1").Text(); };
+    struct Fall {
+        const char* was;
+        std::vector<std::string> mitte;
+        int32_t zeile;
+    };
+    const std::vector<Fall> faelle = {
+        {"chapter 200 after 300", {sia451erz::G1(300, "x"), sia451erz::G1(200, "y")}, 2},
+        {"G after U", {U("Notiz"), sia451erz::G1(200, "y")}, 2},
+        {"C after G", {sia451erz::G1(200, "y"), C1()}, 2},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        std::vector<std::string> r = {sia451erz::Kopfrecord()};
+        r.insert(r.end(), f.mitte.begin(), f.mitte.end());
+        r.push_back(sia451erz::Endrecord(static_cast<long long>(r.size()) + 1));
+        EXPECT_FALSE(Teste(r)) << f.was;
+        EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, f.zeile, 0}})) << f.was;
+    }
+}
+
+TEST_F(TechTest, URecordsNachGVorZUntereinanderNachZeile) {
+    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(200, "y"), Record('U').Setze(2, "zwei"),
+                                  Record('U').Setze(2, "eins"), sia451erz::Endrecord(5)};
+    EXPECT_TRUE(Teste(r));
+    EXPECT_TRUE(Fehlereintraege.empty());
+}
+
+TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
+    auto G4 = [](const char* feld6) {
+        return Record('G').Zahl(2, 3, 241).Zahl(8, 6, 111100).Setze(18, feld6).Setze(42, "4").Text();
+    };
+    for (const char* fv : {"11", "00"}) {
+        LoescheFehler();
+        sia451erz::Kopfwerte kw;
+        kw.formatversion = fv;
+        std::vector<std::string> r = {sia451erz::Kopfrecord(kw), G4("000200"), G4("000100"), sia451erz::Endrecord(4)};
+        const bool ok = Teste(r);
+        if (std::string(fv) == "11") {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(Fehlereintraege.empty());
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, 2, 0}}));
+        }
+    }
+}
+
+TEST_F(TechTest, UndefinierterRecordtypEinmalOhneZeile) {
+    // B9 has no layout from format version 11 on, G7 never; key order A, B, G, Z.
+    std::vector<std::string> r = {sia451erz::Kopfrecord(),
+                                  Record('B').Setze(42, "9"),
+                                  sia451erz::G1(200, "y"),
+                                  Record('G').Zahl(2, 3, 200).Zahl(8, 6, 10).Setze(42, "7"),
+                                  Record('G').Zahl(2, 3, 200).Zahl(8, 6, 20).Setze(42, "7").Setze(93, "\xB0"),
+                                  sia451erz::Endrecord(6)};
+    EXPECT_TRUE(Teste(r));
+    // The G7 record's own bad character is not checked: it has no layout.
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2041, -1, 0}}));
+    EXPECT_EQ(AktuellesKapitel, 0);
+}
+
+TEST_F(TechTest, RecordsNachDemTestInAnsi) {
+    std::vector<std::string> r = Minimal(4);
+    ASSERT_TRUE(Teste(r));
+    EXPECT_NE(Zeilen[2].find(u"f\u00FCr Sch\u00E4chte, \u00F6rtlich"), std::u16string::npos);
+    EXPECT_EQ(AktuelleZeile, 3);
+    EXPECT_EQ(AktuellerRecord.substr(0, 1), u"Z");
+}
+
+TEST_F(TechTest, Utf8DateiNachDemStichtag) {
+    uhr.now = {2099, 6, 15, 12, 0, 0};
+    std::vector<std::string> r = Minimal(3);
+    r[1] = sia451erz::G1(101, "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC 5");  // ü ä € in UTF-8
+    // The columns count UTF-16 units: the end record's columns stay in place.
+    ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451erz::Datei(r)));
+    EXPECT_TRUE(Utf8Datei);
+    EXPECT_TRUE(Fehlereintraege.empty());
+    EXPECT_EQ(Zeilen[1].substr(92, 14), u"Gr\u00FCnfl\u00E4che \u20AC 5");
+
+    uhr.now = {2099, 12, 1, 0, 0, 0};
+    LoescheFehler();
+    EXPECT_FALSE(Teste(r));
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
+}
+
+TEST_F(TechTest, FortschrittBeimLesen) {
+    auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
+    Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
+    const std::vector<std::string> r = Minimal(400);
+    std::string bytes = sia451erz::Datei(r);
+    const std::string pfad = tmp / "datei.01s";
+    orvalis_test::SchreibeDatei(pfad, bytes);
+    Austauschdateipfad = pfad;
+    ASSERT_TRUE(TechnischerTest());
+    ASSERT_FALSE(protokoll->aufrufe.empty());
+    EXPECT_EQ(protokoll->aufrufe.front(), "Text:Fortschritt:Liest Austauschdatei ein");
+    // The bar moves about 50 times while the file is read, and ends full.
+    const auto balken = std::count_if(protokoll->aufrufe.begin(), protokoll->aufrufe.end(),
+                                      [](const std::string& a) { return a.rfind("Balken:", 0) == 0; });
+    EXPECT_GE(balken, 48);
+    EXPECT_LE(balken, 54);
+    EXPECT_EQ(protokoll->aufrufe.back(), "Balken:1000");
+    Fortschrittsfenster.reset();
+}
+
+// ---- Record checks --------------------------------------------------------------------
+
+TEST_F(TechTest, ZeichensatzGroesse) {
+    Formatversion = 0;
+    BildeZeichensatz();
+    EXPECT_EQ(Zeichensatz.size(), 182u);
+    Formatversion = 11;
+    BildeZeichensatz();
+    EXPECT_EQ(Zeichensatz.size(), 184u);
+}
+
+TEST_F(TechTest, RecordpruefungFaelle) {
+    auto g1 = [] { return Record('G').Zahl(2, 3, 241).Setze(42, "1"); };
+    auto g2 = [] { return Record('G').Zahl(2, 3, 241).Zahl(8, 6, 10).Setze(42, "2"); };
+    struct Fall {
+        const char* was;
+        std::string bytes;
+        int32_t fv;
+        std::vector<Befund> befunde;
+    };
+    const std::vector<Fall> faelle = {
+        {"257 characters", g1().Setze(257, "").Bis(257), 11, {{2032, 7, 257}}},
+        {"257 with a text after the last field", g1().Setze(200, "x").Bis(257), 11, {{2032, 7, 257}, {2032, 7, 200}}},
+        {"column 5 of G1", g1().Setze(5, "x"), 11, {{2032, 7, 5}}},
+        {"tab in column 43 of G2", g2().Setze(43, "\t"), 11, {{2032, 7, 43}}},
+        {"two in one run", g2().Setze(50, "ab"), 11, {{2032, 7, 50}}},
+        {"A of 256 characters", sia451erz::Kopfrecord(), 11, {}},
+        {"G1 ending after column 50", g1().Bis(50), 11, {}},
+        {"byte 176 in a field", g2().Setze(93, "ab\xB0"), 11, {{2031, 7, 95}}},
+        {"byte 252 version 0", g2().Setze(93, "\xFC"), 0, {{2031, 7, 93}}},
+        {"byte 252 version 11", g2().Setze(93, "\xFC"), 11, {}},
+        {"byte 21 in a field", g2().Setze(93, "\x15"), 11, {{2031, 7, 93}}},
+        {"byte 245 in a field", g2().Setze(93, "\xF5"), 11, {}},
+        {"gap before field", g2().Setze(20, "\xB0").Setze(93, "\xB0"), 11, {{2032, 7, 20}, {2031, 7, 93}}},
+        {"tab in a U record", Record('U').Setze(2, "a\tb\x01"), 11, {{2031, 7, 3}, {2031, 7, 5}}},
+        {"U record with byte 176", Record('U').Setze(2, "\xB0"), 11, {}},
+        {"long U record", Record('U').Bis(300), 11, {{2032, 7, 257}}},
+        {"Z gaps", Record('Z').Setze(43, "x").Setze(60, "y").Bis(256), 11, {{2032, 7, 43}, {2032, 7, 60}}},
+        {"lower-case u", Record('u').Setze(42, "1").Setze(5, "x"), 11, {}},
+        {"empty record", std::string(), 11, {}},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(PruefeEinzeln(f.bytes, false, f.fv), f.befunde) << f.was;
+    }
+}
+
+TEST_F(TechTest, UndefinierteRecordtypen) {
+    for (std::string rec : {std::string("G"), std::string(Record('G').Setze(42, "7")), std::string(),
+                            std::string(Record('u').Setze(42, "1"))}) {
+        PruefeEinzeln(rec);
+        EXPECT_TRUE(UndefinierterRecordtyp) << rec;
+    }
+    PruefeEinzeln(Record('B').Setze(42, "9"), false, 11);
+    EXPECT_TRUE(UndefinierterRecordtyp);
+    PruefeEinzeln(Record('B').Setze(42, "9"), false, 0);
+    EXPECT_FALSE(UndefinierterRecordtyp);
+}
+
+TEST_F(TechTest, Utf8Zeichenpruefung) {
+    auto g2 = [](const std::string& text) {
+        return std::string(Record('G').Zahl(2, 3, 241).Zahl(8, 6, 10).Setze(42, "2").Setze(93, text));
+    };
+    // € allowed; U+0080 and U+2028 not; control characters of a field first.
+    EXPECT_EQ(PruefeEinzeln(g2("\xE2\x82\xAC"), true), std::vector<Befund>{});
+    EXPECT_EQ(PruefeEinzeln(g2("a\xC2\x80"), true), (std::vector<Befund>{{2031, 7, 94}}));
+    EXPECT_EQ(PruefeEinzeln(g2("\xE2\x80\xA8x\x01"), true), (std::vector<Befund>{{2031, 7, 95}, {2031, 7, 93}}));
+    // A character outside the BMP is two units: two columns, two findings.
+    EXPECT_EQ(PruefeEinzeln(g2("\xF0\x9F\x98\x80"), true), (std::vector<Befund>{{2031, 7, 93}, {2031, 7, 94}}));
+    // A malformed sequence becomes U+FFFD.
+    EXPECT_EQ(PruefeEinzeln(g2("\xC3"), true), (std::vector<Befund>{{2031, 7, 93}}));
+    // U records are not checked in a UTF-8 file.
+    EXPECT_EQ(PruefeEinzeln(Record('U').Setze(2, "\x01\t"), true), std::vector<Befund>{});
+}
+
+}  // namespace

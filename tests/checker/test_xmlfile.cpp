@@ -1,0 +1,407 @@
+// The XML error file: golden files compared byte for byte under a fixed clock,
+// and the sort, position numbers and field designations by themselves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "checker/FehlerDatei.h"
+#include "checker/Main_Start.h"
+#include "checker/OS_API.h"
+#include "checker/SIA451Felder.h"
+#include "checker/TechnischerTest.h"
+#include "checker/TestDaten.h"
+#include "checker/TestFehler.h"
+#include "checker/TestTechnisch.h"
+#include "checker/UTF8_Speicherung.h"
+#include "orvalis_hilfe.h"
+#include "platform/codepage.h"
+#include "platform/progenv.h"
+#include "support/sia451_erzeuger.h"
+
+namespace {
+
+using namespace orvalis;
+using sia451erz::Record;
+namespace fs = std::filesystem;
+
+fs::path GoldenOrdner() {
+    if (const char* q = std::getenv("LODRIN_SOURCE_DIR")) return fs::path(q) / "tests" / "golden" / "checker";
+    return fs::path(__FILE__).parent_path().parent_path() / "golden" / "checker";
+}
+
+// Compares with the golden file; ORVALIS_GOLDEN_SCHREIBEN=1 writes it instead
+// (to be looked through before it is kept).
+void VergleicheGolden(const std::string& name, const std::string& ist) {
+    const fs::path pfad = GoldenOrdner() / (name + ".xml");
+    if (const char* w = std::getenv("ORVALIS_GOLDEN_SCHREIBEN"); w && std::string(w) == "1") {
+        fs::create_directories(pfad.parent_path());
+        orvalis_test::SchreibeDatei(pfad.string(), ist);
+        return;
+    }
+    ASSERT_TRUE(fs::exists(pfad)) << pfad;
+    EXPECT_EQ(ist, orvalis_test::LiesDatei(pfad.string())) << name;
+}
+
+std::string Ersetze(std::string s, int spalte, const std::string& wert) {
+    return Record('x').Setze(1, s).Setze(spalte, wert);
+}
+
+class XmlDatei : public orvalis_test::Lauf {
+protected:
+    void SetUp() override {
+        Lauf::SetUp();
+        ResetRecordpruefung();
+        Programmversion = "3.5";
+        Sprache = 1;
+        uhr.now = {2026, 12, 14, 9, 5, 0};
+        plat::SetClock(&uhr);
+        Fehlerdateipfad = tmp / "fehler.xml";
+    }
+    void TearDown() override {
+        ResetRecordpruefung();
+        Lauf::TearDown();
+    }
+    // The technical test on the bytes, then the error file; its bytes.
+    std::string Pruefe(const std::string& bytes) {
+        const std::string pfad = tmp / "datei.01s";
+        orvalis_test::SchreibeDatei(pfad, bytes);
+        Austauschdateipfad = pfad;
+        TechnischerTest();
+        SchreibeFehlerprotokoll();
+        return orvalis_test::LiesDatei(Fehlerdateipfad);
+    }
+    plat::FixedClock uhr;
+};
+
+std::vector<std::string> Minimal(long long n = 2) { return sia451erz::Beispielrecords(n); }
+
+// ---- Golden files ---------------------------------------------------------------------
+
+struct GoldenFall {
+    const char* name;
+    std::function<std::string()> datei;
+    plat::LocalTime uhr = {2026, 12, 14, 9, 5, 0};
+    int32_t sprache = 1;
+};
+
+std::vector<GoldenFall> GoldenFaelle() {
+    std::vector<GoldenFall> f;
+    f.push_back({"ohne_befund", [] { return sia451erz::Datei(Minimal()); }});
+    f.push_back({"leer_2001", [] { return std::string(); }});
+    f.push_back({"version_2002", [] {
+                     auto r = Minimal();
+                     r[0] = Ersetze(r[0], 8, "451-93");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"sprache_2003", [] {
+                     auto r = Minimal();
+                     r[0] = Ersetze(r[0], 42, "4");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"kopf_2011", [] {
+                     auto r = Minimal();
+                     r[0] = Ersetze(r[0], 1, "a");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"schluss_2012", [] { return sia451erz::Datei(Minimal(), "\n"); }});
+    f.push_back({"teildatei_2013", [] {
+                     auto r = Minimal();
+                     r[1] = Ersetze(r[1], 62, "1");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"teildatei_2013_fr", [] {
+                     auto r = Minimal();
+                     r[1] = Ersetze(r[1], 62, "1");
+                     return sia451erz::Datei(r);
+                 }, {2026, 12, 14, 9, 5, 0}, 2});
+    f.push_back({"datentraeger_2014", [] {
+                     auto r = Minimal();
+                     r[1] = Ersetze(r[1], 63, "000000000002");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"anzahl_2015", [] {
+                     auto r = Minimal();
+                     r[1] = Ersetze(r[1], 46, "0000000000003");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"doppelt_2021", [] {
+                     auto r = Minimal(5);
+                     r[3] = r[2];
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"reihenfolge_2022", [] {
+                     auto r = Minimal(5);
+                     std::swap(r[2], r[3]);
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"zeichen_2031", [] {
+                     auto r = Minimal(4);
+                     r[2] = Ersetze(r[2], 100, "\xB0");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"luecke_2032", [] {
+                     auto r = Minimal(4);
+                     r[1] = Ersetze(r[1], 5, "x");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"recordtyp_2041", [] {
+                     auto r = Minimal(4);
+                     r[2] = Ersetze(r[2], 42, "7");
+                     return sia451erz::Datei(r);
+                 }});
+    f.push_back({"gemischte_zeilenenden", [] {
+                     auto r = Minimal(6);
+                     return r[0] + "\r\n" + r[1] + "\r" + r[2] + "\n" + r[3] + "\r\n" + r[4] + "\n" + r[5] + "\r";
+                 }});
+    auto utf8 = [] {
+        auto r = Minimal(4);
+        // The project name in UTF-8, padded to 30 characters (not bytes), so
+        // that the columns after it stay in place.
+        const std::string name = "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC <\xC5\x81\xC3\xB3" "d\xC5\xBA>";
+        r[0].replace(92, 30, name + std::string(30 - 19, ' '));
+        r[2] = sia451erz::G2(101, 20, "Stra\xC3\x9F" "e \xC5\x82\xC3\xB3" "d\xC5\xBA");
+        return "\xEF\xBB\xBF" + sia451erz::Datei(r);
+    };
+    f.push_back({"utf8_vor_stichtag", utf8});
+    f.push_back({"utf8_nach_stichtag", utf8, {2099, 6, 15, 23, 59, 59}});
+    return f;
+}
+
+TEST_F(XmlDatei, GoldenDateien) {
+    for (const GoldenFall& g : GoldenFaelle()) {
+        SCOPED_TRACE(g.name);
+        orvalis::ResetLauf();
+        ResetRecordpruefung();
+        Programmversion = "3.5";
+        Sprache = g.sprache;
+        uhr.now = g.uhr;
+        Fehlerdateipfad = tmp / (std::string(g.name) + ".xml");
+        VergleicheGolden(g.name, Pruefe(g.datei()));
+    }
+}
+
+TEST_F(XmlDatei, OhneBefundKopfOhneFehlerliste) {
+    const std::string x = Pruefe(sia451erz::Datei(Minimal()));
+    EXPECT_NE(x.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos);
+    EXPECT_NE(x.find("</Test></SIA451>"), std::string::npos);
+    EXPECT_EQ(x.substr(x.size() - 9), "</SIA451>");
+    EXPECT_EQ(x.find('\n'), std::string::npos);
+    EXPECT_EQ(x.find('\r'), std::string::npos);
+    EXPECT_NE(x.find("<Fileformat Version=\"451-92.11\">01s</Fileformat>"), std::string::npos);
+    EXPECT_NE(x.find("<Testprogram Version=\"3.5\">ORVALIS</Testprogram>"), std::string::npos);
+    EXPECT_NE(x.find("<Date>2026-12-14</Date><Time>09:05</Time>"), std::string::npos);
+}
+
+TEST_F(XmlDatei, LeereKopfwerteUndVersion0) {
+    sia451erz::Kopfwerte k;
+    k.projektID = "";
+    k.projektname = "";
+    k.formatversion = "00";
+    const std::string x = Pruefe(sia451erz::Datei({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)}));
+    // Taken untrimmed: blank columns are a value, not an empty one.
+    EXPECT_NE(x.find("<Project ID=\"           \">" + std::string(30, ' ') + "</Project>"), std::string::npos);
+    EXPECT_NE(x.find("<Fileformat Version=\"451-92.00\">"), std::string::npos);
+
+    // Empty values (as before the first record was taken apart).
+    ProjektID.clear();
+    Projektname.clear();
+    const std::u16string d = BaueFehlerprotokoll();
+    EXPECT_NE(d.find(u"<Project ID=\"\">?</Project>"), std::u16string::npos);
+}
+
+TEST_F(XmlDatei, LeereDatei2001) {
+    const std::string x = Pruefe(std::string());
+    EXPECT_NE(x.find("<Error L=\"1\" N=\"2001\" E=\"A\" T=\"Die Austauschdatei kann nicht eingelesen werden\"/>"),
+              std::string::npos)
+        << x;
+    EXPECT_NE(x.find("<Errors>1</Errors><Warnings>0</Warnings>"), std::string::npos);
+}
+
+// The run state of a file of records, as the technical test leaves it.
+void SetzeRecords(const std::vector<std::string>& records) {
+    Zeilen.clear();
+    Zeilennummern.clear();
+    for (size_t i = 0; i < records.size(); ++i) {
+        Zeilen.push_back(ZeileAusBytes(records[i]));
+        Zeilennummern.push_back(static_cast<int32_t>(i));
+    }
+    Zeilenanzahl = static_cast<int32_t>(records.size());
+}
+
+void Melde(int32_t nummer, int32_t zeile, int32_t spalte, int32_t kapitel = 0, int32_t position = 0) {
+    AktuelleZeile = zeile;
+    AktuellesKapitel = kapitel;
+    AktuellePosition = position;
+    MeldeFehlerSpalte(nummer, spalte);
+}
+
+std::vector<std::vector<int32_t>> Liste() {
+    std::vector<std::vector<int32_t>> v;
+    for (const FehlerEintrag& e : Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
+    return v;
+}
+
+TEST_F(XmlDatei, GleicheSchluesselInDerFolgeDesQuicksort) {
+    SetzeRecords(Minimal(5));
+    Melde(2031, 3, 40);
+    Melde(2031, 3, 20);
+    SortiereFehler();
+    // Two equal keys come out reversed.
+    EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 20}, {2031, 3, 40}}));
+
+    // Three equal keys: the quicksort's own order.
+    LoescheFehler();
+    Melde(2031, 3, 1);
+    Melde(2031, 3, 2);
+    Melde(2031, 3, 3);
+    SortiereFehler();
+    EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 3}, {2031, 3, 2}, {2031, 3, 1}}));
+}
+
+TEST_F(XmlDatei, SortierungNachZeilePositionNummer) {
+    // Line 1 a B record (no position number), line 2 and 3 G records.
+    SetzeRecords({sia451erz::Kopfrecord(), Record('B').Setze(42, "1"), sia451erz::G2(241, 111100, "x"),
+                  sia451erz::G2(241, 111200, "y"), sia451erz::Endrecord(5)});
+    Melde(2041, -1, 0);
+    Melde(5001, 3, 0, 241, 111200);
+    Melde(4001, 2, 0, 241, 111100);
+    Melde(2032, 1, 50);
+    Melde(2031, 1, 5);
+    Melde(3001, 2, 0);  // chapter and position 0, at a G record: position value 0
+    Melde(2031, 0, 3);
+    SortiereFehler();
+    EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 0, 3},
+                                                          {2031, 1, 5},
+                                                          {2032, 1, 50},
+                                                          {3001, 2, 0},
+                                                          {4001, 2, 0},
+                                                          {5001, 3, 0},
+                                                          {2041, -1, 0}}));
+}
+
+TEST_F(XmlDatei, ZeilenAb100000SortierenRichtig) {
+    // No records: no position numbers; only the lines decide.
+    Melde(2031, 100000, 1);
+    Melde(2031, -1, 1);
+    Melde(2031, 99999, 1);
+    Melde(2031, 5, 1);
+    Melde(2031, 1234567, 1);
+    SortiereFehler();
+    EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{
+                           {2031, 5, 1}, {2031, 99999, 1}, {2031, 100000, 1}, {2031, 1234567, 1}, {2031, -1, 1}}));
+}
+
+TEST_F(XmlDatei, Positionsnummer) {
+    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), Record('G').Setze(2, "2 4").Setze(8, "1 2"),
+                  sia451erz::Endrecord(4)});
+    EXPECT_EQ(Positionsnummer(-1, 0, 5), u"");
+    EXPECT_EQ(Positionsnummer(-1, 241, 111100), u"241.111.100");
+    EXPECT_EQ(Positionsnummer(-1, 7, 30), u"007.000.030");
+    EXPECT_EQ(Positionsnummer(-1, 5000, 1), u"");  // overflows: no number
+    EXPECT_EQ(Positionsnummer(1, 999, 999), u"241.111.100");  // from the record, not the entry
+    EXPECT_EQ(Positionsnummer(2, 0, 0), u"024.000.012");     // blanks skipped wherever they stand
+    EXPECT_EQ(Positionsnummer(0, 241, 111100), u"");          // an A record
+    EXPECT_EQ(Positionsnummer(9, 241, 111100), u"");          // no such line
+    Zeilennummern.clear();                                    // before the sort
+    EXPECT_EQ(Positionsnummer(1, 241, 111100), u"");
+}
+
+TEST_F(XmlDatei, Feldbezeichnung) {
+    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), sia451erz::Endrecord(3)});
+    EXPECT_EQ(Feldbezeichnung(0, 5), u"A:2");
+    EXPECT_EQ(Feldbezeichnung(0, 256), u"A:24i");
+    EXPECT_EQ(Feldbezeichnung(1, 93), u"G2:23");
+    EXPECT_EQ(Feldbezeichnung(1, 50), u"50");
+    EXPECT_EQ(Feldbezeichnung(2, 43), u"43");
+    EXPECT_EQ(Feldbezeichnung(2, 46), u"Z:15");
+    EXPECT_EQ(Feldbezeichnung(3, 5), u"");
+    // Records in key order after a stop: the line numbers find the record.
+    std::swap(Zeilen[1], Zeilen[2]);
+    Zeilennummern = {0, 2, 1};
+    EXPECT_EQ(Feldbezeichnung(1, 93), u"G2:23");
+}
+
+TEST_F(XmlDatei, AttributeIUndF) {
+    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), sia451erz::Endrecord(3)});
+    Melde(2032, -1, 5);              // column at no line: the column
+    Melde(3001, 1, 0, 241, 111100);  // 3001: no I
+    Melde(4504, 7, 3);               // column at a line without record: no F at all
+    Melde(4504, 1, 0);               // the table's field, the ’ of its text as &apos;
+    Melde(9876, 1, 0);               // not in the table
+    const std::u16string d = BaueFehlerprotokoll();
+    const std::string x = plat::Utf16ToUtf8(d);
+    EXPECT_NE(x.find("<Error N=\"2032\" E=\"B\" F=\"5\" T="), std::string::npos) << x;
+    EXPECT_NE(x.find("<Error L=\"2\" N=\"3001\" E=\"A\" T=\"Ungültiger Feldtyp\"/>"), std::string::npos) << x;
+    EXPECT_NE(x.find("<Error L=\"8\" N=\"4504\" E=\"A\" T="), std::string::npos) << x;
+    EXPECT_NE(x.find("<Error L=\"2\" I=\"241.111.100\" N=\"4504\" E=\"A\" F=\"G5:16\" T=\"Mengeneinheit ist nicht "
+                     "zulässig gemäss IfA&apos;92"),
+              std::string::npos)
+        << x;
+    EXPECT_NE(x.find("<Error L=\"2\" I=\"241.111.100\" N=\"9876\" E=\"\" T=\"\"/>"), std::string::npos) << x;
+    EXPECT_NE(x.find("<Errors>4</Errors><Warnings>1</Warnings>"), std::string::npos) << x;
+}
+
+class ZaehlendeUhr : public plat::Clock {
+public:
+    mutable int lesungen = 0;
+    plat::LocalTime Now() const override {
+        ++lesungen;
+        // Each reading a minute later: date and time must come from one.
+        return lesungen == 1 ? plat::LocalTime{2026, 12, 31, 23, 59, 30} : plat::LocalTime{2027, 1, 1, 0, 0, 30};
+    }
+};
+
+TEST_F(XmlDatei, UhrEinmalGelesen) {
+    ZaehlendeUhr z;
+    plat::SetClock(&z);
+    const std::string x = plat::Utf16ToUtf8(BaueFehlerprotokoll());
+    EXPECT_EQ(z.lesungen, 1);
+    EXPECT_NE(x.find("<Date>2026-12-31</Date><Time>23:59</Time>"), std::string::npos);
+}
+
+TEST_F(XmlDatei, AnsiBytesUndNichtSchreibbar) {
+    Projektname = u"Gr\u00FCnfl\u00E4che \u0141\u00F3d\u017A \u2018x\u2019";
+    SpeichereFehlerdatei(BaueFehlerprotokoll(), Fehlerdateipfad);
+    const std::string x = orvalis_test::LiesDatei(Fehlerdateipfad);
+    // ä, ü in Windows-1252; what it cannot hold becomes "?"; ‘ ’ stay in content.
+    EXPECT_NE(x.find("Gr\xFCnfl\xE4" "che ?\xF3" "d? \x91x\x92</Project>"), std::string::npos);
+
+    // A folder that is gone: nothing written, nothing thrown.
+    const std::string weg = tmp / "fehlt/fehler.xml";
+    EXPECT_NO_THROW(SpeichereFehlerdatei(u"<x/>", weg));
+    EXPECT_FALSE(fs::exists(weg));
+}
+
+// ---- The program itself ---------------------------------------------------------------
+
+std::string ProgrammOrdner() {
+    if (const char* b = std::getenv("LODRIN_TEST_BIN")) return b;
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+TEST_F(XmlDatei, ProgrammSchreibtFehlerdatei) {
+    const std::string orvalis = ProgrammOrdner() + "/ORVALIS";
+    if (!fs::exists(orvalis)) GTEST_SKIP() << "ORVALIS not built";
+    auto r = Minimal();
+    r[0] = Ersetze(r[0], 8, "451-93");
+    const std::string datei = tmp / "a b.01s";
+    orvalis_test::SchreibeDatei(datei, sia451erz::Datei(r));
+    const std::string fehler = tmp / "fehler.xml";
+    const int rc = plat::StartProcess(
+        {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + tmp.Pfad()}, true);
+    EXPECT_EQ(rc, 0);
+    std::string x = orvalis_test::LiesDatei(fehler);
+    // The clock is the real one: compare all but date and time.
+    const size_t d = x.find("<Date>");
+    const size_t t = x.find("</Time>");
+    ASSERT_NE(d, std::string::npos);
+    ASSERT_NE(t, std::string::npos);
+    x.replace(d, t - d, "<Date>2026-12-14</Date><Time>09:05");
+    VergleicheGolden("version_2002", x);
+}
+
+}  // namespace
