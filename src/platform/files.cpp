@@ -446,6 +446,8 @@ std::string FileSystem::ReadAll(std::string_view path) const {
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseErrno(errno);
     std::string out;
+    // Exchange files run to tens of megabytes: one allocation up front.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t r = ::read(fd, buf, sizeof buf);
