@@ -5,11 +5,13 @@
 
 #include "checker/DialogDeFrIt.h"
 #include "checker/FehlerERL.h"
+#include "checker/Inhaltstest.h"
 #include "checker/SIA451Felder.h"
 #include "checker/Spezialfunktionen.h"
 #include "checker/Test.h"
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
+#include "checker/TestInhalt.h"
 #include "checker/TestTechnisch.h"
 #include "checker/UTF8_Speicherung.h"
 #include "platform/codepage.h"
@@ -227,6 +229,8 @@ void ZeichneFortschrittsbalken(int32_t wert, bool setzeMaximum) {
 void ResetLauf() {
     LoescheTestdaten();
     LoescheFehler();
+    LoescheInhaltsdaten();
+    LoescheKonditionsdaten();
     Programmversion.clear();
     Abbruch = false;
     Fortschrittsfenster.reset();
