@@ -68,15 +68,16 @@ std::string SingleText(double value) {
     return mant + exp;
 }
 
-// A number as a numeric field: sign, digits, full stop; no blanks.
-std::string NumberField(double v) {
+// A number as a numeric field: sign, digits, full stop; no blanks. A Single
+// keeps its own 7 significant digits (12.3, not 12.3000001907349).
+std::string NumberField(double v, int digits = 15) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.0f", v);
         return buf;
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::snprintf(buf, sizeof buf, "%.*G", digits, v);
     std::string s = buf;
     auto e = s.find('E');
     std::string mant = e == std::string::npos ? s : s.substr(0, e);
@@ -95,6 +96,7 @@ std::string ValueField(const Variant& v) {
         case automation::VarType::Boolean: return v.AsBoolean() ? "#TRUE#" : "#FALSE#";
         case automation::VarType::String: return "\"" + v.AsString() + "\"";
         case automation::VarType::Object: plat::Raise(plat::errTypeMismatch);
+        case automation::VarType::Single: return NumberField(v.AsSingle(), 7);
         default: return NumberField(v.AsDouble());
     }
 }

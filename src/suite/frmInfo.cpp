@@ -167,7 +167,8 @@ void frmInfo::Form_Load() {
 
 void frmInfo::Form_FrameChanged() {
     // A window system tells the frame only once the window is on the screen:
-    // the load step's client height is made good then.
+    // the load step's client size is made good then.
+    if (m_loadSized && ScaleWidth() != kClientWidth) SetWidth(Width() - ScaleWidth() + kClientWidth);
     if (m_loadSized && ScaleHeight() != kClientHeight) SetHeight(Height() - ScaleHeight() + kClientHeight);
 }
 

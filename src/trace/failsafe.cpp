@@ -297,7 +297,7 @@ void Trace::Start() {
         times_[0] = startTick_;
         MonitorLink* m = Monitor();
         monitorOn_ = m && m->Find();
-        WriteLine(prefix_ + DateTimeText() + " - start FailSafe client v" + kKitVersion + " data capture\r\n");
+        WriteLine(prefix_ + Msg(20, Clock().Now(), Program()) + "\r\n");
     } catch (...) {
         InternalError(NumberOf(std::current_exception()), "fsSTART()");
         return;

@@ -252,7 +252,11 @@ void ResetDefault(Services services = {});
 std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests();
 
 // The kit's message table: the text of message n, "" for numbers not listed.
+// Messages 20 and 31 (start and stop of a data capture) carry the date and
+// time, 62 the program file and its version: the first form takes them from
+// the process's clock and program, the second from the values given.
 std::string Msg(int n);
+std::string Msg(int n, const plat::LocalTime& now, const plat::ProgramInfo& program);
 // Error categories: the index of an error number and the name of an index.
 int16_t ErrorClass(int32_t number);
 std::string ClassName(int16_t index);

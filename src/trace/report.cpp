@@ -115,11 +115,10 @@ std::string Trace::ReportText() const {
     const plat::ProgramInfo& p = Program();
     std::string out;
     auto line = [&](const std::string& s) { out += s + kCrLf; };
-    const std::string stamp = DateTimeText();
-    line(stamp + " - start FailSafe client v" + kKitVersion + " data capture");
+    const plat::LocalTime now = Clock().Now();
+    line(Msg(20, now, p));
     line(std::string(65, '*'));
-    line(plat::NativePath(p.folder + "\\" + p.name) + " ver " + std::to_string(p.major) + "." +
-         std::to_string(p.minor) + "." + std::to_string(p.revision));
+    line(Msg(62, now, p));
     line(Msg(27));
     const int levels = std::max(0, std::min<int>(r.levels, kMaxLevels));
     for (int i = 0; i <= levels; ++i) {
@@ -144,7 +143,7 @@ std::string Trace::ReportText() const {
     line(r.sysText);
     line("User Said");
     out += ZoneLine(r.userText);
-    line(stamp + " - stop FailSafe client v" + kKitVersion + " data capture");
+    line(Msg(31, now, p));
     return out;
 }
 

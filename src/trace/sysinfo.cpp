@@ -472,6 +472,11 @@ SysFacts CollectLinuxFacts(const plat::ProgramInfo& program) {
 }
 
 std::string CollectSysInfo(const plat::ProgramInfo& program) {
+    // The hourglass stays: the report window puts the pointer back.
+    try {
+        plat::CurrentUi().SetMousePointer(plat::vbHourglass);
+    } catch (...) {
+    }
     try {
         plat::CurrentUi().DoEvents();
     } catch (...) {

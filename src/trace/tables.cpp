@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
 #include "trace/failsafe.h"
 
 namespace trace {
@@ -190,7 +191,6 @@ constexpr Clause kClauses[] = {
     // 24
     {31999, 32767, 14, kCustomControl},
     // 25
-    // 25
     {0, 0, 62, kRemoteOle, Match::Negative},
     // 26
     {0, 0, 15, kUserDefined, Match::Any},
@@ -199,7 +199,26 @@ constexpr Clause kClauses[] = {
 
 }  // namespace
 
+std::string Msg(int n, const plat::LocalTime& t, const plat::ProgramInfo& program) {
+    if (n == 20 || n == 31) {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                      t.second);
+        return std::string(stamp) + (n == 20 ? " - start" : " - stop") + " FailSafe client v" + kKitVersion +
+               " data capture";
+    }
+    if (n == 62) {
+        // Written to the report file: the path in native form.
+        return plat::NativePath(program.folder + "\\" + program.name) + " ver " + std::to_string(program.major) +
+               "." + std::to_string(program.minor) + "." + std::to_string(program.revision);
+    }
+    for (const auto& m : kMessages)
+        if (m.number == n) return m.text;
+    return std::string();
+}
+
 std::string Msg(int n) {
+    if (n == 20 || n == 31 || n == 62) return Msg(n, plat::CurrentClock().Now(), plat::Program());
     for (const auto& m : kMessages)
         if (m.number == n) return m.text;
     return std::string();

@@ -258,6 +258,28 @@ TEST_F(Ablauf, InfoKnopfZeigtDieInfobox) {
     EXPECT_EQ(log, (std::vector<std::string>{"Laden", "ZeigeModal"}));
 }
 
+TEST_F(Ablauf, SechsNummernWerdenNieAufgezeichnet) {
+    struct Fall {
+        int32_t nummer;
+        bool aufgezeichnet;
+    };
+    const Fall faelle[] = {
+        {3003, false}, {3224, false}, {3234, false}, {6102, false}, {6901, false}, {6902, false},
+        {3002, true},  {3223, true},  {6101, true},  {6903, true},  {1000, true},
+    };
+    for (const Fall& f : faelle) {
+        LoescheFehler();
+        MeldeFehlerSpalte(f.nummer, 12);
+        ASSERT_EQ(Fehleranzahl, f.aufgezeichnet ? 1 : 0) << f.nummer;
+        EXPECT_EQ(static_cast<int32_t>(Fehlereintraege.size()), Fehleranzahl) << f.nummer;
+        if (f.aufgezeichnet) {
+            EXPECT_EQ(Fehlereintraege[0].Nummer, f.nummer);  // not checked against the table
+        }
+        MeldeFehler(f.nummer);
+        EXPECT_EQ(Fehleranzahl, f.aufgezeichnet ? 2 : 0) << f.nummer;
+    }
+}
+
 TEST_F(Ablauf, FehlerlisteKopiertDenLaufzustand) {
     AktuelleZeile = 7;
     AktuellesKapitel = 241;

@@ -127,6 +127,8 @@ TEST_F(Parameter, WerteUndModus) {
     EXPECT_TRUE(OhneDialog);
     EXPECT_FALSE(Spezialmodus);
     EXPECT_EQ(Veravuvmodus, 1);  // a folder, also with a trailing separator
+    ASSERT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + fehler + " catalog=" + tmp / "kat\\"), 0);
+    EXPECT_EQ(Veravuvmodus, 1);  // the backslash as the separator
 
     ASSERT_EQ(Pruefe("file=" + datei + " dialog=it errorfile=" + fehler + " catalog=" + tmp / "kat.bin"), 0);
     EXPECT_EQ(Veravuvmodus, 2);
@@ -180,6 +182,12 @@ TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
     EXPECT_EQ(LiesDatei(versteckt), "Inhalt");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(ziel));
+
+    // An existing file under the name: refused before any probe, and unchanged.
+    const std::string vorhanden = tmp / "vorhanden.xml";
+    SchreibeDatei(vorhanden, "alt");
+    EXPECT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + vorhanden + " catalog=" + kat), 1005);
+    EXPECT_EQ(LiesDatei(vorhanden), "alt");
 
     // A creatable name: the probe answers false and leaves nothing behind.
     Fehlerdateipfad = fehler;

@@ -350,6 +350,51 @@ TEST_F(FrtTest, BandInOtherAreaUsesWidthAndOtherNameStaysUnchanged) {
     EXPECT_DOUBLE_EQ(other->Width(), 3000);
 }
 
+// A band whose numbers are Singles: written with a Single's own digits.
+class SingleBand : public Dispatchable {
+public:
+    const automation::ClassInfo& Class() const override {
+        using namespace automation;
+        static const ClassInfo info = [] {
+            ClassInfo c;
+            c.name = "SingleBand";
+            c.defined = true;
+            auto add = [&c](const char* n, VarType t, Variant v) {
+                MemberInfo m;
+                m.name = n;
+                m.kind = MemberKind::PropertyGet;
+                m.type = t;
+                m.handler = [v](Dispatchable&, Args&) { return v; };
+                m.dispid = int32_t(c.members.size() + 1);
+                c.members.push_back(m);
+            };
+            add("Name", VarType::String, Variant(std::string("tbS")));
+            add("DockingArea", VarType::Single, Variant(1.0f));
+            add("DockedHorzHeight", VarType::Single, Variant(12.3f));
+            add("DockedVertWidth", VarType::Single, Variant(-0.25f));
+            return c;
+        }();
+        return info;
+    }
+};
+
+TEST_F(FrtTest, SingleBandValuesKeepTheirOwnDigits) {
+    flag = 1;
+    auto form = MakeForm(0, 0, 3000, 2000);
+    {
+        CFormPosition pos;
+        pos.SetChildForm(form);
+        pos.SetBand(std::make_shared<SingleBand>());
+        pos.SetWertPfad(dir.path());
+        pos.SetBenutzer("AB");
+        pos.FormSpeichern();
+    }
+    EXPECT_EQ(uitest::ReadBytes(File("frmTestAB.frt")),
+              "\"Version 1\"\r\n\"2000\"\r\n\"3000\"\r\n\"0\"\r\n\"0\"\r\n"
+              "\"tbS\"\r\n\"DockingArea\"\r\n1\r\n12.3\r\n");
+    EXPECT_TRUE(report->shown.empty());
+}
+
 TEST_F(FrtTest, FlagOffNeitherReadsNorWrites) {
     flag = 0;
     auto form = MakeForm(0, 0, 3000, 2000);

@@ -280,7 +280,7 @@ TEST_F(Protocol, SettingsTable) {
 }
 
 TEST_F(Protocol, SilentRunShowsNoWindowAndGivesNoAnswer) {
-    Ini("[preferences]\nSilent Run=1\n");
+    Ini("[preferences]\nSilent Run=1\n[log file]\nWrite To Disk=1\n");
     Wire();
     std::optional<int> answer;
     {
@@ -290,6 +290,8 @@ TEST_F(Protocol, SilentRunShowsNoWindowAndGivesNoAnswer) {
     }
     EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(window->shown.empty());
+    // The report file is still written.
+    EXPECT_NE(ReadBytes(prog / "error.log").find("Error No.     5\r\n"), std::string::npos);
 
     Ini("");
     Wire();
@@ -391,6 +393,19 @@ TEST_F(Protocol, RecordNumberAndElapsedTime) {
     trace::fsPUSH("M", "Sub S", "");
     // (The entry record was formatted before the depth number was added.)
     EXPECT_EQ(trace::Default().TraceRecord(0, true), "[Lodrin4] [00001] [00012.345] <-M : Sub S : \r\n");
+}
+
+TEST_F(Protocol, RecordNumberGrowsPastFiveDigits) {
+    Ini("[log file]\nCapture To Disk=1\n[include]\nArguments=1\nResources=0\nMemory=0\nUser=0\n");
+    Wire();
+    for (int i = 0; i < 99999; ++i) {
+        trace::fsPUSH("M", "Sub S", "");
+        trace::fsPOP("M", "Sub S", "");
+    }
+    // 199998 records so far (entry and exit each count one).
+    EXPECT_EQ(trace::Default().RecordCount(), 199998);
+    trace::fsPUSH("M", "Sub S", "");
+    EXPECT_EQ(trace::Default().TraceRecord(0, true), "[Lodrin4] [199999] [00000.000] <-M : Sub S : \r\n");
 }
 
 namespace {

@@ -409,10 +409,47 @@ TEST(Categories, TableInOrder) {
 }
 
 TEST(Messages, FixedTexts) {
-    EXPECT_EQ(trace::Msg(19), "Module    ");
-    EXPECT_EQ(trace::Msg(26), " has occured in module FAILSAFE, proceure pfErr(), line ");
-    EXPECT_EQ(trace::Msg(61), "Source ");
-    EXPECT_EQ(trace::Msg(33), "");
+    const std::vector<std::pair<int, std::string>> table = {
+        {16, " error"},
+        {19, "Module    "},
+        {23, "generated error"},
+        {24, " - Internal Error Handler"},
+        {25, "An internal error "},
+        {26, " has occured in module FAILSAFE, proceure pfErr(), line "},
+        {27, "Error Information"},
+        {28, "Call Tree & Arguments"},
+        {29, "System State Information"},
+        {30, "Procedure"},
+        {32, "FailSafe(tm) : Program START"},
+        {34, "Program Error Intercepted"},
+        {35, "Line Number "},
+        {36, "Error No. "},
+        {37, "Description "},
+        {38, "Category "},
+        {42, "&OK"},
+        {61, "Source "},
+    };
+    for (const auto& m : table) EXPECT_EQ(trace::Msg(m.first), m.second) << m.first;
+    for (int n : {0, 1, 15, 17, 18, 21, 22, 33, 39, 40, 41, 43, 60, 63, 100, -1})
+        EXPECT_EQ(trace::Msg(n), "") << n;
+}
+
+TEST(Messages, BuiltTextsCarryDateTimeAndProgram) {
+    const plat::LocalTime t{2026, 3, 4, 7, 8, 9};
+    plat::ProgramInfo p;
+    p.folder = "/opt/lodrin4";
+    p.name = "Lodrin4";
+    p.major = 4;
+    p.minor = 10;
+    p.revision = 19;
+    EXPECT_EQ(trace::Msg(20, t, p),
+              std::string("03-04-2026 07:08:09 - start FailSafe client v") + trace::kKitVersion + " data capture");
+    EXPECT_EQ(trace::Msg(31, t, p),
+              std::string("03-04-2026 07:08:09 - stop FailSafe client v") + trace::kKitVersion + " data capture");
+    EXPECT_EQ(trace::Msg(62, t, p), "/opt/lodrin4/Lodrin4 ver 4.10.19");
+    EXPECT_EQ(trace::Msg(36, t, p), "Error No. ");
+    // The one-argument form is never empty for the built messages.
+    for (int n : {20, 31, 62}) EXPECT_FALSE(trace::Msg(n).empty()) << n;
 }
 
 TEST_F(Report, EmptyDescriptionAndNoSystemInformation) {

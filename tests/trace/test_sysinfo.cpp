@@ -226,3 +226,40 @@ TEST(SysInfo, ThisMachineHeadingsInOrderWithCrLf) {
     EXPECT_EQ(c->substr(0, 32), "   Drive C:...........Fixed     ");
     EXPECT_EQ(c->substr(c->size() - 8), " KB Free");
 }
+
+TEST(SysInfo, CollectingShowsTheHourglassAndLetsMessagesRunOnce) {
+    auto ui = std::make_shared<plat::ScriptedUi>();
+    plat::SetUi(ui);
+    plat::ProgramInfo p;
+    p.folder = "/opt/lodrin4";
+    p.name = "Lodrin4";
+    std::vector<int> pointerAtDoEvents;
+    ui->onDoEvents = [&](int) { pointerAtDoEvents.push_back(ui->GetMousePointer()); };
+    const std::string text = trace::CollectSysInfo(p);
+    ui->onDoEvents = nullptr;
+    plat::SetUi(nullptr);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(ui->pointerChanges, std::vector<int>{plat::vbHourglass});  // not restored here
+    EXPECT_EQ(pointerAtDoEvents, std::vector<int>{plat::vbHourglass});
+}
+
+TEST(SysInfo, FloppiesCountOnlyAAndBInTheirPlaces) {
+    struct Case {
+        std::vector<trace::SysFacts::Drive> drives;
+        std::string floppies, disks;
+    };
+    const std::vector<Case> cases = {
+        {{{'A', 2, std::nullopt}, {'B', 2, std::nullopt}, {'C', 3, 1000}}, "2", "1"},
+        {{{'A', 2, std::nullopt}, {'C', 3, 1000}}, "1", "1"},
+        {{{'B', 2, std::nullopt}, {'C', 3, 1000}}, "0", "2"},  // B: as the first root is no floppy
+        {{}, "0", "0"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto f = Facts();
+        f.drives = cases[i].drives;
+        const auto lines = Lines(trace::BuildSysInfoText(f));
+        EXPECT_TRUE(Contains(lines, "   Floppies............" + cases[i].floppies));
+        EXPECT_TRUE(Contains(lines, "   Disks..............." + cases[i].disks));
+    }
+}
