@@ -354,7 +354,7 @@ TEST_F(DbOpen, DatabasePasswordIsCheckedAndNeverShown) {
     for (const std::string& connect : {std::string(), std::string(";pwd="), ";pwd=" + Secret() + "x",
                                        ";pwd=" + Secret().substr(0, 4), ";uid=" + Secret()}) {
         Caught c = Catch([&] { Engine().OpenDatabase(p, false, false, connect); });
-        EXPECT_EQ(c.number, errNoPermission);
+        EXPECT_EQ(c.number, errInvalidPassword);   // not 3033, which callers take as "convert"
         ExpectNoSecret(c);
     }
     for (const std::string& connect : {";pwd=" + Secret(), ";PWD=" + Secret(), "MS Access;pwd=" + Secret()}) {
@@ -406,7 +406,7 @@ TEST_F(DbOpen, WorkgroupLoginAndSecuredDatabases) {
         Engine().SetDefaultPassword(l.password);
         for (const char* name : {"Kapliste.mdb", "plain.mdb", "missing.mdb"}) {
             Caught c = open(name);
-            EXPECT_EQ(c.number, errNoPermission) << l.user << " " << name;
+            EXPECT_EQ(c.number, errInvalidAccount) << l.user << " " << name;
             ExpectNoSecret(c);
         }
     }

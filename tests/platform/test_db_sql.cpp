@@ -5,6 +5,7 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
 #include "platform/rterror.h"
+#include "support/dbfixture.h"
 
 namespace {
 
@@ -126,6 +127,273 @@ TEST(DbCrypto, KnownVectors) {
               "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
     EXPECT_TRUE(crypto::ConstantTimeEquals("abc", "abc"));
     EXPECT_FALSE(crypto::ConstantTimeEquals("abc", "abd"));
+}
+
+
+// ---------------------------------------------------------------------------
+// The SQL texts and table operations of the installer and the dialog texts,
+// run unchanged on databases shaped like the suite's.
+
+Variant Lv(int32_t v) { return Variant(v); }
+Variant Iv(int16_t v) { return Variant(v); }
+Variant Sv(const char* v) { return Variant(v); }
+Variant Nv() { return Variant(kNull); }
+
+class DbCallerSql : public ::testing::Test {
+protected:
+    void SetUp() override { Engine().Reset(); }
+    void TearDown() override { Engine().Reset(); }
+
+    // A catalogue list as delivered and as the suite holds it.
+    static dbfix::TableBuilder& KapListe(dbfix::DbBuilder& b) {
+        return b.Table("tblKapliste")
+            .Col("Art", "TEXT(5)")
+            .Col("VKapitel", "LONG")
+            .Col("VSprache", "SHORT")
+            .Col("Ausgabejahr", "SHORT")
+            .Col("Versionsjahr", "SHORT")
+            .Col("KapText", "TEXT(100)")
+            .Col("KapKurzBez", "TEXT(20)")
+            .Col("fldKGJahr", "SHORT")
+            .Col("fldKalkArt", "SHORT")
+            .Col("fldBenutzerKat", "YESNO", "False")
+            .Col("fldLevel", "SHORT", "0")
+            .Col("fldVerVerbSchni", "TEXT(10)")
+            .Col("fldVerPosBeschr", "TEXT(10)")
+            .Col("fldVerbKapNr", "LONG")
+            .Col("fldLenLiefPos", "SHORT")
+            .Col("fldEigen", "TEXT(10)", "'eigen'");
+    }
+    static dbfix::TableBuilder& GesamtKapLst(dbfix::DbBuilder& b) {
+        return b.Table("tblGesamtKapLst")
+            .Col("Art", "TEXT(5)")
+            .Col("VKapitel", "LONG")
+            .Col("VSprache", "SHORT")
+            .Col("Versionsjahr", "SHORT")
+            .Col("Ausgabejahr", "SHORT")
+            .Col("KapText", "TEXT(100)")
+            .Col("fldGrpBez", "TEXT(50)")
+            .Col("fldVerbBez", "TEXT(50)");
+    }
+
+    dbfix::TempDir dir_;
+};
+
+TEST_F(DbCallerSql, ReorgFlagQuery) {
+    dbfix::DbBuilder b;
+    b.Table("tblReorg").Col("fldReorg", "YESNO", "False").Col("fldDatum", "TEXT(20)", "'leer'");
+    b.Write(dir_ / "Kapliste.mdb");
+    Database d = Engine().OpenDatabase(dir_.Path() + "\\Kapliste.mdb", false, false, ";pwd=");
+    for (int pass = 0; pass < 2; ++pass) {
+        Recordset rs = d.OpenRecordset("SELECT fldReorg FROM tblReorg");
+        EXPECT_EQ(rs.Type(), dbOpenDynaset);
+        if (rs.RecordCount() > 0) {
+            rs.Edit();
+        } else {
+            rs.AddNew();
+        }
+        rs.Fields("fldReorg").SetValue(Variant(true));
+        rs.Update();
+        rs.Close();
+    }
+    Recordset all = d.OpenRecordset("SELECT * FROM tblReorg", dbOpenSnapshot);
+    ASSERT_EQ(all.RecordCount(), 1);   // added once, then edited
+    EXPECT_EQ(all.Fields("fldReorg").Value().AsInteger(), -1);
+    EXPECT_EQ(all.Fields("fldDatum").Value().AsString(), "leer");
+    d.Close();
+}
+
+TEST_F(DbCallerSql, CatalogueListRenewal) {
+    dbfix::DbBuilder src;
+    KapListe(src)
+        .Row({Sv("N"), Lv(241), Iv(1), Iv(2011), Iv(2012), Sv("Neu"), Sv("kurz"), Iv(11), Iv(1), Variant(true), Iv(2),
+              Sv("a"), Sv("b"), Lv(7), Iv(40)})
+        .Row({Sv("O'N"), Lv(5), Iv(1), Iv(2012), Iv(2012), Nv(), Sv("x")});
+    GesamtKapLst(src)
+        .Row({Sv("N"), Lv(241), Iv(1), Iv(2012), Iv(2011), Sv("Baustelle neu"), Sv("G"), Sv("V")});
+    src.Write(dir_ / "KvLodrin.mdb");
+
+    dbfix::DbBuilder kv;
+    KapListe(kv)
+        .Row({Sv("n"), Lv(241), Iv(1), Iv(2011), Iv(2012), Sv("Alt"), Sv("k"), Iv(1), Iv(1), Variant(false), Iv(1),
+              Sv(""), Sv(""), Lv(1), Iv(1), Sv("behalten")});
+    kv.Write(dir_ / "KvKaplst.mdb");
+    dbfix::DbBuilder kapliz;
+    GesamtKapLst(kapliz).Row({Sv("N"), Lv(241), Iv(1), Iv(2012), Iv(2010), Sv("Baustelle"), Sv("g"), Sv("v")});
+    kapliz.Write(dir_ / "kapliz.mdb");
+
+    const char* copied1[] = {"KapText", "KapKurzBez", "fldKGJahr", "fldKalkArt", "fldBenutzerKat",
+                             "fldLevel", "fldVerVerbSchni", "fldVerPosBeschr", "fldVerbKapNr", "fldLenLiefPos"};
+    Database source = Engine().OpenDatabase(dir_.Path() + "\\KvLodrin.mdb");
+    Database target = Engine().OpenDatabase(dir_.Path() + "\\KvKaplst.mdb");
+    Recordset s = source.OpenRecordset("SELECT * FROM tblKapListe", dbOpenSnapshot);
+    ASSERT_GT(s.RecordCount(), 0);
+    for (s.MoveFirst(); !s.Eof(); s.MoveNext()) {
+        Recordset l = target.OpenRecordset(
+            "SELECT * FROM tblKapliste WHERE Art = ? AND VKapitel = ? AND VSprache = ? AND Ausgabejahr = ? "
+            "AND Versionsjahr = ?",
+            dbOpenDynaset,
+            {s.Fields("Art").Value(), s.Fields("VKapitel").Value(), s.Fields("VSprache").Value(),
+             s.Fields("Ausgabejahr").Value(), s.Fields("Versionsjahr").Value()});
+        if (l.RecordCount() > 0) {
+            l.Edit();
+        } else {
+            l.AddNew();
+            for (const char* k : {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"})
+                l.Fields(k) = s.Fields(k).Value();
+        }
+        for (const char* c : copied1) l.Fields(c) = s.Fields(c).Value();
+        l.Update();
+        l.Close();
+    }
+    s.Close();
+    target.Close();
+
+    Database check = Engine().OpenDatabase(dir_ / "KvKaplst.mdb");
+    Recordset r = check.OpenRecordset("SELECT * FROM tblKapliste ORDER BY VKapitel DESC", dbOpenSnapshot);
+    ASSERT_EQ(r.RecordCount(), 2);
+    EXPECT_EQ(r.Fields("Art").Value().AsString(), "n");            // keys stay as they were
+    EXPECT_EQ(r.Fields("KapText").Value().AsString(), "Neu");
+    EXPECT_EQ(r.Fields("fldBenutzerKat").Value(), Variant(true));
+    EXPECT_EQ(r.Fields("fldEigen").Value().AsString(), "behalten");  // not copied: unchanged
+    r.MoveNext();
+    EXPECT_EQ(r.Fields("Art").Value().AsString(), "O'N");
+    EXPECT_TRUE(r.Fields("KapText").Value().IsNull());              // Null copied as Null
+    EXPECT_EQ(r.Fields("fldEigen").Value().AsString(), "eigen");     // added row: default
+    EXPECT_EQ(r.Fields("fldLevel").Value(), Variant(int16_t(0)));
+    check.Close();
+
+    // Second pass: the issue year is a copied column.
+    Database liz = Engine().OpenDatabase(dir_.Path() + "\\kapliz.mdb");
+    Recordset s2 = source.OpenRecordset("SELECT * FROM tblGesamtKapLst", dbOpenSnapshot);
+    for (s2.MoveFirst(); !s2.Eof(); s2.MoveNext()) {
+        Recordset l = liz.OpenRecordset(
+            "SELECT * FROM tblGesamtKapLst WHERE Art = ? AND VKapitel = ? AND VSprache = ? AND Versionsjahr = ?",
+            dbOpenDynaset,
+            {s2.Fields("Art").Value(), s2.Fields("VKapitel").Value(), s2.Fields("VSprache").Value(),
+             s2.Fields("Versionsjahr").Value()});
+        if (l.RecordCount() > 0) {
+            l.Edit();
+        } else {
+            l.AddNew();
+        }
+        for (const char* c : {"Ausgabejahr", "KapText", "fldGrpBez", "fldVerbBez"}) l.Fields(c) = s2.Fields(c).Value();
+        l.Update();
+        l.Close();
+    }
+    s2.Close();
+    liz.Close();
+    source.Close();
+    Database liz2 = Engine().OpenDatabase(dir_ / "kapliz.mdb");
+    Recordset r2 = liz2.OpenRecordset("SELECT * FROM tblGesamtKapLst", dbOpenSnapshot);
+    ASSERT_EQ(r2.RecordCount(), 1);
+    EXPECT_EQ(r2.Fields("Ausgabejahr").Value(), Variant(int16_t(2011)));
+    EXPECT_EQ(r2.Fields("KapText").Value().AsString(), "Baustelle neu");
+}
+
+TEST_F(DbCallerSql, ChapterLoopQueries) {
+    dbfix::DbBuilder b;
+    GesamtKapLst(b)
+        .Row({Sv("N"), Lv(241), Iv(1), Iv(2012), Iv(2011), Sv("Baustelle")})
+        .Row({Sv("N"), Lv(241), Iv(2), Iv(2012), Iv(2011), Sv("Chantier")})
+        .Row({Sv("L"), Lv(102), Iv(2), Iv(2012), Iv(2012), Sv("Fournisseur")})
+        .Row({Sv("O'N"), Lv(5), Iv(1), Iv(2012), Iv(2012), Sv("Apostroph")})
+        .Row({Sv("N"), Lv(300), Iv(1), Iv(2011), Iv(2011), Sv("Alt")});
+    b.Write(dir_ / "kapliz.mdb");
+    Database d = Engine().OpenDatabase(dir_.Path() + "\\KapLiz.mdb", true, false, ";pwd=");
+    Recordset k = d.OpenRecordset(
+        "SELECT DISTINCT Art, VKapitel, Versionsjahr, Ausgabejahr FROM tblGesamtKapLst WHERE Versionsjahr = ?",
+        dbOpenSnapshot, {Iv(2012)});
+    EXPECT_EQ(k.RecordCount(), 3);
+
+    // The title of a failed chapter: the dialog language, else German.
+    auto title = [&](const char* art, int32_t kap, int16_t spr) {
+        Recordset t = d.OpenRecordset(
+            "SELECT KapText FROM tblGesamtKapLst WHERE Art = ? AND VKapitel = ? AND Versionsjahr = ? "
+            "AND Ausgabejahr = ? AND VSprache = ?",
+            dbOpenSnapshot, {Sv(art), Lv(kap), Iv(2012), Iv(art[0] == 'N' ? 2011 : 2012), Iv(spr)});
+        std::string r = t.RecordCount() > 0 ? (t.MoveFirst(), t.Fields("KapText").Value().AsString()) : "-";
+        t.Close();
+        return r;
+    };
+    EXPECT_EQ(title("N", 241, 2), "Chantier");
+    EXPECT_EQ(title("O'N", 5, 1), "Apostroph");
+    EXPECT_EQ(title("L", 102, 1), "-");
+    d.Close();
+
+    // A chapter file: "SELECT * FROM Info" with the default type.
+    dbfix::DbBuilder c;
+    c.Table("Info").Col("Sprache", "SHORT").Row({Iv(1)}).Row({Iv(3)});
+    c.Write(dir_ / "L1021212.ka1");
+    Database kf = Engine().OpenDatabase(dir_ / "L1021212.ka1");
+    Recordset info = kf.OpenRecordset("SELECT * FROM Info");
+    std::vector<int16_t> langs;
+    if (info.RecordCount() > 0)
+        for (info.MoveFirst(); !info.Eof(); info.MoveNext()) langs.push_back(info.Fields("Sprache").Value().AsInteger());
+    EXPECT_EQ(langs, (std::vector<int16_t>{1, 3}));
+    Database empty = Engine().OpenDatabase(dir_ / "kapliz.mdb");   // no table Info: an engine error
+    EXPECT_EQ(ErrOf([&] { empty.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
+}
+
+TEST_F(DbCallerSql, DialogTextSeek) {
+    dbfix::DbBuilder b;
+    b.Table("GText")
+        .Col("Nr", "LONG")
+        .Col("Sprache", "SHORT")
+        .Col("Txt", "MEMO")
+        .PrimaryKey({"Nr", "Sprache"})
+        .Row({Lv(3629), Iv(1), Sv("Umwandeln")})
+        .Row({Lv(11), Iv(2), Nv()});
+    b.Write(dir_ / "ko_grund.mdb");
+    Database d = Engine().OpenDatabase(dir_.Path() + "\\Ko_grund.mdb", false, true);
+    Recordset rs = d.OpenRecordset("GText", dbOpenTable);
+    rs.SetIndex("PrimaryKey");
+    EXPECT_EQ(rs.Index(), "PrimaryKey");
+    int32_t nr = 3629;
+    int16_t lang = 2;
+    rs.Seek("=", {Variant(nr), Variant(lang)});
+    EXPECT_TRUE(rs.NoMatch());
+    rs.Seek("=", {Variant(nr), Variant(int16_t(1))});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields("Txt").Value().AsString(), "Umwandeln");
+    rs.Seek("=", {Lv(11), Iv(2)});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_TRUE(rs.Fields("Txt").Value().IsNull());
+    EXPECT_EQ(ErrOf([&] { rs.Edit(); }), errReadOnly);
+    rs.Close();
+    d.Close();
+}
+
+TEST_F(DbCallerSql, LookupWrittenInOtherForms) {
+    dbfix::DbBuilder b;
+    GesamtKapLst(b)
+        .Row({Sv("O'N"), Lv(5), Iv(1), Iv(2012), Iv(2012), Sv("Apostroph")})
+        .Row({Sv("N"), Lv(241), Iv(1), Iv(2012), Iv(2011), Sv("Baustelle")});
+    b.Write(dir_ / "kapliz.mdb");
+    Database d = Engine().OpenDatabase(dir_ / "kapliz.mdb");
+    const char* forms[] = {
+        "SELECT * FROM [tblGesamtKapLst] WHERE [Art]=? AND [VKapitel]=? AND [VSprache]=? AND [Versionsjahr]=?",
+        "SELECT tblGesamtKapLst.* FROM tblGesamtKapLst WHERE (((tblGesamtKapLst.Art)=?) AND "
+        "((tblGesamtKapLst.VKapitel)=?) AND ((tblGesamtKapLst.VSprache)=?) AND ((tblGesamtKapLst.Versionsjahr)=?));",
+        "SELECT * FROM tblGesamtKapLst AS g WHERE g.Art = ? AND g.VKapitel = ? AND g.VSprache = ? AND g.Versionsjahr = ?",
+    };
+    for (const char* sqlText : forms) {
+        Recordset rs = d.OpenRecordset(sqlText, dbOpenDynaset, {Sv("o'n"), Lv(5), Iv(1), Iv(2012)});
+        ASSERT_EQ(rs.RecordCount(), 1) << sqlText;
+        EXPECT_TRUE(rs.Updatable()) << sqlText;
+        rs.Edit();
+        rs.Fields("KapText") = Sv("neu");
+        rs.Update();
+        EXPECT_EQ(rs.Fields("KapText").Value().AsString(), "neu");
+    }
+    // Literals quoted as the original's SQL quotes them.
+    Recordset lit = d.OpenRecordset("SELECT KapText FROM tblGesamtKapLst WHERE Art = 'O''N' AND VKapitel = 5",
+                                    dbOpenSnapshot);
+    EXPECT_EQ(lit.RecordCount(), 1);
+    Recordset dq = d.OpenRecordset("SELECT KapText FROM tblGesamtKapLst WHERE Art = \"n\" AND Versionsjahr = 2012",
+                                   dbOpenSnapshot);
+    ASSERT_EQ(dq.RecordCount(), 1);
+    EXPECT_EQ(dq.Fields("KapText").Value().AsString(), "Baustelle");
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ constexpr ErrEntry kTexts[] = {
     {3027, "Cannot update. Database or object is read-only."},
     {3028, "Cannot start your application. The workgroup information file is missing or opened "
            "exclusively by another user."},
+    {3029, "Not a valid account name or password."},
+    {3031, "Not a valid password."},
     {3033, "You do not have the necessary permissions to use the '|' object."},
     {3045, "Could not use '|'; file already in use."},
     {3051, "The database engine cannot open or write to the file '|'. It is already opened exclusively "
@@ -735,9 +737,9 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     sqlite3_bind_text(s.st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s.st);
     if (rc == SQLITE_BUSY) Fail(errCantStartWorkgroup, src);
-    if (rc != SQLITE_ROW) Fail(errNoPermission, src, plat::NativePath(systemDb));
+    if (rc != SQLITE_ROW) Fail(errInvalidAccount, src);
     const unsigned char* rec = sqlite3_column_text(s.st, 0);
-    if (!rec || !VerifyPassword(reinterpret_cast<const char*>(rec), password)) Fail(errNoPermission, src, plat::NativePath(systemDb));
+    if (!rec || !VerifyPassword(reinterpret_cast<const char*>(rec), password)) Fail(errInvalidAccount, src);
     return meta["workgroup_id"];
 }
 
@@ -808,7 +810,7 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
     if (meta.count("secured_by") && meta["secured_by"] != workgroupId) Fail(errNoPermission, src, shown);
     if (meta.count("password") && !VerifyPassword(meta["password"], ConnectPassword(connect)))
-        Fail(errNoPermission, src, shown);
+        Fail(errInvalidPassword, src);
     if (meta.count("version") && !meta["version"].empty()) d->version = meta["version"];
     return Database(d);
 }

@@ -30,8 +30,11 @@
 //    engine did: 3356 (held exclusively elsewhere), 3045 (an exclusive open of a
 //    database in use). A foreign or damaged file raises 3343 at open.
 //  - A database or workgroup file may carry a password (a salted hash, never
-//    the password itself); a wrong one raises 3033. No password ever appears
-//    in an error text.
+//    the password itself). A wrong database password raises 3031, a workgroup
+//    login with an unknown user or a wrong password 3029, as the engine did;
+//    3033 (no permission) is kept for a database secured by another workgroup,
+//    which callers take as an old database to convert. No password ever
+//    appears in an error text.
 //  - Values reach SQL only as bound parameters ("?" in the SQL text).
 //
 // Handles (Database, Recordset, Field) are shared references like the original
@@ -92,7 +95,9 @@ enum DaoError : int32_t {
     errDuplicateKey = 3022,
     errFileNotFound = 3024,
     errReadOnly = 3027,             // database or object is read-only
-    errNoPermission = 3033,         // no permission: wrong password for the database or workgroup
+    errInvalidAccount = 3029,       // workgroup login: unknown user or wrong password
+    errInvalidPassword = 3031,      // wrong database password
+    errNoPermission = 3033,         // no permission: the database is secured by another workgroup
     errFileInUse = 3045,            // exclusive open of a database in use
     errCantOpenFile = 3051,         // the file system refused the file
     errTooFewParameters = 3061,     // an unknown name in a query, or parameters missing
@@ -241,7 +246,8 @@ public:
     // components resolved regardless of case). connect: "" or ";pwd=<password>"
     // (other ";key=value" parts are ignored). Errors: 3024 missing file (nothing
     // is created), 3343 foreign or damaged file, 3356 / 3045 in use, 3000 locked
-    // at the moment, 3033 wrong password or no permission, 3028 workgroup file unusable.
+    // at the moment, 3031 wrong database password, 3029 workgroup login refused,
+    // 3033 no permission (secured by another workgroup), 3028 workgroup file unusable.
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "");
 
