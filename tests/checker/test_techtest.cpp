@@ -439,6 +439,9 @@ TEST_F(TechTest, RecordpruefungFaelle) {
         {"two in one run", g2().Setze(50, "ab"), 11, {{2032, 7, 50}}},
         {"A of 256 characters", sia451erz::Kopfrecord(), 11, {}},
         {"G1 ending after column 50", g1().Bis(50), 11, {}},
+        // Ending after column 4 it has no column 42: no key of a layout, and
+        // nothing reported for the columns it lacks.
+        {"G1 ending after column 4", Record('G').Zahl(2, 3, 241).Bis(4), 11, {}},
         {"byte 176 in a field", g2().Setze(93, "ab\xB0"), 11, {{2031, 7, 95}}},
         {"byte 252 version 0", g2().Setze(93, "\xFC"), 0, {{2031, 7, 93}}},
         {"byte 252 version 11", g2().Setze(93, "\xFC"), 11, {}},
@@ -459,7 +462,8 @@ TEST_F(TechTest, RecordpruefungFaelle) {
 
 TEST_F(TechTest, UndefinierteRecordtypen) {
     for (std::string rec : {std::string("G"), std::string(Record('G').Setze(42, "7")), std::string(),
-                            std::string(Record('u').Setze(42, "1"))}) {
+                            std::string(Record('u').Setze(42, "1")),
+                            std::string(Record('G').Zahl(2, 3, 241).Bis(4))}) {
         PruefeEinzeln(rec);
         EXPECT_TRUE(UndefinierterRecordtyp) << rec;
     }
