@@ -45,6 +45,18 @@ inline std::string LiesDatei(const std::string& pfad) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Compares bytes with a golden file; ORVALIS_GOLDEN_SCHREIBEN=1 writes the file
+// instead (to be looked through before it is kept).
+inline void VergleicheMitGolden(const fs::path& pfad, const std::string& ist) {
+    if (const char* w = std::getenv("ORVALIS_GOLDEN_SCHREIBEN"); w && std::string(w) == "1") {
+        fs::create_directories(pfad.parent_path());
+        SchreibeDatei(pfad.string(), ist);
+        return;
+    }
+    ASSERT_TRUE(fs::exists(pfad)) << pfad;
+    EXPECT_EQ(ist, LiesDatei(pfad.string())) << pfad.filename().string();
+}
+
 // Every case starts from an empty run with a scripted interface.
 class Lauf : public ::testing::Test {
 protected:

@@ -130,14 +130,7 @@ protected:
     // instead (to be looked through before it is kept).
     void VergleicheGolden(const std::string& name, const Austauschdatei& d) {
         const std::string ist = Fehlerdatei_(d);
-        const fs::path pfad = GoldenOrdner() / (name + ".xml");
-        if (const char* w = std::getenv("ORVALIS_GOLDEN_SCHREIBEN"); w && std::string(w) == "1") {
-            fs::create_directories(pfad.parent_path());
-            orvalis_test::SchreibeDatei(pfad.string(), ist);
-            return;
-        }
-        ASSERT_TRUE(fs::exists(pfad)) << pfad;
-        EXPECT_EQ(ist, orvalis_test::LiesDatei(pfad.string())) << name;
+        orvalis_test::VergleicheMitGolden(GoldenOrdner() / (name + ".xml"), ist);
     }
     plat::FixedClock uhr;
 };
