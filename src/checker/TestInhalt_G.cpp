@@ -272,7 +272,7 @@ void TesteGliederungszuordnung() {
     // Structure assignments belong to title positions.
     if (Ziffer(p, 6) != 0) { MeldeFehler(4403); return; }
 
-    // The installation specification is blank or "*"; anything else counts as blank.
+    // The installation code is blank or "*"; anything else counts as blank.
     bool stern = false;
     if (!angabe.empty()) {
         if (angabe == u"*")
