@@ -248,6 +248,16 @@ class FrtTest : public FormPositionTest {
 protected:
     uitest::TempFolder dir;
     std::string File(const std::string& name) { return dir.path() + "/" + name; }
+    // A placement object for the form, keeping its sizes in the test folder for user "AB".
+    void Attach(CFormPosition& pos, const std::shared_ptr<plat::Form>& form) {
+        pos.SetChildForm(form);
+        pos.SetWertPfad(dir.path());
+        pos.SetBenutzer("AB");
+    }
+    static void NoParent(CFormPosition& pos) {
+        int32_t h = -1;
+        pos.SetParentHwnd(h);
+    }
 };
 
 TEST_F(FrtTest, RoundTripExactBytes) {
@@ -255,9 +265,7 @@ TEST_F(FrtTest, RoundTripExactBytes) {
     auto form = MakeForm(1234.5, 750, 3000, 2000);
     {
         CFormPosition pos;
-        pos.SetChildForm(form);
-        pos.SetWertPfad(dir.path());
-        pos.SetBenutzer("AB");
+        Attach(pos, form);
         pos.SetFormZusatzBezeichnung("X");
         EXPECT_EQ(pos.FileName(), dir.path() + "\\frmTestXAB.frt");
     }  // the end of the object saves
@@ -267,12 +275,9 @@ TEST_F(FrtTest, RoundTripExactBytes) {
 
     auto other = MakeForm(0, 0, 100, 100);
     CFormPosition pos;
-    pos.SetChildForm(other);
-    pos.SetWertPfad(dir.path());
-    pos.SetBenutzer("AB");
+    Attach(pos, other);
     pos.SetFormZusatzBezeichnung("X");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    NoParent(pos);
     pos.Positionieren(2);
     EXPECT_DOUBLE_EQ(other->Height(), 2000);
     EXPECT_DOUBLE_EQ(other->Width(), 3000);
@@ -309,8 +314,7 @@ TEST_F(FrtTest, BandLinesWrittenAndRestored) {
     pos.SetBand(fresh);
     pos.SetWertPfad(dir.path());
     pos.SetBenutzer("ZZ");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    NoParent(pos);
     pos.Positionieren();
     EXPECT_EQ(fresh->area, 2);
     EXPECT_EQ(fresh->horz, 450);
@@ -343,8 +347,7 @@ TEST_F(FrtTest, BandInOtherAreaUsesWidthAndOtherNameStaysUnchanged) {
     pos.SetBand(stranger);
     pos.SetWertPfad(dir.path());
     pos.SetBenutzer("AB");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    NoParent(pos);
     pos.Positionieren();
     EXPECT_EQ(stranger->puts, 0);
     EXPECT_DOUBLE_EQ(other->Width(), 3000);
@@ -401,11 +404,8 @@ TEST_F(FrtTest, FlagOffNeitherReadsNorWrites) {
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 1\"\r\n\"900\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n");
     {
         CFormPosition pos;
-        pos.SetChildForm(form);
-        pos.SetWertPfad(dir.path());
-        pos.SetBenutzer("AB");
-        int32_t h = -1;
-        pos.SetParentHwnd(h);
+        Attach(pos, form);
+        NoParent(pos);
         pos.Positionieren(2);
         EXPECT_DOUBLE_EQ(form->Width(), 3000);  // not read
         EXPECT_DOUBLE_EQ(form->Left(), 0);
@@ -430,8 +430,7 @@ TEST_F(FrtTest, MissingUserOrFolderShowsMessageThenPlacesByPosition) {
         pos.SetChildForm(form);
         pos.SetBenutzer(c.user);
         pos.SetWertPfad(c.folder);
-        int32_t h = -1;
-        pos.SetParentHwnd(h);
+        NoParent(pos);
         pos.Positionieren(1);
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_EQ(ui->boxes[0].prompt, c.message);
@@ -449,11 +448,8 @@ TEST_F(FrtTest, OnlyTheMarkerLineIsAnErrorAndPlacesByPosition) {
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 1\"\r\n");
     auto form = MakeForm(0, 0, 3000, 2000);
     CFormPosition pos;
-    pos.SetChildForm(form);
-    pos.SetWertPfad(dir.path());
-    pos.SetBenutzer("AB");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    Attach(pos, form);
+    NoParent(pos);
     pos.Positionieren();
     ASSERT_EQ(report->shown.size(), 1u);
     EXPECT_EQ(report->shown[0].number[0], 13);
@@ -467,11 +463,8 @@ TEST_F(FrtTest, OtherMarkerAppliesNothingAndIgnoresPosition) {
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 2\"\r\n\"900\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n");
     auto form = MakeForm(20000, 300, 3000, 2000);
     CFormPosition pos;
-    pos.SetChildForm(form);
-    pos.SetWertPfad(dir.path());
-    pos.SetBenutzer("AB");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    Attach(pos, form);
+    NoParent(pos);
     pos.Positionieren(2);
     EXPECT_DOUBLE_EQ(form->Width(), 3000);
     EXPECT_DOUBLE_EQ(form->Left(), 12360);  // only kept on the screen
@@ -486,11 +479,8 @@ TEST_F(FrtTest, ReadingRules) {
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 1\"\r\n  2500, 4000.5\r\n\"12x\",\"99999\"\r\n");
     auto form = MakeForm(0, 0, 100, 100);
     CFormPosition pos;
-    pos.SetChildForm(form);
-    pos.SetWertPfad(dir.path());
-    pos.SetBenutzer("AB");
-    int32_t h = -1;
-    pos.SetParentHwnd(h);
+    Attach(pos, form);
+    NoParent(pos);
     pos.Positionieren();
     EXPECT_DOUBLE_EQ(form->Height(), 2500);
     EXPECT_DOUBLE_EQ(form->Width(), 4000.5);
@@ -505,17 +495,13 @@ TEST_F(FrtTest, MinimizedNotSavedMaximizedSaved) {
     form->SetWindowState(plat::vbMinimized);
     {
         CFormPosition pos;
-        pos.SetChildForm(form);
-        pos.SetWertPfad(dir.path());
-        pos.SetBenutzer("AB");
+        Attach(pos, form);
     }
     EXPECT_FALSE(std::filesystem::exists(File("frmTestAB.frt")));
     form->SetWindowState(plat::vbMaximized);
     {
         CFormPosition pos;
-        pos.SetChildForm(form);
-        pos.SetWertPfad(dir.path());
-        pos.SetBenutzer("AB");
+        Attach(pos, form);
     }
     EXPECT_TRUE(std::filesystem::exists(File("frmTestAB.frt")));
 }
@@ -569,8 +555,7 @@ TEST_P(UnsafeNameTable, NameIsUnusable) {
         pos.SetFormZusatzBezeichnung(zusatz);
         pos.SetBenutzer(user);
         EXPECT_EQ(pos.FileName(), "");
-        int32_t h = -1;
-        pos.SetParentHwnd(h);
+        NoParent(pos);
         pos.Positionieren(2);
         EXPECT_DOUBLE_EQ(form->Width(), 3000);
         form->SetWidth(5000);
