@@ -1,0 +1,57 @@
+// Small text helpers shared by every area: trimming and ASCII case changes.
+//
+// Trimming follows the original runtime's Trim/LTrim/RTrim, which remove blanks
+// (U+0020) only; a caller that must also drop tabs or line ends names them.
+// The helpers work on 8-bit (UTF-8) and 16-bit (records of the checker) text alike.
+#pragma once
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+namespace detail {
+template <typename C>
+constexpr C kBlank[] = {C(' '), C(0)};
+}  // namespace detail
+
+// The text without leading and trailing characters of `blanks` (default: blank).
+template <typename C>
+std::basic_string_view<C> TrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+    size_t a = s.find_first_not_of(blanks);
+    if (a == std::basic_string_view<C>::npos) return {};
+    size_t b = s.find_last_not_of(blanks);
+    return s.substr(a, b - a + 1);
+}
+template <typename C>
+std::basic_string_view<C> LTrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+    size_t a = s.find_first_not_of(blanks);
+    return a == std::basic_string_view<C>::npos ? std::basic_string_view<C>() : s.substr(a);
+}
+template <typename C>
+std::basic_string_view<C> RTrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+    size_t b = s.find_last_not_of(blanks);
+    return b == std::basic_string_view<C>::npos ? std::basic_string_view<C>() : s.substr(0, b + 1);
+}
+
+inline std::string Trim(std::string_view s, const char* blanks = " ") { return std::string(TrimView(s, blanks)); }
+inline std::string LTrim(std::string_view s, const char* blanks = " ") { return std::string(LTrimView(s, blanks)); }
+inline std::string RTrim(std::string_view s, const char* blanks = " ") { return std::string(RTrimView(s, blanks)); }
+inline std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
+inline std::u16string LTrim(std::u16string_view s) { return std::u16string(LTrimView(s)); }
+inline std::u16string RTrim(std::u16string_view s) { return std::u16string(RTrimView(s)); }
+
+// ASCII letters only; every other byte (UTF-8 sequences included) is kept.
+inline std::string UpperAscii(std::string_view s) {
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; });
+    return r;
+}
+inline std::string LowerAscii(std::string_view s) {
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
+    return r;
+}
+
+}  // namespace plat
