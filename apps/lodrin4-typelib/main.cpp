@@ -17,6 +17,7 @@
 #include "constants/constants.h"
 #include "platform/automation/automation.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 #include "trace/trace.h"
 
 using namespace automation;
@@ -27,11 +28,6 @@ std::string Hex(uint32_t v, int width) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%0*X", width, v);
     return buf;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 int Usage() {
@@ -127,7 +123,7 @@ int Get(const std::string& what, bool showTrace) {
         const ClassInfo& c = TypeLib().Get(cls);
         const MemberInfo* m = c.FindMember(member, MemberKind::PropertyGet);
         if (!m) plat::Raise(plat::errNoSuchMember);
-        if (Lower(c.name) == "ckorconst" && Lower(m->name) == "korvo_password") {
+        if (plat::LowerAscii(c.name) == "ckorconst" && plat::LowerAscii(m->name) == "korvo_password") {
             std::cerr << "the value of " << c.name << "." << m->name << " is not shown\n";
             return 0;
         }

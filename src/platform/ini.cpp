@@ -4,18 +4,14 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 
 namespace plat {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const char* blanks = " \t\r\n\f\v";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
+// The profile functions drop tabs and line ends around names and values as well.
+std::string_view TrimField(std::string_view s) { return TrimView(s, " \t\r\n\f\v"); }
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -39,27 +35,27 @@ std::optional<std::string> ReadIniValue(std::string_view section, std::string_vi
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
                                         std::string_view key) {
-    std::string_view wantSection = Trim(section);
-    std::string_view wantKey = Trim(key);
+    std::string_view wantSection = TrimField(section);
+    std::string_view wantKey = TrimField(key);
     bool inSection = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
         if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = Trim(text.substr(pos, eol - pos));
+        std::string_view line = TrimField(text.substr(pos, eol - pos));
         pos = eol + 1;
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             size_t close = line.find(']');
-            std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+            std::string_view name = TrimField(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             inSection = EqualsIgnoreCase(name, wantSection);
             continue;
         }
         if (!inSection) continue;
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        if (!EqualsIgnoreCase(Trim(line.substr(0, eq)), wantKey)) continue;
-        return std::string(Unquote(Trim(line.substr(eq + 1))));
+        if (!EqualsIgnoreCase(TrimField(line.substr(0, eq)), wantKey)) continue;
+        return std::string(Unquote(TrimField(line.substr(eq + 1))));
     }
     return std::nullopt;
 }

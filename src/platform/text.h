@@ -4,8 +4,6 @@
 // (U+0020) only; a caller that must also drop tabs or line ends names them.
 // The helpers work on 8-bit (UTF-8) and 16-bit (records of the checker) text alike.
 #pragma once
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -43,15 +41,23 @@ inline std::u16string LTrim(std::u16string_view s) { return std::u16string(LTrim
 inline std::u16string RTrim(std::u16string_view s) { return std::u16string(RTrimView(s)); }
 
 // ASCII letters only; every other byte (UTF-8 sequences included) is kept.
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 inline std::string UpperAscii(std::string_view s) {
     std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; });
+    for (char& c : r) c = UpperAscii(c);
     return r;
 }
 inline std::string LowerAscii(std::string_view s) {
     std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
+    for (char& c : r) c = LowerAscii(c);
     return r;
+}
+inline bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
 }
 
 }  // namespace plat

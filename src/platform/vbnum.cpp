@@ -174,6 +174,11 @@ int32_t CLng(double v) {
     return static_cast<int32_t>(r);
 }
 
+int32_t LongResult(int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) Raise(errOverflow);
+    return static_cast<int32_t>(v);
+}
+
 int16_t CIntText(std::string_view text, char decimalSeparator) {
     return CInt(TextToDouble(text, decimalSeparator));
 }

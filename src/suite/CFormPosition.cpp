@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "constants/enums.h"
@@ -22,6 +21,9 @@ namespace {
 
 const char* const kModule = "CFormPosition";
 
+// 32-bit products and sums, with the original's overflow.
+using plat::LongResult;
+
 std::function<int16_t()>& BenSpezSource() {
     static std::function<int16_t()> source;
     return source;
@@ -35,13 +37,6 @@ int16_t KorIniBenSpezSpeichern() {
 int16_t BenSpezSpeichern() {
     auto& s = BenSpezSource();
     return s ? s() : KorIniBenSpezSpeichern();
-}
-
-// 32-bit products and sums of the placement, with the original's overflow.
-int32_t Lng(int64_t v) {
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        plat::Raise(plat::errOverflow);
-    return static_cast<int32_t>(v);
 }
 
 // A Single as the user's number format writes it (up to 7 significant digits,
@@ -330,9 +325,9 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
         int32_t pos = position.value_or(static_cast<int32_t>(PosOrt::posMitte));
         double width = m_childForm->Width();
         double height = m_childForm->Height();
-        int32_t l15 = Lng(int64_t(r.left) * 15), t15 = Lng(int64_t(r.top) * 15);
-        int32_t w15 = Lng(int64_t(Lng(int64_t(r.right) - r.left)) * 15);
-        int32_t h15 = Lng(int64_t(Lng(int64_t(r.bottom) - r.top)) * 15);
+        int32_t l15 = LongResult(int64_t(r.left) * 15), t15 = LongResult(int64_t(r.top) * 15);
+        int32_t w15 = LongResult(int64_t(LongResult(int64_t(r.right) - r.left)) * 15);
+        int32_t h15 = LongResult(int64_t(LongResult(int64_t(r.bottom) - r.top)) * 15);
         auto centre = [&] {
             m_childForm->SetLeft((double(w15) - width) / 2 + l15);
             m_childForm->SetTop((double(h15) - height) / 2 + t15);
@@ -343,7 +338,7 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
                 centre();
                 break;
             case static_cast<int32_t>(PosOrt::posObenRechts):
-                m_childForm->SetLeft(double(Lng(int64_t(l15) + w15)) - width);
+                m_childForm->SetLeft(double(LongResult(int64_t(l15) + w15)) - width);
                 m_childForm->SetTop(t15);
                 break;
             case static_cast<int32_t>(PosOrt::posObenLinks):
@@ -366,8 +361,8 @@ void CFormPosition::outscreen(plat::Form& frm) {
     try {
         fs.at(10);
         plat::Ui& ui = plat::CurrentUi();
-        double vw = double(Lng(int64_t(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN)));
-        double vh = double(Lng(int64_t(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN)));
+        double vw = double(LongResult(int64_t(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN)));
+        double vh = double(LongResult(int64_t(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN)));
         fs.at(20);
         if (frm.Top() < 0) frm.SetTop(0);
         fs.at(30);

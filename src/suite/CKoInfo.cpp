@@ -1,6 +1,5 @@
 #include "suite/CKoInfo.h"
 
-#include <limits>
 #include <vector>
 
 #include "constants/constants.h"
@@ -19,11 +18,8 @@ namespace {
 
 const char* const kModule = "CKoInfo";
 
-int32_t Lng(int64_t v) {
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        plat::Raise(plat::errOverflow);
-    return static_cast<int32_t>(v);
-}
+// 32-bit products and sums, with the original's overflow.
+using plat::LongResult;
 
 ObjectRef Need(const ObjectRef& o) {
     if (!o) plat::Raise(plat::errObjectNotSet);
@@ -179,12 +175,12 @@ void CKoInfo::centerOnHwnd(int32_t pParentHwnd, const ObjectRef& pfrm) {
         if (ok) {
             fs.at(30);
             Put(pfrm, "Left",
-                double(Lng(int64_t(r.left) * 15)) +
-                    (double(Lng(int64_t(Lng(int64_t(r.right) - r.left)) * 15)) - Num(pfrm, "Width")) / 2);
+                double(LongResult(int64_t(r.left) * 15)) +
+                    (double(LongResult(int64_t(LongResult(int64_t(r.right) - r.left)) * 15)) - Num(pfrm, "Width")) / 2);
             fs.at(40);
             Put(pfrm, "Top",
-                double(Lng(int64_t(r.top) * 15)) +
-                    (double(Lng(int64_t(Lng(int64_t(r.bottom) - r.top)) * 15)) - Num(pfrm, "Height")) / 2);
+                double(LongResult(int64_t(r.top) * 15)) +
+                    (double(LongResult(int64_t(LongResult(int64_t(r.bottom) - r.top)) * 15)) - Num(pfrm, "Height")) / 2);
         }
         fs.at(50);
         outscreen(pfrm);

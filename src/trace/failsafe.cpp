@@ -18,6 +18,7 @@
 #include "platform/ini.h"
 #include "platform/mail.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
 #include "trace/trace.h"
@@ -28,25 +29,6 @@ namespace {
 
 const std::string kSep = " : ";
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-std::string LTrim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
-std::string RTrim(const std::string& s) {
-    size_t b = s.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 bool HasSeparator(const std::string& s) { return s.find_first_of("\\/") != std::string::npos; }
 
 // The folder without a trailing separator, "\" and the name; a root folder
@@ -417,7 +399,7 @@ std::string Trace::TraceRecord(int64_t overheadMs, bool exit) {
     if (!settings_.IncludeArguments()) {
         size_t first = s.find(':');
         size_t second = first == std::string::npos ? first : s.find(':', first + 1);
-        if (second != std::string::npos) s = RTrim(s.substr(0, second));
+        if (second != std::string::npos) s = plat::RTrim(s.substr(0, second));
     }
     if (settings_.IncludeResources() || settings_.IncludeMemory()) {
         MemoryStatus m = svc_.memory ? svc_.memory() : LinuxMemoryStatus();
@@ -513,7 +495,7 @@ void Trace::InternalError(int32_t number, const std::string& procedure) {
 }
 
 std::string Trace::ErrorLine() const {
-    std::string word = Upper(Trim(Msg(16)));
+    std::string word = plat::UpperAscii(plat::Trim(Msg(16)));
     return prefix_ + word + " " + std::to_string(record_.number[0]) + " at " + record_.module[0] + kSep +
            record_.procedure[0] + " " + ": Line " + std::to_string(record_.line[0]) + kSep + record_.text[0] +
            "\r\n";
@@ -568,23 +550,23 @@ std::optional<int> Trace::Error(const std::string& M, const std::string& L) {
             }
         }
         size_t colon = E.find(':');
-        E = LTrim(colon == std::string::npos ? std::string() : E.substr(colon + 1));
+        E = plat::LTrim(colon == std::string::npos ? std::string() : E.substr(colon + 1));
         reached = true;
         // Step 8 on: a failing step is skipped.
         try {
             size_t tab;
-            while ((tab = E.find('\t')) != std::string::npos) E = LTrim(E.substr(tab + 1));
+            while ((tab = E.find('\t')) != std::string::npos) E = plat::LTrim(E.substr(tab + 1));
             size_t c1 = E.find(':');
-            std::string modulePart = Trim(E.substr(0, c1));
+            std::string modulePart = plat::Trim(E.substr(0, c1));
             std::string labelPart;
             if (c1 != std::string::npos) {
                 std::string after = c1 + 2 <= E.size() ? E.substr(c1 + 2) : std::string();
-                labelPart = Trim(after.substr(0, after.find(':')));
+                labelPart = plat::Trim(after.substr(0, after.find(':')));
             }
             r.module[0] = modulePart;
-            if (Upper(Trim(modulePart)) != Upper(Trim(M))) r.module[0] = modulePart + " << " + M;
+            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(modulePart), plat::Trim(M))) r.module[0] = modulePart + " << " + M;
             r.procedure[0] = labelPart;
-            if (Upper(Trim(labelPart)) != Upper(Trim(L))) r.procedure[0] = labelPart + " << " + L;
+            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(labelPart), plat::Trim(L))) r.procedure[0] = labelPart + " << " + L;
         } catch (...) {
         }
         r.line[0] = line;

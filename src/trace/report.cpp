@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/mail.h"
+#include "platform/text.h"
 #include "platform/vbnum.h"
 #include "trace/failsafe.h"
 #include "trace/sysinfo.h"
@@ -20,13 +21,6 @@ namespace trace {
 namespace {
 
 const char* const kCrLf = "\r\n";
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 
 std::string CutChain(const std::string& s) {
     size_t p = s.find(" << ");
@@ -83,7 +77,7 @@ std::vector<std::string> Trace::CallTreeLines() const {
             if (c == '\t') c = ' ';
         size_t p = S.find(" : ");
         if (p != std::string::npos) S = S.substr(p + 3);
-        S = Trim(S);
+        S = plat::Trim(S);
         ++D;
         out.push_back(TreeLine(N + 1, "Call", D, S));
         ++N;
@@ -125,9 +119,9 @@ std::string Trace::ReportText() const {
         size_t li = size_t(i);
         line("Error " + std::to_string(i));
         out += DetailLine(Msg(38), r.category[li]);
-        out += DetailLine(Trim(Msg(61)) + " ", r.source[li]);
-        out += DetailLine(Trim(Msg(19)) + " ", r.module[li]);
-        out += DetailLine(Trim(Msg(30)) + " ", r.procedure[li]);
+        out += DetailLine(plat::Trim(Msg(61)) + " ", r.source[li]);
+        out += DetailLine(plat::Trim(Msg(19)) + " ", r.module[li]);
+        out += DetailLine(plat::Trim(Msg(30)) + " ", r.procedure[li]);
         out += DetailLine(Msg(35), std::to_string(r.line[li]));
         out += DetailLine(Msg(36), std::to_string(r.number[li]));
         out += DetailLine(Msg(37), r.text[li]);
@@ -220,7 +214,7 @@ int ConsoleReportWindow::ShowError(Trace& trace) {
     };
     row(Msg(38), r.category[0]);
     row(Msg(61), r.source[0]);
-    row(Trim(Msg(19)) + " ", " " + r.module[0]);
+    row(plat::Trim(Msg(19)) + " ", " " + r.module[0]);
     row(Msg(30) + " ", " " + r.procedure[0]);
     row(Msg(35), r.line[0] != 0 ? " " + std::to_string(r.line[0])
                                 : " line numbers not used - Code Pointer = " + std::to_string(r.codePointer));

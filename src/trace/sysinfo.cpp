@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace trace {
@@ -49,8 +50,7 @@ std::string StatusField(const std::string& status, const char* key) {
     const size_t n = std::strlen(key);
     while (std::getline(in, line))
         if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') {
-            size_t a = line.find_first_not_of(" \t", n + 1);
-            return a == std::string::npos ? std::string() : line.substr(a);
+            return plat::LTrim(std::string_view(line).substr(n + 1), " \t");
         }
     return std::string();
 }
@@ -218,7 +218,7 @@ std::string BuildSysInfoText(const SysFacts& f) {
     line("   Disks..............." + std::to_string(int(f.drives.size()) - floppies));
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         auto it = std::find_if(f.drives.begin(), f.drives.end(), [&](const SysFacts::Drive& d) {
-            return std::toupper((unsigned char)d.letter) == letter;
+            return plat::UpperAscii(d.letter) == letter;
         });
         if (it == f.drives.end()) continue;
         std::string head = std::string("   Drive ") + letter + ":" + "...........";

@@ -144,6 +144,15 @@ TEST(CLng, ValueOfTextToThirtyTwoBits) {
     }
 }
 
+TEST(LongResult, SixtyFourBitArithmeticMustFitThirtyTwoBits) {
+    EXPECT_EQ(plat::LongResult(int64_t(INT32_MAX)), INT32_MAX);
+    EXPECT_EQ(plat::LongResult(int64_t(INT32_MIN)), INT32_MIN);
+    EXPECT_EQ(plat::LongResult(int64_t(-1) * 15), -15);
+    EXPECT_EQ(ErrorOf([] { plat::LongResult(int64_t(INT32_MAX) + 1); }), 6);
+    EXPECT_EQ(ErrorOf([] { plat::LongResult(int64_t(INT32_MIN) - 1); }), 6);
+    EXPECT_EQ(ErrorOf([] { plat::LongResult(int64_t(200000000) * 15); }), 6);  // a twips product
+}
+
 TEST(CInt, NotANumberIsOverflow) {
     EXPECT_EQ(ErrorOf([] { plat::CInt(std::nan("")); }), 6);
     EXPECT_EQ(ErrorOf([] { plat::CLng(HUGE_VAL); }), 6);

@@ -1,38 +1,26 @@
 #include "platform/automation/automation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 
 #include "platform/rterror.h"
+#include "platform/text.h"
 #include "platform/vbnum.h"
 
 namespace automation {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using plat::EqualsIgnoreAsciiCase;
+using plat::LowerAscii;
 
 // Key of a component: its ProgID, or its CLSID with or without braces; case ignored.
 std::string Key(std::string_view id) {
     if (id.size() >= 2 && id.front() == '{' && id.back() == '}') id = id.substr(1, id.size() - 2);
-    return Lower(id);
+    return LowerAscii(id);
 }
 
 // Shortest text that reads back as the same number, with the precision that
@@ -131,8 +119,8 @@ float Variant::AsSingle() const {
 bool Variant::AsBoolean() const {
     if (auto p = get_if<bool>()) return *p;
     if (auto p = get_if<std::string>()) {
-        if (EqualsNoCase(*p, "True")) return true;
-        if (EqualsNoCase(*p, "False")) return false;
+        if (EqualsIgnoreAsciiCase(*p, "True")) return true;
+        if (EqualsIgnoreAsciiCase(*p, "False")) return false;
     }
     return AsDouble() != 0.0;
 }
@@ -163,7 +151,7 @@ bool Variant::operator==(const Variant& o) const { return v_ == o.v_; }
 
 const MemberInfo* ClassInfo::FindMember(std::string_view n, MemberKind kind) const {
     for (const auto& m : members)
-        if (m.kind == kind && EqualsNoCase(m.name, n)) return &m;
+        if (m.kind == kind && EqualsIgnoreAsciiCase(m.name, n)) return &m;
     return nullptr;
 }
 
@@ -175,19 +163,19 @@ const MemberInfo* ClassInfo::FindMember(int32_t dispid, MemberKind kind) const {
 
 bool ClassInfo::HasName(std::string_view n) const {
     for (const auto& m : members)
-        if (EqualsNoCase(m.name, n)) return true;
+        if (EqualsIgnoreAsciiCase(m.name, n)) return true;
     return false;
 }
 
 const EventInfo* ClassInfo::FindEvent(std::string_view n) const {
     for (const auto& e : events)
-        if (EqualsNoCase(e.name, n)) return &e;
+        if (EqualsIgnoreAsciiCase(e.name, n)) return &e;
     return nullptr;
 }
 
 const EnumMember* EnumInfo::Find(std::string_view n) const {
     for (const auto& m : members)
-        if (EqualsNoCase(m.name, n)) return &m;
+        if (EqualsIgnoreAsciiCase(m.name, n)) return &m;
     return nullptr;
 }
 
@@ -260,7 +248,7 @@ TypeLibrary& TypeLib() {
 
 const ClassInfo* TypeLibrary::Find(std::string_view className) const {
     for (const auto& c : classes_)
-        if (EqualsNoCase(c.name, className)) return &c;
+        if (EqualsIgnoreAsciiCase(c.name, className)) return &c;
     return nullptr;
 }
 
@@ -272,7 +260,7 @@ const ClassInfo& TypeLibrary::Get(std::string_view className) const {
 void TypeLibrary::Define(ClassDef def) {
     ClassInfo* target = nullptr;
     for (auto& c : classes_)
-        if (EqualsNoCase(c.name, def.name)) target = &c;
+        if (EqualsIgnoreAsciiCase(c.name, def.name)) target = &c;
     if (!target) {
         // A class outside the declared eight: kept as a creatable class of its own.
         classes_.push_back(Declare(def.name.c_str(), "", kCreatableClassFlags, ""));
@@ -286,13 +274,13 @@ void TypeLibrary::Define(ClassDef def) {
 
 const EnumInfo* TypeLibrary::FindEnum(std::string_view name) const {
     for (const auto& e : enums_)
-        if (EqualsNoCase(e.name, name)) return &e;
+        if (EqualsIgnoreAsciiCase(e.name, name)) return &e;
     return nullptr;
 }
 
 void TypeLibrary::AddEnum(EnumInfo e) {
     for (auto& x : enums_) {
-        if (EqualsNoCase(x.name, e.name)) {
+        if (EqualsIgnoreAsciiCase(x.name, e.name)) {
             x = std::move(e);
             return;
         }
@@ -304,7 +292,7 @@ void TypeLibrary::AddEnum(EnumInfo e) {
 
 int32_t Dispatchable::GetIDOfName(std::string_view name) const {
     for (const auto& m : Class().members)
-        if (EqualsNoCase(m.name, name)) return m.dispid;
+        if (EqualsIgnoreAsciiCase(m.name, name)) return m.dispid;
     plat::Raise(plat::errNoSuchMember);
 }
 
@@ -414,7 +402,7 @@ void UnregisterComponent(std::string_view progId) { Components().erase(Key(progI
 bool IsRegistered(std::string_view progId) {
     if (Components().count(Key(progId))) return true;
     for (const auto& c : TypeLib().Classes())
-        if ((EqualsNoCase(c.progId, progId) || (!c.clsid.empty() && Lower(c.clsid) == Key(progId))) && c.factory && (c.flags & FCANCREATE))
+        if ((EqualsIgnoreAsciiCase(c.progId, progId) || (!c.clsid.empty() && LowerAscii(c.clsid) == Key(progId))) && c.factory && (c.flags & FCANCREATE))
             return true;
     return false;
 }
@@ -427,7 +415,7 @@ ObjectRef CreateObject(std::string_view progId) {
         return o;
     }
     for (const auto& c : TypeLib().Classes())
-        if (EqualsNoCase(c.progId, progId) || (!c.clsid.empty() && Lower(c.clsid) == Key(progId)))
+        if (EqualsIgnoreAsciiCase(c.progId, progId) || (!c.clsid.empty() && LowerAscii(c.clsid) == Key(progId)))
             return CreateInstance(c.name);
     plat::Raise(plat::errCantCreateObject);
 }

@@ -34,6 +34,7 @@
 #include "platform/db/sha256.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 
 namespace db {
 
@@ -518,8 +519,7 @@ void DatabaseImpl::Check() const {
 }
 
 const TableInfo* DatabaseImpl::Table(const std::string& name) {
-    std::string key = name;
-    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string key = plat::LowerAscii(name);
     auto it = tables.find(key);
     if (it != tables.end()) return &it->second;
     TableInfo info;
@@ -604,7 +604,7 @@ bool IsDdl(const std::string& translated) {
     if (i == std::string::npos) return false;
     std::string head;
     for (size_t k = i; k < translated.size() && std::isalpha(static_cast<unsigned char>(translated[k])); ++k)
-        head.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(translated[k]))));
+        head.push_back(plat::UpperAscii(translated[k]));
     return head == "CREATE" || head == "DROP" || head == "ALTER";
 }
 
@@ -688,9 +688,7 @@ std::string ConnectPassword(const std::string& connect) {
         std::string part = connect.substr(i, e == std::string::npos ? std::string::npos : e - i);
         size_t eq = part.find('=');
         if (eq != std::string::npos) {
-            std::string key = part.substr(0, eq);
-            key.erase(0, key.find_first_not_of(" \t"));
-            key.erase(key.find_last_not_of(" \t") + 1);
+            std::string key = plat::Trim(part.substr(0, eq), " \t");
             if (sql::CompareNoCase(key, "pwd") == 0) return part.substr(eq + 1);
         }
         if (e == std::string::npos) break;

@@ -5,6 +5,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 
 namespace db::sql {
 namespace {
@@ -15,12 +16,6 @@ namespace {
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
-
-std::string Upper(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Next code point of UTF-8 text; a byte that does not start a valid sequence
 // counts as the Latin-1 character of that value.
@@ -161,15 +156,11 @@ std::string QuoteName(std::string_view name) {
 }
 
 bool IsWord(const Token& t, std::string_view word) {
-    if (t.kind != TokKind::Word || t.text.size() != word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(t.text[i])) != std::toupper(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
+    return t.kind == TokKind::Word && plat::EqualsIgnoreAsciiCase(t.text, word);
 }
 
 std::string CanonicalType(std::string_view typeName, std::string_view sizeArg) {
-    std::string u = Upper(typeName);
+    std::string u = plat::UpperAscii(typeName);
     auto is = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             if (u == n) return true;

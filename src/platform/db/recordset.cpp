@@ -9,6 +9,7 @@
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 
 namespace db {
 namespace detail {
@@ -19,12 +20,6 @@ constexpr const char* kRowidAlias = "__lodrin_rowid";
 
 bool SameName(const std::string& a, const std::string& b) { return sql::CompareNoCase(a, b) == 0; }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 }  // namespace
 
 void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params) {
@@ -265,7 +260,7 @@ void RecordsetImpl::SetIndex(const std::string& name) {
 void RecordsetImpl::Seek(const std::string& comparison, const std::vector<Variant>& keyValues) {
     if (type != dbOpenTable) Fail(errNotSupported, kSrc);
     if (index.empty()) Fail(errIndexNotSet, kSrc);
-    std::string cmp = Trim(comparison);
+    std::string cmp = plat::Trim(comparison, " \t");
     if (cmp != "=" && cmp != "<" && cmp != "<=" && cmp != ">" && cmp != ">=") Fail(errInvalidArgument, kSrc);
     size_t n = keyValues.size();
     if (n == 0 || n > indexCols.size()) Fail(errInvalidArgument, kSrc);
