@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "constants/constants.h"
-#include "constants/traced_get.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr const char* kPub =
 
 #define GLB_CONST(dispid, T, NAME, LABEL, VALUE)                                        \
     CGlbConst::T CGlbConst::NAME() const {                                              \
-        return constants::detail::TracedGet<T>(kModule, LABEL, [&]() -> T { return VALUE; }); \
+        return trace::TracedGetFrom<T>(kModule, LABEL, [&]() -> T { return VALUE; });     \
     }
 #include "constants/glbconst_table.inc"
 #undef GLB_CONST

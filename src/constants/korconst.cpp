@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "constants/constants.h"
-#include "constants/traced_get.h"
+#include "trace/trace.h"
 #include "platform/settings.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr const char* kCopyRight = "KORVO-Vori Copyright \u00A9 VENTEK Software 
 
 #define KOR_CONST(dispid, T, NAME, LABEL, VALUE)                                        \
     CKorConst::T CKorConst::NAME() const {                                              \
-        return constants::detail::TracedGet<T>(kModule, LABEL, [&]() -> T { return VALUE; }); \
+        return trace::TracedGetFrom<T>(kModule, LABEL, [&]() -> T { return VALUE; });     \
     }
 #include "constants/korconst_table.inc"
 #undef KOR_CONST

@@ -502,6 +502,15 @@ const FileSystem& Files() {
 
 void SetFiles(const FileSystem* fs) { gInstalled.store(fs); }
 
+bool Listed(std::string_view pathWithPattern) {
+    try {
+        return !Files().List(pathWithPattern, attrNormal).empty();
+    } catch (const RtError& e) {
+        if (e.number == errPathNotFound && !pathWithPattern.empty() && pathWithPattern.front() == '\\') return false;
+        throw;
+    }
+}
+
 std::string NativePath(std::string_view path) {
     std::string s(path);
     std::replace(s.begin(), s.end(), '\\', '/');

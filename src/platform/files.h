@@ -47,6 +47,11 @@ public:
 const FileSystem& Files();
 void SetFiles(const FileSystem* fs);  // nullptr restores the real one
 
+// Whether a plain listing of the file layer in use (Dir with normal attributes)
+// finds anything. A path made from an empty setting ("\name") finds nothing
+// rather than raising 76: it never reaches the file system root.
+bool Listed(std::string_view pathWithPattern);
+
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);
 // The last separator ("\" or "/") position, or npos.

@@ -41,18 +41,6 @@ std::string UCase(const std::string& s) {
     return plat::Utf32ToUtf8(u);
 }
 
-// Whether a plain folder listing (normal attributes) finds the file. A path
-// made from an empty directory ("\name") is refused by the file layer and
-// simply counts as not found: it never reaches the file system root.
-bool Listed(const std::string& path) {
-    try {
-        return !plat::Files().List(path, plat::attrNormal).empty();
-    } catch (const plat::RtError& e) {
-        if (e.number == plat::errPathNotFound && !path.empty() && path.front() == '\\') return false;
-        throw;
-    }
-}
-
 // Closes a database or recordset that is being replaced or dropped; one that
 // is already closed (a recordset of a closed database) needs nothing more.
 template <typename H>
@@ -118,26 +106,17 @@ const automation::ClassInfo& CDialog::Class() const {
 
 namespace {
 
-template <typename T>
-T TracedGet(const char* name, const T& field) {
-    return trace::TracedGet(kModule, name, field);
-}
-
-template <typename T>
-void TracedLet(const char* name, T& field, const T& value) {
-    trace::TracedLet(kModule, name, field, value);
-}
 
 }  // namespace
 
-void CDialog::DiaZusDbName(const std::string& v) { TracedLet("DiaZusDbName", m_DiaZusDbName, v); }
-std::string CDialog::DiaZusDbName() { return TracedGet("DiaZusDbName", m_DiaZusDbName); }
-void CDialog::DiaGrndDbName(const std::string& v) { TracedLet("DiaGrndDbName", m_DiaGrndDbName, v); }
-std::string CDialog::DiaGrndDbName() { return TracedGet("DiaGrndDbName", m_DiaGrndDbName); }
-void CDialog::gDSprache(Integer v) { TracedLet("gDSprache", m_gDSprache, v); }
-CDialog::Integer CDialog::gDSprache() { return TracedGet("gDSprache", m_gDSprache); }
-void CDialog::DSprachNummer(bool v) { TracedLet("DSprachNummer", m_DSprachNummer, v); }
-bool CDialog::DSprachNummer() { return TracedGet("DSprachNummer", m_DSprachNummer); }
+void CDialog::DiaZusDbName(const std::string& v) { trace::TracedLet(kModule, "DiaZusDbName", m_DiaZusDbName, v); }
+std::string CDialog::DiaZusDbName() { return trace::TracedGet(kModule, "DiaZusDbName", m_DiaZusDbName); }
+void CDialog::DiaGrndDbName(const std::string& v) { trace::TracedLet(kModule, "DiaGrndDbName", m_DiaGrndDbName, v); }
+std::string CDialog::DiaGrndDbName() { return trace::TracedGet(kModule, "DiaGrndDbName", m_DiaGrndDbName); }
+void CDialog::gDSprache(Integer v) { trace::TracedLet(kModule, "gDSprache", m_gDSprache, v); }
+CDialog::Integer CDialog::gDSprache() { return trace::TracedGet(kModule, "gDSprache", m_gDSprache); }
+void CDialog::DSprachNummer(bool v) { trace::TracedLet(kModule, "DSprachNummer", m_DSprachNummer, v); }
+bool CDialog::DSprachNummer() { return trace::TracedGet(kModule, "DSprachNummer", m_DSprachNummer); }
 
 // ---------------------------------------------------------------- texts
 
@@ -234,7 +213,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
         fs.at(40);
         if (!grndDbName.empty()) {
             fs.at(50);
-            if (Listed(grndDbName)) {
+            if (plat::Listed(grndDbName)) {
                 fs.at(60);
                 OpenDialogDb(grndDbName, mDiaGrndDb, mDiaGrndRs);
             } else {
@@ -246,7 +225,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
         } else {
             fs.at(80);
             const std::string def = mDiaVerzeichnis + "\\Ko_grund.mdb";
-            if (Listed(def)) {
+            if (plat::Listed(def)) {
                 fs.at(90);
                 OpenDialogDb(def, mDiaGrndDb, mDiaGrndRs);
                 fs.at(100);
@@ -263,7 +242,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
         fs.at(120);
         if (!zusDbName.empty()) {
             fs.at(130);
-            if (Listed(zusDbName)) {
+            if (plat::Listed(zusDbName)) {
                 fs.at(140);
                 OpenDialogDb(zusDbName, mDiaZusDb, mDiaZusRs);
             } else {
@@ -275,7 +254,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
         } else {
             fs.at(160);
             const std::string def = mDiaVerzeichnis + "\\Ko_korvo.mdb";
-            if (Listed(def)) {
+            if (plat::Listed(def)) {
                 fs.at(170);
                 OpenDialogDb(def, mDiaZusDb, mDiaZusRs);
                 fs.at(180);
@@ -311,7 +290,7 @@ void CDialog::GetSpracheAusIni() {
             fs.at(40);
             // The "korvo.ini" beside the program file, when there is one.
             const std::string beside = plat::Program().folder + "\\" + gGlbConst().KORVO_INI_DAT();
-            if (Listed(beside)) {
+            if (plat::Listed(beside)) {
                 fs.at(50);
                 value = plat::GetPrivateProfileString("Namen", "ProgrammSprache", "", 255, beside);
             }

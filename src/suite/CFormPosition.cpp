@@ -193,15 +193,7 @@ void CFormPosition::Release() {
     m_band.reset();
 }
 
-void CFormPosition::SetParentHwnd(int32_t& value) {
-    trace::Proc fs(kModule, "Property (Let) ParentHwnd");
-    try {
-        fs.at(10);
-        m_parentHwnd = value;
-    } catch (...) {
-        fs.fail();
-    }
-}
+void CFormPosition::SetParentHwnd(int32_t& value) { trace::TracedLet(kModule, "ParentHwnd", m_parentHwnd, value); }
 
 void CFormPosition::SetChildForm(const ObjectRef& form) {
     trace::Proc fs(kModule, "Property (Set) ChildForm");
@@ -223,57 +215,19 @@ void CFormPosition::SetChildForm(const ObjectRef& form) {
     }
 }
 
-void CFormPosition::SetBand(const ObjectRef& band) {
-    trace::Proc fs(kModule, "Property (Set) Band");
-    try {
-        fs.at(10);
-        m_band = band;
-    } catch (...) {
-        fs.fail();
-    }
-}
+void CFormPosition::SetBand(const ObjectRef& band) { trace::TracedSet(kModule, "Band", m_band, band); }
 
 void CFormPosition::SetFormZusatzBezeichnung(const std::string& value) {
-    trace::Proc fs(kModule, "Property (Let) FormZusatzBezeichnung");
-    try {
-        fs.at(10);
-        m_zusatz = value;
-    } catch (...) {
-        fs.fail();
-    }
+    trace::TracedLet(kModule, "FormZusatzBezeichnung", m_zusatz, value);
 }
 
 std::string CFormPosition::FormZusatzBezeichnung() {
-    std::string result;
-    trace::Proc fs(kModule, "Property (Get) FormZusatzBezeichnung");
-    try {
-        fs.at(10);
-        result = m_zusatz;
-    } catch (...) {
-        fs.fail();
-    }
-    return result;
+    return trace::TracedGet(kModule, "FormZusatzBezeichnung", m_zusatz);
 }
 
-void CFormPosition::SetBenutzer(const std::string& value) {
-    trace::Proc fs(kModule, "Property (Let) Benutzer");
-    try {
-        fs.at(10);
-        m_benutzer = value;
-    } catch (...) {
-        fs.fail();
-    }
-}
+void CFormPosition::SetBenutzer(const std::string& value) { trace::TracedLet(kModule, "Benutzer", m_benutzer, value); }
 
-void CFormPosition::SetWertPfad(const std::string& value) {
-    trace::Proc fs(kModule, "Property (Let) WertPfad");
-    try {
-        fs.at(10);
-        m_wertPfad = value;
-    } catch (...) {
-        fs.fail();
-    }
-}
+void CFormPosition::SetWertPfad(const std::string& value) { trace::TracedLet(kModule, "WertPfad", m_wertPfad, value); }
 
 std::string CFormPosition::FileName() const {
     if (!m_childForm) return "";

@@ -67,27 +67,9 @@ CKoInfo::~CKoInfo() {
     }
 }
 
-bool CKoInfo::InfoAbbrechen() {
-    bool result = false;
-    trace::Proc fs(kModule, "Property (Get) InfoAbbrechen");
-    try {
-        fs.at(10);
-        result = m_abbrechen;
-    } catch (...) {
-        fs.fail();
-    }
-    return result;
-}
+bool CKoInfo::InfoAbbrechen() { return trace::TracedGet(kModule, "InfoAbbrechen", m_abbrechen); }
 
-void CKoInfo::SetInfoAbbrechen(bool value) {
-    trace::Proc fs(kModule, "Property (Let) InfoAbbrechen");
-    try {
-        fs.at(10);
-        m_abbrechen = value;
-    } catch (...) {
-        fs.fail();
-    }
-}
+void CKoInfo::SetInfoAbbrechen(bool value) { trace::TracedLet(kModule, "InfoAbbrechen", m_abbrechen, value); }
 
 // ------------------------------------------------------------------ boxes
 

@@ -23,15 +23,6 @@ namespace {
 
 const char* const kModule = "CKorIni";
 
-template <typename T>
-T TracedGet(const char* name, const T& field) {
-    return trace::TracedGet(kModule, name, field);
-}
-
-template <typename T>
-void TracedLet(const char* name, T& field, const T& value) {
-    trace::TracedLet(kModule, name, field, value);
-}
 
 std::shared_ptr<CKorIni>& SharedSlot() {
     static std::shared_ptr<CKorIni> slot;
@@ -39,18 +30,6 @@ std::shared_ptr<CKorIni>& SharedSlot() {
 }
 
 void DefineCKorIni();
-
-// Whether a plain folder listing (normal attributes) finds the file. The path
-// of an empty program directory ("\korvo.ini") is refused by the file layer
-// and counts as not found: it never reaches the file system root.
-bool Listed(const std::string& path) {
-    try {
-        return !plat::Files().List(path, plat::attrNormal).empty();
-    } catch (const plat::RtError& e) {
-        if (e.number == plat::errPathNotFound && !path.empty() && path.front() == '\\') return false;
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -84,49 +63,51 @@ const automation::ClassInfo& CKorIni::Class() const {
 
 // ---------------------------------------------------------------- properties
 
-std::string CKorIni::gDiversDir() { return TracedGet("gDiversDir", m_diversDir); }
-void CKorIni::gDiversDir(const std::string& v) { TracedLet("gDiversDir", m_diversDir, v); }
-std::string CKorIni::gRapportDir() { return TracedGet("gRapportDir", m_rapportDir); }
-void CKorIni::gRapportDir(const std::string& v) { TracedLet("gRapportDir", m_rapportDir, v); }
-std::string CKorIni::gSIADir() { return TracedGet("gSIADir", m_siaDir); }
-void CKorIni::gSIADir(const std::string& v) { TracedLet("gSIADir", m_siaDir, v); }
-std::string CKorIni::gLogoDir() { return TracedGet("gLogoDir", m_logoDir); }
-void CKorIni::gLogoDir(const std::string& v) { TracedLet("gLogoDir", m_logoDir, v); }
-std::string CKorIni::gVeravuvDir() { return TracedGet("gVeravuvDir", m_veravuvDir); }
-void CKorIni::gVeravuvDir(const std::string& v) { TracedLet("gVeravuvDir", m_veravuvDir, v); }
-std::string CKorIni::gProgDir() { return TracedGet("gProgDir", m_progDir); }
-void CKorIni::gProgDir(const std::string& v) { TracedLet("gProgDir", m_progDir, v); }
-std::string CKorIni::gProjektDir() { return TracedGet("gProjektDir", m_projektDir); }
-void CKorIni::gProjektDir(const std::string& v) { TracedLet("gProjektDir", m_projektDir, v); }
-std::string CKorIni::gStammDir() { return TracedGet("gStammDir", m_stammDir); }
-void CKorIni::gStammDir(const std::string& v) { TracedLet("gStammDir", m_stammDir, v); }
-std::string CKorIni::gBitMapDir() { return TracedGet("gBitMapDir", m_bitMapDir); }
-void CKorIni::gBitMapDir(const std::string& v) { TracedLet("gBitMapDir", m_bitMapDir, v); }
-std::string CKorIni::gDokumentDir() { return TracedGet("gDokumentDir", m_dokumentDir); }
-void CKorIni::gDokumentDir(const std::string& v) { TracedLet("gDokumentDir", m_dokumentDir, v); }
-CKorIni::Long CKorIni::gWsSendTimeOut() { return TracedGet("gWsSendTimeOut", m_wsSendTimeOut); }
-void CKorIni::gWsSendTimeOut(Long v) { TracedLet("gWsSendTimeOut", m_wsSendTimeOut, v); }
-CKorIni::Long CKorIni::gWsSendDelay() { return TracedGet("gWsSendDelay", m_wsSendDelay); }
-void CKorIni::gWsSendDelay(Long v) { TracedLet("gWsSendDelay", m_wsSendDelay, v); }
-CKorIni::Long CKorIni::gWsWorkDelay() { return TracedGet("gWsWorkDelay", m_wsWorkDelay); }
-void CKorIni::gWsWorkDelay(Long v) { TracedLet("gWsWorkDelay", m_wsWorkDelay, v); }
-bool CKorIni::gIsKorvoEF() { return TracedGet("gIsKorvoEF", m_isKorvoEF); }
-void CKorIni::gIsKorvoEF(bool v) { TracedLet("gIsKorvoEF", m_isKorvoEF, v); }
+std::string CKorIni::gDiversDir() { return trace::TracedGet(kModule, "gDiversDir", m_diversDir); }
+void CKorIni::gDiversDir(const std::string& v) { trace::TracedLet(kModule, "gDiversDir", m_diversDir, v); }
+std::string CKorIni::gRapportDir() { return trace::TracedGet(kModule, "gRapportDir", m_rapportDir); }
+void CKorIni::gRapportDir(const std::string& v) { trace::TracedLet(kModule, "gRapportDir", m_rapportDir, v); }
+std::string CKorIni::gSIADir() { return trace::TracedGet(kModule, "gSIADir", m_siaDir); }
+void CKorIni::gSIADir(const std::string& v) { trace::TracedLet(kModule, "gSIADir", m_siaDir, v); }
+std::string CKorIni::gLogoDir() { return trace::TracedGet(kModule, "gLogoDir", m_logoDir); }
+void CKorIni::gLogoDir(const std::string& v) { trace::TracedLet(kModule, "gLogoDir", m_logoDir, v); }
+std::string CKorIni::gVeravuvDir() { return trace::TracedGet(kModule, "gVeravuvDir", m_veravuvDir); }
+void CKorIni::gVeravuvDir(const std::string& v) { trace::TracedLet(kModule, "gVeravuvDir", m_veravuvDir, v); }
+std::string CKorIni::gProgDir() { return trace::TracedGet(kModule, "gProgDir", m_progDir); }
+void CKorIni::gProgDir(const std::string& v) { trace::TracedLet(kModule, "gProgDir", m_progDir, v); }
+std::string CKorIni::gProjektDir() { return trace::TracedGet(kModule, "gProjektDir", m_projektDir); }
+void CKorIni::gProjektDir(const std::string& v) { trace::TracedLet(kModule, "gProjektDir", m_projektDir, v); }
+std::string CKorIni::gStammDir() { return trace::TracedGet(kModule, "gStammDir", m_stammDir); }
+void CKorIni::gStammDir(const std::string& v) { trace::TracedLet(kModule, "gStammDir", m_stammDir, v); }
+std::string CKorIni::gBitMapDir() { return trace::TracedGet(kModule, "gBitMapDir", m_bitMapDir); }
+void CKorIni::gBitMapDir(const std::string& v) { trace::TracedLet(kModule, "gBitMapDir", m_bitMapDir, v); }
+std::string CKorIni::gDokumentDir() { return trace::TracedGet(kModule, "gDokumentDir", m_dokumentDir); }
+void CKorIni::gDokumentDir(const std::string& v) { trace::TracedLet(kModule, "gDokumentDir", m_dokumentDir, v); }
+CKorIni::Long CKorIni::gWsSendTimeOut() { return trace::TracedGet(kModule, "gWsSendTimeOut", m_wsSendTimeOut); }
+void CKorIni::gWsSendTimeOut(Long v) { trace::TracedLet(kModule, "gWsSendTimeOut", m_wsSendTimeOut, v); }
+CKorIni::Long CKorIni::gWsSendDelay() { return trace::TracedGet(kModule, "gWsSendDelay", m_wsSendDelay); }
+void CKorIni::gWsSendDelay(Long v) { trace::TracedLet(kModule, "gWsSendDelay", m_wsSendDelay, v); }
+CKorIni::Long CKorIni::gWsWorkDelay() { return trace::TracedGet(kModule, "gWsWorkDelay", m_wsWorkDelay); }
+void CKorIni::gWsWorkDelay(Long v) { trace::TracedLet(kModule, "gWsWorkDelay", m_wsWorkDelay, v); }
+bool CKorIni::gIsKorvoEF() { return trace::TracedGet(kModule, "gIsKorvoEF", m_isKorvoEF); }
+void CKorIni::gIsKorvoEF(bool v) { trace::TracedLet(kModule, "gIsKorvoEF", m_isKorvoEF, v); }
 std::string CKorIni::gConnectionStringKorvoMaster() {
-    return TracedGet("gConnectionStringKorvoMaster", m_connKorvoMaster);
+    return trace::TracedGet(kModule, "gConnectionStringKorvoMaster", m_connKorvoMaster);
 }
 void CKorIni::gConnectionStringKorvoMaster(const std::string& v) {
-    TracedLet("gConnectionStringKorvoMaster", m_connKorvoMaster, v);
+    trace::TracedLet(kModule, "gConnectionStringKorvoMaster", m_connKorvoMaster, v);
 }
 std::string CKorIni::gConnectionStringKorvoMasterMobil() {
-    return TracedGet("gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil);
+    return trace::TracedGet(kModule, "gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil);
 }
 void CKorIni::gConnectionStringKorvoMasterMobil(const std::string& v) {
-    TracedLet("gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil, v);
+    trace::TracedLet(kModule, "gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil, v);
 }
-std::string CKorIni::gConnectionStringMaster() { return TracedGet("gConnectionStringMaster", m_connMaster); }
+std::string CKorIni::gConnectionStringMaster() {
+    return trace::TracedGet(kModule, "gConnectionStringMaster", m_connMaster);
+}
 void CKorIni::gConnectionStringMaster(const std::string& v) {
-    TracedLet("gConnectionStringMaster", m_connMaster, v);
+    trace::TracedLet(kModule, "gConnectionStringMaster", m_connMaster, v);
 }
 
 void CKorIni::KoGlbProgrammVerzeichnis(const std::string& v) {
@@ -178,7 +159,7 @@ bool CKorIni::ReadIni() {
         };
 
         fs.at(20);
-        if (!Listed(path)) {
+        if (!plat::Listed(path)) {
             fs.at(30);
             plat::CurrentUi().MsgBox(shown + " nicht gefunden. KORVO Vori kann nicht gestartet werden.",
                                      plat::vbCritical | plat::vbOKOnly, "");

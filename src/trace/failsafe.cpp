@@ -564,9 +564,11 @@ std::optional<int> Trace::Error(const std::string& M, const std::string& L) {
                 labelPart = plat::Trim(after.substr(0, after.find(':')));
             }
             r.module[0] = modulePart;
-            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(modulePart), plat::Trim(M))) r.module[0] = modulePart + " << " + M;
+            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(modulePart), plat::Trim(M)))
+                r.module[0] = modulePart + " << " + M;
             r.procedure[0] = labelPart;
-            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(labelPart), plat::Trim(L))) r.procedure[0] = labelPart + " << " + L;
+            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(labelPart), plat::Trim(L)))
+                r.procedure[0] = labelPart + " << " + L;
         } catch (...) {
         }
         r.line[0] = line;

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trace {
@@ -84,16 +85,19 @@ private:
     int32_t line_ = 0;
 };
 
-// The body of a plain property procedure: return or store a field, with its
-// entry and exit on the error trace. Labels carry the name only, never a value
-// (some values hold a database login).
-template <typename T>
-T TracedGet(const char* module, const char* name, const T& field) {
-    T result{};
+// The body of a plain property procedure: return a value or store a field,
+// with its entry and exit on the error trace (the one statement is 10). A
+// run-time error goes to the error trace and the procedure still leaves through
+// its normal exit, a getter with what its result held (the type's empty value
+// when the error came before the assignment). Labels carry the name only,
+// never a value (some values hold a database login).
+template <typename R, typename F>
+R TracedGetFrom(const char* module, const char* name, F&& value) {
+    R result{};
     Proc fs(module, std::string("Property (Get) ") + name);
     try {
         fs.at(10);
-        result = field;
+        result = value();
     } catch (...) {
         fs.fail();
     }
@@ -101,14 +105,31 @@ T TracedGet(const char* module, const char* name, const T& field) {
 }
 
 template <typename T>
-void TracedLet(const char* module, const char* name, T& field, const T& value) {
-    Proc fs(module, std::string("Property (Let) ") + name);
+T TracedGet(const char* module, const char* name, const T& field) {
+    return TracedGetFrom<T>(module, name, [&]() -> const T& { return field; });
+}
+
+namespace detail {
+template <typename T>
+void TracedStore(const char* module, std::string label, T& field, const T& value) {
+    Proc fs(module, std::move(label));
     try {
         fs.at(10);
         field = value;
     } catch (...) {
         fs.fail();
     }
+}
+}  // namespace detail
+
+// A value property ("Property (Let)") and an object property ("Property (Set)").
+template <typename T>
+void TracedLet(const char* module, const char* name, T& field, const T& value) {
+    detail::TracedStore(module, std::string("Property (Let) ") + name, field, value);
+}
+template <typename T>
+void TracedSet(const char* module, const char* name, T& field, const T& value) {
+    detail::TracedStore(module, std::string("Property (Set) ") + name, field, value);
 }
 
 // The program directory of the command line, kept by the installer's Main

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "constants/constants.h"
-#include "constants/traced_get.h"
 #include "platform/automation/automation.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
@@ -91,11 +90,11 @@ TEST_F(ConstTrace, PasswordReadIsTracedByNameOnly) {
 // the getter leaves through its exit, and the caller gets the empty value.
 TEST_F(ConstTrace, FailingGetterReturnsTheEmptyValueAndReportsLine10) {
     trace::Recorder rec;
-    std::string s = constants::detail::TracedGet<std::string>("CKorConst", "KAT_JAHR_DIR", []() -> std::string {
+    std::string s = trace::TracedGetFrom<std::string>("CKorConst", "KAT_JAHR_DIR", []() -> std::string {
         throw std::bad_alloc();
     });
     EXPECT_EQ(s, "");
-    int32_t n = constants::detail::TracedGet<int32_t>("CKorConst", "PREIS_NETTO", []() -> int32_t {
+    int32_t n = trace::TracedGetFrom<int32_t>("CKorConst", "PREIS_NETTO", []() -> int32_t {
         throw std::bad_alloc();
     });
     EXPECT_EQ(n, 0);

@@ -126,6 +126,21 @@ TEST(FilesList, WildcardsAttributesAndOrder) {
     EXPECT_TRUE(F().List(t.path() + "\\missing\\*.*").empty());
 }
 
+TEST(FilesList, ListedAsDirSeesIt) {
+    TempFolder t;
+    WriteBytes(t / "korvo.ini", "1");
+    WriteBytes(t / ".hidden.ini", "1");
+    fs::create_directory(t / "Sub");
+    EXPECT_TRUE(plat::Listed(t.path() + "\\KORVO.INI"));
+    EXPECT_TRUE(plat::Listed(t.path() + "\\*.ini"));
+    EXPECT_FALSE(plat::Listed(t.path() + "\\.hidden.ini"));  // normal attributes only
+    EXPECT_FALSE(plat::Listed(t.path() + "\\Sub"));
+    EXPECT_FALSE(plat::Listed(t.path() + "\\missing\\korvo.ini"));
+    // The path of an empty setting finds nothing; an empty path is still an error.
+    EXPECT_FALSE(plat::Listed("\\korvo.ini"));
+    EXPECT_EQ(ErrOf([] { plat::Listed(""); }), plat::errBadFileNameOrNumber);
+}
+
 TEST(FilesAttributes, AttrAndLength) {
     TempFolder t;
     WriteBytes(t / "five.txt", "12345");
