@@ -3,7 +3,6 @@
 // strings are in CKorIniConnStr.cpp.
 #include "suite/CKorIni.h"
 
-#include <functional>
 #include <optional>
 
 #include "constants/constants.h"
@@ -30,6 +29,69 @@ std::shared_ptr<CKorIni>& SharedSlot() {
 }
 
 void DefineCKorIni();
+
+// ---------------------------------------------------------------- rows of korvo.ini
+
+// A directory of section "Dateien": the statement that reads it and its property.
+struct DirectorySetting {
+    int32_t statement;
+    const char* key;
+    void (CKorIni::*store)(const std::string&);
+};
+const DirectorySetting kDirectories[] = {
+    {50, "ProjektPfad", &CKorIni::gProjektDir}, {60, "VeravuvPfad", &CKorIni::gVeravuvDir},
+    {70, "StammPfad", &CKorIni::gStammDir},     {80, "LogoPfad", &CKorIni::gLogoDir},
+    {90, "BitmapPfad", &CKorIni::gBitMapDir},   {100, "RapportPfad", &CKorIni::gRapportDir},
+    {110, "SIAPfad", &CKorIni::gSIADir},        {120, "DiversPfad", &CKorIni::gDiversDir},
+};
+
+// A number: the statement that reads it, where it stands, the value that a
+// missing or empty key takes, and how it is kept (the leading number of a
+// present value, rounded to the field's type; no number at all gives 0).
+struct NumberSetting {
+    int32_t statement;
+    const char* section;
+    const char* key;
+    int32_t fallback;
+    void (*store)(CKorIni&, std::optional<double> value, int32_t fallback);
+};
+
+template <CKorIni::Integer CKorIni::*field>
+void StoreInteger(CKorIni& o, std::optional<double> n, int32_t fallback) {
+    o.*field = n ? plat::CInt(*n) : static_cast<CKorIni::Integer>(fallback);
+}
+template <CKorIni::Long CKorIni::*field>
+void StoreLong(CKorIni& o, std::optional<double> n, int32_t fallback) {
+    o.*field = n ? plat::CLng(*n) : fallback;
+}
+template <void (CKorIni::*let)(CKorIni::Long)>
+void StoreLongProperty(CKorIni& o, std::optional<double> n, int32_t fallback) {
+    (o.*let)(n ? plat::CLng(*n) : fallback);
+}
+// Inverted: a positive number switches the alignment off.
+void AlignmentOff(CKorIni& o, std::optional<double> n, int32_t) {
+    o.gDokBezDokKopfAusrichten = (n && *n > 0) ? 0 : -1;
+}
+
+const NumberSetting kLayoutNumbers[] = {
+    {130, "Namen", "DbDelay", 100, StoreLong<&CKorIni::gDbDelay>},
+    {140, "Namen", "BenSpezSpeichern", -1, StoreInteger<&CKorIni::gBenSpezSpeichern>},
+    {150, "KorvoOptionen", "DruckOptionDokBezDokRap", -1, AlignmentOff},
+    {160, "Spread", "PosVMode", -1, StoreInteger<&CKorIni::gPosVMode>},
+    {170, "Spread", "PosVOverlap", 100, StoreInteger<&CKorIni::gPosVOverlap>},
+    {180, "Spread", "PosVRows", 50, StoreInteger<&CKorIni::gPosVRows>},
+    {190, "Drucker", "PageBreakZeiele", 110, StoreInteger<&CKorIni::gPageBreakZeiele>},
+    {200, "Drucker", "PageBreakTotale", 120, StoreInteger<&CKorIni::gPageBreakTotale>},
+    {210, "Drucker", "PageBreakAbschnitt", 400, StoreInteger<&CKorIni::gPageBreakAbschnitt>},
+    {220, "Drucker", "PageBreakUnterstrichCheck", 120, StoreInteger<&CKorIni::gPageBreakUnterstrichCheck>},
+    {230, "Drucker", "PageBreakNeueSeiteTotal", 300, StoreInteger<&CKorIni::gPageBreakNeueSeiteTotal>},
+    {240, "Drucker", "PositionAbstand", 0, StoreInteger<&CKorIni::gPositionAbstand>},
+};
+const NumberSetting kWinSockNumbers[] = {
+    {260, "WinSock", "SendTimeOut", 60, StoreLongProperty<&CKorIni::gWsSendTimeOut>},
+    {270, "WinSock", "SendDelay", 5, StoreLongProperty<&CKorIni::gWsSendDelay>},
+    {280, "WinSock", "WorkDelay", 5, StoreLongProperty<&CKorIni::gWsWorkDelay>},
+};
 
 }  // namespace
 
@@ -149,13 +211,13 @@ bool CKorIni::ReadIni() {
         };
         // Rows 1 to 8: a directory of section "Dateien"; a missing one is
         // announced and then stored empty.
-        auto directory = [&](const char* key, const std::function<void(const std::string&)>& store) {
+        auto directory = [&](const char* key) {
             std::string v = text("Dateien", key, static_cast<size_t>(gGlbConst().FMSIZE()));
             if (v.empty()) {
                 plat::CurrentUi().MsgBox(std::string(key) + " in " + shown + " nicht gefunden", plat::vbOKOnly, "");
                 v.clear();
             }
-            store(v);
+            return v;
         };
 
         fs.at(20);
@@ -166,72 +228,20 @@ bool CKorIni::ReadIni() {
             fs.at(40);
             return result;
         }
-        fs.at(50);
-        directory("ProjektPfad", [&](const std::string& v) { gProjektDir(v); });
-        fs.at(60);
-        directory("VeravuvPfad", [&](const std::string& v) { gVeravuvDir(v); });
-        fs.at(70);
-        directory("StammPfad", [&](const std::string& v) { gStammDir(v); });
-        fs.at(80);
-        directory("LogoPfad", [&](const std::string& v) { gLogoDir(v); });
-        fs.at(90);
-        directory("BitmapPfad", [&](const std::string& v) { gBitMapDir(v); });
-        fs.at(100);
-        directory("RapportPfad", [&](const std::string& v) { gRapportDir(v); });
-        fs.at(110);
-        directory("SIAPfad", [&](const std::string& v) { gSIADir(v); });
-        fs.at(120);
-        directory("DiversPfad", [&](const std::string& v) { gDiversDir(v); });
-
-        std::optional<double> n;
-        fs.at(130);
-        n = number("Namen", "DbDelay");
-        gDbDelay = n ? plat::CLng(*n) : 100;
-        fs.at(140);
-        n = number("Namen", "BenSpezSpeichern");
-        gBenSpezSpeichern = n ? plat::CInt(*n) : -1;
-        fs.at(150);
-        // Inverted: a positive number switches the alignment off.
-        n = number("KorvoOptionen", "DruckOptionDokBezDokRap");
-        gDokBezDokKopfAusrichten = (n && *n > 0) ? 0 : -1;
-        fs.at(160);
-        n = number("Spread", "PosVMode");
-        gPosVMode = n ? plat::CInt(*n) : -1;
-        fs.at(170);
-        n = number("Spread", "PosVOverlap");
-        gPosVOverlap = n ? plat::CInt(*n) : 100;
-        fs.at(180);
-        n = number("Spread", "PosVRows");
-        gPosVRows = n ? plat::CInt(*n) : 50;
-        fs.at(190);
-        n = number("Drucker", "PageBreakZeiele");
-        gPageBreakZeiele = n ? plat::CInt(*n) : 110;
-        fs.at(200);
-        n = number("Drucker", "PageBreakTotale");
-        gPageBreakTotale = n ? plat::CInt(*n) : 120;
-        fs.at(210);
-        n = number("Drucker", "PageBreakAbschnitt");
-        gPageBreakAbschnitt = n ? plat::CInt(*n) : 400;
-        fs.at(220);
-        n = number("Drucker", "PageBreakUnterstrichCheck");
-        gPageBreakUnterstrichCheck = n ? plat::CInt(*n) : 120;
-        fs.at(230);
-        n = number("Drucker", "PageBreakNeueSeiteTotal");
-        gPageBreakNeueSeiteTotal = n ? plat::CInt(*n) : 300;
-        fs.at(240);
-        n = number("Drucker", "PositionAbstand");
-        gPositionAbstand = n ? plat::CInt(*n) : 0;
+        for (const DirectorySetting& d : kDirectories) {
+            fs.at(d.statement);
+            (this->*d.store)(directory(d.key));
+        }
+        auto numbers = [&](const auto& rows) {
+            for (const NumberSetting& r : rows) {
+                fs.at(r.statement);
+                r.store(*this, number(r.section, r.key), r.fallback);
+            }
+        };
+        numbers(kLayoutNumbers);
         fs.at(250);
         gDokumentDir(text("Dateien", "DokumentPfad", 255));
-        fs.at(260);
-        n = number("WinSock", "SendTimeOut");
-        gWsSendTimeOut(n ? plat::CLng(*n) : 60);
-        fs.at(270);
-        n = number("WinSock", "SendDelay");
-        gWsSendDelay(n ? plat::CLng(*n) : 5);
-        fs.at(280);
-        n = number("WinSock", "WorkDelay");
-        gWsWorkDelay(n ? plat::CLng(*n) : 5);
+        numbers(kWinSockNumbers);
         fs.at(290);
         gDolmetConnStr = text("Schnittstelle DOLMET", "DolmetConnectionString", 255);
         fs.at(300);
@@ -243,8 +253,8 @@ bool CKorIni::ReadIni() {
         fs.at(320);
         gVarianteRusko = false;
         fs.at(330);
-        n = number("KorvoOptionen", "VarianteRusko");
-        if (n && *n > 0) gVarianteRusko = true;
+        std::optional<double> rusko = number("KorvoOptionen", "VarianteRusko");
+        if (rusko && *rusko > 0) gVarianteRusko = true;
         fs.at(340);
         result = true;
     } catch (...) {
