@@ -79,22 +79,17 @@ bool TesteFehlerdatei() {
     // A name with "*" or "?" is a pattern, never the name of an error file.
     const std::string& pfad = Fehlerdateipfad;
     if (pfad.find_first_of("*?") != std::string::npos) return true;
-    std::string nativ;
+    const plat::FileSystem& dateien = plat::Files();
+    plat::FileStatus erstellt;
     try {
-        nativ = plat::Files().Resolve(pfad);
+        erstellt = dateien.CreateExclusive(pfad);
     } catch (...) {
         return true;
     }
-    if (nativ.empty()) return true;
-    const int fd = ::open(nativ.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return true;
-    struct stat erstellt {};
-    const bool bekannt = ::fstat(fd, &erstellt) == 0;
-    ::close(fd);
-    struct stat jetzt {};
-    if (bekannt && ::lstat(nativ.c_str(), &jetzt) == 0 && S_ISREG(jetzt.st_mode) &&
-        jetzt.st_dev == erstellt.st_dev && jetzt.st_ino == erstellt.st_ino)
-        ::unlink(nativ.c_str());
+    try {
+        dateien.KillIfSame(pfad, erstellt);
+    } catch (...) {
+    }
     return false;
 }
 

@@ -182,6 +182,61 @@ void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, c
     }
 }
 
+FileStatus StatusOf(const struct stat& st) {
+    FileStatus f;
+    f.kind = S_ISREG(st.st_mode)   ? FileStatus::Kind::Regular
+             : S_ISDIR(st.st_mode) ? FileStatus::Kind::Directory
+             : S_ISLNK(st.st_mode) ? FileStatus::Kind::Link
+                                   : FileStatus::Kind::Other;
+    f.size = static_cast<int64_t>(st.st_size);
+    f.mode = static_cast<uint32_t>(st.st_mode & 07777);
+    f.owner = static_cast<uint32_t>(st.st_uid);
+    f.device = static_cast<uint64_t>(st.st_dev);
+    f.inode = static_cast<uint64_t>(st.st_ino);
+    f.modified = static_cast<int64_t>(st.st_mtime);
+    return f;
+}
+
+class FdOffsetWriter : public OffsetWriter {
+public:
+    explicit FdOffsetWriter(int fd) : fd_(fd) {}
+    ~FdOffsetWriter() override { ::close(fd_); }
+    FdOffsetWriter(const FdOffsetWriter&) = delete;
+    FdOffsetWriter& operator=(const FdOffsetWriter&) = delete;
+    bool WriteAt(int64_t offset, std::string_view bytes) override {
+        // Each write goes to the system at once: a crash of the program after
+        // it keeps what was written.
+        const char* p = bytes.data();
+        size_t n = bytes.size();
+        off_t at = static_cast<off_t>(offset);
+        while (n > 0) {
+            ssize_t w = ::pwrite(fd_, p, n, at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            p += w;
+            n -= static_cast<size_t>(w);
+            at += w;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+class RealPrivateTempFile : public PrivateTempFile {
+public:
+    RealPrivateTempFile(std::string folder, std::string file) : folder_(std::move(folder)), file_(std::move(file)) {}
+    ~RealPrivateTempFile() override {
+        ::unlink(file_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+    const std::string& Path() const override { return file_; }
+
+private:
+    std::string folder_, file_;
+};
+
 char32_t FoldChar(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -438,13 +493,21 @@ void FileSystem::Rename(std::string_view from, std::string_view to) const {
     }
 }
 
-std::string FileSystem::ReadAll(std::string_view path) const {
-    std::string p = Resolve(path);
+namespace {
+
+// The bytes of a file; its status taken on the open file. regularOnly: any
+// other kind of file (a device, a pipe) is refused before a byte is read.
+std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly) {
     struct stat st {};
     if (!StatPath(p, st)) Raise(errFileNotFound);
     if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseErrno(errno);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        Raise(errPathFileAccess);
+    }
+    if (status) *status = StatusOf(st);
     std::string out;
     // Exchange files run to tens of megabytes: one allocation up front.
     if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
@@ -462,6 +525,14 @@ std::string FileSystem::ReadAll(std::string_view path) const {
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+std::string FileSystem::ReadAll(std::string_view path) const { return ReadFile(Resolve(path), nullptr, false); }
+
+std::string FileSystem::ReadWithStatus(std::string_view path, FileStatus& status) const {
+    return ReadFile(Resolve(path), &status, true);
 }
 
 void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) const {
@@ -492,6 +563,60 @@ void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
     mode_t m = st.st_mode & 07777;
     m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
     if (::chmod(p.c_str(), m) != 0) RaiseErrno(errno);
+}
+
+std::optional<FileStatus> FileSystem::Status(std::string_view path, bool followLinks) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    int rc = followLinks ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
+    if (rc != 0) return std::nullopt;
+    return StatusOf(st);
+}
+
+FileStatus FileSystem::CreateExclusive(std::string_view path) const {
+    std::string p = Resolve(path);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseErrno(errno, true);
+    struct stat st {};
+    bool known = ::fstat(fd, &st) == 0;
+    int e = errno;
+    ::close(fd);
+    if (!known) RaiseErrno(e);
+    return StatusOf(st);
+}
+
+bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!StatusOf(st).SameFile(created)) return false;
+    if (::unlink(p.c_str()) != 0) RaiseErrno(errno);
+    return true;
+}
+
+std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) const {
+    std::string p = Resolve(path);
+    bool exists = false;
+    CheckWriteTarget(p, nullptr, &exists);
+    int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseErrno(errno, true);
+    return std::make_unique<FdOffsetWriter>(fd);
+}
+
+std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view parent, std::string_view prefix) const {
+    std::string base = Resolve(parent);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string folder = JoinNative(base, std::string(prefix) + "XXXXXX");
+    if (!::mkdtemp(folder.data())) RaiseErrno(errno, true);
+    std::string file = folder + "/" + std::string(prefix) + "XXXXXX";
+    int fd = ::mkstemp(file.data());
+    if (fd < 0) {
+        int e = errno;
+        ::rmdir(folder.c_str());
+        RaiseErrno(e);
+    }
+    ::close(fd);
+    return std::make_unique<RealPrivateTempFile>(std::move(folder), std::move(file));
 }
 
 const FileSystem& Files() {

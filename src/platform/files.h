@@ -4,6 +4,8 @@
 // separator and came from an empty setting ("\name") is refused with 76.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,36 @@ namespace plat {
 // vbSystem 4, vbVolume 8, vbDirectory 16, vbArchive 32).
 enum FileAttr : int { attrNormal = 0, attrReadOnly = 1, attrHidden = 2, attrSystem = 4,
                       attrVolume = 8, attrDirectory = 16, attrArchive = 32 };
+
+// What stands under a name: its kind, size, permission bits, owner, identity
+// (device and inode) and the time of its last change.
+struct FileStatus {
+    enum class Kind { Regular, Directory, Link, Other };
+    Kind kind = Kind::Other;
+    int64_t size = 0;
+    uint32_t mode = 0;      // permission bits (07777)
+    uint32_t owner = 0;     // user id
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modified = 0;   // seconds since 1970-01-01 UTC
+    bool SameFile(const FileStatus& o) const { return device == o.device && inode == o.inode; }
+};
+
+// A file open for writing at offsets; it stays open while the handle lives.
+class OffsetWriter {
+public:
+    virtual ~OffsetWriter() = default;
+    // Writes the bytes at the offset; false when the system did not take them all.
+    virtual bool WriteAt(int64_t offset, std::string_view bytes) = 0;
+};
+
+// A private temporary file: an empty file in a fresh folder that only its
+// owner may enter. File and folder go when the handle goes.
+class PrivateTempFile {
+public:
+    virtual ~PrivateTempFile() = default;
+    virtual const std::string& Path() const = 0;  // native form
+};
 
 class FileSystem {
 public:
@@ -41,6 +73,30 @@ public:
     virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
+
+    // What stands under the path; nothing when no name does. Without
+    // followLinks a link is reported as a link, not as what it points to.
+    virtual std::optional<FileStatus> Status(std::string_view path, bool followLinks = true) const;
+    // The bytes of a regular file with the status of the very file that was read
+    // (taken on the open file, so it cannot be swapped in between); errors as
+    // ReadAll, and 75 for a device or a pipe.
+    virtual std::string ReadWithStatus(std::string_view path, FileStatus& status) const;
+    // Creates an empty file where no name stands yet, following no link: 58 when
+    // any name stands there (a link or a hidden file included), 76 when the
+    // folder is missing, 70 when it may not be written. The status of the file
+    // it created, taken on that file.
+    virtual FileStatus CreateExclusive(std::string_view path) const;
+    // Deletes the name only while it is still the regular file `created` (same
+    // device and inode, not a link to it), whatever its read-only bit says; true
+    // when it deleted it, false when something else stands there or nothing does.
+    virtual bool KillIfSame(std::string_view path, const FileStatus& created) const;
+    // Opens a file for writing at offsets, creating it when missing and never
+    // cutting it: 76 when the folder is missing, 75 for a folder, 70 when read-only.
+    virtual std::unique_ptr<OffsetWriter> OpenForWriting(std::string_view path) const;
+    // A private temporary file under the folder `parent` (native form): a new
+    // folder "<prefix>XXXXXX" of its owner only with an empty file in it.
+    virtual std::unique_ptr<PrivateTempFile> CreatePrivateTemp(std::string_view parent,
+                                                               std::string_view prefix) const;
 };
 
 // The file layer in use (the real one unless a test installed another).

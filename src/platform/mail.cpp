@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <sstream>
 
+#include "platform/files.h"
+#include "platform/rterror.h"
 #include "platform/settings.h"
 
 namespace plat {
@@ -171,10 +171,12 @@ std::string DateHeader(const LocalTime& t) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
+    try {
+        out = Files().ReadAll(path);
+        return true;
+    } catch (const RtError&) {
+        return false;
+    }
 }
 
 bool MakeFolders(const std::string& path) {

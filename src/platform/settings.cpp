@@ -5,14 +5,11 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/progenv.h"
+#include "platform/rterror.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace plat {
 
@@ -36,36 +33,26 @@ DeployState& DState() {
     return s;
 }
 
-// Reads the file only when its owner alone may read it; the text is checked
-// on the descriptor that is read, so the file cannot be swapped in between.
+// Reads the file only when its owner alone may read it; the mode is the one of
+// the very file that was read, so no other file can be swapped in between.
 DeploymentSettings LoadDeployment(const std::string& folder) {
     DeploymentSettings d;
     if (folder.empty()) return d;  // never the current directory by accident
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
     path += kDeploymentFileName;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return d;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    FileStatus st;
+    std::string bytes;
+    try {
+        bytes = Files().ReadWithStatus(path, st);
+    } catch (const RtError&) {
         return d;
     }
-    if (st.st_mode & (S_IRGRP | S_IROTH)) {
-        ::close(fd);
+    if (st.mode & 044) {
         std::fprintf(stderr, "%s: ignored, others than its owner may read it (make it mode 0600)\n",
                      path.c_str());
         return d;
     }
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        bytes.append(buf, static_cast<size_t>(r));
-    }
-    ::close(fd);
     std::string text = Cp1252ToUtf8(bytes);
     d.present = true;
     d.workgroupPassword = FindIniValue(text, "Deployment", "WorkgroupPassword").value_or("");

@@ -6,9 +6,6 @@
 // of the trace.
 #include "trace/failsafe.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -95,9 +92,7 @@ Trace::Trace(Services services) : svc_(std::move(services)) {
     ownSource_ = Program().name;
 }
 
-Trace::~Trace() {
-    if (circularFd_ >= 0) ::close(circularFd_);
-}
+Trace::~Trace() = default;
 
 const plat::ProgramInfo& Trace::Program() const { return svc_.program ? *svc_.program : plat::Program(); }
 const plat::Clock& Trace::Clock() const { return svc_.clock ? *svc_.clock : plat::CurrentClock(); }
@@ -225,12 +220,12 @@ void Trace::ReadSettings(const std::string& folder, const std::string& iniPath) 
 }
 
 void Trace::OpenCircular() {
-    std::string native = Files().Resolve(settings_.circularPath);
-    int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // the first record write settles it
-    circularFd_ = fd;
-    std::string header = std::to_string(settings_.recordSize) + "HM100";
-    (void)!::pwrite(fd, header.data(), header.size(), 4);
+    try {
+        circular_ = Files().OpenForWriting(settings_.circularPath);
+    } catch (...) {
+    }
+    if (!circular_) return;  // the first record write settles it
+    circular_->WriteAt(4, std::to_string(settings_.recordSize) + "HM100");
 }
 
 void Trace::Start() {
@@ -436,19 +431,16 @@ void Trace::WriteLine(const std::string& line) {
 }
 
 void Trace::WriteCircular(const std::string& line) {
-    if (circularFd_ < 0) {
-        int fd = -1;
+    if (!circular_) {
         try {
-            std::string native = Files().Resolve(settings_.circularPath);
-            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            circular_ = Files().OpenForWriting(settings_.circularPath);
         } catch (...) {
         }
-        if (fd < 0) {
+        if (!circular_) {
             settings_.circularOn = false;
             return;
         }
-        circularFd_ = fd;
-        (void)!::pwrite(fd, "HM100", 5, 0);
+        circular_->WriteAt(0, "HM100");
     }
     int32_t next = int32_t(recordIndex_) + 1;
     if (next > settings_.maxRecords || next > 32767) next = 1;
@@ -456,10 +448,7 @@ void Trace::WriteCircular(const std::string& line) {
     if (settings_.recordSize <= 0) return;
     std::string image = plat::Utf8ToCp1252(line) + std::string(1024, '\0');
     if (image.size() > size_t(settings_.recordSize)) image.resize(size_t(settings_.recordSize));
-    off_t offset = off_t(512) + off_t(recordIndex_ - 1) * off_t(settings_.recordSize);
-    // pwrite hands each record to the system at once: a crash of the program
-    // after this point keeps it.
-    (void)!::pwrite(circularFd_, image.data(), image.size(), offset);
+    circular_->WriteAt(int64_t(512) + int64_t(recordIndex_ - 1) * int64_t(settings_.recordSize), image);
 }
 
 void Trace::WriteMonitor(const std::string& line) {

@@ -17,6 +17,7 @@
 
 namespace plat {
 class FileSystem;
+class OffsetWriter;
 class Ui;
 class Mailer;
 }  // namespace plat
@@ -233,7 +234,7 @@ private:
     int64_t entryOverhead_ = 0, exitOverhead_ = 0, overheadStart_ = 0;
     bool monitorOn_ = false;
     Settings settings_;
-    int circularFd_ = -1;
+    std::unique_ptr<plat::OffsetWriter> circular_;  // the circular log, open for the whole run
     int16_t recordIndex_ = 0;
     uint32_t startTick_ = 0;
     ErrorRecord record_;

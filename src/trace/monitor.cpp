@@ -2,7 +2,6 @@
 // the memory facts of the trace records.
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "trace/failsafe.h"
 
 namespace trace {
@@ -114,8 +114,12 @@ std::string ReadText(const char* path) {
 std::string MonitorSocketPath() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     if (!dir || dir[0] != '/') return std::string();
-    struct stat st {};
-    if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    std::optional<plat::FileStatus> st;
+    try {
+        st = plat::Files().Status(dir);
+    } catch (...) {
+    }
+    if (!st || st->kind != plat::FileStatus::Kind::Directory || st->owner != ::geteuid() || (st->mode & 077) != 0)
         return std::string();
     std::string d = dir;
     while (d.size() > 1 && d.back() == '/') d.pop_back();

@@ -1,8 +1,5 @@
 // The error report: its text (report file and mail attachment), the report
 // mail, and the console and scripted report windows.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -159,22 +156,13 @@ void Trace::MailReport() {
         const char* t = std::getenv("TMPDIR");
         base = (t && *t == '/') ? t : "/tmp";
     }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string dirTemplate = base + "/lodrin4-fserror-XXXXXX";
-    std::vector<char> dirBuf(dirTemplate.begin(), dirTemplate.end());
-    dirBuf.push_back('\0');
-    if (!::mkdtemp(dirBuf.data())) return;
-    const std::string dir = dirBuf.data();
-    std::string fileTemplate = dir + "/report-XXXXXX";
-    std::vector<char> fileBuf(fileTemplate.begin(), fileTemplate.end());
-    fileBuf.push_back('\0');
-    int fd = ::mkstemp(fileBuf.data());
-    if (fd < 0) {
-        ::rmdir(dir.c_str());
-        return;
+    std::unique_ptr<plat::PrivateTempFile> temp;
+    try {
+        temp = Files().CreatePrivateTemp(base, "lodrin4-fserror-");
+    } catch (...) {
     }
-    ::close(fd);
-    const std::string file = fileBuf.data();
+    if (!temp) return;
+    const std::string& file = temp->Path();
 
     const std::string kept = settings_.reportPath;
     settings_.reportPath = file;
@@ -193,8 +181,6 @@ void Trace::MailReport() {
         mailer.Send(m);  // its result is not examined
     } catch (...) {
     }
-    ::unlink(file.c_str());
-    ::rmdir(dir.c_str());
     settings_.reportPath = kept;
 }
 

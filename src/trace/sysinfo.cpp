@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -305,16 +304,15 @@ SysFacts CollectLinuxFacts(const plat::ProgramInfo& program) {
 
     // The program file itself stands for the time stamp and size lines.
     try {
-        struct stat st {};
-        std::string exe = plat::NativePath(program.folder + "\\" + program.name);
-        if (::stat(exe.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        auto st = plat::Files().Status(program.folder + "\\" + program.name);
+        if (st && st->kind == plat::FileStatus::Kind::Regular) {
             struct tm tm {};
-            time_t mt = st.st_mtime;
+            time_t mt = time_t(st->modified);
             if (::localtime_r(&mt, &tm)) {
                 char b[64];
                 std::strftime(b, sizeof b, "%d.%m.%Y %H:%M:%S", &tm);
                 f.exeTimeStamp = std::string(b);
-                f.exeSize = uint64_t(st.st_size);
+                f.exeSize = uint64_t(st->size);
             }
         }
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "checker/TestDaten.h"
 #include "checker/TestTechnisch.h"
 #include "orvalis_hilfe.h"
+#include "support/recording_files.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -198,6 +199,18 @@ TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
     EXPECT_TRUE(fs::exists("/dev/null"));
     Fehlerdateipfad = "";
     EXPECT_TRUE(TesteFehlerdatei());
+}
+
+TEST_F(Parameter, ProbeGehtDurchDieDateischicht) {
+    // Creation and removal both go through the file layer, so its fake sees them.
+    testutil::RecordingFiles dateien;
+    plat::SetFiles(&dateien);
+    Fehlerdateipfad = fehler;
+    EXPECT_FALSE(TesteFehlerdatei());
+    plat::SetFiles(nullptr);
+    EXPECT_EQ(dateien.Of("CreateExclusive"), std::vector<std::string>{"CreateExclusive " + fehler});
+    EXPECT_EQ(dateien.Of("KillIfSame"), std::vector<std::string>{"KillIfSame " + fehler});
+    EXPECT_FALSE(fs::exists(fehler));
 }
 
 TEST_F(Parameter, Meldungstexte) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,6 +276,133 @@ TEST(FilesWrite, AppendCreatesAndGrows) {
     MakeReadOnly(t / "log.txt");
     EXPECT_EQ(ErrOf([&] { F().Append(t / "log.txt", "x"); }), plat::errPermission);
     EXPECT_EQ(ErrOf([&] { F().ReadAll(t / "none"); }), plat::errFileNotFound);
+}
+
+TEST(FilesStatus, KindSizeModeOwnerAndIdentity) {
+    TempFolder t;
+    WriteBytes(t / "Data.bin", "12345");
+    ::chmod((t / "Data.bin").c_str(), 0640);
+    fs::create_directory(t / "sub");
+    ASSERT_EQ(::symlink((t / "Data.bin").c_str(), (t / "link").c_str()), 0);
+
+    auto f = F().Status(t.path() + "\\data.BIN");  // resolved regardless of case
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, plat::FileStatus::Kind::Regular);
+    EXPECT_EQ(f->size, 5);
+    EXPECT_EQ(f->mode, 0640u);
+    EXPECT_EQ(f->owner, ::geteuid());
+    EXPECT_GT(f->modified, 0);
+    EXPECT_EQ(F().Status(t / "sub")->kind, plat::FileStatus::Kind::Directory);
+    EXPECT_EQ(F().Status(t / "link")->kind, plat::FileStatus::Kind::Regular);  // followed by default
+    auto l = F().Status(t / "link", false);
+    EXPECT_EQ(l->kind, plat::FileStatus::Kind::Link);
+    EXPECT_FALSE(l->SameFile(*f));
+    EXPECT_TRUE(F().Status(t / "link")->SameFile(*f));
+    EXPECT_EQ(F().Status("/dev/null")->kind, plat::FileStatus::Kind::Other);
+    EXPECT_FALSE(F().Status(t / "missing"));
+    EXPECT_FALSE(F().Status(t / "missing/deeper"));
+    EXPECT_EQ(ErrOf([] { F().Status("\\name"); }), plat::errPathNotFound);
+}
+
+TEST(FilesStatus, ReadWithStatusDescribesTheFileRead) {
+    TempFolder t;
+    WriteBytes(t / "secret.ini", "[a]\nb=c\n");
+    ::chmod((t / "secret.ini").c_str(), 0600);
+    plat::FileStatus st;
+    EXPECT_EQ(F().ReadWithStatus(t / "SECRET.ini", st), "[a]\nb=c\n");
+    EXPECT_EQ(st.kind, plat::FileStatus::Kind::Regular);
+    EXPECT_EQ(st.mode, 0600u);
+    EXPECT_EQ(st.size, 8);
+    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus(t / "none.ini", st); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus(t.path(), st); }), plat::errPathFileAccess);
+    // A device is never read as a file (ReadAll still reads what it is given).
+    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus("/dev/zero", st); }), plat::errPathFileAccess);
+    EXPECT_EQ(F().ReadAll("/dev/null"), "");
+}
+
+TEST(FilesExclusive, CreatesOnlyWhereNoNameStands) {
+    TempFolder t;
+    auto made = F().CreateExclusive(t.path() + "\\probe.xml");
+    EXPECT_EQ(made.kind, plat::FileStatus::Kind::Regular);
+    EXPECT_EQ(made.size, 0);
+    EXPECT_TRUE(F().Status(t / "probe.xml")->SameFile(made));
+
+    WriteBytes(t / ".hidden.xml", "keep");
+    ASSERT_EQ(::symlink((t / "target.xml").c_str(), (t / "dangling.xml").c_str()), 0);
+    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "probe.xml"); }), plat::errFileExists);
+    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / ".hidden.xml"); }), plat::errFileExists);
+    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "dangling.xml"); }), plat::errFileExists);
+    EXPECT_FALSE(fs::exists(t / "target.xml"));  // the link's target is never created
+    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "missing/x.xml"); }), plat::errPathNotFound);
+    EXPECT_EQ(ReadBytes(t / ".hidden.xml"), "keep");
+}
+
+TEST(FilesExclusive, KillIfSameRemovesOnlyTheFileItCreated) {
+    TempFolder t;
+    auto made = F().CreateExclusive(t / "probe.xml");
+    MakeReadOnly(t / "probe.xml");  // its own file goes whatever the bit says
+    EXPECT_TRUE(F().KillIfSame(t / "PROBE.xml", made));
+    EXPECT_FALSE(fs::exists(t / "probe.xml"));
+    EXPECT_FALSE(F().KillIfSame(t / "probe.xml", made));  // nothing stands there any more
+
+    // Another file put under the name in between stays (the created one is
+    // moved aside, so its inode cannot be handed to the newcomer).
+    made = F().CreateExclusive(t / "probe.xml");
+    fs::rename(t / "probe.xml", t / "aside.xml");
+    WriteBytes(t / "other.xml", "other");
+    fs::rename(t / "other.xml", t / "probe.xml");
+    EXPECT_FALSE(F().KillIfSame(t / "probe.xml", made));
+    EXPECT_EQ(ReadBytes(t / "probe.xml"), "other");
+
+    // A link to the created file is not the file: neither goes.
+    made = F().CreateExclusive(t / "real.xml");
+    ASSERT_EQ(::symlink((t / "real.xml").c_str(), (t / "alias.xml").c_str()), 0);
+    EXPECT_FALSE(F().KillIfSame(t / "alias.xml", made));
+    EXPECT_TRUE(fs::exists(t / "real.xml"));
+    EXPECT_TRUE(fs::is_symlink(t / "alias.xml"));
+}
+
+TEST(FilesOffsets, WritesAtOffsetsWhileOpenAndNeverCuts) {
+    TempFolder t;
+    {
+        auto w = F().OpenForWriting(t.path() + "\\circ.log");
+        EXPECT_TRUE(w->WriteAt(4, "abc"));
+        EXPECT_TRUE(w->WriteAt(0, "HM"));
+        // Visible to readers while the file is still open.
+        EXPECT_EQ(ReadBytes(t / "circ.log"), std::string("HM\0\0abc", 7));
+    }
+    {
+        auto w = F().OpenForWriting(t / "CIRC.LOG");  // the existing file, not cut
+        EXPECT_TRUE(w->WriteAt(1, "x"));
+    }
+    EXPECT_EQ(ReadBytes(t / "circ.log"), std::string("Hx\0\0abc", 7));
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"circ.log"});
+
+    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t / "missing/circ.log"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t.path()); }), plat::errPathFileAccess);
+    MakeReadOnly(t / "circ.log");
+    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t / "circ.log"); }), plat::errPermission);
+}
+
+TEST(FilesPrivateTemp, OwnerOnlyAndGoneWithTheHandle) {
+    TempFolder t;
+    std::string folder, file;
+    {
+        auto temp = F().CreatePrivateTemp(t.path() + "/", "lodrin4-x-");
+        file = temp->Path();
+        folder = fs::path(file).parent_path().string();
+        EXPECT_EQ(fs::path(folder).parent_path().string(), t.path());
+        EXPECT_EQ(fs::path(folder).filename().string().rfind("lodrin4-x-", 0), 0u);
+        EXPECT_EQ(F().Status(folder)->mode, 0700u);
+        EXPECT_EQ(F().Status(file)->mode, 0600u);
+        EXPECT_EQ(ReadBytes(file), "");
+        F().Append(file, "report");
+        EXPECT_EQ(ReadBytes(file), "report");
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{});
+    EXPECT_EQ(ErrOf([&] { F().CreatePrivateTemp(t / "missing", "x-"); }), plat::errPathNotFound);
 }
 
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {

@@ -1,4 +1,5 @@
 #include "platform/settings.h"
+#include "support/recording_files.h"
 #include "platform_test_util.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ TEST_F(DeploymentTest, OwnerOnlyFileIsRead) {
     EXPECT_TRUE(plat::WorkgroupPassword() == secret);  // not EXPECT_EQ: a failure must not print it
     EXPECT_EQ(d.scratchFolder, "/var/tmp/lodrin");
     EXPECT_TRUE(err.empty());
+}
+
+TEST_F(DeploymentTest, ReadThroughTheFileLayerWithTheModeOfTheFileRead) {
+    TempFolder t;
+    WriteDeployment(t, 0600);
+    testutil::RecordingFiles files;
+    plat::SetFiles(&files);
+    const bool present = plat::Deployment().present;
+    plat::SetFiles(nullptr);
+    EXPECT_TRUE(present);
+    EXPECT_EQ(files.Of("ReadWithStatus"),
+              std::vector<std::string>{"ReadWithStatus " + t.path() + "/" + plat::kDeploymentFileName});
 }
 
 TEST_F(DeploymentTest, FileOthersMayReadIsRefusedWithoutShowingTheValue) {
