@@ -1,9 +1,6 @@
 #include "platform/db/dbadmin.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/db/internal.h"
 #include "platform/db/sha256.h"
@@ -26,8 +23,7 @@ sqlite3* CreateFile(const std::string& path) {
     } catch (...) {
         Fail(errFileNotFound, kSrc, path);
     }
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0) Fail(3204, kSrc);
+    if (plat::Files().Status(native)) Fail(3204, kSrc);
     sqlite3* conn = nullptr;
     int rc = sqlite3_open_v2(native.c_str(), &conn,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
