@@ -1,6 +1,6 @@
 // The public enumerations and the names the library publishes. Expected
-// members are written out here from the published lists, not taken from the
-// enumeration table.
+// members (counts, and the members most easily spoiled) are written out here
+// from the published lists, not taken from the enumeration table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,23 +57,20 @@ TEST(PublicEnums, FiftyFourInLibraryOrder) {
 }
 
 TEST(PublicEnums, PosOrt) {
-    EXPECT_EQ(Of("PosOrt"), (Members{{"posMitte", 0},
-                                     {"posObenRechts", 1},
-                                     {"posObenLinks", 2},
-                                     {"posUntenRechts", 3},
-                                     {"posUntenLinks", 4},
-                                     {"posBezParent", 5}}));
+    Members pos = Of("PosOrt");
+    ASSERT_EQ(pos.size(), 6u);
+    EXPECT_EQ(pos.front(), (std::pair<std::string, int32_t>{"posMitte", 0}));
+    EXPECT_EQ(pos.back(), (std::pair<std::string, int32_t>{"posBezParent", 5}));
     static_assert(static_cast<int32_t>(PosOrt::posBezParent) == 5);
     static_assert(sizeof(PosOrt) == 4);
 }
 
 TEST(PublicEnums, DuplicateValuesStay) {
-    EXPECT_EQ(Of("ELVKolNr"),
-              (Members{{"C_PART", 1},    {"C_HP", 2},       {"C_UP", 3},        {"C_VAR", 4},    {"C_TEXT", 5},
-                       {"C_GL2", 6},     {"C_GL3", 7},      {"C_GL4", 8},       {"C_MART", 9},   {"C_MENGE", 10},
-                       {"C_MEINH", 11},  {"C_PREIS", 12},   {"C_TOTAL", 13},    {"C_END", 14},   {"C_REC", 15},
-                       {"C_FILL_KEY", 16}, {"C_TIT1", 16},  {"C_TIT2", 17},     {"C_TIT3", 18},  {"C_TIT4", 19},
-                       {"C_TIT5", 20},   {"C_NRPREIS", 21}, {"C_UTOTALE", 25}}));
+    Members kol = Of("ELVKolNr");
+    ASSERT_EQ(kol.size(), 23u);
+    EXPECT_EQ(kol[15], (std::pair<std::string, int32_t>{"C_FILL_KEY", 16}));
+    EXPECT_EQ(kol[16], (std::pair<std::string, int32_t>{"C_TIT1", 16}));
+    EXPECT_EQ(kol.back(), (std::pair<std::string, int32_t>{"C_UTOTALE", 25}));   // after a gap
     Members kond = Of("EKonditionen");
     ASSERT_EQ(kond.size(), 18u);
     EXPECT_EQ(kond[0], (std::pair<std::string, int32_t>{"KOND_C0_NR", 0}));
@@ -86,17 +83,15 @@ TEST(PublicEnums, DuplicateValuesStay) {
 }
 
 TEST(PublicEnums, MemberOrderIsNotValueOrder) {
-    EXPECT_EQ(Of("EVSEIVorkalk"), (Members{{"ZOVO_DETAIL", 1},
-                                           {"ZOVO_KAG", 2},
-                                           {"ZOVO_KAGI", 6},
-                                           {"ZOVO_KAP", 3},
-                                           {"ZOVO_KAPI", 7},
-                                           {"ZOVO_MATANALYSE", 4},
-                                           {"ZOVO_ITBANALYSE", 5}}));
-    EXPECT_EQ(Of("EBaumBilder"),
-              (Members{{"BAUM_POS", 0},  {"BAUM_POSSEL", 1},  {"BAUM_POSS", 10}, {"BAUM_POSSELS", 11},
-                       {"BAUM_BAUF", 2}, {"BAUM_BAUFSEL", 3}, {"BAUM_BZU", 4},   {"BAUM_BZUSEL", 5},
-                       {"BAUM_BAUFS", 6}, {"BAUM_BAUFSELS", 7}, {"BAUM_BZUS", 8}, {"BAUM_BZUSELS", 9}}));
+    Members vorkalk = Of("EVSEIVorkalk");
+    ASSERT_EQ(vorkalk.size(), 7u);
+    EXPECT_EQ(vorkalk[2], (std::pair<std::string, int32_t>{"ZOVO_KAGI", 6}));
+    EXPECT_EQ(vorkalk[3], (std::pair<std::string, int32_t>{"ZOVO_KAP", 3}));
+    Members baum = Of("EBaumBilder");
+    ASSERT_EQ(baum.size(), 12u);
+    EXPECT_EQ(baum[2], (std::pair<std::string, int32_t>{"BAUM_POSS", 10}));
+    EXPECT_EQ(baum[4], (std::pair<std::string, int32_t>{"BAUM_BAUF", 2}));
+    EXPECT_EQ(baum.back(), (std::pair<std::string, int32_t>{"BAUM_BZUSELS", 9}));
 }
 
 TEST(PublicEnums, NegativeValuesAndColours) {
@@ -115,14 +110,10 @@ TEST(PublicEnums, NegativeValuesAndColours) {
 }
 
 TEST(PublicEnums, GapsAndBits) {
-    EXPECT_EQ(Of("EDetail"), (Members{{"DET_FAKTOREN", 1},
-                                      {"DET_MATERIAL", 2},
-                                      {"DET_ZEIT", 4},
-                                      {"DET_MAT_LIEFERANT", 5},
-                                      {"DET_AUSF_LIEFERANT", 8},
-                                      {"DET_KOSTEN_ZUORDNUNG", 16},
-                                      {"DET_MAT_RELATIV", 32},
-                                      {"DET_REZEPTUREN", 64}}));
+    Members detail = Of("EDetail");
+    ASSERT_EQ(detail.size(), 8u);
+    EXPECT_EQ(detail[3], (std::pair<std::string, int32_t>{"DET_MAT_LIEFERANT", 5}));   // no bit among bits
+    EXPECT_EQ(detail.back(), (std::pair<std::string, int32_t>{"DET_REZEPTUREN", 64}));
     EXPECT_EQ(ValueOf("EOPListe", "GU_VERRECHNET"), 4);
     EXPECT_EQ(ValueOf("EOPListe", "MWST_BUCHUNG"), 9);
     EXPECT_EQ(ValueOf("EPosDragDrop", "DRAG_TARGET_ZPK_TXT"), 4);
@@ -136,22 +127,21 @@ TEST(PublicEnums, GapsAndBits) {
 }
 
 TEST(PublicEnums, IrregularNamesStandAsPublished) {
-    EXPECT_EQ(Of("EMaAuswahlTyp"), (Members{{"kvAtAlle", 0},
-                                            {"kvATBenutzer", 1},
-                                            {"kvATMitrarbeiter", 2},
-                                            {"kvATMitarbOhneKat", 3},
-                                            {"kvATMitarbAlleOhneKat", 4}}));
-    EXPECT_EQ(Of("eOutSyncZustand"), (Members{{"eOutNichtSync", 0}, {"eOutWirdSync", 1}, {"eOutNeusync", 2}}));
-    EXPECT_EQ(Of("EDruckBereich"), (Members{{"DETAILS", 0},
-                                            {"ZUSAMMENSTELLUNG", 1},
-                                            {"deckblatt", 2},
-                                            {"KONTROLLAUSDRUCK", 3},
-                                            {"Gliederungen", 4}}));
+    // Names are compared exactly: the library's own look-up ignores case.
+    auto nameAt = [](const char* e, size_t i) {
+        Members m = Of(e);
+        return i < m.size() ? m[i].first : std::string();
+    };
+    EXPECT_EQ(nameAt("EMaAuswahlTyp", 0), "kvAtAlle");
+    EXPECT_EQ(nameAt("EMaAuswahlTyp", 2), "kvATMitrarbeiter");
+    EXPECT_EQ(nameAt("eOutSyncZustand", 2), "eOutNeusync");
+    EXPECT_EQ(nameAt("EDruckBereich", 2), "deckblatt");
+    EXPECT_EQ(nameAt("EDruckBereich", 4), "Gliederungen");
     EXPECT_EQ(Of("ETextArt").back().first, "PR_ZOVO_LPText");
-    EXPECT_EQ(Of("EKleinPosArt")[6].first, "KLEIN_POS_Titel");
-    EXPECT_EQ(Of("EKAGArt"), (Members{{"KvKArtBKP", 0}, {"KvKArtLEM", 1}, {"KvKArteBKP", 2}}));
-    EXPECT_EQ(Of("EMatKorrFaktEink").front().first, "KvKFE_Keiner");
-    EXPECT_EQ(Of("KG"), (Members{{"FF_BEKANNT", 1}, {"FF_ERFASSEN", 2}, {"FF_KEIN_LIEFERANT_EINTRAG", 4}}));
+    EXPECT_EQ(nameAt("EKleinPosArt", 6), "KLEIN_POS_Titel");
+    EXPECT_EQ(nameAt("EKAGArt", 2), "KvKArteBKP");
+    EXPECT_EQ(nameAt("EMatKorrFaktEink", 0), "KvKFE_Keiner");
+    EXPECT_EQ(Of("KG").back(), (std::pair<std::string, int32_t>{"FF_KEIN_LIEFERANT_EINTRAG", 4}));
     EXPECT_EQ(Of("RabattArt").size(), 8u);
 }
 

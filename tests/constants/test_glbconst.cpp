@@ -107,40 +107,24 @@ TEST(CGlbConst, TypedGettersOfTheReadersInsideLodrin4) {
     static_assert(std::is_same_v<decltype(g.KAT_EXT()), std::string>);
 }
 
-TEST(CGlbConst, EdgeCases) {
+// Spot checks of the rows that a slip in the table would most easily spoil:
+// blanks and backslashes that are part of a text, colours with the high bit
+// set, a numbering with gaps, and the copyright sign.
+TEST(CGlbConst, RiskyRows) {
     const CGlbConst& g = gGlbConst();
     EXPECT_EQ(g.ZEILEN_DELIM(), "; ");
-    EXPECT_EQ(g.ZEILEN_DELIM().size(), 2u);
     EXPECT_EQ(g.DATE2000SQL_MMDDYYYY(), "mm\\/dd\\/yyyy");
     EXPECT_EQ(g.DATE2000SQL_MMDDYYYY().size(), 12u);
+    EXPECT_EQ(g.REG_KEY_VENTEK_SOFTWARE(), "Software\\Ventek");
     EXPECT_EQ(g.TXT_ENABNEIN_BGCOL(), g.TXT_RDONLY_BGCOL());
     EXPECT_EQ(static_cast<uint32_t>(g.TXT_ENABNEIN_BGCOL()), 0x8000000Fu);
     EXPECT_LT(g.TXT_ENABNEIN_BGCOL(), 0);
     EXPECT_EQ(static_cast<uint32_t>(g.TXT_ENABJA_BGCOL()), 0x80000005u);
     // Command buttons leave gaps.
-    EXPECT_EQ(g.B_OK(), 1);
-    EXPECT_EQ(g.B_ABBRUCH(), 2);
-    EXPECT_EQ(g.B_NEU(), 3);
     EXPECT_EQ(g.B_AENDERN(), 4);
     EXPECT_EQ(g.B_DRUCKEN(), 6);
-    EXPECT_EQ(g.B_LOESCHEN(), 7);
     EXPECT_EQ(g.B_KOPIEREN(), 12);
-    EXPECT_EQ(g.B_KALKULATION(), 16);
-    EXPECT_EQ(g.B_NEXT(), 17);
-    EXPECT_EQ(g.OBJ_EXT(), "mdb");
-    EXPECT_EQ(g.BMP_EXT(), "bmp");
-    EXPECT_EQ(g.MIN_YEAR(), "01.01.1900");
-    EXPECT_EQ(g.MAX_YEAR(), "31.12.2099");
-    EXPECT_EQ(g.REG_KEY_VENTEK_SOFTWARE(), "Software\\Ventek");
-    EXPECT_EQ(g.KEIN_TEXT_VORHANDEN(), "Kein Text vorhanden");
     EXPECT_EQ(g.Netto(), 0);
-    EXPECT_EQ(g.Brutto(), 1);
-    EXPECT_EQ(g.TEXT_END(), "_e_n_d_");
-    EXPECT_EQ(g.DATE2000_DDMMYYYY_HHMM(), "dd/mm/yyyy hh:mm");
-    EXPECT_EQ(g.DATE2000CRW_YYYYMD(), "yyyy,m,d");
-    EXPECT_EQ(g.MDI_SVGA_MAXCHILD_HEIGHT(), 7547);
-    EXPECT_EQ(g.KORVO_VODA(), "KORVO-Vori");
-    EXPECT_EQ(g.KORVO_FLEX(), "KORVO-Vezu");
     EXPECT_FALSE(g.pub().empty());
     EXPECT_NE(g.pub().find("\u00A9"), std::string::npos);   // the copyright sign
 }

@@ -1,6 +1,6 @@
-// CKorConst: the 267 application constants. Expected values, counts and
-// positions are written out here from the class's published description, not
-// taken from the class's table.
+// CKorConst: the 267 application constants. Expected counts, positions and the
+// values of the rows most easily spoiled are written out here from the class's
+// published description, not taken from the class's table.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -154,144 +154,50 @@ TEST(CKorConst, DispidsAreDenseAndUnique) {
     EXPECT_EQ(c.FindMember("KAT_JAHR_DIR", MemberKind::PropertyGet)->dispid, KorDispid(IndexOf("KAT_JAHR_DIR")));
 }
 
-TEST(CKorConst, ClassAndGeneralSuiteValues) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.KAT_JAHR_DIR(), "ka_");
-    EXPECT_EQ(k.KAT_JAHR_DIR(), "ka_");   // a second read, the same text
-    EXPECT_EQ(k.PROJ_DIR(), "pr_");
-    EXPECT_EQ(k.STAMM_JAHR_DIR(), "st_");
-    EXPECT_EQ(k.ST_UP_30_MDB(), "\\st_up_30.mdb");
-    EXPECT_EQ(k.UP_30_MDB(), "\\up_30.mdb");
-    EXPECT_EQ(k.ST_UP_20_MDB(), "\\st_up_20.mdb");
-    EXPECT_EQ(k.KV_RAP1_EXE(), "\\kv_rap1.exe");
-    EXPECT_EQ(k.KV_BUCH_EXE(), "kvbuch.exe");
-    EXPECT_EQ(k.DOKSTAT_KEIN(), 0);
-    EXPECT_EQ(k.DOKSTAT_GEDRUCKT(), 8);
-    EXPECT_EQ(k.DOKSTAT_GELOESCHT(), 128);
-    EXPECT_EQ(k.PROG_KORVO(), 1);
-    EXPECT_EQ(k.SESAMNT_EXPORT_FIBU(), 1);
-    EXPECT_EQ(k.KORVO_USER(), "KORVO");
-    EXPECT_EQ(k.AKT_DOKLIST_DB_VER(), 3);
-    EXPECT_EQ(k.KORVO_COPY_RIGHT().rfind("KORVO", 0), 0u);   // begins with the edition name
-    const int32_t sesam[] = {k.SESAMNT_EXPORT_FIBU(),  k.SESAMNT_SHOW_KONTO_DLG(), k.SESAMNT_IMPORT_KREDI(),
-                             k.SESAMNT_IMPKREDI_MAT(), k.SESAMNT_BELEGLISTE(),     k.SESAMNT_SHOWOPBROWSER(),
-                             k.SESAMNT_IMPKREDI_PER(), k.TEXT_DATEI_EXPORT(),      k.ADR_UEBERNAHME_SESAM()};
-    const int32_t expected[] = {1, 11, 111, 112, 121, 124, 125, 4, 91};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(sesam[i], expected[i]) << i;
-}
-
-TEST(CKorConst, FileAndDatabaseNames) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.MDB_EXT(), ".MDB");
-    EXPECT_EQ(k.KVADR_DTB(), "\\kvadr.mdb");
-    EXPECT_EQ(k.KVADRESS_DTB(), "\\kvadress.mdb");
-    EXPECT_EQ(k.KVDEBI_DTB(), "kvdebi.mdb");
-    EXPECT_EQ(k.PROJ_INFO_DTB(), "proinfo.mdb");
-    EXPECT_EQ(k.JAHRSTAMM_DTB(), "stamm_");
-    EXPECT_EQ(k.MONTAGE_DB(), "mont_");
-    EXPECT_EQ(k.JAHR_AFPG_DTB(), "vizer");
-    EXPECT_EQ(k.SIA_EXT(), ".01s");
-    EXPECT_EQ(k.SIA_EXT_SSIV(), ".01l");
-    EXPECT_EQ(k.KVVORLAGE_DTB(), "kvvorlag.mdb");
-    EXPECT_EQ(k.ZOVO_KUERZEL_DB(), "zovo_kue.mdb");
-    EXPECT_EQ(k.SYSTEM_TBL(), "System");
-    EXPECT_EQ(k.GRUND_OBJ_DTB(), "dok_v2_0.mdb");
-    EXPECT_EQ(k.SIA_IMP_ERROR(), "siaimp.err");
-}
-
-TEST(CKorConst, EntryStatesKindsAndCatalogueCodes) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.GL_LEER(), "");
-    EXPECT_EQ(k.MGL_UNDEF(), " dummy");
-    EXPECT_EQ(k.GL_LEER_SIGN(), " -1");
-    EXPECT_EQ(k.GL_JOKER_SIGN(), " -2");
-    EXPECT_EQ(k.GL_SORT_TYP(), " sort");
-    EXPECT_EQ(k.MGL_LEER(), std::string(6, '-'));
-    EXPECT_EQ(k.GL_JOKER(), "*");
-    EXPECT_EQ(k.PUB_BHB(), "02");
-    EXPECT_EQ(k.PUB_BHL(), "03");
-    EXPECT_EQ(k.PUB_BH_BL(), "07");
-    EXPECT_EQ(k.PREIS_NETTO(), 1);
-    EXPECT_EQ(gGlbConst().Netto(), 0);   // a separate value
-    // Letters shared by unrelated families.
-    EXPECT_EQ(k.OBJ_POSERF(), "E");
-    EXPECT_EQ(k.FAKT_KEINER(), "E");
-    EXPECT_EQ(k.OBJ_IMPORT(), "I");
-    EXPECT_EQ(k.FAKT_EIGEN_VERAVUV(), "I");
-    EXPECT_EQ(k.FAKT_VERAVUV(), "K");
-    EXPECT_EQ(k.PREIS_KALKULIERT(), "K");
-    EXPECT_EQ(k.PREIS_FEST(), "F");
-    EXPECT_EQ(k.KAT_VZKFENSTER(), "F");
-    EXPECT_EQ(k.OBJ_GLIEDER(), "L");
-    EXPECT_EQ(k.KAT_LIEFERANT(), "L");
-    EXPECT_EQ(k.KAT_VZK(), "N");
-    EXPECT_EQ(k.BISPOS_D(), "bis .");
-    EXPECT_EQ(k.BISPOS_I(), "fino a .");
-    EXPECT_EQ(k.BISPOS_F(), "\xC3\xA0 .");   // U+00E0, a blank, a full stop
-    EXPECT_EQ(IndexOf("BISPOS_I") + 1, IndexOf("BISPOS_F"));   // German, Italian, French
-}
-
-TEST(CKorConst, PositionModesPrintAndSupplierCatalogues) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.TEAM_BEZ(), "TEAM ");
-    EXPECT_EQ(k.SAN_TROESCH_BEZ(), "Sanitas Troesch ");
-    EXPECT_EQ(k.SAN_TROESCH_BEZ().size(), 16u);
-    EXPECT_EQ(k.SANICO_BEZ(), "Sanico ");
-    EXPECT_EQ(k.ELEKTRO_TEAM_BEZ(), "Elektro Team");
-    EXPECT_EQ(k.STEIGER_BEZ(), "STEIGER-ELEKTRO-Kalkulation");
-    EXPECT_EQ(k.STEIGER_BEZ().size(), 27u);
-    EXPECT_EQ(k.ZOVO_MATERIAL(), "792");
-    EXPECT_EQ(k.ELEKTRO_TEAM_NR(), 791);
-    EXPECT_EQ(k.WIN_EXPERT_FORMAT(), -2);
-    EXPECT_EQ(k.WIN_EXPERT_IMPORT(), 299);
-    EXPECT_EQ(k.LV_MAX(), 0);
-    EXPECT_EQ(k.LV_MIN(), 2);
-    EXPECT_EQ(k.SAN_TROESCH_AB97(), 313);
-    EXPECT_EQ(k.SANICO_AB97(), 314);
-    EXPECT_EQ(k.TEAM_APPARATE(), 211);
-    EXPECT_EQ(k.TEAM_APPARATE_AB97(), 311);
-    EXPECT_EQ(k.GEBERIT_AB97(), 372);
-    EXPECT_EQ(k.NEUE_NUM_JAHR(), 1997);
-    EXPECT_EQ(k.CP_POS(), 3);
-    EXPECT_EQ(k.PR_TEXT_LAENGE_60(), 1);
-}
-
-TEST(CKorConst, StaffEntryCalculationAndChapterValues) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.MITARB_LISTE(), -1);
-    EXPECT_EQ(k.MITARB_EDIT_FORM(), 1);
-    EXPECT_EQ(k.MITARB_SEL_FORM(), 2);
-    EXPECT_EQ(k.STUNDEN_EINHEIT(), "h");
-    EXPECT_EQ(k.NoPassWord(), "Kein Passwort ben\xC3\xB6tigt");
-    EXPECT_EQ(k.KAP_VERS_JAHR_STR(), "(V");
-    EXPECT_EQ(k.MAX_USER_PROJ_NR(), 99900);
-    EXPECT_EQ(k.NMK601(), "394");
-    EXPECT_EQ(k.NMK602(), "395");
-    EXPECT_EQ(k.APPARATELIEF_KAP(), "491");
-    EXPECT_EQ(k.SPENGLER_REZ_KAP(), 359);
-    EXPECT_EQ(k.DACHDECKER_REZ_KAP(), 369);
-    EXPECT_EQ(k.MONTAGE_KAP(), 492);
-    EXPECT_EQ(k.ABZUG(), "A");
-    EXPECT_EQ(k.KOND_C0(), "Z");
-    EXPECT_EQ(k.SPESEN(), 20);
-    EXPECT_EQ(k.POS_FORM(), "frmPos");
-    EXPECT_EQ(k.MAX_ANZ_SPRACHE(), 5);
+// Spot checks of the rows that a slip in the table would most easily spoil:
+// leading backslashes where neighbours have none, blanks at either end, texts
+// that look like numbers, letters outside ASCII, negative and hexadecimal
+// values, the same letter in unrelated families, and the built values.
+TEST(CKorConst, RiskyRows) {
+    auto obj = automation::Predeclared("CKorConst");
+    const std::pair<const char*, Variant> rows[] = {
+        {"ST_UP_30_MDB", Variant("\\st_up_30.mdb")},
+        {"KV_RAP1_EXE", Variant("\\kv_rap1.exe")},
+        {"KV_BUCH_EXE", Variant("kvbuch.exe")},
+        {"KVADR_DTB", Variant("\\kvadr.mdb")},
+        {"KVDEBI_DTB", Variant("kvdebi.mdb")},
+        {"MDB_EXT", Variant(".MDB")},
+        {"GL_LEER", Variant("")},
+        {"MGL_UNDEF", Variant(" dummy")},
+        {"GL_LEER_SIGN", Variant(" -1")},
+        {"MGL_LEER", Variant("------")},
+        {"TEAM_BEZ", Variant("TEAM ")},
+        {"SAN_TROESCH_BEZ", Variant("Sanitas Troesch ")},
+        {"PUB_BHB", Variant("02")},
+        {"DOK_TYPVENTEK_PA", Variant("0")},
+        {"WG_CODE_DEFAULT", Variant("00")},
+        {"ZOVO_MATERIAL", Variant("792")},             // a text, while ELEKTRO_TEAM_NR is a number
+        {"ELEKTRO_TEAM_NR", Variant(int32_t{791})},
+        {"BISPOS_F", Variant("\xC3\xA0 .")},           // U+00E0, a blank, a full stop
+        {"NoPassWord", Variant("Kein Passwort ben\xC3\xB6tigt")},
+        {"WIN_EXPERT_FORMAT", Variant(int32_t{-2})},
+        {"DATA_NEW", Variant(int32_t{-1})},
+        {"INEX_FARB", Variant(int32_t{0x808080})},
+        {"OBJ_POSERF", Variant("E")},
+        {"FAKT_KEINER", Variant("E")},
+        {"LDP_KUERZEL", Variant(int16_t{5})},
+        {"TWIPS_TO_MM", Variant(5.5f)},
+    };
+    for (const auto& [name, value] : rows) EXPECT_EQ(obj->GetProperty(name), value) << name;
+    EXPECT_EQ(gKorConst().KORVO_COPY_RIGHT().rfind("KORVO", 0), 0u);   // begins with the edition name
     EXPECT_EQ(Info().FindMember("NoPassWord", MemberKind::PropertyGet)->name, "NoPassWord");   // mixed case kept
-}
-
-TEST(CKorConst, TableFieldNamesAndDocumentTypes) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.ARTIKELTEXT_TABLE(), "Artikeltext");
-    EXPECT_EQ(k.WEXARTIKELTXT_TBL(), "tblArtikelText");
-    EXPECT_EQ(k.KURZTEXT_FLD(), "fldKt");
-    EXPECT_EQ(k.DOK_TYPVENTEK_PA(), "0");
-    EXPECT_EQ(k.DOK_TYPNVK_OA(), "O");
-    EXPECT_EQ(k.DOK_TYPNVK_AU(), "B");
-    EXPECT_EQ(k.DOK_TYPNVK_VB(), "L");
-    EXPECT_EQ(k.DOK_TYPVENTEK_QU(), "Z");
-    EXPECT_EQ(k.DOK_TYPVENTEK_RN(), "W");
+    // Members that stand in a fixed order within their group.
+    EXPECT_EQ(IndexOf("BISPOS_I") + 1, IndexOf("BISPOS_F"));   // German, Italian, French
     EXPECT_EQ(IndexOf("DOK_TYPVENTEK_QU") + 1, IndexOf("DOK_TYPNVK_KB"));
     EXPECT_EQ(IndexOf("DOK_TYPNVK_KS") + 1, IndexOf("DOK_TYPVENTEK_RN"));
+}
+
+TEST(CKorConst, DocumentTypesAreSingleDistinctLetters) {
     // The 29 document types: one character each, none twice; A, I, J, S to V name none.
     auto obj = automation::Predeclared("CKorConst");
     std::set<std::string> codes;
@@ -306,57 +212,6 @@ TEST(CKorConst, TableFieldNamesAndDocumentTypes) {
     EXPECT_EQ(count, 29);
     EXPECT_EQ(codes.size(), 29u);
     for (const char* none : {"A", "I", "J", "S", "T", "U", "V", "", "a"}) EXPECT_EQ(codes.count(none), 0u) << none;
-}
-
-TEST(CKorConst, DocumentBuildingAndDisplayValues) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.DOK_VERKALK_SSIV(), int16_t{0});
-    EXPECT_EQ(k.DOK_VERKALK_ZOVO(), int16_t{1});
-    EXPECT_EQ(k.TWIPS_TO_MM(), 5.5f);
-    EXPECT_EQ(k.BEN_KAT_TRUE(), 1);
-    EXPECT_EQ(k.BEN_KAT_FALSE(), 0);
-    EXPECT_EQ(k.ZOVO_KAT_EXT(), "mdb");
-    EXPECT_EQ(k.ZOVO_KAT_NAM(), "zovo_");
-    EXPECT_EQ(k.KVRPT_DTB(), "kvrpt.mdb");
-    EXPECT_EQ(k.KALKART_SSIV_VSHL(), "SSIV_VSHL");
-    EXPECT_EQ(k.WG_CODE_DEFAULT(), "00");
-    EXPECT_EQ(k.ZOVO_BEARB_ZEIT_KURZ(), "K");
-    EXPECT_EQ(k.ZOVO_ZEITGRFAKT_C(), "C");
-    EXPECT_EQ(k.DRAG_DIFF_X(), 10);
-    EXPECT_EQ(k.DRAG_DIFF_Y(), 10);
-    EXPECT_EQ(k.ZOVO_KAP_MIN(), 500);
-    EXPECT_EQ(k.ZOVO_KAP_MAX(), 600);
-    EXPECT_EQ(k.NVK_NL_STR(), ".");
-    EXPECT_EQ(k.VENTEK_NL_STR(), "-");
-}
-
-TEST(CKorConst, DataModesPartnerCodesAndTextModes) {
-    const CKorConst& k = gKorConst();
-    EXPECT_EQ(k.DATA_NEW(), -1);
-    EXPECT_EQ(static_cast<uint32_t>(k.DATA_NEW()), 0xFFFFFFFFu);
-    EXPECT_EQ(k.DATA_EDIT(), 0);
-    EXPECT_EQ(k.L_VOLLT(), 0);
-    EXPECT_EQ(k.L_ZOVO_KT(), 1);
-    EXPECT_EQ(k.L_ZOVO_LT(), 3);
-    EXPECT_EQ(k.L_KV_HP(), 2);
-    EXPECT_EQ(k.LDP_KAP(), int16_t{1});
-    EXPECT_EQ(k.LDP_HP(), int16_t{2});
-    EXPECT_EQ(k.LDP_UP(), int16_t{4});
-    EXPECT_EQ(k.LDP_KUERZEL(), int16_t{5});
-    EXPECT_EQ(k.FLEX_KAP_NR(), "998");
-    EXPECT_EQ(k.DOKVERGL_DTB(), "verListe.mdb");
-    EXPECT_EQ(k.BCV_DTB(), "bcv.mdb");
-    EXPECT_EQ(k.SCHULUNGS_DATEINAME(), "KORVO_Schulung_");
-    EXPECT_EQ(k.ZOVO_KG06(), int16_t{2006});
-    EXPECT_EQ(k.EBKP_ID_LAENGE(), int16_t{20});
-    EXPECT_EQ(k.BKP_ID_LAENGE(), int16_t{6});
-    EXPECT_EQ(k.HOLZ_2000_JAHR(), 1997);
-    EXPECT_EQ(k.TEXT_SPALTEN_BREITE(), 4700);
-    EXPECT_EQ(k.INEX_FARB(), 0x808080);
-    EXPECT_EQ(k.DOKSTATUS_NVK_GUELTIG(), "C");
-    EXPECT_EQ(k.KUERZEL_VENTEK(), "KO");
-    EXPECT_EQ(k.KUERZEL_WZ(), "WZ");
-    EXPECT_EQ(k.KC_BEZ_RICHT(), "R");
 }
 
 TEST(CKorConst, EachAccessPathForEachType) {

@@ -48,14 +48,8 @@ TEST_F(FileAccess, EveryFileTheTraceWritesGoesThroughTheFileLayer) {
     Ini("[Log File]\r\nCircularLog=1\r\n[CircularLog]\r\nMaxRecords=4\r\nRecordSize=100\r\n"
         "[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n[email]\r\nAddress=a@example.com\r\n");
     ReadingMailer mailer;
-    trace::Services s;
-    s.clock = &clock;
-    s.program = program;
-    s.ui = ui.get();
-    s.window = window;
-    s.monitor = monitor;
+    trace::Services s = Wiring();
     s.mailer = &mailer;
-    s.tempFolder = tmp.path();
     trace::ResetDefault(s);
     for (int i = 0; i < 3; ++i) Failing();
 

@@ -420,12 +420,7 @@ public:
 
 TEST_F(Protocol, FailureLateInStartShowsInternalErrorBoxOnce) {
     FailingFiles files;
-    trace::Services s;
-    s.clock = &clock;
-    s.program = program;
-    s.ui = ui.get();
-    s.window = window;
-    s.monitor = monitor;
+    trace::Services s = Wiring();
     s.files = &files;
     trace::ResetDefault(s);
     EXPECT_EQ(Leaf(), 9);

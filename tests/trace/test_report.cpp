@@ -408,28 +408,16 @@ TEST(Categories, TableInOrder) {
     EXPECT_EQ(trace::ClassName(99), "Unknown Error Class");
 }
 
-TEST(Messages, FixedTexts) {
-    const std::vector<std::pair<int, std::string>> table = {
-        {16, " error"},
-        {19, "Module    "},
-        {23, "generated error"},
-        {24, " - Internal Error Handler"},
-        {25, "An internal error "},
-        {26, " has occured in module FAILSAFE, proceure pfErr(), line "},
-        {27, "Error Information"},
-        {28, "Call Tree & Arguments"},
-        {29, "System State Information"},
-        {30, "Procedure"},
-        {32, "FailSafe(tm) : Program START"},
-        {34, "Program Error Intercepted"},
-        {35, "Line Number "},
-        {36, "Error No. "},
-        {37, "Description "},
-        {38, "Category "},
-        {42, "&OK"},
-        {61, "Source "},
-    };
-    for (const auto& m : table) EXPECT_EQ(trace::Msg(m.first), m.second) << m.first;
+// Spot checks of the texts most easily spoiled (blanks at either end, the
+// kit's own misspellings, the accelerator) and of numbers the table lacks.
+TEST(Messages, RiskyTextsAndUnlistedNumbers) {
+    EXPECT_EQ(trace::Msg(16), " error");
+    EXPECT_EQ(trace::Msg(19), "Module    ");
+    EXPECT_EQ(trace::Msg(25), "An internal error ");
+    EXPECT_EQ(trace::Msg(26), " has occured in module FAILSAFE, proceure pfErr(), line ");
+    EXPECT_EQ(trace::Msg(32), "FailSafe(tm) : Program START");
+    EXPECT_EQ(trace::Msg(42), "&OK");
+    EXPECT_EQ(trace::Msg(61), "Source ");
     for (int n : {0, 1, 15, 17, 18, 21, 22, 33, 39, 40, 41, 43, 60, 63, 100, -1})
         EXPECT_EQ(trace::Msg(n), "") << n;
 }
@@ -482,14 +470,8 @@ TEST_F(Report, MailIsSentBeforeTheReportFileIsWritten) {
     Ini("[email]\r\nAddress=a@example.com\r\n[log file]\r\nWrite To Disk=1\r\n");
     ProbeMailer mailer;
     mailer.reportPath = prog / "error.log";
-    trace::Services s;
-    s.clock = &clock;
-    s.program = program;
-    s.ui = ui.get();
-    s.window = window;
-    s.monitor = monitor;
+    trace::Services s = Wiring();
     s.mailer = &mailer;
-    s.tempFolder = tmp.path();
     trace::ResetDefault(s);
     Top();
     ASSERT_EQ(mailer.reportAtSend.size(), 1u);

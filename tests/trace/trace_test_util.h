@@ -49,7 +49,9 @@ protected:
         plat::Err().Clear();
     }
     // Makes a fresh process-wide trace with the fixture's services.
-    void Wire() {
+    void Wire() { trace::ResetDefault(Wiring()); }
+    // The fixture's services, for a test that adds its own (a mailer, a file layer).
+    trace::Services Wiring() {
         trace::Services s;
         s.clock = &clock;
         s.program = program;
@@ -64,7 +66,7 @@ protected:
             return m;
         };
         s.tempFolder = tmp.path();
-        trace::ResetDefault(s);
+        return s;
     }
     void Ini(const std::string& text) { WriteBytes(prog / "FSCLIENT.INI", text); }
 
