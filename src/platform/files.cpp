@@ -237,6 +237,38 @@ private:
     std::string folder_, file_;
 };
 
+// The bytes of a file; its status taken on the open file. regularOnly: any
+// other kind of file (a device, a pipe) is refused before a byte is read.
+std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly) {
+    struct stat st {};
+    if (!StatPath(p, st)) Raise(errFileNotFound);
+    if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(errno);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        Raise(errPathFileAccess);
+    }
+    if (status) *status = StatusOf(st);
+    std::string out;
+    // Exchange files run to tens of megabytes: one allocation up front.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            RaiseErrno(e);
+        }
+        if (r == 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    ::close(fd);
+    return out;
+}
+
 char32_t FoldChar(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -492,42 +524,6 @@ void FileSystem::Rename(std::string_view from, std::string_view to) const {
         RaiseErrno(errno, true);
     }
 }
-
-namespace {
-
-// The bytes of a file; its status taken on the open file. regularOnly: any
-// other kind of file (a device, a pipe) is refused before a byte is read.
-std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly) {
-    struct stat st {};
-    if (!StatPath(p, st)) Raise(errFileNotFound);
-    if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseErrno(errno);
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        Raise(errPathFileAccess);
-    }
-    if (status) *status = StatusOf(st);
-    std::string out;
-    // Exchange files run to tens of megabytes: one allocation up front.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            RaiseErrno(e);
-        }
-        if (r == 0) break;
-        out.append(buf, static_cast<size_t>(r));
-    }
-    ::close(fd);
-    return out;
-}
-
-}  // namespace
 
 std::string FileSystem::ReadAll(std::string_view path) const { return ReadFile(Resolve(path), nullptr, false); }
 
