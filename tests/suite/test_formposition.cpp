@@ -11,6 +11,7 @@
 using automation::Args;
 using automation::Dispatchable;
 using automation::Variant;
+using uitest::MakeForm;
 
 namespace {
 
@@ -65,15 +66,6 @@ protected:
     void TearDown() override {
         CFormPosition::SetBenSpezSource(nullptr);
         uitest::ScriptedFixture::TearDown();
-    }
-    std::shared_ptr<plat::Form> MakeForm(double left, double top, double width, double height,
-                                         const std::string& name = "frmTest") {
-        auto f = std::make_shared<plat::Form>(name);
-        f->Load();
-        f->Move(left, top);
-        f->SetWidth(width);
-        f->SetHeight(height);
-        return f;
     }
     int16_t flag = 0;
 };

@@ -13,20 +13,12 @@
 #include "test_koinfo_support.h"
 
 using automation::Variant;
+using uitest::MakeForm;
 
 namespace {
 
 class KoInfoTest : public uitest::ScriptedFixture {
 protected:
-    std::shared_ptr<plat::Form> MakeForm(double left, double top, double width, double height,
-                                         const std::string& name = "frmTest") {
-        auto f = std::make_shared<plat::Form>(name);
-        f->Load();
-        f->Move(left, top);
-        f->SetWidth(width);
-        f->SetHeight(height);
-        return f;
-    }
     CKoInfo info;
 };
 

@@ -43,6 +43,17 @@ inline void SetProgramName() {
     plat::SetProgram(p);
 }
 
+// A loaded form at the given place and size (twips).
+inline std::shared_ptr<plat::Form> MakeForm(double left, double top, double width, double height,
+                                            const std::string& name = "frmTest") {
+    auto f = std::make_shared<plat::Form>(name);
+    f->Load();
+    f->Move(left, top);
+    f->SetWidth(width);
+    f->SetHeight(height);
+    return f;
+}
+
 // Scripted interface, 1024 x 768 pixels at 15 twips per pixel.
 class ScriptedFixture : public ::testing::Test {
 protected:
