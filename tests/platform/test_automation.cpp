@@ -8,19 +8,13 @@
 
 #include "platform/automation/automation.h"
 #include "platform/rterror.h"
+#include "support/error_of.h"
 
 using namespace automation;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 // A small class of our own, defined the way the library's classes define themselves.
 class CDummy : public Dispatchable {

@@ -6,20 +6,13 @@
 #include "platform/db/dao.h"
 #include "platform/rterror.h"
 #include "support/dbfixture.h"
+#include "support/error_of.h"
 
 namespace {
 
 using namespace db;
 
-template <class F>
-int32_t ErrOf(F f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 Variant L(int32_t v) { return Variant(v); }
 Variant I(int16_t v) { return Variant(v); }
@@ -80,7 +73,7 @@ TEST_F(DbOps, SeekOnPrimaryKeyByName) {
 
     rs.Seek("=", {L(12), I(3)});   // no match: no error, no current record
     EXPECT_TRUE(rs.NoMatch());
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Txt").Value(); }), errNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Txt").Value(); }), errNoCurrentRecord);
 
     rs.Seek("=", {L(13), I(1)});   // a null text
     ASSERT_FALSE(rs.NoMatch());
@@ -110,7 +103,7 @@ TEST_F(DbOps, IndexNamesBelongToTheirTable) {
     d_.Execute("CREATE UNIQUE INDEX PrimaryKey ON tblCount (Id) WITH PRIMARY");
     for (const char* table : {"GText", "Info", "Kap", "tblCount"}) {
         Recordset rs = d_.OpenRecordset(table, dbOpenTable);
-        EXPECT_EQ(ErrOf([&] { rs.SetIndex("PrimaryKey"); }), 0) << table;
+        EXPECT_EQ(ErrorOf([&] { rs.SetIndex("PrimaryKey"); }), 0) << table;
     }
     Recordset info = d_.OpenRecordset("Info", dbOpenTable);
     info.SetIndex("PrimaryKey");
@@ -124,7 +117,7 @@ TEST_F(DbOps, IndexNamesBelongToTheirTable) {
     ASSERT_FALSE(kap.NoMatch());
     EXPECT_EQ(kap.Fields("Titel").Value().AsString(), "fünf");
     Recordset gt = d_.OpenRecordset("GText", dbOpenTable);
-    EXPECT_EQ(ErrOf([&] { gt.SetIndex("ixArt"); }), errNotAnIndex);   // another table's index
+    EXPECT_EQ(ErrorOf([&] { gt.SetIndex("ixArt"); }), errNotAnIndex);   // another table's index
 }
 
 TEST_F(DbOps, TableRecordsetWalksIndexOrder) {
@@ -135,21 +128,21 @@ TEST_F(DbOps, TableRecordsetWalksIndexOrder) {
     std::vector<int32_t> order;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) order.push_back(rs.Fields("Nr").Value().AsLong());
     EXPECT_EQ(order, (std::vector<int32_t>{7, 12, 12, 13}));
-    EXPECT_EQ(ErrOf([&] { rs.MoveNext(); }), errNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), errNoCurrentRecord);
 }
 
 TEST_F(DbOps, IndexErrors) {
     Recordset rs = d_.OpenRecordset("GText", dbOpenTable);
-    EXPECT_EQ(ErrOf([&] { rs.Seek("=", {L(1)}); }), errIndexNotSet);
-    EXPECT_EQ(ErrOf([&] { rs.SetIndex("NoSuchIndex"); }), errNotAnIndex);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("=", {L(1)}); }), errIndexNotSet);
+    EXPECT_EQ(ErrorOf([&] { rs.SetIndex("NoSuchIndex"); }), errNotAnIndex);
     rs.SetIndex("primarykey");
-    EXPECT_EQ(ErrOf([&] { rs.Seek("~", {L(1)}); }), errInvalidArgument);
-    EXPECT_EQ(ErrOf([&] { rs.Seek("=", {L(1), I(1), S("x")}); }), errInvalidArgument);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("~", {L(1)}); }), errInvalidArgument);
+    EXPECT_EQ(ErrorOf([&] { rs.Seek("=", {L(1), I(1), S("x")}); }), errInvalidArgument);
     Recordset dyn = d_.OpenRecordset("SELECT * FROM GText");
-    EXPECT_EQ(ErrOf([&] { dyn.SetIndex("PrimaryKey"); }), errNotSupported);
-    EXPECT_EQ(ErrOf([&] { dyn.Seek("=", {L(1)}); }), errNotSupported);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText", dbOpenTable); }), errInvalidOperation);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("NoTable", dbOpenTable); }), errNoSuchTable);
+    EXPECT_EQ(ErrorOf([&] { dyn.SetIndex("PrimaryKey"); }), errNotSupported);
+    EXPECT_EQ(ErrorOf([&] { dyn.Seek("=", {L(1)}); }), errNotSupported);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText", dbOpenTable); }), errInvalidOperation);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("NoTable", dbOpenTable); }), errNoSuchTable);
 }
 
 TEST_F(DbOps, SeekIgnoresCaseOfTextKeys) {
@@ -261,46 +254,46 @@ TEST_F(DbOps, TextRulesIgnoreCase) {
 TEST_F(DbOps, SnapshotsAndReadOnlyRefuseWrites) {
     Recordset snap = d_.OpenRecordset("SELECT * FROM tblGesamtKapLst", dbOpenSnapshot);
     EXPECT_FALSE(snap.Updatable());
-    EXPECT_EQ(ErrOf([&] { snap.Edit(); }), errReadOnly);
-    EXPECT_EQ(ErrOf([&] { snap.AddNew(); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { snap.Edit(); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { snap.AddNew(); }), errReadOnly);
     d_.Close();
 
     Database ro = Engine().OpenDatabase(path_, false, true);
     EXPECT_TRUE(ro.ReadOnly());
     Recordset dyn = ro.OpenRecordset("SELECT * FROM tblGesamtKapLst");
-    EXPECT_EQ(ErrOf([&] { dyn.Edit(); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { dyn.Edit(); }), errReadOnly);
     Recordset tab = ro.OpenRecordset("tblReorg");
-    EXPECT_EQ(ErrOf([&] { tab.AddNew(); }), errReadOnly);
-    EXPECT_EQ(ErrOf([&] { ro.Execute("DELETE FROM tblReorg"); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { tab.AddNew(); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { ro.Execute("DELETE FROM tblReorg"); }), errReadOnly);
 }
 
 TEST_F(DbOps, ValuesAreCheckedAgainstTheColumn) {
     Recordset rs = d_.OpenRecordset("SELECT * FROM tblGesamtKapLst");
     rs.Edit();
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Art") = S("ABCDEFGHIJK"); }), errFieldTooSmall);   // 11 > 10
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Art") = S("ÄÖÜäöüéèàç"); }), 0);   // characters, not bytes
-    EXPECT_EQ(ErrOf([&] { rs.Fields("VKapitel") = S("abc"); }), errConversion);
-    EXPECT_EQ(ErrOf([&] { rs.Fields("VSprache") = L(70000); }), plat::errOverflow);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Art") = S("ABCDEFGHIJK"); }), errFieldTooSmall);   // 11 > 10
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Art") = S("ÄÖÜäöüéèàç"); }), 0);   // characters, not bytes
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("VKapitel") = S("abc"); }), errConversion);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("VSprache") = L(70000); }), plat::errOverflow);
     rs.Fields("VKapitel") = S("242");   // numeric text converts
     rs.Fields("VSprache") = Variant(2.5);   // half to even
     rs.Update();
     EXPECT_EQ(rs.Fields("VKapitel").Value(), Variant(int32_t(242)));
     EXPECT_EQ(rs.Fields("VSprache").Value(), Variant(int16_t(2)));
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Nope").Value(); }), errItemNotFound);
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Art") = S("x"); }), errUpdateWithoutEdit);
-    EXPECT_EQ(ErrOf([&] { rs.Update(); }), errUpdateWithoutEdit);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Nope").Value(); }), errItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Art") = S("x"); }), errUpdateWithoutEdit);
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), errUpdateWithoutEdit);
 
     Recordset calc = d_.OpenRecordset("SELECT Art, VKapitel * 2 AS Doppelt FROM tblGesamtKapLst");
     ASSERT_TRUE(calc.Updatable());
     calc.Edit();
-    EXPECT_EQ(ErrOf([&] { calc.Fields("Doppelt") = L(1); }), errFieldNotUpdatable);
+    EXPECT_EQ(ErrorOf([&] { calc.Fields("Doppelt") = L(1); }), errFieldNotUpdatable);
     calc.CancelUpdate();
 }
 
 TEST_F(DbOps, RequiredUniqueAndCounter) {
     Recordset rs = d_.OpenRecordset("tblCount");
     rs.AddNew();
-    EXPECT_EQ(ErrOf([&] { rs.Update(); }), errRequired);   // Name is required
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), errRequired);   // Name is required
     rs.Fields("Name") = S("a");
     rs.Update();
     rs.AddNew();
@@ -308,7 +301,7 @@ TEST_F(DbOps, RequiredUniqueAndCounter) {
     rs.Update();
     rs.AddNew();
     rs.Fields("Name") = S("A");   // unique index ignores case
-    EXPECT_EQ(ErrOf([&] { rs.Update(); }), errDuplicateKey);
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), errDuplicateKey);
     rs.CancelUpdate();
     rs.SetIndex("ixName");
     rs.Seek("=", {S("B")});
@@ -325,7 +318,7 @@ TEST_F(DbOps, MovingAndCounting) {
     EXPECT_EQ(rs.Fields("Txt").Value().AsString(), "Douze");
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Txt").Value(); }), errNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Txt").Value(); }), errNoCurrentRecord);
     rs.MovePrevious();
     rs.MovePrevious();
     rs.MovePrevious();
@@ -337,36 +330,36 @@ TEST_F(DbOps, MovingAndCounting) {
     EXPECT_EQ(rs.Fields(0).Type(), dbLong);
     EXPECT_EQ(rs.Fields(2).Type(), dbText);
     EXPECT_EQ(rs.Fields(2).Size(), 255);
-    EXPECT_EQ(ErrOf([&] { rs.Fields(3); }), errItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields(3); }), errItemNotFound);
 
     Recordset empty = d_.OpenRecordset("SELECT * FROM GText WHERE Nr = 99");
     EXPECT_EQ(empty.RecordCount(), 0);
-    EXPECT_EQ(ErrOf([&] { empty.MoveFirst(); }), errNoCurrentRecord);
-    EXPECT_EQ(ErrOf([&] { empty.Edit(); }), errNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { empty.MoveFirst(); }), errNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { empty.Edit(); }), errNoCurrentRecord);
 }
 
 TEST_F(DbOps, DeleteAndExecute) {
     Recordset rs = d_.OpenRecordset("SELECT * FROM GText WHERE Nr = 12");
     rs.Delete();
-    EXPECT_EQ(ErrOf([&] { rs.Fields("Txt").Value(); }), errRecordDeleted);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Txt").Value(); }), errRecordDeleted);
     EXPECT_EQ(rs.RecordCount(), 1);
     rs.MoveNext();
     EXPECT_EQ(rs.Fields("Txt").Value().AsString(), "Douze");
     EXPECT_EQ(d_.Execute("DELETE * FROM GText WHERE Nr = ?", {L(12)}), 1);
     EXPECT_EQ(d_.Execute("UPDATE GText SET Txt = ? WHERE Nr = ?", {S("acht"), L(7)}), 1);
-    EXPECT_EQ(ErrOf([&] { d_.Execute("SELECT * FROM GText"); }), 3065);
+    EXPECT_EQ(ErrorOf([&] { d_.Execute("SELECT * FROM GText"); }), 3065);
 }
 
 TEST_F(DbOps, QueryErrors) {
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE Nr = ?"); }), errTooFewParameters);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText", dbOpenDynaset, {L(1)}); }), errInvalidArgument);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT Unknown FROM GText"); }), errTooFewParameters);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELEKT * FROM GText"); }), errInvalidStatement);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("DELETE FROM GText"); }), errInvalidOperation);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE (Nr = 1"); }), errSyntax);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE Nr = = 1"); }), errSyntax);
-    EXPECT_EQ(ErrOf([&] { d_.OpenRecordset("SELECT * FROM GText", 3); }), errInvalidArgument);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE Nr = ?"); }), errTooFewParameters);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText", dbOpenDynaset, {L(1)}); }), errInvalidArgument);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT Unknown FROM GText"); }), errTooFewParameters);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELEKT * FROM GText"); }), errInvalidStatement);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("DELETE FROM GText"); }), errInvalidOperation);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE (Nr = 1"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText WHERE Nr = = 1"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([&] { d_.OpenRecordset("SELECT * FROM GText", 3); }), errInvalidArgument);
 }
 
 TEST_F(DbOps, VersionAndHandles) {
@@ -374,15 +367,15 @@ TEST_F(DbOps, VersionAndHandles) {
     EXPECT_EQ(Engine().Version(), "3.6");
     Recordset rs = d_.OpenRecordset("GText");
     d_.Close();   // closes its recordsets too
-    EXPECT_EQ(ErrOf([&] { rs.RecordCount(); }), errObjectInvalid);
-    EXPECT_EQ(ErrOf([&] { d_.Version(); }), errObjectInvalid);
-    EXPECT_EQ(ErrOf([&] { d_.Close(); }), errObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { rs.RecordCount(); }), errObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { d_.Version(); }), errObjectInvalid);
+    EXPECT_EQ(ErrorOf([&] { d_.Close(); }), errObjectInvalid);
 
     Database none;
     EXPECT_TRUE(none.IsNothing());
-    EXPECT_EQ(ErrOf([&] { none.OpenRecordset("GText"); }), plat::errObjectNotSet);
+    EXPECT_EQ(ErrorOf([&] { none.OpenRecordset("GText"); }), plat::errObjectNotSet);
     Recordset noRs;
-    EXPECT_EQ(ErrOf([&] { noRs.Eof(); }), plat::errObjectNotSet);
+    EXPECT_EQ(ErrorOf([&] { noRs.Eof(); }), plat::errObjectNotSet);
 
     dbfix::DbBuilder old;
     old.Version("0.9").Table("x").Col("a", "LONG");
@@ -396,10 +389,10 @@ TEST_F(DbOps, DroppingTheLastReferenceCloses) {
         Database a = Engine().OpenDatabase(path_, true);
         Recordset rs = a.OpenRecordset("GText");
         a = Database();   // the recordset still holds the database
-        EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(path_); }), errExclusiveElsewhere);
+        EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(path_); }), errExclusiveElsewhere);
         EXPECT_EQ(rs.RecordCount(), 4);
     }
-    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(path_, true).Close(); }), 0);
+    EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(path_, true).Close(); }), 0);
 }
 
 TEST_F(DbOps, DialectWithBracketsAndLiterals) {

@@ -6,20 +6,13 @@
 #include "platform/db/sha256.h"
 #include "platform/rterror.h"
 #include "support/dbfixture.h"
+#include "support/error_of.h"
 
 namespace {
 
 using namespace db;
 
-template <class F>
-int32_t ErrOf(F f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 struct TranslateCase {
     const char* in;
@@ -50,10 +43,10 @@ TEST(DbSqlTranslate, DialectOfTheCallers) {
 }
 
 TEST(DbSqlTranslate, RefusesWhatItCannotRead) {
-    EXPECT_EQ(ErrOf([] { sql::Translate("SELECT * FROM t WHERE a = 'x"); }), errSyntax);
-    EXPECT_EQ(ErrOf([] { sql::Translate("SELECT * FROM [t"); }), errSyntax);
-    EXPECT_EQ(ErrOf([] { sql::Translate("SELECT (a FROM t"); }), errSyntax);
-    EXPECT_EQ(ErrOf([] { sql::Translate("SELECT * FROM t; DROP TABLE t"); }), 3142);
+    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM t WHERE a = 'x"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM [t"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT (a FROM t"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM t; DROP TABLE t"); }), 3142);
 }
 
 TEST(DbSqlTranslate, SelectShape) {
@@ -332,7 +325,7 @@ TEST_F(DbCallerSql, ChapterLoopQueries) {
         for (info.MoveFirst(); !info.Eof(); info.MoveNext()) langs.push_back(info.Fields("Sprache").Value().AsInteger());
     EXPECT_EQ(langs, (std::vector<int16_t>{1, 3}));
     Database empty = Engine().OpenDatabase(dir_ / "kapliz.mdb");   // no table Info: an engine error
-    EXPECT_EQ(ErrOf([&] { empty.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
+    EXPECT_EQ(ErrorOf([&] { empty.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
 }
 
 TEST_F(DbCallerSql, DialogTextSeek) {
@@ -359,7 +352,7 @@ TEST_F(DbCallerSql, DialogTextSeek) {
     rs.Seek("=", {Lv(11), Iv(2)});
     ASSERT_FALSE(rs.NoMatch());
     EXPECT_TRUE(rs.Fields("Txt").Value().IsNull());
-    EXPECT_EQ(ErrOf([&] { rs.Edit(); }), errReadOnly);
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), errReadOnly);
     rs.Close();
     d.Close();
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform_test_util.h"
+#include "support/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ using platform_test::TempFolder;
 using platform_test::WriteBytes;
 namespace fs = std::filesystem;
 
-// The error number a call raises, 0 when it raises none.
-int ErrOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 // Every name in a folder, hidden ones included, straight from the system.
 std::vector<std::string> RawNames(const std::string& folder) {
@@ -72,16 +65,16 @@ TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
 
 TEST(FilesResolve, RefusesBareBackslashPathAndEmptyPath) {
     TempFolder t;
-    EXPECT_EQ(ErrOf([] { F().Resolve("\\name"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().Resolve("\\"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().ReadAll("\\etc\\passwd"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().List("\\*.*"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().Kill("\\name"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().WriteAtomic("\\name", "x"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([] { F().MkDir("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().Resolve("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().Resolve("\\"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().ReadAll("\\etc\\passwd"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().List("\\*.*"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().Kill("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().WriteAtomic("\\name", "x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().MkDir("\\name"); }), plat::errPathNotFound);
     EXPECT_FALSE(F().FileExists("\\etc\\passwd"));
     EXPECT_FALSE(F().DirExists("\\"));
-    EXPECT_EQ(ErrOf([] { F().Resolve(""); }), plat::errBadFileNameOrNumber);
+    EXPECT_EQ(ErrorOf([] { F().Resolve(""); }), plat::errBadFileNameOrNumber);
     EXPECT_FALSE(F().FileExists(""));
     // A Linux absolute path is an ordinary path.
     EXPECT_TRUE(F().DirExists(t.path()));
@@ -139,7 +132,7 @@ TEST(FilesList, ListedAsDirSeesIt) {
     EXPECT_FALSE(plat::Listed(t.path() + "\\missing\\korvo.ini"));
     // The path of an empty setting finds nothing; an empty path is still an error.
     EXPECT_FALSE(plat::Listed("\\korvo.ini"));
-    EXPECT_EQ(ErrOf([] { plat::Listed(""); }), plat::errBadFileNameOrNumber);
+    EXPECT_EQ(ErrorOf([] { plat::Listed(""); }), plat::errBadFileNameOrNumber);
 }
 
 TEST(FilesAttributes, AttrAndLength) {
@@ -154,9 +147,9 @@ TEST(FilesAttributes, AttrAndLength) {
     EXPECT_EQ(F().GetAttr(t / ".dot"), plat::attrHidden);
     EXPECT_EQ(F().GetAttr(t / "ro.txt"), plat::attrReadOnly);
     EXPECT_EQ(F().GetAttr(t / "d"), plat::attrDirectory);
-    EXPECT_EQ(ErrOf([&] { F().GetAttr(t / "none"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().GetAttr(t / "none"); }), plat::errFileNotFound);
     EXPECT_EQ(F().FileLen(t.path() + "\\Five.txt"), 5);
-    EXPECT_EQ(ErrOf([&] { F().FileLen(t / "none"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().FileLen(t / "none"); }), plat::errFileNotFound);
     F().SetReadOnly(t / "five.txt", true);
     EXPECT_EQ(F().GetAttr(t / "five.txt"), plat::attrReadOnly);
     F().SetReadOnly(t / "five.txt", false);
@@ -170,11 +163,11 @@ TEST(FilesKill, DeletesAndRefusesReadOnlyEvenForRoot) {
     MakeReadOnly(t / "ro.txt");
     F().Kill(t.path() + "\\GONE.TXT");
     EXPECT_FALSE(fs::exists(t / "gone.txt"));
-    EXPECT_EQ(ErrOf([&] { F().Kill(t / "ro.txt"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { F().Kill(t / "ro.txt"); }), plat::errPermission);
     EXPECT_TRUE(fs::exists(t / "ro.txt"));
-    EXPECT_EQ(ErrOf([&] { F().Kill(t / "none.txt"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Kill(t / "none.txt"); }), plat::errFileNotFound);
     fs::create_directory(t / "dir");
-    EXPECT_EQ(ErrOf([&] { F().Kill(t / "dir"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Kill(t / "dir"); }), plat::errFileNotFound);
     EXPECT_TRUE(fs::exists(t / "dir"));
 }
 
@@ -183,31 +176,31 @@ TEST(FilesKill, WildcardDeletesMatchingFilesOnly) {
     for (const char* n : {"a.tmp", "B.TMP", "keep.txt", ".h.tmp"}) WriteBytes(t / n, "1");
     F().Kill(t.path() + "\\*.tmp");
     EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{".h.tmp", "keep.txt"}));
-    EXPECT_EQ(ErrOf([&] { F().Kill(t.path() + "\\*.tmp"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Kill(t.path() + "\\*.tmp"); }), plat::errFileNotFound);
 }
 
 TEST(FilesFolders, MkDirRmDirErrors) {
     TempFolder t;
     F().MkDir(t.path() + "\\New");
     EXPECT_TRUE(fs::is_directory(t / "New"));
-    EXPECT_EQ(ErrOf([&] { F().MkDir(t.path() + "\\new"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrOf([&] { F().MkDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().MkDir(t.path() + "\\new"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().MkDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
     WriteBytes(t / "New/f", "1");
-    EXPECT_EQ(ErrOf([&] { F().RmDir(t.path() + "\\NEW"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().RmDir(t.path() + "\\NEW"); }), plat::errPathFileAccess);
     fs::remove(t / "New/f");
     F().RmDir(t.path() + "\\NEW");
     EXPECT_FALSE(fs::exists(t / "New"));
-    EXPECT_EQ(ErrOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
 }
 
 TEST(FilesRename, ErrorsAndCaseChange) {
     TempFolder t;
     WriteBytes(t / "old.txt", "o");
     WriteBytes(t / "taken.txt", "t");
-    EXPECT_EQ(ErrOf([&] { F().Rename(t / "old.txt", t.path() + "\\TAKEN.txt"); }), plat::errFileExists);
+    EXPECT_EQ(ErrorOf([&] { F().Rename(t / "old.txt", t.path() + "\\TAKEN.txt"); }), plat::errFileExists);
     EXPECT_EQ(ReadBytes(t / "taken.txt"), "t");
-    EXPECT_EQ(ErrOf([&] { F().Rename(t / "none.txt", t / "x.txt"); }), plat::errFileNotFound);
-    EXPECT_EQ(ErrOf([&] { F().Rename(t / "old.txt", t.path() + "\\missing\\x.txt"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Rename(t / "none.txt", t / "x.txt"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Rename(t / "old.txt", t.path() + "\\missing\\x.txt"); }), plat::errPathNotFound);
     F().Rename(t.path() + "\\OLD.txt", t / "new.txt");
     EXPECT_EQ(ReadBytes(t / "new.txt"), "o");
     F().Rename(t / "new.txt", t / "NEW.TXT");  // a change of case only
@@ -227,10 +220,10 @@ TEST(FilesCopy, CopiesThroughTemporaryNameWithErrors) {
     EXPECT_EQ(ReadBytes(t / "out/dst.bin"), "new");
     EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
 
-    EXPECT_EQ(ErrOf([&] { F().Copy(t / "none", t / "out/x"); }), plat::errFileNotFound);
-    EXPECT_EQ(ErrOf([&] { F().Copy(t / "src.bin", t / "missing/x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t / "none", t / "out/x"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t / "src.bin", t / "missing/x"); }), plat::errPathNotFound);
     MakeReadOnly(t / "out/dst.bin");
-    EXPECT_EQ(ErrOf([&] { F().Copy(t / "src.bin", t / "out/dst.bin"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t / "src.bin", t / "out/dst.bin"); }), plat::errPermission);
     EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
     // The copy of a read-only file is read-only, as the original's copy kept attributes.
     F().Copy(t / "out/dst.bin", t / "ro-copy.bin");
@@ -244,13 +237,13 @@ TEST(FilesWrite, AtomicWriteLeavesNoTemporaryFile) {
     F().WriteAtomic(t.path() + "\\OUT.XML", "second");
     EXPECT_EQ(ReadBytes(t / "out.xml"), "second");
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"out.xml"});
-    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "missing/out.xml", "x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().WriteAtomic(t / "missing/out.xml", "x"); }), plat::errPathNotFound);
     MakeReadOnly(t / "out.xml");
-    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "out.xml", "third"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { F().WriteAtomic(t / "out.xml", "third"); }), plat::errPermission);
     EXPECT_EQ(ReadBytes(t / "out.xml"), "second");
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"out.xml"});
     fs::create_directory(t / "adir");
-    EXPECT_EQ(ErrOf([&] { F().WriteAtomic(t / "adir", "x"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().WriteAtomic(t / "adir", "x"); }), plat::errPathFileAccess);
 }
 
 TEST(FilesWrite, AtomicWriteKeepsPermissions) {
@@ -272,10 +265,10 @@ TEST(FilesWrite, AppendCreatesAndGrows) {
     F().Append(t.path() + "\\log.txt", "one\r\n");
     F().Append(t.path() + "\\LOG.txt", "two\r\n");
     EXPECT_EQ(ReadBytes(t / "log.txt"), "one\r\ntwo\r\n");
-    EXPECT_EQ(ErrOf([&] { F().Append(t / "missing/log.txt", "x"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Append(t / "missing/log.txt", "x"); }), plat::errPathNotFound);
     MakeReadOnly(t / "log.txt");
-    EXPECT_EQ(ErrOf([&] { F().Append(t / "log.txt", "x"); }), plat::errPermission);
-    EXPECT_EQ(ErrOf([&] { F().ReadAll(t / "none"); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().Append(t / "log.txt", "x"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { F().ReadAll(t / "none"); }), plat::errFileNotFound);
 }
 
 TEST(FilesStatus, KindSizeModeOwnerAndIdentity) {
@@ -301,7 +294,7 @@ TEST(FilesStatus, KindSizeModeOwnerAndIdentity) {
     EXPECT_EQ(F().Status("/dev/null")->kind, plat::FileStatus::Kind::Other);
     EXPECT_FALSE(F().Status(t / "missing"));
     EXPECT_FALSE(F().Status(t / "missing/deeper"));
-    EXPECT_EQ(ErrOf([] { F().Status("\\name"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([] { F().Status("\\name"); }), plat::errPathNotFound);
 }
 
 TEST(FilesStatus, ReadWithStatusDescribesTheFileRead) {
@@ -313,10 +306,10 @@ TEST(FilesStatus, ReadWithStatusDescribesTheFileRead) {
     EXPECT_EQ(st.kind, plat::FileStatus::Kind::Regular);
     EXPECT_EQ(st.mode, 0600u);
     EXPECT_EQ(st.size, 8);
-    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus(t / "none.ini", st); }), plat::errFileNotFound);
-    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus(t.path(), st); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().ReadWithStatus(t / "none.ini", st); }), plat::errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().ReadWithStatus(t.path(), st); }), plat::errPathFileAccess);
     // A device is never read as a file (ReadAll still reads what it is given).
-    EXPECT_EQ(ErrOf([&] { F().ReadWithStatus("/dev/zero", st); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().ReadWithStatus("/dev/zero", st); }), plat::errPathFileAccess);
     EXPECT_EQ(F().ReadAll("/dev/null"), "");
 }
 
@@ -329,11 +322,11 @@ TEST(FilesExclusive, CreatesOnlyWhereNoNameStands) {
 
     WriteBytes(t / ".hidden.xml", "keep");
     ASSERT_EQ(::symlink((t / "target.xml").c_str(), (t / "dangling.xml").c_str()), 0);
-    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "probe.xml"); }), plat::errFileExists);
-    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / ".hidden.xml"); }), plat::errFileExists);
-    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "dangling.xml"); }), plat::errFileExists);
+    EXPECT_EQ(ErrorOf([&] { F().CreateExclusive(t / "probe.xml"); }), plat::errFileExists);
+    EXPECT_EQ(ErrorOf([&] { F().CreateExclusive(t / ".hidden.xml"); }), plat::errFileExists);
+    EXPECT_EQ(ErrorOf([&] { F().CreateExclusive(t / "dangling.xml"); }), plat::errFileExists);
     EXPECT_FALSE(fs::exists(t / "target.xml"));  // the link's target is never created
-    EXPECT_EQ(ErrOf([&] { F().CreateExclusive(t / "missing/x.xml"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().CreateExclusive(t / "missing/x.xml"); }), plat::errPathNotFound);
     EXPECT_EQ(ReadBytes(t / ".hidden.xml"), "keep");
 }
 
@@ -378,10 +371,10 @@ TEST(FilesOffsets, WritesAtOffsetsWhileOpenAndNeverCuts) {
     EXPECT_EQ(ReadBytes(t / "circ.log"), std::string("Hx\0\0abc", 7));
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"circ.log"});
 
-    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t / "missing/circ.log"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t.path()); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().OpenForWriting(t / "missing/circ.log"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().OpenForWriting(t.path()); }), plat::errPathFileAccess);
     MakeReadOnly(t / "circ.log");
-    EXPECT_EQ(ErrOf([&] { F().OpenForWriting(t / "circ.log"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { F().OpenForWriting(t / "circ.log"); }), plat::errPermission);
 }
 
 TEST(FilesPrivateTemp, OwnerOnlyAndGoneWithTheHandle) {
@@ -402,7 +395,7 @@ TEST(FilesPrivateTemp, OwnerOnlyAndGoneWithTheHandle) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{});
-    EXPECT_EQ(ErrOf([&] { F().CreatePrivateTemp(t / "missing", "x-"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().CreatePrivateTemp(t / "missing", "x-"); }), plat::errPathNotFound);
 }
 
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {

@@ -6,18 +6,11 @@
 
 #include "platform/rterror.h"
 #include "platform/vbnum.h"
+#include "support/error_of.h"
 
 namespace {
 
-// Number of the run-time error the call raises, 0 when it raises none.
-int32_t ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 struct ValCase {
     const char* text;
