@@ -131,55 +131,69 @@ void CheckWriteTarget(const std::string& target, struct stat* existing, bool* ex
     }
 }
 
-// Writes bytes (or the content of fdIn) to a temporary file beside target
-// and renames it into place. keepMode: the permission bits the result gets.
+// A temporary file beside its target, renamed into place by Commit and removed
+// when dropped uncommitted. keepMode: the permission bits the result gets.
+class TempWriter final : public FileWriter {
+public:
+    TempWriter(std::string target, const mode_t* keepMode, bool sync)
+        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr), mode_(keepMode ? *keepMode : 0) {
+        fd_ = MakeTemp(target_, temp_);
+        if (fd_ < 0) RaiseErrno(errno, true);
+    }
+    ~TempWriter() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(temp_.c_str());
+    }
+    void Write(const char* p, size_t n) override {
+        if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
+    }
+    void Commit() override {
+        if (fd_ < 0) RaiseErrno(EBADF);
+        int fd = fd_;
+        fd_ = -1;
+        bool ok = !(keep_ && ::fchmod(fd, mode_) != 0) && !(sync_ && ::fsync(fd) != 0);
+        int err = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) RaiseErrno(err);
+        committed_ = true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool sync_;
+    bool keep_;
+    mode_t mode_;
+    bool committed_ = false;
+};
+
+// Writes bytes (or the content of fdIn) to a temporary file beside target,
+// forced to the disk, and renames it into place.
 void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, const mode_t* keepMode) {
-    std::string temp;
-    int fd = MakeTemp(target, temp);
-    if (fd < 0) RaiseErrno(errno, true);
-    bool ok = true;
-    int err = 0;
+    TempWriter w(target, keepMode, true);
     if (fdIn >= 0) {
         char buf[65536];
         for (;;) {
             ssize_t r = ::read(fdIn, buf, sizeof buf);
             if (r < 0) {
                 if (errno == EINTR) continue;
-                ok = false;
-                err = errno;
-                break;
+                RaiseErrno(errno);
             }
             if (r == 0) break;
-            if (!WriteAllFd(fd, buf, static_cast<size_t>(r))) {
-                ok = false;
-                err = errno;
-                break;
-            }
+            w.Write(buf, static_cast<size_t>(r));
         }
-    } else if (!WriteAllFd(fd, bytes.data(), bytes.size())) {
-        ok = false;
-        err = errno;
+    } else {
+        w.Write(bytes.data(), bytes.size());
     }
-    if (ok && keepMode && ::fchmod(fd, *keepMode) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        RaiseErrno(err);
-    }
+    w.Commit();
 }
 
 FileStatus StatusOf(const struct stat& st) {
@@ -268,6 +282,30 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
     ::close(fd);
     return out;
 }
+
+class FdReader final : public FileReader {
+public:
+    FdReader(int fd, int64_t size) : fd_(fd), size_(size) {}
+    ~FdReader() override { ::close(fd_); }
+    int64_t Size() const override { return size_; }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override {
+        size_t done = 0;
+        while (done < n) {
+            ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                Raise(errDeviceIO);
+            }
+            if (r == 0) break;
+            done += static_cast<size_t>(r);
+        }
+        return done;
+    }
+
+private:
+    int fd_;
+    int64_t size_;
+};
 
 char32_t FoldChar(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
@@ -538,6 +576,27 @@ void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) cons
     CheckWriteTarget(p, &st, &exists);
     mode_t mode = st.st_mode & 07777;
     WriteViaTemp(p, bytes, -1, exists ? &mode : nullptr);
+}
+
+std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path) const {
+    std::string p = Resolve(path);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Raise(errFileNotFound);
+    }
+    return std::make_unique<FdReader>(fd, static_cast<int64_t>(st.st_size));
+}
+
+std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) const {
+    std::string p = Resolve(path);
+    bool exists = false;
+    struct stat st {};
+    CheckWriteTarget(p, &st, &exists);
+    mode_t mode = st.st_mode & 07777;
+    return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {

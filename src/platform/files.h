@@ -47,6 +47,25 @@ public:
     virtual const std::string& Path() const = 0;  // native form
 };
 
+// A regular file opened for reading in pieces (an archive too large to read whole).
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    virtual int64_t Size() const = 0;
+    // Up to n bytes from offset: fewer only at the end of the file; 57 on a read error.
+    virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+};
+
+// A file written in pieces under a temporary name beside its target. Commit
+// renames it into place; dropped without Commit, it removes the temporary file,
+// so a failure never leaves a half-written file under the real name.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    virtual void Write(const char* p, size_t n) = 0;  // 61 when the disk is full
+    virtual void Commit() = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -71,6 +90,12 @@ public:
     // Writes bytes to a temporary name in the target folder and renames it into
     // place, so no half-written file is ever left under the real name.
     virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;
+    // Pieces of a regular file; 53 when there is none.
+    virtual std::unique_ptr<FileReader> OpenRead(std::string_view path) const;
+    // A file written in pieces, checked like WriteAtomic. The data is not forced
+    // to the disk before the rename: an installation writes hundreds of files,
+    // and one that a power cut interrupted is run again.
+    virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view path) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
 

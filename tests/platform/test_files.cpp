@@ -260,6 +260,49 @@ TEST(FilesWrite, AtomicWriteKeepsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(FilesWrite, WriterInPiecesShowsTheFileOnlyOnCommit) {
+    TempFolder t;
+    WriteBytes(t / "Kap.ka1", "old");
+    ::chmod((t / "Kap.ka1").c_str(), 0640);
+    {
+        auto w = F().CreateAtomic(t.path() + "\\KAP.KA1");
+        w->Write("new ", 4);
+        w->Write("data", 4);
+        EXPECT_EQ(ReadBytes(t / "Kap.ka1"), "old");
+        w->Commit();
+    }
+    EXPECT_EQ(ReadBytes(t / "Kap.ka1"), "new data");
+    struct stat st {};
+    ::stat((t / "Kap.ka1").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    {
+        auto w = F().CreateAtomic(t / "Kap.ka1");
+        w->Write("lost", 4);
+    }  // dropped without Commit
+    EXPECT_EQ(ReadBytes(t / "Kap.ka1"), "new data");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"Kap.ka1"});
+    EXPECT_EQ(ErrorOf([&] { F().CreateAtomic(t / "missing/x"); }), plat::errPathNotFound);
+    MakeReadOnly(t / "Kap.ka1");
+    EXPECT_EQ(ErrorOf([&] { F().CreateAtomic(t / "Kap.ka1"); }), plat::errPermission);
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"Kap.ka1"});
+}
+
+TEST(FilesRead, ReaderTakesPiecesAnywhere) {
+    TempFolder t;
+    WriteBytes(t / "Kap.cab", "0123456789");
+    auto r = F().OpenRead(t.path() + "\\kap.CAB");
+    EXPECT_EQ(r->Size(), 10);
+    char buf[8] = {};
+    EXPECT_EQ(r->ReadAt(6, buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "678");
+    EXPECT_EQ(r->ReadAt(8, buf, 8), 2u);  // fewer only at the end
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_EQ(r->ReadAt(10, buf, 8), 0u);
+    EXPECT_EQ(ErrorOf([&] { F().OpenRead(t / "missing.cab"); }), plat::errFileNotFound);
+    fs::create_directory(t / "adir");
+    EXPECT_EQ(ErrorOf([&] { F().OpenRead(t / "adir"); }), plat::errFileNotFound);
+}
+
 TEST(FilesWrite, AppendCreatesAndGrows) {
     TempFolder t;
     F().Append(t.path() + "\\log.txt", "one\r\n");
