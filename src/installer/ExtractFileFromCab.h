@@ -1,0 +1,73 @@
+// One file out of a CAB archive, as the setup toolkit's function did it for the
+// chapter installation:
+//
+//     installer::CabCache cabs;                       // lives for one installation run
+//     int32_t ok = installer::ExtractFileFromCab("Kap2012.cab", "@N2411112.ka1",
+//         catDir + "\\ka_12\\N2411112.ka1", 1, langFolder + "\\", &cabs);
+//
+// - The archive is found in the folder regardless of case, and so are the
+//   following parts of a cabinet set, which the archive names itself.
+// - The member ("@" stripped) is matched regardless of case; member names are
+//   ISO-8859-1 unless the archive marks them UTF-8. An exact match wins over one
+//   that differs in case only.
+// - The file goes to a temporary name in the destination's folder and is renamed
+//   into place: an existing file is replaced only when the whole member was
+//   written, and a failure leaves no partial file. A missing destination folder
+//   is created, one level only, when its parent exists.
+// - Non-zero is success, 0 failure; nothing is ever thrown. The flags argument is
+//   accepted and not used.
+//
+// Names from the archive never become paths: the member is written to the
+// destination the caller gives, and a following part is taken only when the
+// archive names a plain file of the same folder.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace installer {
+
+// Cabinets kept open between extractions, so that taking every chapter out of
+// one archive reads and unpacks it once rather than once per chapter. An archive
+// stays open until Close or the end of the cache; the owner keeps the cache for
+// one run, so a changed archive is read anew by the next run.
+//
+// Members asked for out of the archive's order are no reason to unpack the
+// archive again from its start: the members passed over on the way to the one
+// asked for are kept in memory, up to a budget, until they are asked for.
+class CabCache {
+public:
+    static constexpr size_t kDefaultSpillBudget = size_t(512) << 20;
+    explicit CabCache(size_t spillBudget = kDefaultSpillBudget);
+    ~CabCache();
+    CabCache(const CabCache&) = delete;
+    CabCache& operator=(const CabCache&) = delete;
+
+    // Closes every archive and drops the members kept.
+    void Close();
+
+    // What the cache did so far (for tests and the benchmark).
+    struct Stats {
+        int64_t opens = 0;        // archive sets opened
+        int64_t restarts = 0;     // unpacking begun again at a folder's start
+        int64_t spilled = 0;      // members kept in memory on the way
+        int64_t fromSpill = 0;    // members written from memory
+    };
+    const Stats& GetStats() const;
+
+    struct Impl;
+
+private:
+    friend int32_t ExtractFileFromCab(const std::string&, const std::string&, const std::string&, int32_t,
+                                      const std::string&, CabCache*);
+    std::unique_ptr<Impl> impl_;
+};
+
+// cabName: the archive's file name in srcFolder; member: "@" and the name in the
+// archive; destPath: the file to write; srcFolder: the archive's folder, with or
+// without a trailing separator. Without a cache the archive is opened for this
+// call only.
+int32_t ExtractFileFromCab(const std::string& cabName, const std::string& member, const std::string& destPath,
+                           int32_t flags, const std::string& srcFolder, CabCache* cache = nullptr);
+
+}  // namespace installer

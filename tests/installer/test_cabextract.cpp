@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installer/ExtractFileFromCab.h"
+#include "support/cabfixture.h"
+#include "support/test_files.h"
+
+namespace {
+
+using installer::CabCache;
+using installer::ExtractFileFromCab;
+using testutil::Listing;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+// Bytes that compress like real data, different for every seed.
+std::string Data(size_t size, unsigned seed) {
+    std::string s;
+    s.reserve(size);
+    unsigned x = seed * 2654435761u + 1;
+    while (s.size() < size) {
+        x = x * 1103515245u + 12345u;
+        s += "Pos " + std::to_string(seed) + "." + std::to_string(s.size()) + " " + std::to_string(x >> 20) + ";";
+    }
+    s.resize(size);
+    return s;
+}
+
+class CabExtract : public ::testing::Test {
+protected:
+    testutil::TempFolder tmp{"cabextract"};
+    std::string src = tmp / "Kap_dfi";
+    std::string dst = tmp / "ka_12";
+
+    void SetUp() override {
+        WriteBytes(src + "/.keep", "");
+        WriteBytes(dst + "/.keep", "");
+    }
+
+    // A gcab archive of these members (name, data) in src.
+    void MakeGcab(const std::string& cabName, const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<std::string> names;
+        for (const auto& [n, d] : members) {
+            WriteBytes(tmp / ("inhalt/" + n), d);
+            names.push_back(n);
+        }
+        cabfix::Gcab(src + "/" + cabName, tmp / "inhalt", names);
+    }
+
+    // Every name below the temporary folder, hidden ones included.
+    std::vector<std::string> Everything() { return Listing(tmp.path(), true); }
+};
+
+TEST_F(CabExtract, FindsArchiveAndMemberRegardlessOfCase) {
+    MakeGcab("Kap2012.CAB", {{"N2411112.ka1", Data(70000, 1)}, {"zovo_12.mdb", Data(5000, 2)}});
+    const struct {
+        const char* cab;
+        const char* member;
+        std::string folder;
+    } cases[] = {
+        {"Kap2012.CAB", "@N2411112.ka1", src + "\\"},
+        {"kap2012.cab", "@n2411112.KA1", src + "/"},
+        {"KAP2012.cab", "@N2411112.KA1", src},
+        {"kap2012.CAB", "@n2411112.ka1", tmp.path() + "\\KAP_DFI\\"},
+    };
+    for (const auto& c : cases) {
+        std::string out = dst + "/N2411112.ka1";
+        std::remove(out.c_str());
+        EXPECT_NE(ExtractFileFromCab(c.cab, c.member, dst + "\\N2411112.ka1", 1, c.folder), 0) << c.cab << c.member;
+        EXPECT_TRUE(ReadBytes(out) == Data(70000, 1)) << c.cab << c.member;
+    }
+    EXPECT_NE(ExtractFileFromCab("kap2012.cab", "@ZOVO_12.MDB", tmp.path() + "\\KA_12\\zovo_12.mdb", 1, src), 0);
+    EXPECT_TRUE(ReadBytes(dst + "/zovo_12.mdb") == Data(5000, 2));
+    // One folder in one spelling: the existing "ka_12" was used for "KA_12".
+    EXPECT_EQ(Listing(tmp.path()), (std::vector<std::string>{"Kap_dfi", "inhalt", "ka_12"}));
+}
+
+TEST_F(CabExtract, FailuresGiveZeroAndLeaveNoFile) {
+    MakeGcab("Kap.cab", {{"N1001112.ka1", Data(40000, 3)}});
+    const std::string target = dst + "/N1001112.ka1";
+    const struct {
+        const char* what;
+        std::string cab, member, dest, folder;
+    } cases[] = {
+        {"member missing", "Kap.cab", "@N9991112.ka1", target, src},
+        {"archive missing", "Andere.cab", "@N1001112.ka1", target, src},
+        {"no archive name", "", "@N1001112.ka1", target, src},
+        {"member name without its extension", "Kap.cab", "@N1001112", target, src},
+        {"destination of an empty setting", "Kap.cab", "@N1001112.ka1", "\\N1001112.ka1", src},
+        {"destination is a folder", "Kap.cab", "@N1001112.ka1", dst, src},
+        {"destination two levels missing", "Kap.cab", "@N1001112.ka1", dst + "/a/b/N1001112.ka1", src},
+    };
+    const auto before = Everything();
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractFileFromCab(c.cab, c.member, c.dest, 1, c.folder), 0) << c.what;
+        EXPECT_EQ(Everything(), before) << c.what;
+    }
+}
+
+TEST_F(CabExtract, MakesAMissingDestinationFolderOneLevelDeep) {
+    MakeGcab("Kap.cab", {{"N1001112.ka1", Data(1000, 4)}});
+    EXPECT_NE(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", tmp.path() + "\\ka_13\\N1001112.ka1", 1, src), 0);
+    EXPECT_TRUE(ReadBytes(tmp / "ka_13/N1001112.ka1") == Data(1000, 4));
+}
+
+TEST_F(CabExtract, DamagedArchiveKeepsTheExistingFileAndLeavesNoPartialOne) {
+    MakeGcab("Kap.cab", {{"N1001112.ka1", Data(300000, 5)}, {"N1011112.ka1", Data(300000, 6)}});
+    WriteBytes(dst + "/N1011112.ka1", "earlier run");
+    auto cab = src + "/Kap.cab";
+    const struct {
+        const char* what;
+        void (*damage)(const std::string&);
+    } cases[] = {
+        {"data damaged", [](const std::string& p) { cabfix::DamageData(p); }},
+        {"cut short", [](const std::string& p) { cabfix::Truncate(p, 20000); }},
+        {"header cut", [](const std::string& p) { cabfix::Truncate(p, 30); }},
+    };
+    for (const auto& c : cases) {
+        MakeGcab("Kap.cab", {{"N1001112.ka1", Data(300000, 5)}, {"N1011112.ka1", Data(300000, 6)}});
+        c.damage(cab);
+        const auto before = Everything();
+        CabCache cabs;
+        EXPECT_EQ(ExtractFileFromCab("Kap.cab", "@N1011112.ka1", dst + "/N1011112.ka1", 1, src, &cabs), 0) << c.what;
+        EXPECT_EQ(ReadBytes(dst + "/N1011112.ka1"), "earlier run") << c.what;
+        EXPECT_EQ(Everything(), before) << c.what;
+    }
+}
+
+TEST_F(CabExtract, ReplacesAnExistingFileOnlyOnSuccess) {
+    MakeGcab("Kap.cab", {{"N1001112.ka1", Data(2000, 7)}});
+    const std::string target = dst + "/N1001112.ka1";
+    WriteBytes(target, "old");
+    EXPECT_NE(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", target, 1, src), 0);
+    EXPECT_TRUE(ReadBytes(target) == Data(2000, 7));
+
+    // A read-only file is not overwritten (the owner-write bit counts, as tests run as root).
+    WriteBytes(target, "kept");
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", target, 1, src), 0);
+    EXPECT_EQ(ReadBytes(target), "kept");
+    EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "N1001112.ka1"}));
+}
+
+TEST_F(CabExtract, MemberNamesInLatin1OrUtf8AsTheArchiveMarksThem) {
+    cabfix::WriteCab(src + "/roh.cab", {
+                                           {"\xC4nderung.ka1", "latin1", 0x20},          // "Änderung", ISO-8859-1
+                                           {"\xC3\x9C" "bersicht.ka1", "utf8", 0xA0},   // "Übersicht", marked UTF-8
+                                           {"\xC3\x9C" "ber.ka1", "unmarked", 0x20},    // read as "Ãber"
+                                       });
+    const struct {
+        const char* member;
+        const char* expected;  // nullptr: no such member
+    } cases[] = {
+        {"@\xC3\x84nderung.ka1", "latin1"},           // Änderung
+        {"@\xC3\xA4NDERUNG.KA1", "latin1"},           // äNDERUNG
+        {"@\xC3\xBC" "bersicht.ka1", "utf8"},         // übersicht
+        {"@\xC3\x83\xC2\x9C" "ber.ka1", "unmarked"},  // the two Latin-1 characters
+        {"@\xC3\x9C" "ber.ka1", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out = dst + "/x";
+        std::remove(out.c_str());
+        int32_t r = ExtractFileFromCab("roh.cab", c.member, out, 1, src);
+        if (c.expected) {
+            EXPECT_NE(r, 0) << c.member;
+            EXPECT_EQ(ReadBytes(out), c.expected) << c.member;
+        } else {
+            EXPECT_EQ(r, 0) << c.member;
+        }
+    }
+    // gcab marks its non-ASCII names UTF-8.
+    MakeGcab("g.cab", {{"\xC3\x9C" "bersicht.ka1", "gcab"}});
+    EXPECT_NE(ExtractFileFromCab("g.cab", "@\xC3\xBC" "BERSICHT.KA1", dst + "/y", 1, src), 0);
+    EXPECT_EQ(ReadBytes(dst + "/y"), "gcab");
+}
+
+TEST_F(CabExtract, ExactSpellingWinsOverOneDifferingInCase) {
+    cabfix::WriteCab(src + "/roh.cab", {{"n1.ka1", "lower"}, {"N1.KA1", "upper"}, {"N1.ka1", "mixed"}});
+    const struct {
+        const char* member;
+        const char* expected;
+    } cases[] = {{"@N1.KA1", "upper"}, {"@N1.ka1", "mixed"}, {"@n1.ka1", "lower"}, {"@n1.KA1", "lower"}};
+    for (const auto& c : cases) {
+        EXPECT_NE(ExtractFileFromCab("roh.cab", c.member, dst + "/x", 1, src), 0) << c.member;
+        EXPECT_EQ(ReadBytes(dst + "/x"), c.expected) << c.member;
+    }
+}
+
+TEST_F(CabExtract, HostileMemberNamesNeverBecomePaths) {
+    cabfix::WriteCab(src + "/boese.cab", {
+                                             {"..\\..\\evil.ka1", "up"},
+                                             {"sub\\N1.ka1", "in a folder"},
+                                             {"/abs.ka1", "absolute"},
+                                             {"../x.ka1", "slash up"},
+                                             {"N1.ka1", "plain"},
+                                         });
+    const auto before = Everything();
+    // A plain name matches the plain member only, not one in a folder of the archive.
+    EXPECT_NE(ExtractFileFromCab("boese.cab", "@N1.ka1", dst + "/N1.ka1", 1, src), 0);
+    EXPECT_EQ(ReadBytes(dst + "/N1.ka1"), "plain");
+    // Asked for by their own names, the others go to the destination given, nowhere else.
+    const char* hostile[] = {"@..\\..\\evil.ka1", "@SUB\\n1.KA1", "@/abs.ka1", "@../x.ka1"};
+    for (const char* m : hostile) {
+        EXPECT_NE(ExtractFileFromCab("boese.cab", m, dst + "/out.ka1", 1, src), 0) << m;
+    }
+    EXPECT_EQ(ReadBytes(dst + "/out.ka1"), "slash up");
+    auto after = before;
+    after.push_back("ka_12/N1.ka1");
+    after.push_back("ka_12/out.ka1");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Everything(), after);
+}
+
+class CabSet : public CabExtract {
+protected:
+    std::vector<cabfix::Member> members{
+        {"A.ka1", Data(3000, 10)},
+        {"Ueber.ka1", Data(9000, 11)},  // lies across the seam of two 4 KB blocks each side
+        {"C.ka1", Data(3000, 12)},
+    };
+};
+
+TEST_F(CabSet, FollowingPartsAreFoundRegardlessOfCase) {
+    cabfix::WriteCabSet({src + "/Teil1.cab", src + "/TEIL2.CAB"}, {"Teil1.cab", "teil2.cab"}, members);
+    CabCache cabs;
+    for (const auto& m : members) {
+        EXPECT_NE(ExtractFileFromCab("teil1.CAB", "@" + m.name, dst + "/" + m.name, 1, src, &cabs), 0) << m.name;
+        EXPECT_TRUE(ReadBytes(dst + "/" + m.name) == m.data) << m.name;
+    }
+    EXPECT_EQ(cabs.GetStats().opens, 1);
+}
+
+TEST_F(CabSet, AThreePartSetIsReadThrough) {
+    std::vector<cabfix::Member> many;
+    for (unsigned i = 0; i < 6; ++i) many.push_back({"M" + std::to_string(i) + ".ka1", Data(5000, 20 + i)});
+    cabfix::WriteCabSet({src + "/s1.cab", src + "/s2.cab", src + "/s3.cab"}, {"s1.cab", "s2.cab", "s3.cab"}, many);
+    for (auto it = many.rbegin(); it != many.rend(); ++it) {
+        EXPECT_NE(ExtractFileFromCab("s1.cab", "@" + it->name, dst + "/m", 1, src), 0) << it->name;
+        EXPECT_TRUE(ReadBytes(dst + "/m") == it->data) << it->name;
+    }
+}
+
+TEST_F(CabSet, WithoutItsNextPartOnlyTheMembersBeforeTheSeamCanBeHad) {
+    const struct {
+        const char* what;
+        std::string nextStoredName;  // how the first part names the second
+        bool writeSecond;
+    } cases[] = {
+        {"second part missing", "teil2.cab", false},
+        {"next part named with a path", "..\\Kap_dfi\\teil2.cab", true},
+        {"next part named with a drive", "C:teil2.cab", true},
+        {"next part is the first again", "teil1.cab", true},
+    };
+    for (const auto& c : cases) {
+        std::string second = tmp / "zweiter.cab";
+        cabfix::WriteCabSet({src + "/teil1.cab", second}, {"teil1.cab", c.nextStoredName}, members);
+        if (c.writeSecond) WriteBytes(src + "/teil2.cab", ReadBytes(second));
+        std::remove(second.c_str());
+        CabCache cabs;
+        EXPECT_NE(ExtractFileFromCab("teil1.cab", "@A.ka1", dst + "/A.ka1", 1, src, &cabs), 0) << c.what;
+        EXPECT_EQ(ExtractFileFromCab("teil1.cab", "@Ueber.ka1", dst + "/Ueber.ka1", 1, src, &cabs), 0) << c.what;
+        EXPECT_EQ(ExtractFileFromCab("teil1.cab", "@C.ka1", dst + "/C.ka1", 1, src, &cabs), 0) << c.what;
+        EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "A.ka1"})) << c.what;
+        std::remove((dst + "/A.ka1").c_str());
+        std::remove((src + "/teil2.cab").c_str());
+    }
+}
+
+// Chapters are asked for in the order of the chapter list, which need not be the
+// archive's: whatever the order, the archive is opened once and unpacked once.
+TEST_F(CabExtract, TheCacheUnpacksTheArchiveOnceInAnyOrder) {
+    std::vector<std::pair<std::string, std::string>> members;
+    for (unsigned i = 0; i < 12; ++i) members.push_back({"N" + std::to_string(100 + i) + "1112.ka1", Data(50000, i)});
+    MakeGcab("Kap.cab", members);
+    std::vector<size_t> inOrder(members.size()), reversed, shuffled;
+    for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = i;
+    reversed.assign(inOrder.rbegin(), inOrder.rend());
+    shuffled = {5, 2, 11, 0, 7, 3, 9, 1, 10, 4, 8, 6};
+    const struct {
+        const char* what;
+        const std::vector<size_t>& order;
+        size_t budget;
+        int64_t restarts, spilled;
+    } cases[] = {
+        {"archive order", inOrder, CabCache::kDefaultSpillBudget, 0, 0},
+        {"reversed", reversed, CabCache::kDefaultSpillBudget, 0, 11},
+        {"shuffled", shuffled, CabCache::kDefaultSpillBudget, 0, 10},
+        {"reversed, nothing kept", reversed, 0, 11, 0},
+        {"reversed, two members kept", reversed, 100000, 9, 2},
+    };
+    for (const auto& c : cases) {
+        CabCache cabs(c.budget);
+        for (size_t i : c.order) {
+            const auto& [name, data] = members[i];
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << c.what;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == data) << c.what << " " << name;
+        }
+        EXPECT_EQ(cabs.GetStats().opens, 1) << c.what;
+        EXPECT_EQ(cabs.GetStats().restarts, c.restarts) << c.what;
+        EXPECT_EQ(cabs.GetStats().spilled, c.spilled) << c.what;
+        EXPECT_EQ(cabs.GetStats().fromSpill, c.spilled) << c.what;
+    }
+}
+
+TEST_F(CabExtract, TheCacheReadsTheArchiveAnewAfterClose) {
+    MakeGcab("Kap.cab", {{"N1001112.ka1", "first"}});
+    CabCache cabs;
+    EXPECT_NE(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", dst + "/a", 1, src, &cabs), 0);
+    MakeGcab("Kap.cab", {{"N1001112.ka1", "second"}});
+    cabs.Close();
+    EXPECT_NE(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", dst + "/a", 1, src, &cabs), 0);
+    EXPECT_EQ(ReadBytes(dst + "/a"), "second");
+    EXPECT_EQ(cabs.GetStats().opens, 2);
+}
+
+TEST_F(CabExtract, AnEmptyMemberGivesAnEmptyFile) {
+    cabfix::WriteCab(src + "/roh.cab", {{"leer.ka1", ""}, {"voll.ka1", "x"}});
+    WriteBytes(dst + "/leer.ka1", "old");
+    EXPECT_NE(ExtractFileFromCab("roh.cab", "@leer.ka1", dst + "/leer.ka1", 1, src), 0);
+    EXPECT_EQ(ReadBytes(dst + "/leer.ka1"), "");
+}
+
+}  // namespace

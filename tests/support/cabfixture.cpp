@@ -1,0 +1,205 @@
+#include "support/cabfixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/progenv.h"
+
+namespace cabfix {
+
+namespace {
+
+void Put16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, static_cast<uint16_t>(v & 0xFFFF));
+    Put16(s, static_cast<uint16_t>(v >> 16));
+}
+
+void Set32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void Save(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    if (!f) throw std::runtime_error("cabfix: cannot write " + path);
+}
+
+std::string Load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cabfix: cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Where a member lies relative to one part's stretch of the folder.
+constexpr uint16_t kFromPrev = 0xFFFD, kToNext = 0xFFFE, kPrevAndNext = 0xFFFF;
+
+// A set is written as makecab lays it out, and as libmspack reads it: at each
+// seam one member lies across the cut; its folder ends with it, and the part
+// after the cut goes on with the rest of that folder (the cut member alone)
+// before a new folder begins. The reader moves to the next part only inside a
+// data block: the block at the cut is split, its first half ending the part
+// (marked by an unpacked size of 0), its second half opening the next.
+void WriteParts(const std::vector<std::string>& paths, const std::vector<std::string>& storedNames,
+                const std::vector<Member>& members, size_t blockSize) {
+    const size_t parts = paths.size();
+    size_t total = 0;
+    for (const auto& m : members) total += m.data.size();
+
+    // The member across each seam, near an even share of the data.
+    std::vector<size_t> across;
+    for (size_t p = 0; p + 1 < parts; ++p) {
+        const size_t target = (p + 1) * total / parts;
+        size_t at = 0, i = 0;
+        while (i < members.size() && at + members[i].data.size() <= target) at += members[i++].data.size();
+        if (i == members.size() || members[i].data.size() < 2 || (!across.empty() && across.back() >= i))
+            throw std::invalid_argument("cabfix: no member to lie across seam " + std::to_string(p + 1));
+        across.push_back(i);
+    }
+
+    // Folder f holds the members after the one across seam f-1, up to the one across seam f.
+    struct Folder {
+        size_t firstMember, endMember;
+        std::string stream;
+        std::vector<uint32_t> offsets;  // of its members, from firstMember on
+        size_t cut = 0;                 // where the seam cuts its data (not for the last folder)
+    };
+    std::vector<Folder> folders;
+    for (size_t f = 0; f < parts; ++f) {
+        Folder fo{f == 0 ? 0 : across[f - 1] + 1, f + 1 < parts ? across[f] + 1 : members.size(), {}, {}, 0};
+        for (size_t i = fo.firstMember; i < fo.endMember; ++i) {
+            fo.offsets.push_back(static_cast<uint32_t>(fo.stream.size()));
+            fo.stream += members[i].data;
+        }
+        if (f + 1 < parts) {
+            const size_t len = members[across[f]].data.size(), off = fo.stream.size() - len;
+            fo.cut = off + len / 2;
+            if (fo.cut % blockSize == 0) fo.cut += (fo.cut + 1 < off + len) ? 1 : -1;
+        }
+        folders.push_back(std::move(fo));
+    }
+
+    struct Block {
+        size_t folder, at, size, unpacked;
+    };
+    auto blocksOf = [&](size_t f, size_t from, size_t to, bool endsCut) {
+        std::vector<Block> out;
+        const std::string& st = folders[f].stream;
+        for (size_t b = from / blockSize * blockSize; b < to; b += blockSize) {
+            size_t at = std::max(b, from), end = std::min({b + blockSize, to, st.size()});
+            size_t unpacked = std::min(b + blockSize, st.size()) - b;
+            if (endsCut && end == to) unpacked = 0;
+            out.push_back({f, at, end - at, unpacked});
+        }
+        return out;
+    };
+
+    for (size_t p = 0; p < parts; ++p) {
+        const bool first = p == 0, last = p + 1 == parts;
+        std::vector<std::vector<Block>> partFolders;  // the folders of this part, in order
+        std::string files;
+        uint16_t fileCount = 0;
+        auto addFile = [&](size_t i, uint32_t offset, uint16_t folder) {
+            Put32(files, static_cast<uint32_t>(members[i].data.size()));
+            Put32(files, offset);
+            Put16(files, folder);
+            Put16(files, 0x5A8E);  // date
+            Put16(files, 0x6000);  // time
+            Put16(files, members[i].attribs);
+            files += members[i].name;
+            files.push_back('\0');
+            ++fileCount;
+        };
+        if (!first) {
+            const Folder& prev = folders[p - 1];
+            partFolders.push_back(blocksOf(p - 1, prev.cut, prev.stream.size(), false));
+            addFile(across[p - 1], prev.offsets.back(), kFromPrev);
+        }
+        const Folder& own = folders[p];
+        partFolders.push_back(blocksOf(p, 0, last ? own.stream.size() : own.cut, !last));
+        for (size_t i = own.firstMember; i < own.endMember; ++i) {
+            const bool cutHere = !last && i == across[p];
+            addFile(i, own.offsets[i - own.firstMember], static_cast<uint16_t>(cutHere ? kToNext : first ? 0 : 1));
+        }
+
+        std::string head = "MSCF";
+        Put32(head, 0);
+        Put32(head, 0);  // size, set below
+        Put32(head, 0);
+        Put32(head, 0);  // offset of the files, set below
+        Put32(head, 0);
+        head.push_back(3);
+        head.push_back(1);
+        Put16(head, static_cast<uint16_t>(partFolders.size()));
+        Put16(head, fileCount);
+        Put16(head, static_cast<uint16_t>((first ? 0 : 1) | (last ? 0 : 2)));
+        Put16(head, 0x1234);  // set id
+        Put16(head, static_cast<uint16_t>(p));
+        if (!first) {
+            head += storedNames[p - 1] + '\0';
+            head += "Disk " + std::to_string(p) + '\0';
+        }
+        if (!last) {
+            head += storedNames[p + 1] + '\0';
+            head += "Disk " + std::to_string(p + 2) + '\0';
+        }
+        const size_t foldersAt = head.size();
+        head.resize(foldersAt + 8 * partFolders.size());
+        Set32(head, 16, static_cast<uint32_t>(head.size()));
+        std::string cab = head + files;
+        for (size_t k = 0; k < partFolders.size(); ++k) {
+            Set32(cab, foldersAt + 8 * k, static_cast<uint32_t>(cab.size()));
+            cab[foldersAt + 8 * k + 4] = static_cast<char>(partFolders[k].size() & 0xFF);
+            cab[foldersAt + 8 * k + 5] = static_cast<char>(partFolders[k].size() >> 8);
+            cab[foldersAt + 8 * k + 6] = cab[foldersAt + 8 * k + 7] = 0;  // stored, no compression
+            for (const Block& b : partFolders[k]) {
+                Put32(cab, 0);  // no checksum
+                Put16(cab, static_cast<uint16_t>(b.size));
+                Put16(cab, static_cast<uint16_t>(b.unpacked));
+                cab.append(folders[b.folder].stream, b.at, b.size);
+            }
+        }
+        Set32(cab, 8, static_cast<uint32_t>(cab.size()));
+        Save(paths[p], cab);
+    }
+}
+
+}  // namespace
+
+void Gcab(const std::string& cabPath, const std::string& folder, const std::vector<std::string>& names) {
+    // Without its path (-n) each file is stored under its own name.
+    std::vector<std::string> argv{"gcab", "-c", "-z", "-n", cabPath};
+    for (const auto& n : names) argv.push_back(folder + "/" + n);
+    if (plat::StartProcess(argv, true) != 0) throw std::runtime_error("cabfix: gcab failed for " + cabPath);
+}
+
+void WriteCab(const std::string& path, const std::vector<Member>& members) {
+    WriteParts({path}, {""}, members, 32768);
+}
+
+void WriteCabSet(const std::vector<std::string>& paths, const std::vector<std::string>& storedNames,
+                 const std::vector<Member>& members) {
+    if (paths.size() < 2 || storedNames.size() != paths.size())
+        throw std::invalid_argument("cabfix: a set needs two parts or more, each with its stored name");
+    WriteParts(paths, storedNames, members, 4096);
+}
+
+void DamageData(const std::string& path) {
+    std::string bytes = Load(path);
+    if (bytes.size() < 200) throw std::invalid_argument("cabfix: too small to damage " + path);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    Save(path, bytes);
+}
+
+void Truncate(const std::string& path, size_t size) {
+    std::string bytes = Load(path);
+    bytes.resize(std::min(size, bytes.size()));
+    Save(path, bytes);
+}
+
+}  // namespace cabfix

@@ -1,0 +1,48 @@
+// CAB archives for tests, made by code.
+//
+// A real archive is made by gcab (MS-ZIP compressed, one folder, the files of
+// `folder` in the order given, stored under their names and marked UTF-8 when
+// not ASCII):
+//
+//   cabfix::Gcab(dir + "/Kap.cab", dir + "/inhalt", {"N2411112.ka1", "zovo_12.mdb"});
+//
+// What gcab cannot make (a cabinet set in parts, names stored in ISO-8859-1 or
+// with "\" and "..", any attribute byte) comes from our own small writer, which
+// stores the data uncompressed in one folder:
+//
+//   cabfix::WriteCab(dir + "/roh.cab", {{"..\\x.ka1", "data"}, {"\xC4nderung.ka1", "d", 0x20}});
+//   cabfix::WriteCabSet({dir + "/Teil1.cab", dir + "/TEIL2.CAB"}, {"Teil1.cab", "teil2.cab"}, members);
+//
+// In a set one member lies across each seam, split between the two parts as
+// on a delivery of several disks; each part names the next (and the one
+// before) by the stored name given.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cabfix {
+
+struct Member {
+    std::string name;         // the bytes stored as the member's name
+    std::string data;
+    uint16_t attribs = 0x20;  // archive; 0x80 marks the name UTF-8
+};
+
+// gcab -c -z of these files of `folder`, in this order; throws when gcab fails.
+void Gcab(const std::string& cabPath, const std::string& folder, const std::vector<std::string>& names);
+
+void WriteCab(const std::string& path, const std::vector<Member>& members);
+
+// paths[i] is written as part i; storedNames[i] is how the other parts name it.
+// The seams lie near even shares of the data, each inside a member of two
+// bytes or more.
+void WriteCabSet(const std::vector<std::string>& paths, const std::vector<std::string>& storedNames,
+                 const std::vector<Member>& members);
+
+// Damage for the failure cases: flips bytes in the middle of the data (the
+// headers stay readable), or cuts the file to `size` bytes.
+void DamageData(const std::string& path);
+void Truncate(const std::string& path, size_t size);
+
+}  // namespace cabfix
