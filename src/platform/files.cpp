@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,6 +82,33 @@ std::vector<std::string> ReadFolder(const std::string& folder) {
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The first name of the folder, in byte order, that equals `name` regardless of
+// case. Called for every new file's name, so it reads the folder once and folds
+// no name that cannot match: an ASCII name only equals ASCII names (no other
+// letter folds to an ASCII one), of the same length.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return false;
+    const bool ascii = IsAscii(name);
+    const std::u32string want = ascii ? std::u32string() : FoldCase(name);
+    bool any = false;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        bool match = ascii ? EqualsIgnoreAsciiCase(n, name) : FoldCase(n) == want;
+        if (match && (!any || n < found)) {
+            found = std::string(n);
+            any = true;
+        }
+    }
+    ::closedir(d);
+    return any;
 }
 
 void CheckNotBare(std::string_view path) {
@@ -394,14 +422,9 @@ std::string FileSystem::Resolve(std::string_view path) const {
         struct stat st {};
         if (!missing && comp != "." && comp != ".." && ::lstat(candidate.c_str(), &st) != 0) {
             // The exact name is missing: take the first name that equals it regardless of case.
-            missing = true;
-            for (const auto& n : ReadFolder(out.empty() ? "." : out)) {
-                if (EqualsIgnoreCase(n, comp)) {
-                    candidate = JoinNative(out, n);
-                    missing = false;
-                    break;
-                }
-            }
+            std::string found;
+            missing = !FindIgnoringCase(out.empty() ? "." : out, comp, found);
+            if (!missing) candidate = JoinNative(out, found);
         }
         out = candidate;
     }
