@@ -1,0 +1,226 @@
+// Benchmark of the catalogue installation: generates deliveries of 50, 200 and
+// 800 chapters and times, as whole processes run in pairs one right after the
+// other, taking every chapter (and the year databases) out of the archive
+// through ExtractFileFromCab against the yardstick `gcab -x` unpacking the same
+// archive. The figure to read is the median of the pairs' ratios, which holds
+// when the machine's speed drifts between pairs.
+//
+//   lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR]
+//
+// The chapters are asked for in the list's order, once with the archive in the
+// same order and once with it reversed; "each call opens" (50 chapters only: it
+// grows with the square of the chapters) asks for them without keeping the
+// archive open between chapters, as one call per chapter would.
+//
+// The timed child runs this program again:
+//
+//   lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]
+//
+// extracts every name of LISTFILE (one a line) from the archive into TARGET;
+// exit status 1 when one fails. Another whole-process candidate (the
+// installation program on the same delivery) fits in as one more Candidate.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "../tests/support/delivery.h"
+#include "installer/ExtractFileFromCab.h"
+#include "platform/progenv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Uhr = std::chrono::steady_clock;
+
+int Extrahieren(const std::vector<std::string>& a) {
+    if (a.size() < 5) return 2;
+    const bool ohneCache = a.size() > 5 && a[5] == "--ohne-cache";
+    std::ifstream liste(a[4]);
+    installer::CabCache cabs;
+    int status = 0;
+    for (std::string name; std::getline(liste, name);) {
+        if (name.empty()) continue;
+        if (installer::ExtractFileFromCab(a[2], "@" + name, a[3] + "/" + name, 1, a[1] + "/",
+                                          ohneCache ? nullptr : &cabs) == 0) {
+            std::fprintf(stderr, "not extracted: %s\n", name.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// One delivery to time on.
+struct Fall {
+    int kapitel;
+    bool umgekehrt;  // the archive holds the chapters in the reverse of the list's order
+    std::string ordner, cabFolder, cabName, cabPath, liste;
+    std::vector<std::string> namen;  // in the order asked for
+    double megabytes = 0;
+};
+
+Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groesse) {
+    Fall f{kapitel, umgekehrt, basis + "/" + std::to_string(kapitel) + (umgekehrt ? "r" : "a"), {}, {}, {}, {}, {}, 0};
+    fs::create_directories(f.ordner + "/inst");
+    fs::create_directories(f.ordner + "/cat");
+    delivery::Spec d(2012);
+    d.ManyChapters(kapitel).ChapterBytes(groesse).Pictures(0, 0);
+    if (umgekehrt) d.ReversedInCab();
+    const delivery::Written w = d.Write(f.ordner + "/inst", f.ordner + "/cat");
+    f.cabFolder = w.languageFolder;
+    f.cabName = w.cabName;
+    f.cabPath = w.cabPaths.at(0);
+    f.megabytes = static_cast<double>(fs::file_size(f.cabPath)) / (1024.0 * 1024.0);
+    for (const auto& c : d.Chapters()) f.namen.push_back(c.FileName(2012));
+    f.namen.push_back("zovo_" + d.YearDigits() + ".mdb");
+    f.namen.push_back("Vizer" + d.YearDigits() + ".mdb");
+    f.liste = f.ordner + "/liste.txt";
+    std::ofstream l(f.liste);
+    for (const auto& n : f.namen) l << n << "\n";
+    return f;
+}
+
+// A command timed as a whole process; it writes into the (empty) target folder.
+struct Candidate {
+    std::string name;
+    std::function<std::vector<std::string>(const Fall&, const std::string& ziel)> befehl;
+};
+
+double Lauf(const std::vector<std::string>& argv, const std::string& ziel, int& rc) {
+    std::error_code ec;
+    fs::remove_all(ziel, ec);
+    fs::create_directories(ziel);
+    const auto t0 = Uhr::now();
+    rc = plat::StartProcess(argv, true);
+    return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+}
+
+bool GleicherInhalt(const std::string& a, const std::string& b, const std::vector<std::string>& namen) {
+    for (const auto& n : namen) {
+        std::ifstream fa(a + "/" + n, std::ios::binary), fb(b + "/" + n, std::ios::binary);
+        std::string sa((std::istreambuf_iterator<char>(fa)), {}), sb((std::istreambuf_iterator<char>(fb)), {});
+        if (!fa || !fb || sa != sb) return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int Benutzung() {
+    std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR]\n"
+                 "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
+
+    int paare = 5;
+    size_t groesse = 100000;
+    std::string ordner;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--paare" && i + 1 < a.size())
+            paare = std::max(1, std::atoi(a[++i].c_str()));
+        else if (a[i] == "--kapitelgroesse" && i + 1 < a.size())
+            groesse = static_cast<size_t>(std::max(0LL, std::atoll(a[++i].c_str())));
+        else if (a[i] == "--ordner" && i + 1 < a.size())
+            ordner = a[++i];
+        else
+            return Benutzung();
+    }
+    bool eigenerOrdner = false;
+    if (ordner.empty()) {
+        std::string muster = (fs::temp_directory_path() / "lodrin-bench-XXXXXX").string();
+        if (!::mkdtemp(muster.data())) {
+            std::cerr << "cannot make a temporary folder\n";
+            return 1;
+        }
+        ordner = muster;
+        eigenerOrdner = true;
+    }
+    const std::string selbst = fs::read_symlink("/proc/self/exe").string();
+
+    const Candidate gcab{"gcab -x", [](const Fall& f, const std::string& ziel) {
+                             return std::vector<std::string>{"gcab", "-x", "-C", ziel, f.cabPath};
+                         }};
+    const Candidate mitCache{"ExtractFileFromCab", [&](const Fall& f, const std::string& ziel) {
+                                 return std::vector<std::string>{selbst, "--extrahieren", f.cabFolder, f.cabName, ziel,
+                                                                 f.liste};
+                             }};
+    const Candidate ohneCache{"each call opens", [&](const Fall& f, const std::string& ziel) {
+                                  return std::vector<std::string>{selbst,  "--extrahieren", f.cabFolder, f.cabName,
+                                                                  ziel,    f.liste,         "--ohne-cache"};
+                              }};
+    struct Zeile {
+        int kapitel;
+        bool umgekehrt;
+        const Candidate* kandidat;
+    };
+    const std::vector<Zeile> zeilen{
+        {50, false, &mitCache},  {50, true, &mitCache},   {50, false, &ohneCache},
+        {200, false, &mitCache}, {200, true, &mitCache}, {800, false, &mitCache}, {800, true, &mitCache},
+    };
+
+    std::printf("chapters of about %zu bytes; %d pairs after one warm-up pair, each pair the candidate then gcab -x;\n"
+                "times are medians in milliseconds, the ratio is the median of the pairs' ratios (min-max)\n\n",
+                groesse, paare);
+    std::printf("%8s %7s %-9s %-20s %10s %10s %8s %15s\n", "chapters", "MB", "archive", "candidate", "cand. ms",
+                "gcab ms", "ratio", "min-max");
+    int fehler = 0;
+    std::vector<Fall> faelle;
+    for (const Zeile& z : zeilen) {
+        auto it = std::find_if(faelle.begin(), faelle.end(),
+                               [&](const Fall& f) { return f.kapitel == z.kapitel && f.umgekehrt == z.umgekehrt; });
+        if (it == faelle.end()) {
+            faelle.push_back(Erzeuge(ordner, z.kapitel, z.umgekehrt, groesse));
+            it = faelle.end() - 1;
+        }
+        const Fall& f = *it;
+        const std::string zielA = f.ordner + "/ziel-a", zielB = f.ordner + "/ziel-b";
+        std::vector<double> zeitA, zeitB, verhaeltnis;
+        for (int p = 0; p <= paare; ++p) {
+            int rcA = 0, rcB = 0;
+            const double ta = Lauf(z.kandidat->befehl(f, zielA), zielA, rcA);
+            const double tb = Lauf(gcab.befehl(f, zielB), zielB, rcB);
+            if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, f.namen))) {
+                std::fprintf(stderr, "%d chapters, %s: failed (status %d, gcab %d) or different output\n", f.kapitel,
+                             z.kandidat->name.c_str(), rcA, rcB);
+                fehler = 1;
+                break;
+            }
+            if (p == 0) continue;  // warm-up
+            zeitA.push_back(ta);
+            zeitB.push_back(tb);
+            verhaeltnis.push_back(ta / tb);
+        }
+        if (verhaeltnis.empty()) continue;
+        char spanne[32];
+        std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
+                      *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
+        std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s\n", f.kapitel, f.megabytes,
+                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), Median(zeitA), Median(zeitB),
+                    Median(verhaeltnis), spanne);
+        std::fflush(stdout);
+    }
+    if (eigenerOrdner) {
+        std::error_code ec;
+        fs::remove_all(ordner, ec);
+    }
+    return fehler;
+}
