@@ -19,7 +19,6 @@
 // extracts every name of LISTFILE (one a line) from the archive into TARGET;
 // exit status 1 when one fails. Another whole-process candidate (the
 // installation program on the same delivery) fits in as one more Candidate.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "../tests/support/delivery.h"
+#include "bench_hilfen.h"
 #include "installer/ExtractFileFromCab.h"
 #include "platform/progenv.h"
 
@@ -95,13 +95,18 @@ struct Candidate {
     std::function<std::vector<std::string>(const Fall&, const std::string& ziel)> befehl;
 };
 
-double Lauf(const std::vector<std::string>& argv, const std::string& ziel, int& rc) {
+// Wall time of one run into an emptied target folder; cpu gets its CPU time,
+// which a busy machine disturbs less than the wall time.
+double Lauf(const std::vector<std::string>& argv, const std::string& ziel, int& rc, double& cpu) {
     std::error_code ec;
     fs::remove_all(ziel, ec);
     fs::create_directories(ziel);
+    const double cpu0 = bench::KindCpu();
     const auto t0 = Uhr::now();
     rc = plat::StartProcess(argv, true);
-    return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+    const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+    cpu = bench::KindCpu() - cpu0;
+    return wand;
 }
 
 bool GleicherInhalt(const std::string& a, const std::string& b, const std::vector<std::string>& namen) {
@@ -111,12 +116,6 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
         if (!fa || !fb || sa != sb) return false;
     }
     return true;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 int Benutzung() {
@@ -144,15 +143,11 @@ int main(int argc, char** argv) {
         else
             return Benutzung();
     }
-    bool eigenerOrdner = false;
+    const bench::Arbeitsordner arbeitsordner(ordner, "lodrin-bench");
+    ordner = arbeitsordner.Pfad();
     if (ordner.empty()) {
-        std::string muster = (fs::temp_directory_path() / "lodrin-bench-XXXXXX").string();
-        if (!::mkdtemp(muster.data())) {
-            std::cerr << "cannot make a temporary folder\n";
-            return 1;
-        }
-        ordner = muster;
-        eigenerOrdner = true;
+        std::cerr << "cannot make a temporary folder\n";
+        return 1;
     }
     const std::string selbst = fs::read_symlink("/proc/self/exe").string();
 
@@ -178,10 +173,11 @@ int main(int argc, char** argv) {
     };
 
     std::printf("chapters of about %zu bytes; %d pairs after one warm-up pair, each pair the candidate then gcab -x;\n"
-                "times are medians in milliseconds, the ratio is the median of the pairs' ratios (min-max)\n\n",
+                "times are medians of wall time in milliseconds; a ratio is the median of the pairs' ratios\n"
+                "(wall time, with its min-max, and CPU time of user and system)\n\n",
                 groesse, paare);
-    std::printf("%8s %7s %-9s %-20s %10s %10s %8s %15s\n", "chapters", "MB", "archive", "candidate", "cand. ms",
-                "gcab ms", "ratio", "min-max");
+    std::printf("%8s %7s %-9s %-20s %10s %10s %8s %15s %8s\n", "chapters", "MB", "archive", "candidate", "cand. ms",
+                "gcab ms", "ratio", "min-max", "cpu ratio");
     int fehler = 0;
     std::vector<Fall> faelle;
     for (const Zeile& z : zeilen) {
@@ -193,11 +189,12 @@ int main(int argc, char** argv) {
         }
         const Fall& f = *it;
         const std::string zielA = f.ordner + "/ziel-a", zielB = f.ordner + "/ziel-b";
-        std::vector<double> zeitA, zeitB, verhaeltnis;
+        std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
         for (int p = 0; p <= paare; ++p) {
             int rcA = 0, rcB = 0;
-            const double ta = Lauf(z.kandidat->befehl(f, zielA), zielA, rcA);
-            const double tb = Lauf(gcab.befehl(f, zielB), zielB, rcB);
+            double ca = 0, cb = 0;
+            const double ta = Lauf(z.kandidat->befehl(f, zielA), zielA, rcA, ca);
+            const double tb = Lauf(gcab.befehl(f, zielB), zielB, rcB, cb);
             if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, f.namen))) {
                 std::fprintf(stderr, "%d chapters, %s: failed (status %d, gcab %d) or different output\n", f.kapitel,
                              z.kandidat->name.c_str(), rcA, rcB);
@@ -208,19 +205,16 @@ int main(int argc, char** argv) {
             zeitA.push_back(ta);
             zeitB.push_back(tb);
             verhaeltnis.push_back(ta / tb);
+            cpuVerhaeltnis.push_back(cb > 0 ? ca / cb : 0);
         }
         if (verhaeltnis.empty()) continue;
         char spanne[32];
         std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
                       *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
-        std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s\n", f.kapitel, f.megabytes,
-                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), Median(zeitA), Median(zeitB),
-                    Median(verhaeltnis), spanne);
+        std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s %8.2f\n", f.kapitel, f.megabytes,
+                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), bench::Median(zeitA), bench::Median(zeitB),
+                    bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
         std::fflush(stdout);
-    }
-    if (eigenerOrdner) {
-        std::error_code ec;
-        fs::remove_all(ordner, ec);
     }
     return fehler;
 }

@@ -10,7 +10,6 @@
 //
 // writes an exchange file of RECORDS records (default 20) that passes the
 // technical test, or, with --mit-befunden, one with a few findings in it.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "../tests/support/sia451_erzeuger.h"
+#include "bench_hilfen.h"
 #include "platform/progenv.h"
 
 namespace {
@@ -66,24 +66,17 @@ double LeseZeit(const std::string& pfad, long long& zeilen) {
     return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
 }
 
-// CPU time (user and system) of the waited-for children so far, in ms.
-double KindCpu() {
-    struct rusage ru {};
-    ::getrusage(RUSAGE_CHILDREN, &ru);
-    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
-}
-
 // Wall time of one run; cpu gets its CPU time, which a busy machine disturbs
 // less than the wall time.
 double OrvalisZeit(const std::string& orvalis, const std::string& datei, const std::string& fehler,
                    const std::string& katalog, int& rc, double& cpu) {
     std::error_code ec;
     fs::remove(fehler, ec);  // the error file must not exist before the run
-    const double cpu0 = KindCpu();
+    const double cpu0 = bench::KindCpu();
     const auto t0 = Uhr::now();
     rc = plat::StartProcess({orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + katalog}, true);
     const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-    cpu = KindCpu() - cpu0;
+    cpu = bench::KindCpu() - cpu0;
     return wand;
 }
 
@@ -141,15 +134,11 @@ int main(int argc, char** argv) {
         std::cerr << "ORVALIS not found at " << orvalis << " (use --orvalis)\n";
         return 1;
     }
-    bool eigenerOrdner = false;
+    const bench::Arbeitsordner arbeitsordner(ordner, "orvalis-bench");
+    ordner = arbeitsordner.Pfad();
     if (ordner.empty()) {
-        std::string muster = (fs::temp_directory_path() / "orvalis-bench-XXXXXX").string();
-        if (!::mkdtemp(muster.data())) {
-            std::cerr << "cannot make a temporary folder\n";
-            return 1;
-        }
-        ordner = muster;
-        eigenerOrdner = true;
+        std::cerr << "cannot make a temporary folder\n";
+        return 1;
     }
 
     std::printf("ORVALIS: %s\nbest of %d runs each, times in milliseconds\n\n", orvalis.c_str(), wiederholungen);
@@ -192,10 +181,6 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove(datei, ec);
         fs::remove(fehler, ec);
-    }
-    if (eigenerOrdner) {
-        std::error_code ec;
-        fs::remove_all(ordner, ec);
     }
     if (fehlerstatus != 0) {
         std::fprintf(stderr, "ORVALIS exited with status %d\n", fehlerstatus);
