@@ -72,7 +72,7 @@ Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groes
     Fall f{kapitel, umgekehrt, basis + "/" + std::to_string(kapitel) + (umgekehrt ? "r" : "a"), {}, {}, {}, {}, {}, 0};
     fs::create_directories(f.ordner + "/inst");
     fs::create_directories(f.ordner + "/cat");
-    delivery::Spec d(2012);
+    delivery::Builder d(2012);
     d.ManyChapters(kapitel).ChapterBytes(groesse).Pictures(0, 0);
     if (umgekehrt) d.ReversedInCab();
     const delivery::Written w = d.Write(f.ordner + "/inst", f.ordner + "/cat");

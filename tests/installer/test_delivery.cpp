@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Delivery, ACompleteDeliveryFromAShortDescription) {
-    delivery::Spec d(2012);
+    delivery::Builder d(2012);
     d.Chapter("N", 241, 2011).Languages({1, 2, 3});
     d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
     d.Chapter("N", 500, 2011).NotInCab();
@@ -90,7 +90,7 @@ TEST_F(Delivery, ACompleteDeliveryFromAShortDescription) {
 }
 
 TEST_F(Delivery, HostileAndDamagedVariants) {
-    delivery::Spec d(2005);
+    delivery::Builder d(2005);
     d.Chapter("N", 1, 2004).Extras('D', {"a\\b.txt"});
     d.Member("..\\x.ka1", "up").Member("\xC4nderung.ka1", "latin1").CabSet("Katalog2.cab");
     d.PictureEntry("../x.jpg").YearDirName("KA_05").Pictures(12, 0).ChapterBytes(20000);
@@ -107,14 +107,14 @@ TEST_F(Delivery, HostileAndDamagedVariants) {
     for (const char* m : {"@N10405.ka1", "@zovo_05.mdb", "@Vizer05.mdb", "@..\\x.ka1", "@\xC3\xA4nderung.ka1"})
         EXPECT_NE(ExtractFileFromCab("katalog.cab", m, cat + "/ka_05/out", 1, w.languageFolder, &cabs), 0) << m;
 
-    delivery::Spec broken(2012);
+    delivery::Builder broken(2012);
     broken.Chapter("N", 1, 2011);
     broken.ChapterBytes(200000).DamagedCab().CabName("Kaputt.cab");
     testutil::TempFolder other{"delivery"};
     const delivery::Written b = broken.Write(other.path(), other.path());
     EXPECT_EQ(ExtractFileFromCab("Kaputt.cab", "@N11112.ka1", other / "out", 1, b.languageFolder), 0);
 
-    delivery::Spec none(2012);
+    delivery::Builder none(2012);
     none.NoCab().Pictures(0, 0);
     testutil::TempFolder third{"delivery"};
     EXPECT_EQ(Listing(none.Write(third.path(), third.path()).languageFolder), std::vector<std::string>{});

@@ -72,117 +72,117 @@ std::vector<std::pair<std::string, std::string>> PictureEntries(int count, const
 
 }  // namespace
 
-ChapterSpec& ChapterSpec::Languages(std::vector<int16_t> s) {
+ChapterEntry& ChapterEntry::Languages(std::vector<int16_t> s) {
     sprachen = std::move(s);
     return *this;
 }
 
-ChapterSpec& ChapterSpec::Title(int16_t sprache, std::string text) {
+ChapterEntry& ChapterEntry::Title(int16_t sprache, std::string text) {
     titles[sprache] = std::move(text);
     return *this;
 }
 
-ChapterSpec& ChapterSpec::Extras(char letter, std::vector<std::string> names) {
+ChapterEntry& ChapterEntry::Extras(char letter, std::vector<std::string> names) {
     auto& v = extras[letter];
     v.insert(v.end(), names.begin(), names.end());
     return *this;
 }
 
-ChapterSpec& ChapterSpec::NotInCab() {
+ChapterEntry& ChapterEntry::NotInCab() {
     inCab = false;
     return *this;
 }
 
-ChapterSpec& ChapterSpec::WithoutInfo() {
+ChapterEntry& ChapterEntry::WithoutInfo() {
     withInfo = false;
     return *this;
 }
 
-ChapterSpec& ChapterSpec::Chapter(const std::string& a, int32_t k, int16_t j) { return owner_->Chapter(a, k, j); }
+ChapterEntry& ChapterEntry::Chapter(const std::string& a, int32_t k, int16_t j) { return owner_->Chapter(a, k, j); }
 
-std::string ChapterSpec::FileName(int16_t versionsjahr) const {
+std::string ChapterEntry::FileName(int16_t versionsjahr) const {
     return art + std::to_string(kapitel) + TwoDigits(ausgabejahr) + TwoDigits(versionsjahr) + ".ka1";
 }
 
-ChapterSpec& Spec::Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr) {
+ChapterEntry& Builder::Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr) {
     chapters_.emplace_back(*this, art, kapitel, ausgabejahr);
     return chapters_.back();
 }
 
-Spec& Spec::ManyChapters(int n) {
+Builder& Builder::ManyChapters(int n) {
     for (int i = 1; i <= n; ++i) Chapter("N", i, static_cast<int16_t>(versionsjahr_ - 1));
     return *this;
 }
 
-Spec& Spec::CabName(std::string name) {
+Builder& Builder::CabName(std::string name) {
     cabName_ = std::move(name);
     return *this;
 }
 
-Spec& Spec::CabSet(std::string secondName) {
+Builder& Builder::CabSet(std::string secondName) {
     secondPart_ = std::move(secondName);
     return *this;
 }
 
-Spec& Spec::Member(std::string storedName, std::string data, uint16_t attribs) {
+Builder& Builder::Member(std::string storedName, std::string data, uint16_t attribs) {
     members_.push_back({std::move(storedName), std::move(data), attribs});
     return *this;
 }
 
-Spec& Spec::DamagedCab() {
+Builder& Builder::DamagedCab() {
     damaged_ = true;
     return *this;
 }
 
-Spec& Spec::NoCab() {
+Builder& Builder::NoCab() {
     noCab_ = true;
     return *this;
 }
 
-Spec& Spec::ReversedInCab() {
+Builder& Builder::ReversedInCab() {
     reversed_ = true;
     return *this;
 }
 
-Spec& Spec::WithoutZovo() {
+Builder& Builder::WithoutZovo() {
     zovo_ = false;
     return *this;
 }
 
-Spec& Spec::WithoutVizer() {
+Builder& Builder::WithoutVizer() {
     vizer_ = false;
     return *this;
 }
 
-Spec& Spec::Pictures(int first, int second) {
+Builder& Builder::Pictures(int first, int second) {
     pictures_ = first;
     industrPictures_ = second;
     return *this;
 }
 
-Spec& Spec::PictureEntry(std::string name) {
+Builder& Builder::PictureEntry(std::string name) {
     pictureEntries_.push_back(std::move(name));
     return *this;
 }
 
-Spec& Spec::YearDirName(std::string name) {
+Builder& Builder::YearDirName(std::string name) {
     yearDirName_ = std::move(name);
     return *this;
 }
 
-Spec& Spec::ChapterBytes(size_t bytes) {
+Builder& Builder::ChapterBytes(size_t bytes) {
     chapterBytes_ = bytes;
     return *this;
 }
 
-Spec& Spec::DbPassword(std::string password) {
+Builder& Builder::DbPassword(std::string password) {
     password_ = std::move(password);
     return *this;
 }
 
-std::string Spec::YearDigits() const { return TwoDigits(versionsjahr_); }
+std::string Builder::YearDigits() const { return TwoDigits(versionsjahr_); }
 
-std::vector<ListRow> Spec::Rows() const {
+std::vector<ListRow> Builder::Rows() const {
     std::vector<ListRow> rows;
     for (const auto& c : chapters_) {
         for (int16_t s : c.sprachen) {
@@ -199,7 +199,7 @@ std::vector<ListRow> Spec::Rows() const {
     return rows;
 }
 
-Written Spec::Write(const std::string& instDir, const std::string& catDir) const {
+Written Builder::Write(const std::string& instDir, const std::string& catDir) const {
     Written w;
     const std::string yy = YearDigits();
     w.languageFolder = instDir + "/Kap_dfi";
@@ -215,11 +215,11 @@ Written Spec::Write(const std::string& instDir, const std::string& catDir) const
         content.push_back({name, dbfix::ReadFile(stage + "/" + name)});
         w.members.push_back(name);
     };
-    std::vector<const ChapterSpec*> order;
+    std::vector<const ChapterEntry*> order;
     for (const auto& c : chapters_)
         if (c.inCab) order.push_back(&c);
     if (reversed_) std::reverse(order.begin(), order.end());
-    for (const ChapterSpec* c : order) {
+    for (const ChapterEntry* c : order) {
         const std::string name = c->FileName(versionsjahr_);
         dbfix::DbBuilder b;
         if (c->withInfo) {

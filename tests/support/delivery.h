@@ -3,7 +3,7 @@
 // extra-file folders, and the picture archives that lie in the year directory
 // of the catalogue directory.
 //
-//   delivery::Spec d(2012);                                      // version year
+//   delivery::Builder d(2012);                                   // version year
 //   d.Chapter("N", 241, 2011).Languages({1, 2, 3});
 //   d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"});
 //   d.Chapter("N", 500, 2011).NotInCab();                        // listed, missing from the archive
@@ -40,30 +40,30 @@
 
 namespace delivery {
 
-class Spec;
+class Builder;
 
-class ChapterSpec {
+class ChapterEntry {
 public:
-    ChapterSpec(Spec& owner, std::string art, int32_t kapitel, int16_t ausgabejahr)
+    ChapterEntry(Builder& owner, std::string art, int32_t kapitel, int16_t ausgabejahr)
         : owner_(&owner), art(std::move(art)), kapitel(kapitel), ausgabejahr(ausgabejahr) {}
 
     // The language sets in the chapter's "Info" table, in row order (default {1}).
-    ChapterSpec& Languages(std::vector<int16_t> sprachen);
+    ChapterEntry& Languages(std::vector<int16_t> sprachen);
     // The chapter list's title in one language (default "Kapitel <Art><VKapitel> <lang>").
-    ChapterSpec& Title(int16_t sprache, std::string text);
+    ChapterEntry& Title(int16_t sprache, std::string text);
     // Files of the extra-file folder of a language letter ("D", "F", "I"); each
     // holds a line naming itself.
-    ChapterSpec& Extras(char letter, std::vector<std::string> names);
+    ChapterEntry& Extras(char letter, std::vector<std::string> names);
     // Listed but missing from the archive.
-    ChapterSpec& NotInCab();
+    ChapterEntry& NotInCab();
     // A chapter file without its "Info" table.
-    ChapterSpec& WithoutInfo();
+    ChapterEntry& WithoutInfo();
     // Another chapter of the same delivery.
-    ChapterSpec& Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr);
+    ChapterEntry& Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr);
 
     std::string FileName(int16_t versionsjahr) const;  // "N2411112.ka1"
 
-    Spec* owner_;
+    Builder* owner_;
     std::string art;
     int32_t kapitel;
     int16_t ausgabejahr;
@@ -92,35 +92,35 @@ struct Written {
     std::vector<std::string> members;    // the archive's member names, in its order
 };
 
-class Spec {
+class Builder {
 public:
-    explicit Spec(int16_t versionsjahr) : versionsjahr_(versionsjahr) {}
+    explicit Builder(int16_t versionsjahr) : versionsjahr_(versionsjahr) {}
 
-    ChapterSpec& Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr);
+    ChapterEntry& Chapter(const std::string& art, int32_t kapitel, int16_t ausgabejahr);
     // n chapters "N" 1..n of the year before, for the benchmark.
-    Spec& ManyChapters(int n);
+    Builder& ManyChapters(int n);
 
-    Spec& CabName(std::string name);
-    Spec& CabSet(std::string secondName);
-    Spec& Member(std::string storedName, std::string data, uint16_t attribs = 0x20);
-    Spec& DamagedCab();
-    Spec& NoCab();
+    Builder& CabName(std::string name);
+    Builder& CabSet(std::string secondName);
+    Builder& Member(std::string storedName, std::string data, uint16_t attribs = 0x20);
+    Builder& DamagedCab();
+    Builder& NoCab();
     // The order of the chapters in the archive: as described, or reversed.
-    Spec& ReversedInCab();
-    Spec& WithoutZovo();
-    Spec& WithoutVizer();
+    Builder& ReversedInCab();
+    Builder& WithoutZovo();
+    Builder& WithoutVizer();
     // Entries of the two picture archives (0: that archive is not made).
-    Spec& Pictures(int first, int second);
-    Spec& PictureEntry(std::string name);
-    Spec& YearDirName(std::string name);
+    Builder& Pictures(int first, int second);
+    Builder& PictureEntry(std::string name);
+    Builder& YearDirName(std::string name);
     // Rough size of each chapter file in bytes (default: a few pages).
-    Spec& ChapterBytes(size_t bytes);
+    Builder& ChapterBytes(size_t bytes);
     // The password of every database made (default none).
-    Spec& DbPassword(std::string password);
+    Builder& DbPassword(std::string password);
 
     int16_t Versionsjahr() const { return versionsjahr_; }
     std::string YearDigits() const;                // "12"
-    const std::deque<ChapterSpec>& Chapters() const { return chapters_; }
+    const std::deque<ChapterEntry>& Chapters() const { return chapters_; }
     std::vector<ListRow> Rows() const;
 
     // Makes the delivery; instDir and catDir must exist. Throws on failure.
@@ -128,7 +128,7 @@ public:
 
 private:
     int16_t versionsjahr_;
-    std::deque<ChapterSpec> chapters_;
+    std::deque<ChapterEntry> chapters_;
     std::string cabName_ = "Katalog.cab";
     std::string secondPart_;
     struct Extra {
