@@ -347,21 +347,31 @@ char32_t FoldChar(char32_t c) {
     }
 }
 
-bool MatchFrom(const std::u32string& n, size_t i, const std::u32string& p, size_t j) {
-    while (j < p.size()) {
-        if (p[j] == U'*') {
-            while (j < p.size() && p[j] == U'*') ++j;
-            if (j == p.size()) return true;
-            for (size_t k = i; k <= n.size(); ++k)
-                if (MatchFrom(n, k, p, j)) return true;
+// "*" takes any run of characters, "?" one character, anything else itself.
+// Greedy, and on a mismatch the last "*" takes one character more: a later
+// "*" can always stand in for what an earlier one would have taken, so going
+// back to the last one suffices, and the work stays within name length times
+// pattern length however many stars the pattern has.
+bool MatchFolded(const std::u32string& n, const std::u32string& p) {
+    constexpr size_t kNone = std::u32string::npos;
+    size_t i = 0, j = 0;
+    size_t star = kNone, resume = 0;
+    while (i < n.size()) {
+        if (j < p.size() && p[j] == U'*') {
+            star = j++;
+            resume = i;
+        } else if (j < p.size() && (p[j] == U'?' || p[j] == n[i])) {
+            ++i;
+            ++j;
+        } else if (star != kNone) {
+            j = star + 1;
+            i = ++resume;
+        } else {
             return false;
         }
-        if (i >= n.size()) return false;
-        if (p[j] != U'?' && p[j] != n[i]) return false;
-        ++i;
-        ++j;
     }
-    return i == n.size();
+    while (j < p.size() && p[j] == U'*') ++j;
+    return j == p.size();
 }
 
 std::atomic<const FileSystem*> gInstalled{nullptr};
@@ -404,7 +414,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern == "*.*" || pattern == "*") return true;
-    return MatchFrom(FoldCase(name), 0, FoldCase(pattern), 0);
+    return MatchFolded(FoldCase(name), FoldCase(pattern));
 }
 
 std::string FileSystem::Resolve(std::string_view path) const {
