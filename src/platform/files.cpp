@@ -285,7 +285,10 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
     struct stat st {};
     if (!StatPath(p, st)) Raise(errFileNotFound);
     if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // Where only a regular file will do, the open must not wait: a FIFO put at
+    // the path would otherwise hold the program up until someone writes to it.
+    const int wait = regularOnly ? O_NONBLOCK | O_NOCTTY : 0;
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | wait);
     if (fd < 0) RaiseErrno(errno);
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         ::close(fd);

@@ -28,6 +28,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/db/dataonly.h"
 #include "platform/db/dbadmin.h"
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
@@ -122,7 +123,9 @@ namespace detail {
         case SQLITE_LOCKED: Fail(errLocked, source);
         case SQLITE_READONLY: Fail(errReadOnly, source);
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: Fail(errUnrecognizedFormat, source, plat::NativePath(dbName));
+        case SQLITE_NOTADB:
+        case SQLITE_INTERRUPT:   // over the statement's budget of work
+            Fail(errUnrecognizedFormat, source, plat::NativePath(dbName));
         case SQLITE_FULL: Fail(3026, source);
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
@@ -160,6 +163,9 @@ namespace detail {
 
 namespace {
 constexpr uint32_t kIterations = 10000;
+// What a file may ask for: ten times what the engine writes. A record asking
+// more would make every open take minutes; it marks a damaged file.
+constexpr unsigned long kMaxIterations = 100000;
 
 // Verifications that succeeded in this process, so that repeated opens do not
 // pay the key derivation again. Keyed by the stored record and a keyed hash
@@ -193,9 +199,9 @@ std::string MakePasswordRecord(const std::string& password) {
     return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + crypto::ToHex(salt) + "$" + crypto::ToHex(d);
 }
 
-bool VerifyPassword(const std::string& record, const std::string& candidate) {
+PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate) {
     std::string cacheKey = record + "\n" + crypto::ToHex(crypto::HmacSha256(ProcessKey(), candidate));
-    if (VerifiedCache().count(cacheKey)) return true;
+    if (VerifiedCache().count(cacheKey)) return PasswordCheck::Match;
     // pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>
     std::vector<std::string> parts;
     size_t start = 0;
@@ -205,13 +211,17 @@ bool VerifyPassword(const std::string& record, const std::string& candidate) {
         if (p == std::string::npos) break;
         start = p + 1;
     }
-    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return false;
-    unsigned long iter = std::strtoul(parts[1].c_str(), nullptr, 10);
-    if (iter == 0 || iter > 10000000) return false;
+    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return PasswordCheck::Damaged;
+    const std::string& count = parts[1];
+    if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos)
+        return PasswordCheck::Damaged;
+    unsigned long iter = std::strtoul(count.c_str(), nullptr, 10);
+    if (iter == 0 || iter > kMaxIterations) return PasswordCheck::Damaged;
     crypto::Digest d = crypto::Pbkdf2Sha256(candidate, FromHex(parts[2]), static_cast<uint32_t>(iter));
     bool ok = crypto::ConstantTimeEquals(crypto::ToHex(d), parts[3]);
-    if (ok) VerifiedCache()[cacheKey] = true;
-    return ok;
+    if (!ok) return PasswordCheck::NoMatch;
+    VerifiedCache()[cacheKey] = true;
+    return PasswordCheck::Match;
 }
 
 // ------------------------------------------------------------------ types and values
@@ -401,9 +411,7 @@ void SetUpConnection(sqlite3* conn) {
     sqlite3_busy_timeout(conn, 1000);
     // Text compares regardless of case beyond ASCII, in every use of NOCASE.
     sqlite3_create_collation_v2(conn, "NOCASE", SQLITE_UTF8, nullptr, CollateNoCase, nullptr);
-    // A delivered file's schema (views, triggers, defaults) may use no function with side effects.
-    sqlite3_db_config(conn, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(conn, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    GuardConnection(conn);
     sqlite3_create_function_v2(conn, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, LikeFunction,
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(conn, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, LikeFunction,
@@ -430,14 +438,15 @@ HeaderCheck CheckHeader(int fd) {
     return HeaderCheck::Ok;
 }
 
-std::map<std::string, std::string> ReadMeta(sqlite3* conn) {
+std::optional<std::map<std::string, std::string>> ReadMeta(sqlite3* conn) {
     std::map<std::string, std::string> meta;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(conn, "SELECT key, value FROM lodrin_engine", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return meta;   // a file without the engine's table: defaults
     }
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         auto col = [&](int i) {
             const unsigned char* p = sqlite3_column_text(st, i);
             return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
@@ -445,6 +454,7 @@ std::map<std::string, std::string> ReadMeta(sqlite3* conn) {
         meta[col(0)] = col(1);
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
     return meta;
 }
 
@@ -472,7 +482,9 @@ std::map<std::pair<dev_t, ino_t>, FileUse>& FileUses() {
 }  // namespace
 
 void AcquireLockFd(DatabaseImpl& d) {
-    d.lockFd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking: a FIFO or a device at the path must not hold the open up;
+    // the caller takes only a regular file.
+    d.lockFd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (d.lockFd < 0) return;
     struct stat st {};
     if (fstat(d.lockFd, &st) != 0) return;   // not registered: closed plainly
@@ -711,7 +723,7 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     } catch (...) {
         Fail(errCantStartWorkgroup, src);
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);   // a FIFO must not block
     if (fd < 0) Fail(errCantStartWorkgroup, src);
     struct Closer {
         int fd;
@@ -728,7 +740,10 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail(errCantStartWorkgroup, src);
     SetUpConnection(closer.c);
-    auto meta = ReadMeta(closer.c);
+    if (!SchemaHoldsOnlyData(closer.c)) Fail(errCantStartWorkgroup, src);
+    auto read = ReadMeta(closer.c);
+    if (!read) Fail(errCantStartWorkgroup, src);
+    auto& meta = *read;
     if (meta["kind"] != "workgroup") Fail(errCantStartWorkgroup, src);
     Stmt s(closer.c, "SELECT password FROM lodrin_users WHERE name = ? COLLATE NOCASE");
     if (!s.st) Fail(errCantStartWorkgroup, src);
@@ -737,7 +752,10 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     if (rc == SQLITE_BUSY) Fail(errCantStartWorkgroup, src);
     if (rc != SQLITE_ROW) Fail(errInvalidAccount, src);
     const unsigned char* rec = sqlite3_column_text(s.st, 0);
-    if (!rec || !VerifyPassword(reinterpret_cast<const char*>(rec), password)) Fail(errInvalidAccount, src);
+    if (!rec) Fail(errInvalidAccount, src);
+    PasswordCheck check = VerifyPassword(reinterpret_cast<const char*>(rec), password);
+    if (check == PasswordCheck::Damaged) Fail(errCantStartWorkgroup, src);
+    if (check != PasswordCheck::Match) Fail(errInvalidAccount, src);
     return meta["workgroup_id"];
 }
 
@@ -804,11 +822,17 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
             Fail(errUnrecognizedFormat, src, shown);
         }
     }
-    auto meta = ReadMeta(d->conn);
+    if (!SchemaHoldsOnlyData(d->conn)) Fail(errUnrecognizedFormat, src, shown);
+    auto read = ReadMeta(d->conn);
+    if (!read) Fail(errUnrecognizedFormat, src, shown);
+    auto& meta = *read;
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
     if (meta.count("secured_by") && meta["secured_by"] != workgroupId) Fail(errNoPermission, src, shown);
-    if (meta.count("password") && !VerifyPassword(meta["password"], ConnectPassword(connect)))
-        Fail(errInvalidPassword, src);
+    if (meta.count("password")) {
+        PasswordCheck check = VerifyPassword(meta["password"], ConnectPassword(connect));
+        if (check == PasswordCheck::Damaged) Fail(errUnrecognizedFormat, src, shown);
+        if (check != PasswordCheck::Match) Fail(errInvalidPassword, src);
+    }
     if (meta.count("version") && !meta["version"].empty()) d->version = meta["version"];
     return Database(d);
 }

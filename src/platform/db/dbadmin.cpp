@@ -79,7 +79,7 @@ Database CreateDatabase(const std::string& path, const NewDatabaseOptions& optio
             Fail(errCantStartWorkgroup, kSrc);
         }
         ConnCloser wc{w};
-        auto meta = ReadMeta(w);
+        auto meta = ReadMeta(w).value_or(std::map<std::string, std::string>{});
         if (meta["kind"] != "workgroup" || meta["workgroup_id"].empty()) Fail(errCantStartWorkgroup, kSrc);
         workgroupId = meta["workgroup_id"];
     }

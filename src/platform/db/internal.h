@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,10 @@ namespace db::detail {
 [[noreturn]] void FailSqlite(sqlite3* conn, int rc, const char* source, const std::string& dbName);
 
 std::string MakePasswordRecord(const std::string& password);
-bool VerifyPassword(const std::string& record, const std::string& candidate);
+// Damaged: a record the engine cannot have written (unknown form, or more
+// iterations than it allows).
+enum class PasswordCheck { Match, NoMatch, Damaged };
+PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate);
 
 struct FieldTypeInfo {
     int type = -1;      // FieldType; -1: whatever the value holds (an expression)
@@ -51,7 +55,9 @@ void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params);
 void SetUpConnection(sqlite3* conn);
 enum class HeaderCheck { Ok, Foreign, Damaged };
 HeaderCheck CheckHeader(int fd);
-std::map<std::string, std::string> ReadMeta(sqlite3* conn);
+// The engine's facts of a file (empty without its table); nothing when they
+// cannot be read.
+std::optional<std::map<std::string, std::string>> ReadMeta(sqlite3* conn);
 
 struct Stmt {
     Stmt() = default;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/db/dataonly.h"
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/rterror.h"
@@ -355,8 +356,10 @@ void RecordsetImpl::MovePrevious() {
     } while (pos >= 0 && IsDeleted(static_cast<size_t>(pos)));
 }
 
+// Only a literal default is ever evaluated: a file with another kind is
+// refused at open, and one made since by the program itself counts as none.
 Variant RecordsetImpl::EvalDefault(const ColMeta& c) {
-    if (c.dflt.empty()) return Variant(automation::kNull);
+    if (c.dflt.empty() || !IsLiteralDefault(c.dflt)) return Variant(automation::kNull);
     Stmt s(db->conn, "SELECT " + c.dflt);
     if (!s.st || sqlite3_step(s.st) != SQLITE_ROW) return Variant(automation::kNull);
     return ReadColumn(s.st, 0, c.type);

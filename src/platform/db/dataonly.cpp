@@ -1,0 +1,153 @@
+// The guards that keep a delivered database file from acting as a program.
+#include "platform/db/dataonly.h"
+
+#include <cctype>
+#include <string>
+
+namespace db::detail {
+
+namespace {
+
+// The progress handler is called every kStepsPerCall steps of the virtual
+// machine; a statement's budget is counted in such calls.
+constexpr int kStepsPerCall = 1000;
+uint64_t gCallsPerStatement = kStatementBudget / kStepsPerCall;
+// What the running statement has left. The engine is used by one thread, and
+// the statements it runs do not interleave their work (a statement that
+// starts while another one is paused gets a fresh budget of its own).
+thread_local uint64_t tCallsLeft = gCallsPerStatement;
+
+// Called when a statement begins to run: it gets a full budget.
+int OnStatementStart(unsigned type, void*, void*, void*) {
+    if (type == SQLITE_TRACE_STMT) tCallsLeft = gCallsPerStatement;
+    return 0;
+}
+
+// A non-zero answer interrupts the statement (SQLITE_INTERRUPT).
+int OnProgress(void*) {
+    if (tCallsLeft == 0) return 1;
+    --tCallsLeft;
+    return 0;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool EqualsWord(std::string_view s, std::string_view word) {
+    if (s.size() != word.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(s[i])) != word[i]) return false;
+    return true;
+}
+
+std::string_view TrimSpace(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// 'text' with '' for a quote inside, as one token.
+bool IsQuotedText(std::string_view s) {
+    if (s.size() < 2 || s.front() != '\'' || s.back() != '\'') return false;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        if (s[i] != '\'') continue;
+        if (i + 2 < s.size() && s[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// X'0a1b': an even number of hex digits.
+bool IsBlob(std::string_view s) {
+    if (s.size() < 3 || (s[0] != 'x' && s[0] != 'X') || s[1] != '\'' || s.back() != '\'') return false;
+    std::string_view hex = s.substr(2, s.size() - 3);
+    if (hex.size() % 2 != 0) return false;
+    for (char c : hex)
+        if (!IsHexDigit(c)) return false;
+    return true;
+}
+
+// 12, 1.5, .5, 1e-3, 0x1F, with an optional sign before.
+bool IsNumber(std::string_view s) {
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s = TrimSpace(s.substr(1));
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        for (char c : s.substr(2))
+            if (!IsHexDigit(c)) return false;
+        return true;
+    }
+    size_t i = 0, digits = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    return i == s.size();
+}
+
+}  // namespace
+
+void GuardConnection(sqlite3* conn) {
+    // A delivered file's schema may use no function with side effects.
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_trace_v2(conn, SQLITE_TRACE_STMT, OnStatementStart, nullptr);
+    sqlite3_progress_handler(conn, kStepsPerCall, OnProgress, nullptr);
+}
+
+bool IsLiteralDefault(std::string_view sqlText) {
+    std::string_view s = TrimSpace(sqlText);
+    while (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = TrimSpace(s.substr(1, s.size() - 2));
+    if (s.empty()) return false;
+    return IsQuotedText(s) || IsBlob(s) || IsNumber(s) || EqualsWord(s, "NULL") || EqualsWord(s, "TRUE") ||
+           EqualsWord(s, "FALSE");
+}
+
+bool SchemaHoldsOnlyData(sqlite3* conn) {
+    // One row per view or trigger, and one per column of a table with its
+    // default and its kind (hidden 2 and 3 mark computed columns).
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(conn,
+                                "SELECT 1, NULL, 0 FROM sqlite_master WHERE type IN ('view', 'trigger') "
+                                "UNION ALL "
+                                "SELECT 0, c.dflt_value, c.hidden FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS c "
+                                "WHERE m.type = 'table'",
+                                -1, &st, nullptr);
+    bool ok = rc == SQLITE_OK && st;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_int(st, 0) != 0) ok = false;
+        int hidden = sqlite3_column_int(st, 2);
+        if (hidden == 2 || hidden == 3) ok = false;
+        const unsigned char* dflt = sqlite3_column_text(st, 1);
+        if (dflt && !IsLiteralDefault(reinterpret_cast<const char*>(dflt))) ok = false;
+    }
+    if (ok && rc != SQLITE_DONE) ok = false;
+    sqlite3_finalize(st);
+    return ok;
+}
+
+ScopedStatementBudget::ScopedStatementBudget(uint64_t steps) : previous_(gCallsPerStatement) {
+    gCallsPerStatement = steps / kStepsPerCall;
+    tCallsLeft = gCallsPerStatement;
+}
+
+ScopedStatementBudget::~ScopedStatementBudget() {
+    gCallsPerStatement = previous_;
+    tCallsLeft = gCallsPerStatement;
+}
+
+}  // namespace db::detail

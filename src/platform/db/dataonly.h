@@ -1,0 +1,46 @@
+// A delivered database file is data, never code. Every connection the engine
+// opens is guarded so that nothing stored in a file runs as a program:
+//  - triggers never fire and views cannot be used, and functions with side
+//    effects are barred from the schema;
+//  - every statement has a budget of work; one that exceeds it stops and
+//    fails as a damaged file does (3343).
+// And a file is opened only when its schema holds data alone: no view and no
+// trigger (the suite's databases use neither), no default but a literal
+// value, no computed column. Any other file is taken as damaged (3343).
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace db::detail {
+
+// Applies the guards to a new connection.
+void GuardConnection(sqlite3* conn);
+
+// Whether the schema of the connection's file holds only data: no view, no
+// trigger, literal defaults, no computed column. False as well when the
+// schema cannot be read.
+bool SchemaHoldsOnlyData(sqlite3* conn);
+
+// Whether a default as the schema gives it (SQL text) is one literal value: a
+// number with an optional sign, a quoted text, a blob, NULL, TRUE or FALSE,
+// optionally in parentheses.
+bool IsLiteralDefault(std::string_view sqlText);
+
+// Virtual machine steps one statement may take.
+inline constexpr uint64_t kStatementBudget = 500'000'000;
+
+// Tests: a smaller budget for the lifetime of the object.
+class ScopedStatementBudget {
+public:
+    explicit ScopedStatementBudget(uint64_t steps);
+    ~ScopedStatementBudget();
+    ScopedStatementBudget(const ScopedStatementBudget&) = delete;
+    ScopedStatementBudget& operator=(const ScopedStatementBudget&) = delete;
+
+private:
+    uint64_t previous_;
+};
+
+}  // namespace db::detail
