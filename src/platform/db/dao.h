@@ -36,6 +36,10 @@
 //    which callers take as an old database to convert. No password ever
 //    appears in an error text.
 //  - Values reach SQL only as bound parameters ("?" in the SQL text).
+//  - A database file is data, never code (dataonly.h): only regular files are
+//    opened; a file with views, triggers, defaults other than literal values
+//    or computed columns raises 3343 at open; triggers and views are off on
+//    every connection; a statement over its budget of work raises 3343.
 //
 // Handles (Database, Recordset, Field) are shared references like the original
 // object variables: copies refer to the same object, and dropping the last
