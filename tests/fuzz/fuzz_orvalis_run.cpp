@@ -1,0 +1,55 @@
+// Fuzzes the checker's run over an exchange file: the bytes as the file of a
+// silent run in German with an empty catalogue folder, through the reader,
+// the technical and the content test to the error file, which is then
+// removed. Every input must end with an exit status and no crash.
+//
+// The run is started as the program starts it, from its command line; the
+// run state is emptied before each input, as between two program starts.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "checker/DialogDeFrIt.h"
+#include "checker/Fenster.h"
+#include "checker/Main_Start.h"
+#include "harness.h"
+#include "platform/ui.h"
+
+namespace {
+
+struct Folder {
+    std::string exchangeFile, errorFile, catalog;
+};
+
+const Folder& RunFolder() {
+    static const Folder f = [] {
+        const std::string& dir = fuzz::PrivateFolder();
+        Folder r{dir + "/lv.01s", dir + "/fehler.xml", dir + "/katalog"};
+        ::mkdir(r.catalog.c_str(), 0700);
+        orvalis::SetzeTexteOrdner(dir);   // no deployment texts: the built-in ones
+        return r;
+    }();
+    return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Folder& f = RunFolder();
+    fuzz::WritePrivateFile("lv.01s", data, size);
+    ::unlink(f.errorFile.c_str());
+
+    orvalis::ResetLauf();
+    plat::SetUi(std::make_shared<plat::ScriptedUi>());
+    orvalis::SetzeBefehlszeile("file=" + f.exchangeFile + " dialog=de- errorfile=" + f.errorFile +
+                               " catalog=" + f.catalog);
+    const int status = orvalis::Main();
+    if (status != orvalis::ExitOk && status != orvalis::ExitNichtGeschrieben) std::abort();
+    orvalis::ResetLauf();
+    plat::SetUi(nullptr);
+    ::unlink(f.errorFile.c_str());
+    return 0;
+}
