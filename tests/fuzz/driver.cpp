@@ -131,7 +131,10 @@ const std::string& PrivateFolder() {
 
 std::string WritePrivateFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = PrivateFolder() + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A new file each time: truncating a file with data makes ext4 write it
+    // out at once, which costs milliseconds an input.
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::perror(path.c_str());
         std::abort();
