@@ -13,20 +13,13 @@
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "support/dbfixture.h"
+#include "support/error_of.h"
 
 namespace {
 
 using namespace db;
 
-template <class F>
-int32_t ErrOf(F f) {
-    try {
-        f();
-    } catch (const plat::RtError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testutil::ErrorOf;
 
 // Runs SQL on the file with SQLite itself, as whoever made the file could.
 void RawSql(const std::string& path, const std::string& sqlText) {
@@ -107,7 +100,7 @@ TEST_F(DbDataOnly, HostileFilesAreRefusedAtOpen) {
         const std::string p = SoundDb("h" + std::to_string(n++) + ".mdb");
         RawSql(p, c.changes);
         for (bool exclusive : {false, true})
-            EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(p, exclusive, false, c.connect); }), errUnrecognizedFormat)
+            EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(p, exclusive, false, c.connect); }), errUnrecognizedFormat)
                 << c.what;
     }
 }
@@ -175,8 +168,8 @@ TEST_F(DbDataOnly, AStatementOverItsBudgetStopsAsOnADamagedFile) {
     const std::string forever = "SELECT count(*) FROM n AS a, n AS b, n AS c, n AS e WHERE a.x + b.x = c.x + e.x + 5000";
     {
         detail::ScopedStatementBudget small(2'000'000);
-        EXPECT_EQ(ErrOf([&] { d.OpenRecordset(forever, dbOpenSnapshot); }), errUnrecognizedFormat);
-        EXPECT_EQ(ErrOf([&] { d.Execute("DELETE FROM n WHERE x IN (SELECT a.x FROM n AS a, n AS b, n AS c)"); }),
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(forever, dbOpenSnapshot); }), errUnrecognizedFormat);
+        EXPECT_EQ(ErrorOf([&] { d.Execute("DELETE FROM n WHERE x IN (SELECT a.x FROM n AS a, n AS b, n AS c)"); }),
                   errUnrecognizedFormat);
         // Nothing of the stopped statement is kept, and the next one has a budget of its own.
         EXPECT_EQ(Rows(d, "SELECT * FROM n"), 1000);
@@ -206,7 +199,7 @@ TEST_F(DbDataOnly, WorkgroupFilesAreData) {
         dbfix::MakeWorkgroup(mdw, {{"Admin", ""}});
         RawSql(mdw, c.changes);
         Engine().SetSystemDB(mdw);
-        EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(plain); }), errCantStartWorkgroup) << c.what;
+        EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(plain); }), errCantStartWorkgroup) << c.what;
     }
 }
 
@@ -214,12 +207,12 @@ TEST_F(DbDataOnly, AFifoNeverHoldsTheProgramUp) {
     // Nobody writes to these FIFOs: an open that waited for a writer would never return.
     const std::string fifo = dir_ / "pipe.mdb";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(fifo); }), errFileNotFound);
-    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(fifo, true, true); }), errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(fifo); }), errFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(fifo, true, true); }), errFileNotFound);
 
     const std::string plain = SoundDb("plain.mdb");
     Engine().SetSystemDB(fifo);
-    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(plain); }), errCantStartWorkgroup);
+    EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(plain); }), errCantStartWorkgroup);
     Engine().Reset();
 
     dbfix::TempDir deploy;
