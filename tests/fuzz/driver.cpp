@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -40,13 +41,6 @@ void RemovePrivateFolder() {
     fs::remove_all(FolderPath(), ec);
 }
 
-std::string ReadFileBytes(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -56,7 +50,7 @@ int HexValue(char c) {
 
 // The input a regression file stands for.
 std::string RegressionInput(const fs::path& p) {
-    std::string text = ReadFileBytes(p);
+    std::string text = testutil::ReadBytes(p.string());
     if (p.extension() != ".hex") return text;
     std::string out;
     int high = -1;

@@ -1,23 +1,8 @@
 // Seed inputs of the database engine: database and workgroup files made by
 // the fixture builder (tables of every column type, defaults, indexes, rows,
 // a password, a file secured by a workgroup).
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "harness.h"
 #include "support/dbfixture.h"
-
-namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 std::vector<fuzz::Seed> fuzz::Seeds() {
     using db::Variant;
@@ -34,7 +19,7 @@ std::vector<fuzz::Seed> fuzz::Seeds() {
         .Row({int32_t(12), int16_t(2), Variant(db::kNull)});
     texts.Table("tblReorg").Col("fldReorg", "YESNO", "False").Row({Variant(true)});
     texts.Write(dir / "texts.mdb");
-    out.push_back({"texts.mdb", Bytes(dir / "texts.mdb")});
+    out.push_back({"texts.mdb", dbfix::ReadFile(dir / "texts.mdb")});
 
     dbfix::DbBuilder types;
     types.Table("Alle")
@@ -53,14 +38,14 @@ std::vector<fuzz::Seed> fuzz::Seeds() {
         .Row({int32_t(1), int16_t(2), int16_t(-3), int32_t(4), 1.5f, 2.25, 3.0, true, "2024-01-31 12:00:00", "x",
               "lang"});
     types.Version("3.0").Write(dir / "types.mdb");
-    out.push_back({"types.mdb", Bytes(dir / "types.mdb")});
+    out.push_back({"types.mdb", dbfix::ReadFile(dir / "types.mdb")});
 
     dbfix::MakeWorkgroup(dir / "korvo.mdw", {{"Admin", ""}, {"Korvo", "fuzz"}});
-    out.push_back({"korvo.mdw", Bytes(dir / "korvo.mdw")});
+    out.push_back({"korvo.mdw", dbfix::ReadFile(dir / "korvo.mdw")});
 
     dbfix::DbBuilder secured;
     secured.SecuredBy(dir / "korvo.mdw").Password("fuzz").Table("tblReorg").Col("fldReorg", "YESNO");
     secured.Write(dir / "secured.mdb");
-    out.push_back({"secured.mdb", Bytes(dir / "secured.mdb")});
+    out.push_back({"secured.mdb", dbfix::ReadFile(dir / "secured.mdb")});
     return out;
 }
