@@ -147,6 +147,10 @@ int ConsoleUi::MsgBox(const std::string& prompt, int style, const std::string& t
 
 void ConsoleUi::DoEvents() {}
 
+void ConsoleUi::WaitEvents(int32_t ms) {
+    if (ms > 0) ::usleep(useconds_t(ms) * 1000u);
+}
+
 bool ConsoleUi::TakeInterrupt() {
     bool was = gInterrupt != 0;
     gInterrupt = 0;

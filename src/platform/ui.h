@@ -38,6 +38,9 @@ public:
     virtual int MsgBox(const std::string& prompt, int style, const std::string& title) = 0;
     // Let pending window messages run.
     virtual void DoEvents() = 0;
+    // Let window messages run for about `ms` milliseconds, sleeping while none
+    // are pending (a wait that does not spin). The default lets them run once.
+    virtual void WaitEvents(int32_t ms) { DoEvents(); }
     // Application-wide mouse pointer (a plain value, not nesting).
     virtual void SetMousePointer(int pointer) = 0;
     virtual int GetMousePointer() const = 0;
@@ -66,6 +69,7 @@ public:
     std::string Kind() const override { return "console"; }
     int MsgBox(const std::string& prompt, int style, const std::string& title) override;
     void DoEvents() override;
+    void WaitEvents(int32_t ms) override;  // sleeps: the console has no messages
     void SetMousePointer(int pointer) override { pointer_ = pointer; }
     int GetMousePointer() const override { return pointer_; }
     int32_t ScreenWidthTwips() const override { return 1024 * 15; }

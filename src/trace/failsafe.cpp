@@ -132,7 +132,9 @@ std::string Trace::DateTimeText() const {
 }
 
 void Trace::WaitWhileBusy() {
-    while (busy_) Ui().DoEvents();
+    // Sleeps between looks, so a procedure waiting for the report window
+    // costs no processor time.
+    while (busy_) Ui().WaitEvents(kBusyWaitMs);
 }
 
 void Trace::Notify(const TraceEvent& e) {

@@ -29,6 +29,8 @@ inline constexpr int kMaxLevels = 10;    // remote error levels kept (1..10)
 inline constexpr const char* kIniFileName = "FSCLIENT.INI";
 // Version text of the kit in the start and stop lines.
 inline constexpr const char* kKitVersion = "5.2 (Linux port)";
+// How long a traced procedure waiting for the report window sleeps between looks.
+inline constexpr int32_t kBusyWaitMs = 20;
 
 // Values read from "FSCLIENT.INI". The six small switches keep the stored
 // value of the original (the negated digit: "1" gives -1).

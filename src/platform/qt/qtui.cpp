@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,19 @@ public:
     void DoEvents() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // Windows that went away inside their own handlers are deleted here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void WaitEvents(int32_t ms) override {
+        if (ms <= 0) {
+            DoEvents();
+            return;
+        }
+        // A nested loop that sleeps in the window system until a message comes
+        // or the time is up.
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
