@@ -57,6 +57,7 @@ DeploymentSettings LoadDeployment(const std::string& folder) {
     d.present = true;
     d.workgroupPassword = FindIniValue(text, "Deployment", "WorkgroupPassword").value_or("");
     d.scratchFolder = FindIniValue(text, "Deployment", "ScratchFolder").value_or("");
+    d.supportAddress = FindIniValue(text, "Deployment", "SupportAddress").value_or("");
     return d;
 }
 

@@ -18,6 +18,7 @@ struct DeploymentSettings {
     bool present = false;
     std::string workgroupPassword;  // never traced, logged, shown or printed
     std::string scratchFolder;      // stands in for the Windows directory
+    std::string supportAddress;     // default recipient of the suite's error mail
 };
 // Read once (from the program folder, or the folder a test set) and cached.
 const DeploymentSettings& Deployment();

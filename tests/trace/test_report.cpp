@@ -4,9 +4,11 @@
 
 #include "platform/codepage.h"
 #include "platform/mail.h"
+#include "support/mail_text.h"
 #include "trace_test_util.h"
 
 using namespace trace_test;
+using testutil::Base64Decode;
 
 namespace {
 
@@ -57,28 +59,6 @@ std::string SourceDir() {
     if (const char* s = std::getenv("LODRIN_SOURCE_DIR")) return s;
     std::string here = __FILE__;  // .../tests/trace/test_report.cpp
     return here.substr(0, here.rfind("/tests/"));
-}
-
-std::string Base64Decode(const std::string& in) {
-    std::string out;
-    unsigned val = 0;
-    int bits = -8;
-    for (unsigned char c : in) {
-        int d;
-        if (c >= 'A' && c <= 'Z') d = c - 'A';
-        else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') d = c - '0' + 52;
-        else if (c == '+') d = 62;
-        else if (c == '/') d = 63;
-        else continue;
-        val = ((val << 6) | unsigned(d)) & 0xFFFFFFu;
-        bits += 6;
-        if (bits >= 0) {
-            out += char((val >> bits) & 0xFF);
-            bits -= 8;
-        }
-    }
-    return out;
 }
 
 class Report : public TraceFixture {

@@ -1,0 +1,414 @@
+// The error report window: loading, filling, the call sequence, the tabs,
+// printing, OK and Abbruch. The suite mail is in suite_mail.cpp.
+#include "trace/report_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/automation/automation.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/progenv.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "platform/vbnum.h"
+#include "trace/suite_settings.h"
+#include "trace/sysinfo.h"
+#include "trace/trace.h"
+
+namespace trace {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// A name of the record as the call sequence shows it: without what a
+// trapping handler added after " << ".
+std::string BeforeChain(const std::string& s) { return s.substr(0, s.find(" << ")); }
+
+std::string RuntimeErrorText(int32_t number, const std::string& text, int32_t line) {
+    std::string s = "Runtime error " + std::to_string(number) + ", " + text;
+    if (line >= 1) s += " on line " + std::to_string(line);
+    return s;
+}
+
+// A stack entry without its depth and indentation: module " : " label " :".
+std::string EntryWithoutDepth(std::string entry) {
+    std::replace(entry.begin(), entry.end(), '\t', ' ');
+    const size_t sep = entry.find(" : ");
+    if (sep != std::string::npos) entry.erase(0, sep + 3);
+    return plat::Trim(entry);
+}
+
+// Remote levels the record holds: 0 to 10, whatever the chain said.
+int HeldLevels(const ErrorRecord& r) { return std::clamp<int>(r.levels, 0, kMaxLevels); }
+
+// Entries of the stack copy: the number its element 0 names, within what it holds.
+int HeldEntries(const ErrorRecord& r) {
+    if (r.stack.empty()) return 0;
+    double named = 0;
+    try {
+        named = plat::Val(r.stack[0]);
+    } catch (...) {
+    }
+    const double held = double(std::min<size_t>(r.stack.size() - 1, size_t(kMaxDepth)));
+    return int(std::clamp(named, 0.0, held));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Print layout
+
+int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
+                        const std::function<double(const std::string&)>& measure,
+                        const std::function<void(int, double, const std::string&)>& put) {
+    int line = 0;
+    for (const auto& statement : doc.statements) {
+        double x = 0;
+        for (size_t k = 0; k < statement.size(); ++k) {
+            if (k > 0 && zoneWidth > 0) x = (std::floor(x / zoneWidth) + 1) * zoneWidth;
+            const std::string& item = statement[k];
+            size_t start = 0;
+            for (;;) {
+                const size_t brk = item.find_first_of("\r\n", start);
+                const std::string piece = item.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
+                if (!piece.empty()) {
+                    put(line, x, piece);
+                    x += measure(piece);
+                }
+                if (brk == std::string::npos) break;
+                ++line;
+                x = 0;
+                // CR LF is one line break; a lone CR or LF is one too.
+                start = brk + ((item[brk] == '\r' && brk + 1 < item.size() && item[brk + 1] == '\n') ? 2 : 1);
+            }
+        }
+        ++line;  // the end of the print statement
+    }
+    return line;
+}
+
+std::string PrintDocumentText(const PrintDocument& doc) {
+    std::vector<std::string> lines;
+    std::vector<size_t> widths;
+    const int count = LayOutPrintDocument(
+        doc, kPrintZoneChars, [](const std::string& s) { return double(plat::Utf8Length(s)); },
+        [&](int line, double x, const std::string& text) {
+            const size_t l = size_t(line);
+            if (l >= lines.size()) {
+                lines.resize(l + 1);
+                widths.resize(l + 1, 0);
+            }
+            const size_t column = size_t(x);
+            if (column > widths[l]) lines[l].append(column - widths[l], ' ');
+            lines[l] += text;
+            widths[l] = column + plat::Utf8Length(text);
+        });
+    lines.resize(size_t(count));
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The form
+
+frmFAILSAFE::frmFAILSAFE(Trace& trace, ReportServices services, ReportView* view)
+    : trace_(trace), svc_(std::move(services)), view_(view) {
+    tabCaptions = kTabCaptions;
+    fsPrint.Caption = "Drucken";
+    cmdEnde.Caption = "Abbruch";
+}
+
+plat::Ui& frmFAILSAFE::Ui() const { return svc_.ui ? *svc_.ui : plat::CurrentUi(); }
+const plat::Clock& frmFAILSAFE::Clock() const { return svc_.clock ? *svc_.clock : plat::CurrentClock(); }
+const plat::FileSystem& frmFAILSAFE::Files() const { return svc_.files ? *svc_.files : plat::Files(); }
+
+std::string frmFAILSAFE::SuiteVersion() const {
+    try {
+        return svc_.suiteVersion ? svc_.suiteVersion() : pfSuiteVersion();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+void frmFAILSAFE::Sync() {
+    if (view_) view_->Sync();
+}
+
+void frmFAILSAFE::Request(ReportControl c) {
+    focus = c;
+    ++focusRequests;
+}
+
+void frmFAILSAFE::SelectAllOfText1() {
+    Text1.SelStart = 0;
+    Text1.SelLength = int32_t(plat::Utf8Length(Text1.Text));
+    ++selectionRequests;
+}
+
+void frmFAILSAFE::CollectSysInfo() {
+    nsCtrlArgs.Text = svc_.collectSysInfo ? svc_.collectSysInfo() : trace::CollectSysInfo(trace_.Program());
+}
+
+void frmFAILSAFE::Form_Load() {
+    txtErrInfo.Text = "Ein unvorhergesehener Fehler ist aufgetreten.\r\nFordern Sie Unterst\xC3\xBCtzung an.";
+    Caption = Msg(34);
+    nsCtrlLabel1.Caption = plat::Trim(Msg(19)) + " ";
+    nsCtrlLabel2.Caption = plat::Trim(Msg(30)) + " ";
+    nsCtrlLabel4.Caption = Msg(35);
+    nsCtrlLabel5.Caption = Msg(36);
+    nsCtrlLabel6.Caption = Msg(37);
+    nsCtrlLabel7.Caption = Msg(38);
+    nsCtrlProjLab.Caption = Msg(61);
+    nsCtrlContinue.Caption = Msg(42);
+    fsPrint.Caption = "Drucken";
+    try {
+        const auto frame = view_ ? view_->FrameTwips() : std::pair<int32_t, int32_t>{0, 0};
+        const int32_t width = kClientWidth + frame.first, height = kClientHeight + frame.second;
+        Left = (Ui().ScreenWidthTwips() - width) / 2;
+        Top = (Ui().ScreenHeightTwips() - height) / 2;
+    } catch (...) {
+    }
+    tabErrInfo = 0;
+    if (view_) view_->Load(*this);
+}
+
+std::vector<std::string> frmFAILSAFE::CallSequence() const {
+    const ErrorRecord& r = trace_.Record();
+    std::vector<std::string> out;
+    int k = -1;  // indentation
+    auto add = [&](const char* kind, const std::string& text) {
+        out.push_back(std::to_string(out.size() + 1) + " : " + kind + "\t" + std::string(size_t(std::max(k, 0)), '\t') +
+                      text);
+    };
+    const std::string trapped = BeforeChain(r.module[0]) + " : " + BeforeChain(r.procedure[0]);
+    size_t trap = 0;  // index of the last trap line; 0 when there is none
+    const int entries = HeldEntries(r);
+    for (int j = 1; j <= entries; ++j) {
+        const std::string e = EntryWithoutDepth(r.stack[size_t(j)]);
+        ++k;
+        add("Call", e);
+        if (e.find(trapped) != std::string::npos) {
+            add("Trap", RuntimeErrorText(r.number[0], r.text[0], r.line[0]));
+            trap = out.size() - 1;
+        }
+    }
+    if (!out.empty() && trap < out.size() - 1) add("Error", RuntimeErrorText(r.number[0], r.text[0], 0));
+    for (int l = 1; l <= HeldLevels(r); ++l) {
+        const size_t i = size_t(l);
+        ++k;
+        add("Call", BeforeChain(r.source[i]) + " : " + BeforeChain(r.module[i]) + " : " + BeforeChain(r.procedure[i]));
+        add("Error", RuntimeErrorText(r.number[i], r.text[i], r.line[i]));
+    }
+    return out;
+}
+
+int32_t frmFAILSAFE::FirstRuntimeErrorLine(const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Runtime error") != std::string::npos) return int32_t(i);
+    return -1;
+}
+
+void frmFAILSAFE::Fill() {
+    const ErrorRecord& r = trace_.Record();
+    ErrType.Text = r.category[0];
+    nsCtrlCalls.List.clear();
+    nsCtrlCalls.ListIndex = -1;
+    Text1.Text = kPresetUserText;
+    ErrModule.Caption = " " + r.module[0];
+    errProject.Text = r.source[0];
+    ErrProcedure.Caption = " " + r.procedure[0];
+    ErrLine.Caption = r.line[0] == 0 ? " line numbers not used - Code Pointer = " + std::to_string(r.codePointer)
+                                     : " " + std::to_string(r.line[0]);
+    ErrNo.Caption = " " + std::to_string(r.number[0]);
+    errtext.Text.clear();
+    const int levels = HeldLevels(r);
+    for (int i = 0; i <= levels; ++i)
+        errtext.Text += "Error " + std::to_string(levels - i + 1) + " - " + r.text[size_t(i)] + kCrLf;
+    nsCtrlCalls.List = CallSequence();
+    nsCtrlCalls.ListIndex = FirstRuntimeErrorLine(nsCtrlCalls.List);
+    lblKorvoVersion.Caption = "V " + SuiteVersion();
+}
+
+int16_t frmFAILSAFE::ShowError() {
+    Form_Load();
+    Fill();
+    Visible = true;
+    if (view_) view_->ShowModal();
+    const int16_t answer = fsAnswer;
+    trace_.Record().sysText = nsCtrlArgs.Text;
+    Visible = false;
+    if (view_) view_->Unload();
+    return answer;
+}
+
+void frmFAILSAFE::Form_Activate() {
+    try {
+        trace_.SetBusy(true);
+    } catch (...) {
+    }
+    try {
+        Ui().DoEvents();
+    } catch (...) {
+    }
+    // Focus and selection only at the first activation: later activations
+    // (back from another window) leave what the user was typing alone.
+    if (!activated_) {
+        activated_ = true;
+        Request(ReportControl::Text1);
+        SelectAllOfText1();
+    }
+    if (trace_.GetSettings().DisplayMode()) {
+        try {
+            CollectSysInfo();
+        } catch (...) {
+        }
+        try {
+            Ui().SetMousePointer(plat::vbDefault);
+        } catch (...) {
+        }
+    }
+}
+
+void frmFAILSAFE::Form_Paint() {
+    // Only the first paint: it follows the first activation, so the window
+    // opens with OK focused and the preset description selected.
+    if (painted_) return;
+    painted_ = true;
+    Request(ReportControl::nsCtrlContinue);
+    nsCtrlArgs.SelStart = 0;
+    nsCtrlArgs.SelLength = 0;
+    ++argsCaretRequests;
+}
+
+void frmFAILSAFE::tabErrInfo_TabChange(int16_t newTab) {
+    tabErrInfo = newTab;
+    if (newTab == 0) {
+        SelectAllOfText1();
+    } else if (newTab == 3) {
+        try {
+            Ui().SetMousePointer(plat::vbHourglass);
+        } catch (...) {
+        }
+        nsCtrlArgs.Text.clear();
+        Sync();
+        try {
+            CollectSysInfo();
+        } catch (...) {
+        }
+        try {
+            Ui().SetMousePointer(plat::vbDefault);
+        } catch (...) {
+        }
+    }
+}
+
+std::vector<std::string> frmFAILSAFE::CallLinesToSelection() const {
+    std::vector<std::string> out;
+    const auto& list = nsCtrlCalls.List;
+    for (int32_t i = 0; i <= nsCtrlCalls.ListIndex && size_t(i) < list.size(); ++i) out.push_back(list[size_t(i)]);
+    return out;
+}
+
+PrintDocument frmFAILSAFE::PrintPage() {
+    PrintDocument d;
+    d.fontSize = 10;
+    auto print = [&](std::vector<std::string> items) { d.statements.push_back(std::move(items)); };
+    if (tabErrInfo == 3) {
+        print({nsCtrlArgs.Text});
+        return d;
+    }
+    print({kCrLf});
+    print({Text1.Text});
+    print({kCrLf});
+    print({nsCtrlLabel7.Caption, ErrType.Text});
+    print({nsCtrlProjLab.Caption, errProject.Text});
+    print({nsCtrlLabel1.Caption, ErrModule.Caption});
+    print({nsCtrlLabel2.Caption, ErrProcedure.Caption});
+    print({nsCtrlLabel4.Caption, ErrLine.Caption});
+    print({nsCtrlLabel5.Caption, ErrNo.Caption});
+    print({"KORVO Version", SuiteVersion()});
+    print({kCrLf});
+    if (plat::Utf8Length(errtext.Text) >= 81) {
+        const std::string first = plat::Utf8Left(errtext.Text, 80);
+        print({first});
+        print({errtext.Text.substr(first.size())});
+    } else {
+        print({nsCtrlLabel6.Caption, errtext.Text});
+    }
+    print({kCrLf});
+    for (const auto& line : CallLinesToSelection()) print({line});
+    return d;
+}
+
+void frmFAILSAFE::fsPrint_Click() {
+    MousePointer = plat::vbHourglass;
+    try {
+        Sync();
+    } catch (...) {
+    }
+    try {
+        PrintDocument doc = PrintPage();
+        if (view_) view_->Print(doc);
+    } catch (...) {
+    }
+    MousePointer = plat::vbDefault;
+    try {
+        Sync();
+    } catch (...) {
+    }
+}
+
+void frmFAILSAFE::nsCtrlContinue_Click() {
+    fsAnswer = 0;
+    trace_.Record().userText = Text1.Text;
+    // Before the mail: its wait is a traced procedure, which would wait for
+    // this window while the trace is busy.
+    trace_.SetBusy(false);
+    Visible = false;
+    if (view_) view_->Hide();
+    std::string programDirectory;
+    try {
+        programDirectory = svc_.programDirectory ? svc_.programDirectory() : ProgrammVerzeichnis();
+    } catch (...) {
+    }
+    if (programDirectory.empty()) return;
+    bool sent = false;
+    try {
+        sent = perEmailSenden();
+    } catch (...) {
+    }
+    if (!sent) {
+        try {
+            Ui().MsgBox(kMailFailed, plat::vbCritical, "");
+        } catch (...) {
+        }
+    }
+}
+
+void frmFAILSAFE::cmdEnde_Click() {
+    try {
+        if (Ui().MsgBox(kQuitQuestion, plat::vbQuestion | plat::vbYesNo | plat::vbDefaultButton2, "") != plat::vbYes)
+            return;
+        automation::ObjectRef quit = automation::CreateObject(kQuitProgId);
+        if (quit) quit->Call("Starten");
+    } catch (...) {
+        // No quit component, or it failed: nothing happens.
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+FormReportWindow::FormReportWindow(std::function<std::unique_ptr<ReportView>()> makeView, ReportServices services)
+    : makeView_(std::move(makeView)), svc_(std::move(services)) {}
+
+int FormReportWindow::ShowError(Trace& trace) {
+    std::unique_ptr<ReportView> view = makeView_ ? makeView_() : nullptr;
+    if (!view) return ConsoleReportWindow().ShowError(trace);
+    frmFAILSAFE form(trace, svc_, view.get());
+    return form.ShowError();
+}
+
+}  // namespace trace

@@ -1,0 +1,206 @@
+// The error report window frmFAILSAFE without a toolkit: what its controls
+// hold, how it is filled from the error record, and how it answers the user
+// (tabs, print, OK with the suite mail, Abbruch with the quit question).
+//
+// A view shows it: the Qt dialog when a display is present (registered
+// through RegisterReportWindowFactory, never included here), a scripted one
+// in tests. The view creates its widgets from the form's state, passes the
+// user's actions to the handlers below, and shows the state again afterwards
+// (Sync). The console and scripted report windows of failsafe.h stay for runs
+// without a display and for tests of the trace.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "trace/failsafe.h"
+#include "trace/printscreen.h"
+
+namespace plat {
+class Clock;
+class FileSystem;
+class Ui;
+}  // namespace plat
+
+namespace trace {
+
+// Controls as the window's code sees them.
+struct TextBox {
+    std::string Text;
+    int32_t SelStart = 0;   // characters
+    int32_t SelLength = 0;  // characters
+};
+struct Label {
+    std::string Caption;
+};
+struct ListBox {
+    std::vector<std::string> List;
+    int32_t ListIndex = -1;  // -1: nothing selected
+};
+
+// The controls that take the focus.
+enum class ReportControl { None, Text1, ErrType, errProject, errtext, nsCtrlCalls, nsCtrlArgs, fsPrint, nsCtrlContinue, cmdEnde, tabErrInfo };
+
+// What the print button prints: one statement per entry, its items printed in
+// successive print zones, then the end of the line. An item may hold "\r\n".
+struct PrintDocument {
+    int fontSize = 10;
+    std::vector<std::vector<std::string>> statements;
+};
+// Zones are this many average character widths apart.
+inline constexpr int kPrintZoneChars = 14;
+// Lays a document out as the printer does: `measure` gives a text's width,
+// `put` receives each piece with its line (from 0) and its x position. A
+// zone move goes to the next multiple of zoneWidth after the current position.
+// Returns the number of lines the document takes.
+int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
+                         const std::function<double(const std::string&)>& measure,
+                         const std::function<void(int line, double x, const std::string& text)>& put);
+// The document in character columns (one column per character), each line
+// ended by "\n": what a printer with a fixed-width font would show.
+std::string PrintDocumentText(const PrintDocument& doc);
+
+class frmFAILSAFE;
+
+// What the form needs of the window that shows it.
+class ReportView {
+public:
+    virtual ~ReportView() = default;
+    // Form_Load has run: create the window, hidden, from the form's state.
+    virtual void Load(frmFAILSAFE& form) = 0;
+    // The window's frame around the client area, in twips (width, height).
+    virtual std::pair<int32_t, int32_t> FrameTwips() const { return {0, 0}; }
+    // Shows the window modally; returns once Hide was called (or the window
+    // system ended the display).
+    virtual void ShowModal() = 0;
+    virtual void Hide() = 0;
+    // Shows the form's current state now (inside a handler, before slow work).
+    virtual void Sync() = 0;
+    // Prints the document on the default printer; false when it could not.
+    virtual bool Print(const PrintDocument& doc) = 0;
+    // The window goes away for good.
+    virtual void Unload() = 0;
+};
+
+// What the form uses of the outside world; empty members take the process's.
+struct ReportServices {
+    plat::Ui* ui = nullptr;                        // plat::CurrentUi()
+    const plat::Clock* clock = nullptr;            // plat::CurrentClock()
+    const plat::FileSystem* files = nullptr;       // plat::Files()
+    std::function<std::string()> collectSysInfo;   // CollectSysInfo(the trace's program)
+    std::function<std::string()> suiteVersion;     // pfSuiteVersion()
+    std::function<std::string()> supportAddress;   // pfSupportAddress()
+    std::function<std::string()> programDirectory; // ProgrammVerzeichnis()
+    ScreenGrabber grabScreen;                      // none: the screen cannot be captured
+    // Starts a program from an argument vector without waiting; -1 when it
+    // could not be started (plat::StartProcess).
+    std::function<int(const std::vector<std::string>& argv)> startProcess;
+    std::string tempFolder;  // parent of the private picture folder ($TMPDIR, else /tmp)
+};
+
+class frmFAILSAFE {
+public:
+    frmFAILSAFE(Trace& trace, ReportServices services, ReportView* view = nullptr);
+    frmFAILSAFE(const frmFAILSAFE&) = delete;
+    frmFAILSAFE& operator=(const frmFAILSAFE&) = delete;
+
+    // Client area in twips.
+    static constexpr int32_t kClientWidth = 7830, kClientHeight = 4785;
+    static constexpr const char* kTabCaptions = "Benutzer-Info|Fehlerbeschreibung|Funktionsreihenfolge|Systeminformationen";
+    static constexpr const char* kQuitQuestion = "KORVO-Vori wirklich beenden?";
+    static constexpr const char* kQuitProgId = "Kv4_2Kil.CAppKill";
+    static constexpr const char* kMailProgId = "Kv4_2Std.ckomail";
+    static constexpr const char* kMailFailed = "Fehler: E-Mail konnte nicht gesendet werden";
+
+    // The window and its controls.
+    std::string Caption;
+    int32_t Left = 0, Top = 0;      // twips, set when loaded
+    bool Visible = false;
+    int MousePointer = 0;           // the window's own pointer (plat::MousePointer)
+    TextBox txtErrInfo;
+    Label lblKorvoVersion;
+    std::string tabCaptions;        // the four captions, separated by "|"
+    int16_t tabErrInfo = 0;         // current tab
+    TextBox Text1;                  // page 0
+    TextBox ErrType, errProject;    // page 1, read-only
+    Label ErrModule, ErrProcedure, ErrLine, ErrNo;
+    TextBox errtext;
+    Label nsCtrlLabel7, nsCtrlProjLab, nsCtrlLabel1, nsCtrlLabel2, nsCtrlLabel4, nsCtrlLabel5, nsCtrlLabel6;
+    ListBox nsCtrlCalls;            // page 2
+    TextBox nsCtrlArgs;             // page 3
+    Label fsPrint, nsCtrlContinue, cmdEnde;
+    Picture picPrintScreen;         // hidden: the screen picture of the suite mail
+    ReportControl focus = ReportControl::None;
+    int16_t fsAnswer = 0;
+
+    // Requests for the view, counted up at each request: the view takes the
+    // focus, selects in Text1 or moves the caret of nsCtrlArgs only when the
+    // count changed, so a repaint never takes the focus from the user.
+    uint32_t focusRequests = 0, selectionRequests = 0, argsCaretRequests = 0;
+
+    // Events of the window.
+    void Form_Load();
+    void Form_Activate();
+    void Form_Paint();
+    // True while the window may not close (it is visible).
+    bool Form_QueryUnload() const { return Visible; }
+    void tabErrInfo_TabChange(int16_t newTab);
+    void fsPrint_Click();
+    void nsCtrlContinue_Click();
+    void cmdEnde_Click();
+
+    // pfShowError's filling (steps 2 to 9), from the trace's error record.
+    void Fill();
+    // pfShowError: load, fill, show modally, then the answer; the view must
+    // be set. Stores the system information text in the error record.
+    int16_t ShowError();
+
+    // The call sequence of the error record, and the index of the first line
+    // holding "Runtime error" (-1 when none).
+    std::vector<std::string> CallSequence() const;
+    static int32_t FirstRuntimeErrorLine(const std::vector<std::string>& lines);
+    // What the print button prints for the current tab.
+    PrintDocument PrintPage();
+    // The suite mail's text, from the controls as they show.
+    std::string MailBody();
+    // The suite mail (below); true when it was handed to the mail component.
+    bool perEmailSenden();
+    // Waits DelayTime milliseconds while letting window messages run.
+    void LocalDelay(int32_t& DelayTime);
+
+    Trace& GetTrace() { return trace_; }
+
+private:
+    plat::Ui& Ui() const;
+    const plat::Clock& Clock() const;
+    const plat::FileSystem& Files() const;
+    std::string SuiteVersion() const;
+    void CollectSysInfo();
+    void Request(ReportControl c);
+    void SelectAllOfText1();
+    void Sync();
+    std::vector<std::string> CallLinesToSelection() const;
+
+    Trace& trace_;
+    ReportServices svc_;
+    ReportView* view_;
+    bool activated_ = false;
+    bool painted_ = false;
+};
+
+// The report window of the trace over a view: one fresh form and view per error.
+class FormReportWindow : public ReportWindow {
+public:
+    FormReportWindow(std::function<std::unique_ptr<ReportView>()> makeView, ReportServices services = {});
+    int ShowError(Trace& trace) override;
+
+private:
+    std::function<std::unique_ptr<ReportView>()> makeView_;
+    ReportServices svc_;
+};
+
+}  // namespace trace
