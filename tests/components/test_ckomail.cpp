@@ -1,0 +1,91 @@
+// The shipped mail component: created by its ProgID, its five text
+// properties, and the RFC 5322 message it leaves in the outbox.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "components/ckomail.h"
+#include "support/mail_text.h"
+#include "support/test_files.h"
+
+using namespace testutil;
+
+namespace {
+
+class MailComponent : public ::testing::Test {
+protected:
+    void SetUp() override { components::RegisterMailComponent(); }
+    automation::ObjectRef Make() { return automation::CreateObject("kv4_2std.CKOMAIL"); }
+    std::vector<std::string> Outbox() const { return Listing(data / "lodrin4/outbox"); }
+    std::string Message(size_t i = 0) const { return ReadBytes(data / ("lodrin4/outbox/" + Outbox().at(i))); }
+
+    TempFolder data, config, files;
+    ScopedEnv xdgData{"XDG_DATA_HOME", data.path()};
+    ScopedEnv xdgConfig{"XDG_CONFIG_HOME", config.path()};
+};
+
+}  // namespace
+
+TEST_F(MailComponent, PropertiesByName) {
+    ASSERT_TRUE(automation::IsRegistered(components::CKoMail::kProgId));
+    auto m = Make();
+    for (const char* name : {"ProgrammVerzeichnis", "EMailAn", "EMailBetreff", "EMailText", "EMailAnhangDateiName"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(m->GetProperty(name).AsString(), "");
+        m->PutProperty(name, automation::Variant(std::string(name) + " \xC3\xA4"));
+        EXPECT_EQ(m->GetProperty(name).AsString(), std::string(name) + " \xC3\xA4");
+    }
+    EXPECT_EQ(automation::CreateObject(components::CKoMail::kProgId)->GetProperty("EMailAn").AsString(), "");
+}
+
+// The message: recipient, subject, the body byte for byte and the picture.
+TEST_F(MailComponent, WritesTheMessageWithThePictureIntoTheOutbox) {
+    const std::string picture = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(3000, '\x7F') + "\xFF\xD9";
+    WriteBytes(files / "PS.jpg", picture);
+    const std::string body = "Was ich tat: \xC3\xB6" "ffnen\r\n\r\nCategory: \tX\r\n1 : Call\tA : B :\r\n\r\n";
+    auto m = Make();
+    m->PutProperty("ProgrammVerzeichnis", automation::Variant("/opt/korvo"));
+    m->PutProperty("EMailAn", automation::Variant("support@example.com"));
+    m->PutProperty("EMailBetreff", automation::Variant("Fehlerzettel:"));
+    m->PutProperty("EMailText", automation::Variant(body));
+    m->PutProperty("EMailAnhangDateiName", automation::Variant(files / "PS.jpg"));
+    EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+    ASSERT_EQ(Outbox().size(), 1u);
+    const std::string mail = Message();
+    EXPECT_NE(mail.find("To: support@example.com\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("Subject: Fehlerzettel:\r\n"), std::string::npos);
+    EXPECT_NE(mail.find("MIME-Version: 1.0\r\n"), std::string::npos);
+    EXPECT_EQ(QuotedPrintableDecode(PartBody(mail, "Content-Type: text/plain")), body);
+    EXPECT_NE(mail.find("Content-Disposition: attachment; filename=\"PS.jpg\"\r\n"), std::string::npos);
+    EXPECT_EQ(Base64Decode(PartBody(mail, "Content-Type: image/jpeg; name=\"PS.jpg\"")), picture);
+    // The component has read the picture when the call returns: it may go now.
+    std::remove((files / "PS.jpg").c_str());
+    EXPECT_EQ(Base64Decode(PartBody(Message(), "Content-Type: image/jpeg")), picture);
+}
+
+// A picture the converter never wrote is left out; the mail goes all the same.
+TEST_F(MailComponent, MissingPictureIsLeftOut) {
+    auto m = Make();
+    m->PutProperty("EMailAn", automation::Variant("support@example.com"));
+    m->PutProperty("EMailBetreff", automation::Variant("Fehlerzettel:"));
+    m->PutProperty("EMailText", automation::Variant("Text\r\n"));
+    m->PutProperty("EMailAnhangDateiName", automation::Variant(files / "PS.jpg"));
+    EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+    ASSERT_EQ(Outbox().size(), 1u);
+    EXPECT_EQ(Message().find("Content-Disposition: attachment"), std::string::npos);
+}
+
+// Only a sendmail program named in the user's settings receives the message.
+TEST_F(MailComponent, HandedToSendmailOnlyWhenTheSettingNamesIt) {
+    const std::string script = config / "fake-sendmail";
+    WriteBytes(script, "#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.in\"\n");
+    ::chmod(script.c_str(), 0700);
+    auto m = Make();
+    m->PutProperty("EMailAn", automation::Variant("support@example.com"));
+    EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+    EXPECT_EQ(Listing(config.path()), std::vector<std::string>{"fake-sendmail"});
+    WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + script + "\r\n");
+    EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+    ASSERT_EQ(Outbox().size(), 2u);
+    EXPECT_EQ(ReadBytes(script + ".args"), "-oi -t\n");
+    EXPECT_EQ(ReadBytes(script + ".in"), Message(1));
+}
