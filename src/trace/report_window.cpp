@@ -314,6 +314,7 @@ std::vector<std::string> frmFAILSAFE::CallLinesToSelection() const {
 
 PrintDocument frmFAILSAFE::PrintPage() {
     PrintDocument d;
+    d.docName = trace_.Program().name;
     d.fontSize = 10;
     auto print = [&](std::vector<std::string> items) { d.statements.push_back(std::move(items)); };
     if (tabErrInfo == 3) {

@@ -48,6 +48,7 @@ enum class ReportControl { None, Text1, ErrType, errProject, errtext, nsCtrlCall
 // What the print button prints: one statement per entry, its items printed in
 // successive print zones, then the end of the line. An item may hold "\r\n".
 struct PrintDocument {
+    std::string docName;  // the print job's name: the program's
     int fontSize = 10;
     std::vector<std::vector<std::string>> statements;
 };

@@ -98,9 +98,9 @@ void WhiteBackground(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
-QString PdfFileIn(const QString& folder) {
+QString PdfFileIn(const QString& folder, const QString& program) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = Q(plat::Program().name) + QStringLiteral("-Fehlerbericht-") + stamp;
+    const QString base = program + QStringLiteral("-Fehlerbericht-") + stamp;
     QString path = QDir(folder).filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(base + QStringLiteral("-") + QString::number(n) + QStringLiteral(".pdf"));
@@ -283,8 +283,9 @@ protected:
 
     void paintEvent(QPaintEvent* e) override {
         QDialog::paintEvent(e);
-        // The first paint after the first activation places the focus.
-        if (!active_) return;
+        // The paint that follows the activation places the focus; one that
+        // comes while the activation lets messages run waits for the next.
+        if (!active_ || activating_) return;
         const uint32_t before = form_.focusRequests;
         form_.Form_Paint();
         if (form_.focusRequests != before) QTimer::singleShot(0, this, [this] { Sync(); });
@@ -308,7 +309,9 @@ private:
     void Activate() {
         if (active_ || !isVisible()) return;
         active_ = true;
+        activating_ = true;
         form_.Form_Activate();
+        activating_ = false;
         Sync();
         update();  // the paint that follows the activation
     }
@@ -411,6 +414,7 @@ private:
     QtReportOptions options_;
     bool syncing_ = false;
     bool active_ = false;
+    bool activating_ = false;
     uint32_t seenFocus_ = 0, seenSelection_ = 0, seenArgsCaret_ = 0;
     QPlainTextEdit* txtErrInfo_ = nullptr;
     QLabel* lblKorvoVersion_ = nullptr;
@@ -500,6 +504,7 @@ std::optional<ScreenGrab> QtGrabScreen(int32_t width, int32_t height) {
 }
 
 bool QtPrintDocument(const PrintDocument& doc, const QtReportOptions& options, std::string* pdfPath) {
+    const QString program = Q(doc.docName.empty() ? plat::Program().name : doc.docName);
     std::unique_ptr<QPrinter> printer;
     const QPrinterInfo info = options.usePrinters ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
     if (!info.isNull()) {
@@ -510,11 +515,11 @@ bool QtPrintDocument(const PrintDocument& doc, const QtReportOptions& options, s
         if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        const QString path = PdfFileIn(folder);
+        const QString path = PdfFileIn(folder, program);
         printer->setOutputFileName(path);
         if (pdfPath) *pdfPath = path.toStdString();
     }
-    printer->setDocName(Q(plat::Program().name));
+    printer->setDocName(program);
     QPainter painter;
     if (!painter.begin(printer.get())) return false;
     QFont font = QApplication::font();

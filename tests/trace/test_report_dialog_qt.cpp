@@ -1,0 +1,270 @@
+// The report window's Qt dialog on the offscreen platform: its captions and
+// fixed size, the selected trap line, the refused close, Esc with No, OK with
+// its answer, the fourth tab, printing to a PDF, and a traced call from a
+// timer that waits for the window without spinning.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "platform/qt/qtui.h"
+#include "report_window_fixture.h"
+#include "trace/qt/report_dialog.h"
+
+using namespace trace_test;
+
+namespace {
+
+// Runs `act` once a modal widget of the given name is up, polling every
+// 20 ms; the report window counts as up once it was activated and painted
+// (the focus is on OK), so `act` never runs inside the activation. After 10 s
+// a report window left open is closed with OK, so a failing test never hangs.
+void OnModal(const char* objectName, std::function<void(QWidget&)> act) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    const QString name = QString::fromLatin1(objectName);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        const bool ready = w && w->isVisible() && (name.isEmpty() || w->objectName() == name) &&
+                           (w->objectName() != "frmFAILSAFE" ||
+                            QApplication::focusWidget() == w->findChild<QPushButton*>(QStringLiteral("nsCtrlContinue")));
+        if (ready) {
+            timer->stop();
+            timer->deleteLater();
+            act(*w);
+        } else if (started->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            if (w)
+                if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("nsCtrlContinue"))) ok->click();
+        }
+    });
+    timer->start(20);
+}
+
+template <typename T>
+T* Child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void ClickOk(QWidget& dialog) { Child<QPushButton>(dialog, "nsCtrlContinue")->click(); }
+
+// Lets Qt events run for a while.
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+double CpuSeconds() {
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class ReportDialogQt : public TraceFixture {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        TraceFixture::SetUp();
+        qtUi = plat::MakeQtUi();
+        plat::SetUi(qtUi);
+        trace::QtReportOptions options;
+        options.usePrinters = false;
+        options.pdfFolder = tmp.path();
+        trace::Services s;
+        s.clock = &clock;
+        s.program = program;
+        s.ui = qtUi.get();
+        s.monitor = monitor;
+        s.window = trace::MakeQtReportWindow(options);
+        trace::ResetDefault(s);
+    }
+    void TearDown() override {
+        qtUi->SetMousePointer(plat::vbDefault);
+        qtUi->DoEvents();
+        plat::SetUi(nullptr);
+        TraceFixture::TearDown();
+    }
+    // An error whose window the test drives; returns fsERROR's answer.
+    std::optional<int> Error() {
+        trace::Proc fs("CTest", "Sub Fehler");
+        fs.at(20);
+        plat::Err().Set(plat::RtError(plat::errFileNotFound), 20);
+        return trace::fsERROR("CTest", "Sub Fehler");
+    }
+
+    std::shared_ptr<plat::Ui> qtUi;
+    TempFolder config;
+    ScopedEnv xdgConfig{"XDG_CONFIG_HOME", config.path()};
+};
+
+}  // namespace
+
+TEST_F(ReportDialogQt, CaptionsSizeAndTheSelectedTrap) {
+    bool seen = false;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        seen = true;
+        EXPECT_EQ(d.windowTitle(), "Program Error Intercepted");
+        const int tx = qtUi->TwipsPerPixelX(), ty = qtUi->TwipsPerPixelY();
+        EXPECT_EQ(d.size(), QSize(int(std::lround(7830.0 / tx)), int(std::lround(4785.0 / ty))));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());  // no resizing
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        auto* tab = Child<QTabWidget>(d, "tabErrInfo");
+        ASSERT_EQ(tab->count(), 4);
+        EXPECT_EQ(tab->tabText(0), "Benutzer-Info");
+        EXPECT_EQ(tab->tabText(1), "Fehlerbeschreibung");
+        EXPECT_EQ(tab->tabText(2), "Funktionsreihenfolge");
+        EXPECT_EQ(tab->tabText(3), "Systeminformationen");
+        EXPECT_EQ(tab->currentIndex(), 0);
+        EXPECT_EQ(Child<QPushButton>(d, "nsCtrlContinue")->text(), "&OK");
+        EXPECT_TRUE(Child<QPushButton>(d, "nsCtrlContinue")->isDefault());
+        EXPECT_EQ(Child<QPushButton>(d, "fsPrint")->text(), "Drucken");
+        EXPECT_EQ(Child<QPushButton>(d, "cmdEnde")->text(), "Abbruch");
+        EXPECT_EQ(Child<QLabel>(d, "nsCtrlLabel7")->text(), "Category ");
+        EXPECT_EQ(Child<QLabel>(d, "nsCtrlLabel4")->text(), "Line Number ");
+        EXPECT_EQ(Child<QLabel>(d, "ErrModule")->text(), " CTest");
+        EXPECT_EQ(Child<QLabel>(d, "ErrLine")->text(), " 20");
+        EXPECT_EQ(Child<QLineEdit>(d, "errProject")->text(), "Lodrin4 (local)");
+        EXPECT_TRUE(Child<QLineEdit>(d, "ErrType")->isReadOnly());
+        EXPECT_TRUE(Child<QPlainTextEdit>(d, "errtext")->isReadOnly());
+        EXPECT_EQ(Child<QPlainTextEdit>(d, "errtext")->toPlainText(), "Error 1 - File not found\n");
+        auto* calls = Child<QListWidget>(d, "nsCtrlCalls");
+        ASSERT_EQ(calls->count(), 2);
+        EXPECT_EQ(calls->currentRow(), 1);
+        EXPECT_EQ(calls->currentItem()->text(), "2 : Trap\tRuntime error 53, File not found on line 20");
+        EXPECT_TRUE(calls->currentItem()->isSelected());
+        // Opened with the preset description selected.
+        auto* text1 = Child<QPlainTextEdit>(d, "Text1");
+        EXPECT_EQ(text1->textCursor().selectedText(), "Bitte beschreiben Sie, was sie eben gemacht haben");
+        EXPECT_EQ(QApplication::focusWidget(), Child<QPushButton>(d, "nsCtrlContinue")) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        // Centred on the screen.
+        const QRect screen = d.screen()->geometry();
+        EXPECT_NEAR(d.x(), (screen.width() - d.width()) / 2, 2);
+        ClickOk(d);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_TRUE(seen);
+}
+
+// The close box (a close event) is refused; Esc asks the quit question, and
+// No leaves everything as it was.
+TEST_F(ReportDialogQt, CloseIsRefusedAndEscWithNoChangesNothing) {
+    QString question;
+    bool stillUp = false, unchanged = false;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        EXPECT_FALSE(d.close());
+        Pump(50);
+        EXPECT_TRUE(d.isVisible());
+        auto* text1 = Child<QPlainTextEdit>(d, "Text1");
+        auto* tab = Child<QTabWidget>(d, "tabErrInfo");
+        auto* calls = Child<QListWidget>(d, "nsCtrlCalls");
+        text1->setPlainText(QStringLiteral("Ich habe auf Installieren geklickt."));
+        tab->setCurrentIndex(2);
+        OnModal("", [&](QWidget& box) {
+            auto* b = qobject_cast<QMessageBox*>(&box);
+            ASSERT_NE(b, nullptr);
+            question = b->text();
+            b->button(QMessageBox::No)->click();
+        });
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &esc);
+        Pump(50);
+        stillUp = d.isVisible();
+        unchanged = text1->toPlainText() == "Ich habe auf Installieren geklickt." && tab->currentIndex() == 2 &&
+                    calls->currentRow() == 1;
+        ClickOk(d);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(question, "KORVO-Vori wirklich beenden?");
+    EXPECT_TRUE(stillUp);
+    EXPECT_TRUE(unchanged);
+    EXPECT_EQ(trace::Default().Record().userText, "Ich habe auf Installieren geklickt.");
+}
+
+// OK answers 0 and stores the description with the window's CR LF line ends.
+TEST_F(ReportDialogQt, OkReturnsZeroAndStoresTheDescription) {
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        Child<QPlainTextEdit>(d, "Text1")->setPlainText(QStringLiteral("Zeile 1\nZeile 2 \u00fc"));
+        ClickOk(d);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(trace::Default().Record().userText, "Zeile 1\r\nZeile 2 \xC3\xBC");
+    EXPECT_EQ(trace::Default().Record().sysText, "");
+    EXPECT_FALSE(trace::Default().Busy());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The fourth tab collects the system information each time it is chosen;
+// what it holds at OK becomes the record's system text.
+TEST_F(ReportDialogQt, FourthTabCollectsTheSystemInformation) {
+    QString first;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        auto* tab = Child<QTabWidget>(d, "tabErrInfo");
+        auto* args = Child<QPlainTextEdit>(d, "nsCtrlArgs");
+        tab->setCurrentIndex(3);
+        first = args->toPlainText();
+        args->setPlainText(QStringLiteral("edited"));
+        tab->setCurrentIndex(1);
+        tab->setCurrentIndex(3);
+        ClickOk(d);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_TRUE(first.startsWith("Application")) << first.toStdString();
+    const std::string sys = trace::Default().Record().sysText;
+    EXPECT_EQ(sys.rfind("Application", 0), 0u);  // collected again, the edit replaced
+    EXPECT_NE(sys.find("\r\nOperating System\r\n"), std::string::npos);
+}
+
+// Without a printer the page goes to a PDF file.
+TEST_F(ReportDialogQt, PrintWithoutAPrinterWritesAPdf) {
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        Child<QPushButton>(d, "fsPrint")->click();
+        EXPECT_TRUE(d.isVisible());
+        ClickOk(d);
+    });
+    Error();
+    const auto files = Listing(tmp.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("Lodrin4-Fehlerbericht-", 0), 0u) << files[0];
+    EXPECT_EQ(ReadBytes(tmp / files[0]).substr(0, 5), "%PDF-");
+}
+
+// A traced procedure that a timer starts while the window is up waits until
+// OK, sleeping rather than spinning.
+TEST_F(ReportDialogQt, TracedCallFromATimerWaitsWithoutSpinning) {
+    bool ran = false, ranBeforeOk = true;
+    double cpu = -1, wall = 0;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        QTimer::singleShot(20, [&] {
+            trace::Proc fs("CKoInfo", "Sub tmrpic_Timer");
+            ran = true;
+        });
+        const double cpuStart = CpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(500, &d, [&, cpuStart, t] {
+            ranBeforeOk = ran;
+            cpu = CpuSeconds() - cpuStart;
+            wall = double(t.elapsed()) / 1000.0;
+            ClickOk(d);
+        });
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_FALSE(ranBeforeOk);
+    EXPECT_TRUE(ran);
+    // Waiting costs a small part of the time waited (a spin would take all of it).
+    EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
+}
