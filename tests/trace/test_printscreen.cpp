@@ -47,7 +47,9 @@ TEST(Printscreen, CapturePaletteRule) {
         SCOPED_TRACE(std::to_string(c.rasterCaps) + "/" + std::to_string(c.sizePalette));
         const auto p = trace::CapturePalette(c.rasterCaps, c.sizePalette, Greys());
         EXPECT_EQ(p.size(), c.palette ? 256u : 0u);
-        if (c.palette) EXPECT_EQ(p[200], 0xC8C8C8u);
+        if (c.palette) {
+            EXPECT_EQ(p[200], 0xC8C8C8u);
+        }
     }
     // Entries the device did not give stay black.
     const auto shortPalette = trace::CapturePalette(trace::RC_PALETTE, 256, {0x112233});

@@ -134,6 +134,9 @@ public:
         tab_ = new QTabWidget(this);
         tab_->setObjectName(QStringLiteral("tabErrInfo"));
         tab_->setGeometry(PixelRect(kTabErrInfo));
+        // The four captions side by side, as the design shows them.
+        tab_->setUsesScrollButtons(false);
+        tab_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; }"));
         for (int i = 0; i < 4; ++i) {
             pages_[i] = new QWidget;
             pages_[i]->setObjectName(QStringLiteral("Picture1_%1").arg(i));

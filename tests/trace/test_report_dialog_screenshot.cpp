@@ -1,0 +1,126 @@
+// Screenshots of the report window under a virtual X server: the window on
+// each of its four tabs, and the screen picture that OK mails through the
+// shipped converter, saved in the build folder and checked not to be blank.
+// The test program runs itself under xvfb-run (the capture case below).
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "components/ckomail.h"
+#include "platform/qt/qtui.h"
+#include "support/mail_text.h"
+#include "support/screenshots.h"
+#include "trace/qt/report_dialog.h"
+#include "trace_test_util.h"
+
+using namespace trace_test;
+
+namespace {
+
+const char* const kChildVar = "LODRIN_REPORT_SCREENSHOT_DIR";
+
+std::string TabPicture(const std::string& dir, int tab) {
+    return dir + "/screenshot_report_tab" + std::to_string(tab) + ".png";
+}
+
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+TEST(ReportWindowScreenshot, EveryTabAndTheMailedScreenUnderXvfb) {
+    if (std::getenv(kChildVar)) GTEST_SKIP() << "inside the capture run";
+    if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    const std::string dir = testutil::BuildFolder();
+    for (int tab = 0; tab < 4; ++tab) std::filesystem::remove(TabPicture(dir, tab));
+    std::filesystem::remove(dir + "/screenshot_suite_mail.jpg");
+    ASSERT_EQ(testutil::RunUnderXvfb(kChildVar, "ReportWindowScreenshotCapture.*"), 0)
+        << "the capture run under xvfb-run failed";
+    for (int tab = 0; tab < 4; ++tab) testutil::ExpectNotBlank(TabPicture(dir, tab));
+    testutil::ExpectNotBlank(dir + "/screenshot_suite_mail.jpg", 4);
+}
+
+// Runs only under xvfb-run, started by the test above.
+class ReportWindowScreenshotCapture : public TraceFixture {};
+
+TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
+    const char* dirEnv = std::getenv(kChildVar);
+    if (!dirEnv) GTEST_SKIP() << "runs only under xvfb-run, started by ReportWindowScreenshot";
+    const std::string dir = dirEnv;
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    WriteBytes(prog / "korvo.ini", "[Version]\r\nKORVO-VodaVersion=2026.1\r\n");
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(::symlink((std::string(bin) + "/bmp2jpg").c_str(), (prog / "bmp2jpg").c_str()), 0);
+    components::RegisterMailComponent();
+    trace::SetProgrammVerzeichnis(prog.path());
+
+    auto qtUi = plat::MakeQtUi();
+    plat::SetUi(qtUi);
+    // A window of the program behind the report: what the mailed screen shows.
+    QLabel behind(QStringLiteral("Lodrin4 \u2013 Kataloge 2026 werden installiert\n\nKapitel 241 wird kopiert"));
+    behind.setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    behind.setStyleSheet(QStringLiteral("background: #dde8f4; color: #102040; font-size: 22px;"));
+    behind.setGeometry(60, 60, 900, 640);
+    behind.show();
+    Pump(300);
+
+    trace::QtReportOptions options;
+    options.usePrinters = false;
+    options.pdfFolder = tmp.path();
+    trace::Services s;
+    s.program = program;
+    s.ui = qtUi.get();
+    s.monitor = monitor;
+    s.window = trace::MakeQtReportWindow(options);
+    trace::ResetDefault(s);
+    trace::SetProgrammVerzeichnis(prog.path());
+
+    bool saved[4] = {};
+    QTimer::singleShot(800, [&] {
+        auto* d = qobject_cast<QWidget*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* tab = d->findChild<QTabWidget*>(QStringLiteral("tabErrInfo"));
+        ASSERT_NE(tab, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            tab->setCurrentIndex(i);
+            Pump(400);
+            saved[i] = testutil::CaptureWidget(d).save(QString::fromStdString(TabPicture(dir, i)));
+        }
+        tab->setCurrentIndex(0);
+        Pump(100);
+        d->findChild<QPushButton*>(QStringLiteral("nsCtrlContinue"))->click();
+    });
+    {
+        trace::Proc fs("CLodrin", "Function KapKopieren");
+        fs.at(40);
+        plat::Err().Set(plat::RtError(plat::errPathNotFound), 40);
+        EXPECT_EQ(trace::fsERROR("CLodrin", "Function KapKopieren"), 0);
+    }
+    for (bool b : saved) EXPECT_TRUE(b);
+    EXPECT_TRUE(qtUi->Kind() == "qt");
+
+    // The mail in the outbox carries the JPEG of the screen.
+    const auto files = Listing(data / "lodrin4/outbox");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string mail = ReadBytes(data / ("lodrin4/outbox/" + files[0]));
+    const std::string jpeg =
+        testutil::Base64Decode(testutil::PartBody(mail, "Content-Type: image/jpeg; name=\"PS.jpg\""));
+    ASSERT_GT(jpeg.size(), 100u);
+    WriteBytes(dir + "/screenshot_suite_mail.jpg", jpeg);
+    EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
+    trace::SetProgrammVerzeichnis("");
+    plat::SetUi(nullptr);
+}
