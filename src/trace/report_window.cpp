@@ -148,8 +148,21 @@ void frmFAILSAFE::SelectAllOfText1() {
     ++selectionRequests;
 }
 
-void frmFAILSAFE::CollectSysInfo() {
-    nsCtrlArgs.Text = svc_.collectSysInfo ? svc_.collectSysInfo() : trace::CollectSysInfo(trace_.Program());
+// The system information takes time: the screen shows the hourglass meanwhile.
+void frmFAILSAFE::CollectSysInfoUnderHourglass() {
+    try {
+        Ui().SetMousePointer(plat::vbHourglass);
+        Sync();
+    } catch (...) {
+    }
+    try {
+        nsCtrlArgs.Text = svc_.collectSysInfo ? svc_.collectSysInfo() : CollectSysInfo(trace_.Program());
+    } catch (...) {
+    }
+    try {
+        Ui().SetMousePointer(plat::vbDefault);
+    } catch (...) {
+    }
 }
 
 void frmFAILSAFE::Form_Load() {
@@ -260,16 +273,7 @@ void frmFAILSAFE::Form_Activate() {
         Request(ReportControl::Text1);
         SelectAllOfText1();
     }
-    if (trace_.GetSettings().DisplayMode()) {
-        try {
-            CollectSysInfo();
-        } catch (...) {
-        }
-        try {
-            Ui().SetMousePointer(plat::vbDefault);
-        } catch (...) {
-        }
-    }
+    if (trace_.GetSettings().DisplayMode()) CollectSysInfoUnderHourglass();
 }
 
 void frmFAILSAFE::Form_Paint() {
@@ -288,20 +292,8 @@ void frmFAILSAFE::tabErrInfo_TabChange(int16_t newTab) {
     if (newTab == 0) {
         SelectAllOfText1();
     } else if (newTab == 3) {
-        try {
-            Ui().SetMousePointer(plat::vbHourglass);
-        } catch (...) {
-        }
         nsCtrlArgs.Text.clear();
-        Sync();
-        try {
-            CollectSysInfo();
-        } catch (...) {
-        }
-        try {
-            Ui().SetMousePointer(plat::vbDefault);
-        } catch (...) {
-        }
+        CollectSysInfoUnderHourglass();
     }
 }
 

@@ -180,7 +180,7 @@ private:
     const plat::Clock& Clock() const;
     const plat::FileSystem& Files() const;
     std::string SuiteVersion() const;
-    void CollectSysInfo();
+    void CollectSysInfoUnderHourglass();
     void Request(ReportControl c);
     void SelectAllOfText1();
     void Sync();

@@ -198,16 +198,18 @@ protected:
     }
     // The process-wide trace, whose errors open the form over a fake view.
     void WireForm() {
-        trace::Services s;
-        s.clock = &clock;
-        s.program = program;
-        s.ui = clockUi.get();
-        s.monitor = monitor;
-        s.tempFolder = tmp.path();
+        trace::Services s = Wiring();
         auto viewLog = log;
         s.window = std::make_shared<trace::FormReportWindow>(
             [viewLog] { return std::make_unique<FakeView>(viewLog); }, services);
         trace::ResetDefault(s);
+    }
+    // The form of an error in statement `line` of the third of three traced
+    // procedures (the trace's own window is a scripted one), loaded and filled.
+    std::unique_ptr<trace::frmFAILSAFE> FormOfError(int line = 30) {
+        Wire();
+        FailingTop(line);
+        return FilledForm();
     }
     // A form of the process-wide trace's current error record, loaded and filled.
     std::unique_ptr<trace::frmFAILSAFE> FilledForm() {

@@ -21,9 +21,7 @@ class ReportWindow : public ReportWindowFixture {};
 }  // namespace
 
 TEST_F(ReportWindow, FillOfALocalErrorInTheThirdProcedure) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     EXPECT_EQ(f->Caption, "Program Error Intercepted");
     EXPECT_EQ(f->txtErrInfo.Text, "Ein unvorhergesehener Fehler ist aufgetreten.\r\nFordern Sie Unterst\xC3\xBCtzung an.");
     EXPECT_EQ(f->tabCaptions, "Benutzer-Info|Fehlerbeschreibung|Funktionsreihenfolge|Systeminformationen");
@@ -58,9 +56,7 @@ TEST_F(ReportWindow, FillOfALocalErrorInTheThirdProcedure) {
 }
 
 TEST_F(ReportWindow, CallSequenceWithTheTrapLineSelected) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     EXPECT_EQ(f->nsCtrlCalls.List, (std::vector<std::string>{
                                        "1 : Call\tlodrin : Sub Main :",
                                        "2 : Call\t\tCLodrin : Function KapKopieren :",
@@ -71,9 +67,7 @@ TEST_F(ReportWindow, CallSequenceWithTheTrapLineSelected) {
 }
 
 TEST_F(ReportWindow, LineZeroShowsTheCodePointerAndNoLineInTheTrap) {
-    Wire();
-    FailingTop(0);
-    auto f = FilledForm();
+    auto f = FormOfError(0);
     EXPECT_EQ(f->ErrLine.Caption, " line numbers not used - Code Pointer = 0");
     EXPECT_EQ(f->nsCtrlCalls.List.back(), "4 : Trap\t\t\tRuntime error 53, File not found");
 }
@@ -170,9 +164,7 @@ TEST_F(ReportWindow, ErrorChainIsClampedToTenLevels) {
 // Focus and selection are placed at the first show only: a later activation
 // or repaint leaves the description the user is typing alone.
 TEST_F(ReportWindow, FocusAndSelectionOnlyAtTheFirstShow) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     f->Form_Activate();
     f->Form_Paint();
     EXPECT_EQ(f->focus, trace::ReportControl::nsCtrlContinue);
@@ -199,9 +191,7 @@ TEST_F(ReportWindow, FocusAndSelectionOnlyAtTheFirstShow) {
 }
 
 TEST_F(ReportWindow, TabsSelectTheDescriptionAndCollectTheSystemInformationEachTime) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     f->Text1.Text = "Zwei W\xC3\xB6rter";
     ui->pointerChanges.clear();
     f->tabErrInfo_TabChange(3);
@@ -231,9 +221,7 @@ TEST_F(ReportWindow, DisplayModeCollectsAtActivation) {
 // The printed page of tabs 0 to 2, in character columns: labels in the
 // second zone, values in the next, call lines up to the selected one.
 TEST_F(ReportWindow, PrintedErrorPage) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     f->Text1.Text = "Beim Kopieren";
     f->tabErrInfo_TabChange(2);
     const trace::PrintDocument doc = f->PrintPage();
@@ -268,9 +256,7 @@ TEST_F(ReportWindow, PrintedErrorPage) {
 // An error text of 80 characters (CR LF included) is a label-value line; one
 // of 81 is its first 80 characters and then the rest on a line of its own.
 TEST_F(ReportWindow, PrintedErrorTextAt80And81Characters) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     const std::string e78 = std::string(77, 'e') + "\xC3\xBC";  // 78 characters, 79 bytes
     struct Case {
         std::string text;
@@ -375,9 +361,7 @@ TEST_F(ReportWindow, MailFailureBoxAndNoMailWithoutProgramDirectory) {
 // Esc asks the quit question; No leaves the window as it was, Yes calls the
 // quit component, and without one nothing happens.
 TEST_F(ReportWindow, AbbruchAsksTheQuitQuestion) {
-    Wire();
-    FailingTop(30);
-    auto f = FilledForm();
+    auto f = FormOfError(30);
     f->Form_Activate();
     f->Form_Paint();
     f->tabErrInfo_TabChange(2);
