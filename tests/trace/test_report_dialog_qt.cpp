@@ -268,3 +268,15 @@ TEST_F(ReportDialogQt, TracedCallFromATimerWaitsWithoutSpinning) {
     // Waiting costs a small part of the time waited (a spin would take all of it).
     EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
+
+// Enter is OK wherever the focus stands outside the description box.
+TEST_F(ReportDialogQt, EnterIsOk) {
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        Child<QTabWidget>(d, "tabErrInfo")->setCurrentIndex(2);
+        Child<QListWidget>(d, "nsCtrlCalls")->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(trace::Default().Record().userText, "Bitte beschreiben Sie, was sie eben gemacht haben");
+}

@@ -24,7 +24,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -109,7 +108,7 @@ QString PdfFileIn(const QString& folder, const QString& program) {
 
 class ReportDialog : public QDialog {
 public:
-    ReportDialog(frmFAILSAFE& form, QtReportOptions options) : form_(form), options_(std::move(options)) {
+    explicit ReportDialog(frmFAILSAFE& form) : form_(form) {
         setObjectName(QStringLiteral("frmFAILSAFE"));
         // Fixed dialog border: a close box (refused while up), no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -269,8 +268,6 @@ public:
         exec();
     }
 
-    const QtReportOptions& Options() const { return options_; }
-
 protected:
     void showEvent(QShowEvent* e) override {
         QDialog::showEvent(e);
@@ -414,7 +411,6 @@ private:
     }
 
     frmFAILSAFE& form_;
-    QtReportOptions options_;
     bool syncing_ = false;
     bool active_ = false;
     bool activating_ = false;
@@ -446,7 +442,7 @@ public:
 
     void Load(frmFAILSAFE& form) override {
         form_ = &form;
-        dialog_ = std::make_unique<ReportDialog>(form, options_);
+        dialog_ = std::make_unique<ReportDialog>(form);
     }
     void ShowModal() override {
         if (dialog_ && form_) dialog_->ShowModalAt(form_->Left, form_->Top);
