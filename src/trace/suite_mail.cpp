@@ -1,9 +1,8 @@
 // The suite mail of the report window's OK button: the description, the error
 // details and the call lines, with a JPEG of the screen, handed to the suite's
 // mail component; and the wait for the picture converter.
-#include <stdlib.h>
-
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/automation/automation.h"
@@ -21,20 +20,11 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-// A fresh folder only this user can enter (mode 0700), for the two picture
-// files of one mail. The program's own folder is not used: it need not be
-// writable, and files planted there beforehand would be mailed.
-std::string MakePictureFolder(std::string base) {
-    if (base.empty()) {
-        const char* t = std::getenv("TMPDIR");
-        base = (t && *t == '/') ? t : "/tmp";
-    }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string tmpl = base + "/lodrin4-mail-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) plat::Raise(plat::errPathFileAccess);
-    return buf.data();
+// The parent of the private picture folders: the one given, else $TMPDIR, else /tmp.
+std::string TempBase(const std::string& given) {
+    if (!given.empty()) return given;
+    const char* t = std::getenv("TMPDIR");
+    return (t && *t == '/') ? t : "/tmp";
 }
 
 }  // namespace
@@ -56,11 +46,16 @@ std::string frmFAILSAFE::MailBody() {
 bool frmFAILSAFE::perEmailSenden() {
     const plat::FileSystem& files = Files();
     bool answer = false;
-    std::string folder, bitmapPath, jpegPath;
+    // The two picture files of one mail go into a fresh folder only this user
+    // can enter. The program's own folder is not used: it need not be
+    // writable, and files planted there beforehand would be mailed.
+    std::unique_ptr<plat::PrivateTempFile> pictures;
+    std::string bitmapPath, jpegPath;
     try {
         automation::ObjectRef mail = automation::CreateObject(kMailProgId);
         if (!mail) plat::Raise(plat::errCantCreateObject);
-        folder = MakePictureFolder(svc_.tempFolder);
+        pictures = files.CreatePrivateTemp(TempBase(svc_.tempFolder), "lodrin4-mail-");
+        const std::string folder = pictures->Path().substr(0, pictures->Path().rfind('/'));
         bitmapPath = folder + "/PS.bmp";
         jpegPath = folder + "/PS.jpg";
         const std::string body = MailBody();
@@ -94,17 +89,14 @@ bool frmFAILSAFE::perEmailSenden() {
     } catch (...) {
         answer = false;
     }
-    // The picture files and their folder go on every path.
+    // The picture files go on every path, their folder with the handle.
     for (const std::string& p : {bitmapPath, jpegPath}) {
         try {
             if (!p.empty() && files.FileExists(p)) files.Kill(p);
         } catch (...) {
         }
     }
-    try {
-        if (!folder.empty()) files.RmDir(folder);
-    } catch (...) {
-    }
+    pictures.reset();
     try {
         Ui().SetMousePointer(plat::vbDefault);
     } catch (...) {

@@ -7,22 +7,13 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "support/recording_files.h"
 #include "trace/suite_settings.h"
 #include "trace_test_util.h"
 
 using namespace trace_test;
 
 namespace {
-
-// A file layer that notes every path asked for.
-class NotingFiles : public plat::FileSystem {
-public:
-    bool FileExists(std::string_view path) const override {
-        asked.emplace_back(path);
-        return plat::FileSystem::FileExists(path);
-    }
-    mutable std::vector<std::string> asked;
-};
 
 class SuiteSettings : public ::testing::Test {
 protected:
@@ -69,16 +60,16 @@ TEST_F(SuiteSettings, VersionFromTheProgramDirectoryThenTheDialogDirectory) {
 
 // An empty directory is skipped: the file-system root is never read.
 TEST_F(SuiteSettings, EmptyDirectoriesAreSkipped) {
-    NotingFiles files;
+    testutil::RecordingFiles files;
     plat::SetFiles(&files);
     WriteBytes(dialog / "korvo.ini", Ini("2025.0"));
     trace::SetProgrammVerzeichnis("");
     UserSettings("[Dialog]\r\nVerzeichnis=\r\n");
     EXPECT_EQ(trace::pfSuiteVersion(), "");
-    for (const auto& p : files.asked) EXPECT_EQ(p.find("korvo.ini"), std::string::npos) << p;
+    for (const auto& c : files.Calls()) EXPECT_EQ(c.find("korvo.ini"), std::string::npos) << c;
     UserSettings("[Dialog]\r\nVerzeichnis=" + dialog.path() + "\r\n");
     EXPECT_EQ(trace::pfSuiteVersion(), "2025.0");
-    EXPECT_EQ(files.asked.back(), dialog.path() + "\\korvo.ini");
+    EXPECT_EQ(files.Of("FileExists").back(), "FileExists " + dialog.path() + "\\korvo.ini");
 }
 
 TEST_F(SuiteSettings, SupportAddressFromTheUserThenTheDeployment) {
