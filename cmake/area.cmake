@@ -1,5 +1,7 @@
 # One static library per area: its sources are every .cpp in the named folders,
 # so adding a file needs no build edit. An area without sources yet gets an empty one.
+# Areas are compiled with hidden symbols: liblodrin4 is made of their objects and
+# shows only what include/lodrin4 marks LODRIN4_API (see include/lodrin4/export.h).
 function(lodrin_area name)
   cmake_parse_arguments(A "QT" "" "DIRS;LINKS" ${ARGN})
   set(srcs)
@@ -15,8 +17,9 @@ function(lodrin_area name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LINKS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -41,3 +44,4 @@ function(lodrin_tests area)
     PROPERTIES LABELS ${area} TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+

@@ -143,7 +143,7 @@ int Get(const std::string& what, bool showTrace) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    constants::RegisterTypeLibrary();
+    lodrin4::constants::RegisterTypeLibrary();
     if (argc == 1) {
         PrintLibrary();
         return 0;

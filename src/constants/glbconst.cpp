@@ -3,6 +3,8 @@
 #include "constants/constants.h"
 #include "trace/trace.h"
 
+namespace lodrin4 {
+
 namespace {
 
 constexpr const char* kModule = "CGlbConst";
@@ -17,7 +19,7 @@ constexpr const char* kPub =
     CGlbConst::T CGlbConst::NAME() const {                                              \
         return trace::TracedGetFrom<T>(kModule, LABEL, [&]() -> T { return VALUE; });     \
     }
-#include "constants/glbconst_table.inc"
+#include "lodrin4/glbconst_table.inc"
 #undef GLB_CONST
 
 const automation::ClassInfo& CGlbConst::Class() const {
@@ -44,7 +46,7 @@ void DefineCGlbConst() {
     d.Get(#NAME, dispid, VarType::T, [](Dispatchable& o, Args&) {                 \
         return Variant(static_cast<CGlbConst&>(o).NAME());                        \
     });
-#include "constants/glbconst_table.inc"
+#include "lodrin4/glbconst_table.inc"
 #undef GLB_CONST
     // The headings of the member groups, as the type library carries them.
     static const struct { const char* member; const char* help; } kHelp[] = {
@@ -64,3 +66,5 @@ void DefineCGlbConst() {
 }
 
 }  // namespace constants::detail
+
+}  // namespace lodrin4

@@ -4,6 +4,8 @@
 #include "trace/trace.h"
 #include "platform/settings.h"
 
+namespace lodrin4 {
+
 namespace {
 
 constexpr const char* kModule = "CKorConst";
@@ -17,7 +19,7 @@ constexpr const char* kCopyRight = "KORVO-Vori Copyright \u00A9 VENTEK Software 
     CKorConst::T CKorConst::NAME() const {                                              \
         return trace::TracedGetFrom<T>(kModule, LABEL, [&]() -> T { return VALUE; });     \
     }
-#include "constants/korconst_table.inc"
+#include "lodrin4/korconst_table.inc"
 #undef KOR_CONST
 
 const automation::ClassInfo& CKorConst::Class() const {
@@ -44,9 +46,11 @@ void DefineCKorConst() {
     d.Get(#NAME, dispid, VarType::T, [](Dispatchable& o, Args&) {                 \
         return Variant(static_cast<CKorConst&>(o).NAME());                        \
     });
-#include "constants/korconst_table.inc"
+#include "lodrin4/korconst_table.inc"
 #undef KOR_CONST
     automation::TypeLib().Define(std::move(d));
 }
 
 }  // namespace constants::detail
+
+}  // namespace lodrin4

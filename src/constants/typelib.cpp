@@ -1,7 +1,9 @@
 // Registration of the constants classes and the public enumerations in the
 // type library.
 #include "constants/constants.h"
-#include "constants/enums.h"
+#include "lodrin4/enums.h"
+
+namespace lodrin4 {
 
 namespace constants {
 namespace detail {
@@ -16,7 +18,7 @@ void AddEnums() {
 #define ENUM_BEGIN(E) e = automation::EnumInfo{#E, {}};
 #define ENUM_MEMBER(E, M, V) e.members.push_back({#M, static_cast<int32_t>(E::M)});
 #define ENUM_END(E) automation::TypeLib().AddEnum(std::move(e));
-#include "constants/enum_table.inc"
+#include "lodrin4/enum_table.inc"
 #undef ENUM_BEGIN
 #undef ENUM_MEMBER
 #undef ENUM_END
@@ -41,3 +43,5 @@ const automation::Registrar registrar([] { RegisterTypeLibrary(); });
 }  // namespace
 
 }  // namespace constants
+
+}  // namespace lodrin4

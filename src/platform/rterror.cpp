@@ -156,13 +156,6 @@ int32_t NumberForCode(const std::error_code& ec) {
 
 }  // namespace
 
-RtError::RtError(int32_t num, std::string src, std::string desc, std::string hFile, int32_t hCtx)
-    : number(num),
-      source(std::move(src)),
-      description(desc.empty() ? StandardErrorText(num) : std::move(desc)),
-      helpFile(std::move(hFile)),
-      helpContext(hCtx) {}
-
 std::string StandardErrorText(int32_t number) {
     for (const ErrText& t : kTexts)
         if (t.number == number) return t.text;
@@ -219,3 +212,10 @@ ErrState& Err() {
 }
 
 }  // namespace plat
+
+lodrin4::RtError::RtError(int32_t num, std::string src, std::string desc, std::string hFile, int32_t hCtx)
+    : number(num),
+      source(std::move(src)),
+      description(desc.empty() ? plat::StandardErrorText(num) : std::move(desc)),
+      helpFile(std::move(hFile)),
+      helpContext(hCtx) {}

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "lodrin4/RtError.h"
+
 namespace plat {
 
 // Error numbers used across the programs.
@@ -36,18 +38,8 @@ enum ErrNo : int32_t {
     errWrongArgCount = 450,
 };
 
-struct RtError : std::exception {
-    int32_t number = 0;
-    std::string source;
-    std::string description;  // the platform's standard text unless a caller set its own
-    std::string helpFile;
-    int32_t helpContext = 0;
-
-    RtError() = default;
-    explicit RtError(int32_t num, std::string src = {}, std::string desc = {},
-                     std::string hFile = {}, int32_t hCtx = 0);
-    const char* what() const noexcept override { return description.c_str(); }
-};
+// The run-time error is published with the library's automation layer.
+using lodrin4::RtError;
 
 // The platform's standard text for an error number ("Overflow", "File not found",
 // "Application-defined or object-defined error" for numbers it does not know).

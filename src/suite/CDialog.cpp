@@ -3,6 +3,7 @@
 
 #include "constants/constants.h"
 #include "platform/codepage.h"
+#include "platform/db/dao.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/progenv.h"
@@ -12,6 +13,8 @@
 #include "platform/vbnum.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 using automation::Args;
 using automation::Dispatchable;
@@ -53,14 +56,34 @@ void CloseQuietly(H& h) {
     h = H();
 }
 
+// Opens one dialog database and its text table into the given slots.
+void OpenDialogDb(const std::string& path, db::Database& dbSlot, db::Recordset& rsSlot) {
+    db::Database d = db::Engine().OpenDatabase(path, false, true);
+    // The database and recordset held before are closed, not left open behind
+    // the new ones.
+    CloseQuietly(rsSlot);
+    CloseQuietly(dbSlot);
+    dbSlot = d;
+    db::Recordset rs = d.OpenRecordset(CDialog::kTable, db::dbOpenTable);
+    rs.SetIndex(CDialog::kIndex);
+    rsSlot = rs;
+}
+
 std::shared_ptr<CDialog>& SharedSlot();
 void DefineCDialog();
 
 }  // namespace
 
+struct CDialog::Databases {
+    db::Database mDiaGrndDb;
+    db::Recordset mDiaGrndRs;
+    db::Database mDiaZusDb;
+    db::Recordset mDiaZusRs;
+};
+
 // ---------------------------------------------------------------- creation and end
 
-CDialog::CDialog() {
+CDialog::CDialog() : m_db(std::make_unique<Databases>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
@@ -82,13 +105,13 @@ CDialog::~CDialog() {
     trace::Proc fs(kModule, "Sub Class_Terminate");
     try {
         fs.at(10);
-        if (mDiaGrndRs) mDiaGrndRs.Close();
+        if (m_db->mDiaGrndRs) m_db->mDiaGrndRs.Close();
         fs.at(20);
-        if (mDiaGrndDb) mDiaGrndDb.Close();
+        if (m_db->mDiaGrndDb) m_db->mDiaGrndDb.Close();
         fs.at(30);
-        if (mDiaZusRs) mDiaZusRs.Close();
+        if (m_db->mDiaZusRs) m_db->mDiaZusRs.Close();
         fs.at(40);
-        if (mDiaZusDb) mDiaZusDb.Close();
+        if (m_db->mDiaZusDb) m_db->mDiaZusDb.Close();
     } catch (...) {
         fs.fail();
     }
@@ -129,7 +152,7 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
     std::string result;
     trace::Proc fs(kModule, zusatz ? "Function DzText" : "Function DgText");
     try {
-        db::Recordset& rs = zusatz ? mDiaZusRs : mDiaGrndRs;
+        db::Recordset& rs = zusatz ? m_db->mDiaZusRs : m_db->mDiaGrndRs;
         const char* marker = zusatz ? "z" : "g";
         const char* missing = zusatz ? "Kein Text vorhanden" : "Kein Grundtext vorhanden";
         fs.at(10);
@@ -187,18 +210,6 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
 
 // ---------------------------------------------------------------- opening and closing
 
-void CDialog::OpenDialogDb(const std::string& path, db::Database& dbSlot, db::Recordset& rsSlot) {
-    db::Database d = db::Engine().OpenDatabase(path, false, true);
-    // The database and recordset held before are closed, not left open behind
-    // the new ones.
-    CloseQuietly(rsSlot);
-    CloseQuietly(dbSlot);
-    dbSlot = d;
-    db::Recordset rs = d.OpenRecordset(kTable, db::dbOpenTable);
-    rs.SetIndex(kIndex);
-    rsSlot = rs;
-}
-
 bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
     bool result = false;
     trace::Proc fs(kModule, "Function IniDlgDb");
@@ -215,7 +226,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             fs.at(50);
             if (plat::Listed(grndDbName)) {
                 fs.at(60);
-                OpenDialogDb(grndDbName, mDiaGrndDb, mDiaGrndRs);
+                OpenDialogDb(grndDbName, m_db->mDiaGrndDb, m_db->mDiaGrndRs);
             } else {
                 fs.at(70);
                 plat::CurrentUi().MsgBox("Dialog Datenbank" + UCase(plat::NativePath(grndDbName)) + " nicht gefunden!",
@@ -227,7 +238,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             const std::string def = mDiaVerzeichnis + "\\Ko_grund.mdb";
             if (plat::Listed(def)) {
                 fs.at(90);
-                OpenDialogDb(def, mDiaGrndDb, mDiaGrndRs);
+                OpenDialogDb(def, m_db->mDiaGrndDb, m_db->mDiaGrndRs);
                 fs.at(100);
                 grndDbName = def;
                 DiaGrndDbName(def);
@@ -244,7 +255,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             fs.at(130);
             if (plat::Listed(zusDbName)) {
                 fs.at(140);
-                OpenDialogDb(zusDbName, mDiaZusDb, mDiaZusRs);
+                OpenDialogDb(zusDbName, m_db->mDiaZusDb, m_db->mDiaZusRs);
             } else {
                 fs.at(150);
                 plat::CurrentUi().MsgBox("Dialog Datenbank" + UCase(plat::NativePath(zusDbName)) + " nicht gefunden!",
@@ -256,7 +267,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             const std::string def = mDiaVerzeichnis + "\\Ko_korvo.mdb";
             if (plat::Listed(def)) {
                 fs.at(170);
-                OpenDialogDb(def, mDiaZusDb, mDiaZusRs);
+                OpenDialogDb(def, m_db->mDiaZusDb, m_db->mDiaZusRs);
                 fs.at(180);
                 zusDbName = def;
                 DiaZusDbName(def);
@@ -306,24 +317,24 @@ void CDialog::DiaSchliessen() {
     trace::Proc fs(kModule, "Sub DiaSchliessen");
     try {
         fs.at(10);
-        if (mDiaGrndRs) {
-            mDiaGrndRs.Close();
-            mDiaGrndRs = db::Recordset();
+        if (m_db->mDiaGrndRs) {
+            m_db->mDiaGrndRs.Close();
+            m_db->mDiaGrndRs = db::Recordset();
         }
         fs.at(20);
-        if (mDiaZusRs) {
-            mDiaZusRs.Close();
-            mDiaZusRs = db::Recordset();
+        if (m_db->mDiaZusRs) {
+            m_db->mDiaZusRs.Close();
+            m_db->mDiaZusRs = db::Recordset();
         }
         fs.at(30);
-        if (mDiaGrndDb) {
-            mDiaGrndDb.Close();
-            mDiaGrndDb = db::Database();
+        if (m_db->mDiaGrndDb) {
+            m_db->mDiaGrndDb.Close();
+            m_db->mDiaGrndDb = db::Database();
         }
         fs.at(40);
-        if (mDiaZusDb) {
-            mDiaZusDb.Close();
-            mDiaZusDb = db::Database();
+        if (m_db->mDiaZusDb) {
+            m_db->mDiaZusDb.Close();
+            m_db->mDiaZusDb = db::Database();
         }
     } catch (...) {
         fs.fail();
@@ -412,3 +423,5 @@ void DefineCDialog() {
 const automation::Registrar registrar([] { DefineCDialog(); });
 
 }  // namespace
+
+}  // namespace lodrin4

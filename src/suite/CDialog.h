@@ -1,73 +1,14 @@
-// The suite's dialog texts: texts by number in the dialog language from the
-// base dialog database ("ko_grund.mdb", DgText) and the additional one
-// ("ko_korvo.mdb", DzText), with German as the fallback. Both databases are
-// opened at the first text request and stay open until DiaSchliessen or the
-// end of the object.
-//
-// Published through the automation layer as the global class "CDialog"
-// (module file name "CKoDialog" on the error trace).
+// The dialog-text object as Lodrin4's own code uses it: the published class
+// (lodrin4/CDialog.h) and the program's shared instance.
 #pragma once
-#include <cstdint>
-#include <memory>
-#include <string>
+#include "lodrin4/CDialog.h"
 
-#include "platform/automation/automation.h"
-#include "platform/db/dao.h"
-
-class CDialog : public automation::Dispatchable {
-public:
-    using Integer = int16_t;
-    using Long = int32_t;
-
-    // The dialog table, its key index and columns. The language column's
-    // name is this program's own choice.
-    static constexpr const char* kTable = "GText";
-    static constexpr const char* kIndex = "PrimaryKey";
-    static constexpr const char* kNrColumn = "Nr";
-    static constexpr const char* kLanguageColumn = "Sprache";
-    static constexpr const char* kTextColumn = "Txt";
-
-    CDialog();            // Class_Initialize
-    ~CDialog() override;  // Class_Terminate
-    CDialog(const CDialog&) = delete;
-    CDialog& operator=(const CDialog&) = delete;
-    const automation::ClassInfo& Class() const override;
-
-    void DiaZusDbName(const std::string& v);
-    std::string DiaZusDbName();
-    void DiaGrndDbName(const std::string& v);
-    std::string DiaGrndDbName();
-    void gDSprache(Integer v);
-    Integer gDSprache();
-    void DSprachNummer(bool v);
-    bool DSprachNummer();
-
-    // The text of a number from the additional / the base dialog database.
-    std::string DzText(const Long& TxtNr);
-    std::string DgText(const Long& TxtNr);
-    // Closes both databases; the next text request opens them again.
-    void DiaSchliessen();
-
-private:
-    bool IniDlgDb(std::string& grndDbName, std::string& zusDbName);
-    void GetSpracheAusIni();
-    // Opens one dialog database and its text table into the given slots.
-    void OpenDialogDb(const std::string& path, db::Database& dbSlot, db::Recordset& rsSlot);
-    std::string Text(const Long& TxtNr, bool zusatz);
-
-    db::Database mDiaGrndDb;
-    db::Recordset mDiaGrndRs;
-    db::Database mDiaZusDb;
-    db::Recordset mDiaZusRs;
-    bool m_DSprachNummer = false;
-    Integer m_gDSprache = 0;
-    std::string m_DiaGrndDbName;
-    std::string m_DiaZusDbName;
-    std::string mDiaVerzeichnis;
-};
+namespace lodrin4 {
 
 // The shared dialog-text object of the program, created on first use and kept
 // until the program ends (its end closes what is open).
 CDialog& gDialog();
 // Tests: end the shared object (closing its databases); the next use creates a new one.
 void ResetgDialog();
+
+}  // namespace lodrin4

@@ -1,10 +1,10 @@
-#include "suite/CFormPosition.h"
+#include "lodrin4/CFormPosition.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "constants/enums.h"
+#include "lodrin4/enums.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/qt/form.h"
@@ -13,6 +13,8 @@
 #include "platform/vbnum.h"
 #include "suite/CKorIni.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 using automation::ObjectRef;
 using automation::Variant;
@@ -154,13 +156,38 @@ bool UnusableNamePart(const std::string& s) {
     return false;
 }
 
+// Keeps a form inside the virtual screen.
+void outscreen(plat::Form& frm) {
+    trace::Proc fs(kModule, "Sub outscreen");
+    try {
+        fs.at(10);
+        plat::Ui& ui = plat::CurrentUi();
+        double vw = double(LongResult(int64_t(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN)));
+        double vh = double(LongResult(int64_t(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN)));
+        fs.at(20);
+        if (frm.Top() < 0) frm.SetTop(0);
+        fs.at(30);
+        if (frm.Left() < 0) frm.SetLeft(0);
+        fs.at(40);
+        if (frm.Left() > vw - frm.Width()) frm.SetLeft(vw - frm.Width());
+        fs.at(50);
+        if (frm.Top() > vh - frm.Height()) frm.SetTop(vh - frm.Height());
+    } catch (...) {
+        fs.fail();
+    }
+}
+
 }  // namespace
+
+struct CFormPosition::Child {
+    std::shared_ptr<plat::Form> m_childForm;
+};
 
 void CFormPosition::SetBenSpezSource(std::function<int16_t()> source) {
     BenSpezSource() = std::move(source);
 }
 
-CFormPosition::CFormPosition() {
+CFormPosition::CFormPosition() : m_child(std::make_unique<Child>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
@@ -187,9 +214,9 @@ CFormPosition::~CFormPosition() {
 }
 
 void CFormPosition::Release() {
-    if (m_childForm && m_resizeCookie) m_childForm->UnadviseResize(m_resizeCookie);
+    if (m_child->m_childForm && m_resizeCookie) m_child->m_childForm->UnadviseResize(m_resizeCookie);
     m_resizeCookie = 0;
-    m_childForm.reset();
+    m_child->m_childForm.reset();
     m_band.reset();
 }
 
@@ -205,11 +232,11 @@ void CFormPosition::SetChildForm(const ObjectRef& form) {
             if (!f) plat::Raise(plat::errTypeMismatch);
         }
         fs.at(20);
-        if (m_childForm && m_resizeCookie) m_childForm->UnadviseResize(m_resizeCookie);
+        if (m_child->m_childForm && m_resizeCookie) m_child->m_childForm->UnadviseResize(m_resizeCookie);
         m_resizeCookie = 0;
-        m_childForm = f;
+        m_child->m_childForm = f;
         fs.at(30);
-        if (m_childForm) m_resizeCookie = m_childForm->AdviseResize([this] { m_childForm_Resize(); });
+        if (m_child->m_childForm) m_resizeCookie = m_child->m_childForm->AdviseResize([this] { m_childForm_Resize(); });
     } catch (...) {
         fs.fail();
     }
@@ -230,8 +257,8 @@ void CFormPosition::SetBenutzer(const std::string& value) { trace::TracedLet(kMo
 void CFormPosition::SetWertPfad(const std::string& value) { trace::TracedLet(kModule, "WertPfad", m_wertPfad, value); }
 
 std::string CFormPosition::FileName() const {
-    if (!m_childForm) return "";
-    const std::string& name = m_childForm->Name();
+    if (!m_child->m_childForm) return "";
+    const std::string& name = m_child->m_childForm->Name();
     // The addition and the user code come from the client: a separator or NUL in
     // them would put the file outside the folder, so such a name is not used.
     if (UnusableNamePart(name) || UnusableNamePart(m_zusatz) || UnusableNamePart(m_benutzer)) return "";
@@ -242,9 +269,9 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
     trace::Proc fs(kModule, "Sub Positionieren");
     try {
         fs.at(10);
-        if (!m_childForm) return;
+        if (!m_child->m_childForm) return;
         fs.at(20);
-        int16_t ws = m_childForm->WindowState();
+        int16_t ws = m_child->m_childForm->WindowState();
         if (ws == plat::vbMinimized || ws == plat::vbMaximized) return;
         fs.at(30);
         plat::Rect r;
@@ -266,7 +293,7 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
             fs.at(50);
             if (FormLaden()) {
                 fs.at(60);
-                outscreen(*m_childForm);
+                outscreen(*m_child->m_childForm);
                 return;
             }
             fs.at(70);
@@ -277,14 +304,14 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
         }
         fs.at(90);
         int32_t pos = position.value_or(static_cast<int32_t>(PosOrt::posMitte));
-        double width = m_childForm->Width();
-        double height = m_childForm->Height();
+        double width = m_child->m_childForm->Width();
+        double height = m_child->m_childForm->Height();
         int32_t l15 = LongResult(int64_t(r.left) * 15), t15 = LongResult(int64_t(r.top) * 15);
         int32_t w15 = LongResult(int64_t(LongResult(int64_t(r.right) - r.left)) * 15);
         int32_t h15 = LongResult(int64_t(LongResult(int64_t(r.bottom) - r.top)) * 15);
         auto centre = [&] {
-            m_childForm->SetLeft((double(w15) - width) / 2 + l15);
-            m_childForm->SetTop((double(h15) - height) / 2 + t15);
+            m_child->m_childForm->SetLeft((double(w15) - width) / 2 + l15);
+            m_child->m_childForm->SetTop((double(h15) - height) / 2 + t15);
         };
         fs.at(100);
         switch (pos) {
@@ -292,39 +319,19 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
                 centre();
                 break;
             case static_cast<int32_t>(PosOrt::posObenRechts):
-                m_childForm->SetLeft(double(LongResult(int64_t(l15) + w15)) - width);
-                m_childForm->SetTop(t15);
+                m_child->m_childForm->SetLeft(double(LongResult(int64_t(l15) + w15)) - width);
+                m_child->m_childForm->SetTop(t15);
                 break;
             case static_cast<int32_t>(PosOrt::posObenLinks):
-                m_childForm->SetLeft(l15);
-                m_childForm->SetTop(t15);
+                m_child->m_childForm->SetLeft(l15);
+                m_child->m_childForm->SetTop(t15);
                 break;
             default:
                 if (valid) centre();
                 break;
         }
         fs.at(110);
-        outscreen(*m_childForm);
-    } catch (...) {
-        fs.fail();
-    }
-}
-
-void CFormPosition::outscreen(plat::Form& frm) {
-    trace::Proc fs(kModule, "Sub outscreen");
-    try {
-        fs.at(10);
-        plat::Ui& ui = plat::CurrentUi();
-        double vw = double(LongResult(int64_t(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN)));
-        double vh = double(LongResult(int64_t(ui.TwipsPerPixelY()) * plat::GetSystemMetrics(plat::SM_CYVIRTUALSCREEN)));
-        fs.at(20);
-        if (frm.Top() < 0) frm.SetTop(0);
-        fs.at(30);
-        if (frm.Left() < 0) frm.SetLeft(0);
-        fs.at(40);
-        if (frm.Left() > vw - frm.Width()) frm.SetLeft(vw - frm.Width());
-        fs.at(50);
-        if (frm.Top() > vh - frm.Height()) frm.SetTop(vh - frm.Height());
+        outscreen(*m_child->m_childForm);
     } catch (...) {
         fs.fail();
     }
@@ -351,7 +358,7 @@ bool CFormPosition::FormLaden() {
             return result;
         }
         fs.at(50);
-        if (!m_childForm) plat::Raise(plat::errObjectNotSet);
+        if (!m_child->m_childForm) plat::Raise(plat::errObjectNotSet);
         std::string path = FileName();
         if (path.empty()) return result;
         const plat::FileSystem& files = plat::Files();
@@ -362,7 +369,7 @@ bool CFormPosition::FormLaden() {
         file.bytes = files.ReadAll(path);
         fs.at(70);
         if (ZeileLesen(file) == "Version 1") {
-            plat::Form& frm = *m_childForm;
+            plat::Form& frm = *m_child->m_childForm;
             fs.at(80);
             frm.SetHeight(static_cast<float>(plat::TextToDouble(ZeileLesen(file), '.')));
             fs.at(90);
@@ -416,8 +423,8 @@ void CFormPosition::FormSpeichern() {
         fs.at(20);
         if (BenSpezSpeichern() == 0) return;
         fs.at(30);
-        if (!m_childForm) plat::Raise(plat::errObjectNotSet);
-        plat::Form& frm = *m_childForm;
+        if (!m_child->m_childForm) plat::Raise(plat::errObjectNotSet);
+        plat::Form& frm = *m_child->m_childForm;
         if (frm.WindowState() == plat::vbMinimized) return;
         fs.at(40);
         std::string path = FileName();
@@ -452,8 +459,8 @@ void CFormPosition::m_childForm_Resize() {
     trace::Proc fs(kModule, "Sub m_childForm_Resize");
     try {
         fs.at(10);
-        if (!m_childForm) return;
-        plat::Form& frm = *m_childForm;
+        if (!m_child->m_childForm) return;
+        plat::Form& frm = *m_child->m_childForm;
         if (frm.WindowState() == plat::vbMinimized) return;
         fs.at(20);
         if (frm.Width() > kSizeCap) frm.SetWidth(kSizeCap);
@@ -519,3 +526,5 @@ const Registrar reg([] {
     TypeLib().Define(std::move(d));
 });
 }  // namespace
+
+}  // namespace lodrin4

@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "constants/constants.h"
-#include "constants/enums.h"
+#include "lodrin4/enums.h"
 #include "platform/qt/form.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
 #include "suite/frmInfo.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 using automation::ObjectRef;
 using automation::Variant;
@@ -49,7 +51,11 @@ std::vector<std::shared_ptr<frmInfo>>& OrphanWindows() {
 
 }  // namespace
 
-CKoInfo::CKoInfo() {
+struct CKoInfo::Window {
+    std::shared_ptr<frmInfo> m_InfoForm;
+};
+
+CKoInfo::CKoInfo() : m_win(std::make_unique<Window>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
@@ -60,10 +66,10 @@ CKoInfo::CKoInfo() {
 }
 
 CKoInfo::~CKoInfo() {
-    if (m_InfoForm) {
-        m_InfoForm->onLoad = nullptr;
-        m_InfoForm->onInfoAbbrechen = nullptr;
-        if (m_InfoForm->IsLoaded()) OrphanWindows().push_back(m_InfoForm);
+    if (m_win->m_InfoForm) {
+        m_win->m_InfoForm->onLoad = nullptr;
+        m_win->m_InfoForm->onInfoAbbrechen = nullptr;
+        if (m_win->m_InfoForm->IsLoaded()) OrphanWindows().push_back(m_win->m_InfoForm);
     }
 }
 
@@ -285,36 +291,36 @@ void CKoInfo::infoup(const std::string& infostr, const Variant& pcaption, const 
     trace::Proc fs(kModule, "Sub infoup");
     try {
         fs.at(10);
-        if (!m_InfoForm) {
-            m_InfoForm = std::make_shared<frmInfo>();
-            m_InfoForm->onLoad = [this] { m_InfoForm_Load(); };
-            m_InfoForm->onInfoAbbrechen = [this] { m_InfoForm_InfoAbbrechen(); };
+        if (!m_win->m_InfoForm) {
+            m_win->m_InfoForm = std::make_shared<frmInfo>();
+            m_win->m_InfoForm->onLoad = [this] { m_InfoForm_Load(); };
+            m_win->m_InfoForm->onInfoAbbrechen = [this] { m_InfoForm_InfoAbbrechen(); };
         }
         fs.at(20);
-        if (m_InfoForm->Visible()) {
+        if (m_win->m_InfoForm->Visible()) {
             fs.at(30);
-            m_InfoForm->SetInfoText(infostr);
+            m_win->m_InfoForm->SetInfoText(infostr);
         } else {
             if (!phwnd.IsEmpty()) {
                 fs.at(40);
                 int32_t hwnd = phwnd.AsLong();
                 int32_t pos = static_cast<int32_t>(PosOrt::posBezParent);
-                m_InfoForm->Starten(hwnd, pos);
+                m_win->m_InfoForm->Starten(hwnd, pos);
             } else {
                 fs.at(50);
                 int32_t hwnd = 0;
                 int32_t pos = static_cast<int32_t>(PosOrt::posMitte);
-                m_InfoForm->Starten(hwnd, pos);
+                m_win->m_InfoForm->Starten(hwnd, pos);
                 fs.at(60);
-                m_InfoForm->SetTop(double(plat::CurrentUi().ScreenHeightTwips()) / 3 -
-                                   m_InfoForm->ScaleHeight() / 2);
+                m_win->m_InfoForm->SetTop(double(plat::CurrentUi().ScreenHeightTwips()) / 3 -
+                                   m_win->m_InfoForm->ScaleHeight() / 2);
             }
             fs.at(70);
-            if (!pcaption.IsEmpty()) m_InfoForm->SetCaption(pcaption.AsString());
+            if (!pcaption.IsEmpty()) m_win->m_InfoForm->SetCaption(pcaption.AsString());
             fs.at(80);
-            m_InfoForm->SetInfoText(infostr);
+            m_win->m_InfoForm->SetInfoText(infostr);
             fs.at(90);
-            plat::SetWindowPos(m_InfoForm->hWnd(), gGlbConst().HWND_TOPMOST(), 0, 0, 0, 0,
+            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), gGlbConst().HWND_TOPMOST(), 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_NOMOVE() + gGlbConst().SWP_NOSIZE() +
                                                      gGlbConst().SWP_SHOWWINDOW()));
         }
@@ -329,9 +335,9 @@ void CKoInfo::InfoNotTopMost() {
     trace::Proc fs(kModule, "Sub InfoNotTopMost");
     try {
         fs.at(10);
-        if (m_InfoForm) {
+        if (m_win->m_InfoForm) {
             fs.at(20);
-            plat::SetWindowPos(m_InfoForm->hWnd(), gGlbConst().HWND_NOTOPMOST(), 0, 0, 0, 0,
+            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), gGlbConst().HWND_NOTOPMOST(), 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_NOMOVE() + gGlbConst().SWP_NOSIZE() +
                                                      gGlbConst().SWP_SHOWWINDOW()));
         }
@@ -344,18 +350,18 @@ void CKoInfo::Infodown() {
     trace::Proc fs(kModule, "Sub Infodown");
     try {
         fs.at(10);
-        if (m_InfoForm) {
+        if (m_win->m_InfoForm) {
             fs.at(20);
-            plat::SetWindowPos(m_InfoForm->hWnd(), 0, 0, 0, 0, 0,
+            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), 0, 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_HIDEWINDOW()));
             fs.at(30);
             plat::PumpEvents();
             fs.at(40);
             RaiseEvent("IfoEnde");
             fs.at(50);
-            if (m_InfoForm && !m_InfoForm->Unload()) plat::Raise(plat::errInvalidCall);
+            if (m_win->m_InfoForm && !m_win->m_InfoForm->Unload()) plat::Raise(plat::errInvalidCall);
             fs.at(60);
-            m_InfoForm.reset();
+            m_win->m_InfoForm.reset();
         }
     } catch (...) {
         fs.fail();
@@ -389,6 +395,12 @@ CKoInfo& gKoInfo() {
 }
 
 // ------------------------------------------------------------------ automation
+
+ObjectRef CKoInfo::InfoForm() const { return m_win->m_InfoForm; }
+
+std::shared_ptr<frmInfo> InfoFormOf(const CKoInfo& info) {
+    return std::static_pointer_cast<frmInfo>(info.InfoForm());
+}
 
 const automation::ClassInfo& CKoInfo::Class() const {
     return automation::TypeLib().Get("CKoInfo");
@@ -498,3 +510,5 @@ const Registrar reg([] {
     TypeLib().Define(std::move(d));
 });
 }  // namespace
+
+}  // namespace lodrin4

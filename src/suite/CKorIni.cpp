@@ -13,6 +13,8 @@
 #include "platform/vbnum.h"
 #include "trace/trace.h"
 
+namespace lodrin4 {
+
 using automation::Args;
 using automation::Dispatchable;
 using automation::Variant;
@@ -356,3 +358,5 @@ void DefineCKorIni() {
 const automation::Registrar registrar([] { DefineCKorIni(); });
 
 }  // namespace
+
+}  // namespace lodrin4

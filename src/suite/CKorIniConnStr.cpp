@@ -13,6 +13,8 @@
 #include "platform/rterror.h"
 #include "suite/CKorIni.h"
 
+namespace lodrin4 {
+
 using automation::Args;
 using automation::MemberKind;
 using automation::ObjectRef;
@@ -182,3 +184,5 @@ std::string CKorIni::GetConnectionStringMasterAdmin(bool isMobilModus) {
     Step([&] { result = FetchAdmin(isMobilModus); });
     return result;
 }
+
+}  // namespace lodrin4

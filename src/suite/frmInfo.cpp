@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "constants/enums.h"
+#include "lodrin4/CFormPosition.h"
+#include "lodrin4/enums.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
-#include "suite/CFormPosition.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 namespace {
 
@@ -217,3 +219,5 @@ void frmInfo::tmrpic_Timer() {
         fs.fail();
     }
 }
+
+}  // namespace lodrin4

@@ -9,9 +9,12 @@
 
 #include "platform/qt/form.h"
 
-class CFormPosition;
 class QLabel;
 class QPixmap;
+
+namespace lodrin4 {
+
+class CFormPosition;
 
 class frmInfo : public plat::Form {
 public:
@@ -64,3 +67,5 @@ private:
     QLabel* m_picInfo = nullptr;
     QLabel* m_lblInfo = nullptr;
 };
+
+}  // namespace lodrin4

@@ -13,6 +13,8 @@
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 
+using namespace lodrin4;
+
 using Lines = std::vector<std::string>;
 
 namespace {

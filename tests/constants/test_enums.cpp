@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "constants/constants.h"
-#include "constants/enums.h"
+#include "lodrin4/enums.h"
 #include "platform/automation/automation.h"
+
+using namespace lodrin4;
 
 using automation::TypeLib;
 using Members = std::vector<std::pair<std::string, int32_t>>;

@@ -12,6 +12,8 @@
 #include "platform/automation/automation.h"
 #include "platform/rterror.h"
 
+using namespace lodrin4;
+
 using automation::Args;
 using automation::MemberKind;
 using automation::TypeLib;

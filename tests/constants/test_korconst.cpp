@@ -21,6 +21,8 @@
 #include "platform/rterror.h"
 #include "platform/settings.h"
 
+using namespace lodrin4;
+
 using automation::Args;
 using automation::MemberKind;
 using automation::TypeLib;

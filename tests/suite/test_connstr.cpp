@@ -10,6 +10,8 @@
 
 #include "test_korini_env.h"
 
+using namespace lodrin4;
+
 using automation::Args;
 using automation::Dispatchable;
 using automation::MemberKind;

@@ -8,6 +8,8 @@
 
 #include "test_korini_env.h"
 
+using namespace lodrin4;
+
 using automation::Variant;
 using suite_test::SuiteEnv;
 using suite_test::WriteIni;

@@ -15,6 +15,8 @@
 #include "suite/frmInfo.h"
 #include "test_koinfo_support.h"
 
+using namespace lodrin4;
+
 using automation::Args;
 using automation::EventInfo;
 using automation::Variant;
@@ -55,7 +57,7 @@ class InfoTest : public uitest::ScriptedFixture {};
 TEST_F(InfoTest, FirstInfoupShowsTheWindowCentredAtAThirdOfTheScreen) {
     Holder h;
     h.infoup("Kapitel 1");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->Visible());
     EXPECT_TRUE(f->TopMost());
@@ -79,10 +81,10 @@ TEST_F(InfoTest, SecondInfoupOnlyReplacesTheText) {
     parent->Move(1500, 750);
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     double left = f->Left(), top = f->Top();
     h.infoup("b", Variant("Neu"), Variant(parent->hWnd()));
-    EXPECT_EQ(f, h.info->InfoForm());
+    EXPECT_EQ(f, InfoFormOf(*h.info));
     EXPECT_EQ(f->InfoText(), "b");
     EXPECT_EQ(f->Caption(), "Info");
     EXPECT_DOUBLE_EQ(f->Left(), left);
@@ -98,7 +100,7 @@ TEST_F(InfoTest, CaptionAndParentHandle) {
     parent->SetHeight(4500);  // 100, 50, 500, 350 pixels
     Holder h;
     h.infoup("x", Variant("Kopieren"), Variant(parent->hWnd()));
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     EXPECT_EQ(f->Caption(), "Kopieren");
     EXPECT_DOUBLE_EQ(f->Left(), (6000 - 5580) / 2.0 + 1500);
     EXPECT_DOUBLE_EQ(f->Top(), (4500 - 1395) / 2.0 + 750);  // Top not changed afterwards
@@ -110,10 +112,10 @@ TEST_F(InfoTest, HandleThatIsNoNumberEndsBeforeShowing) {
     h.infoup("x", Variant(), Variant("kein Fenster"));
     ASSERT_EQ(report->shown.size(), 1u);
     EXPECT_EQ(report->shown[0].number[0], 13);
-    ASSERT_TRUE(h.info->InfoForm());
-    EXPECT_FALSE(h.info->InfoForm()->Visible());
+    ASSERT_TRUE(InfoFormOf(*h.info));
+    EXPECT_FALSE(InfoFormOf(*h.info)->Visible());
     h.infoup("y");  // the next call tries again
-    EXPECT_TRUE(h.info->InfoForm()->Visible());
+    EXPECT_TRUE(InfoFormOf(*h.info)->Visible());
     h.info->Infodown();
 }
 
@@ -121,7 +123,7 @@ TEST_F(InfoTest, EscRaisesInfoAbbrechenInsideInfoup) {
     Holder h;
     h.infoup("a");
     ui->onDoEvents = [&](int) {
-        if (auto f = h.info->InfoForm()) f->PressKey(27);
+        if (auto f = InfoFormOf(*h.info)) f->PressKey(27);
     };
     trace::Recorder rec;
     h.infoup("b");
@@ -139,9 +141,9 @@ TEST_F(InfoTest, EscRaisesInfoAbbrechenInsideInfoup) {
     h.infoup("c");
     EXPECT_EQ(h.abbrechenInside, 2);
     EXPECT_TRUE(h.info->InfoAbbrechen());
-    EXPECT_TRUE(h.info->InfoForm()->Visible());
+    EXPECT_TRUE(InfoFormOf(*h.info)->Visible());
     // Another key: no event.
-    ui->onDoEvents = [&](int) { h.info->InfoForm()->PressKey(13); };
+    ui->onDoEvents = [&](int) { InfoFormOf(*h.info)->PressKey(13); };
     h.infoup("d");
     EXPECT_EQ(h.abbrechenInside, 2);
     ui->onDoEvents = nullptr;
@@ -151,7 +153,7 @@ TEST_F(InfoTest, EscRaisesInfoAbbrechenInsideInfoup) {
 TEST_F(InfoTest, InfodownOrder) {
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     trace::Recorder rec;
     size_t linesAtEvent = 0;
     int doEventsAtEvent = 0;
@@ -177,7 +179,7 @@ TEST_F(InfoTest, InfodownOrder) {
                          "POP 4 CFormPosition : Sub FormSpeichern", "POP 3 CFormPosition : Sub Class_Terminate",
                          "POP 2 Info : Sub Form_Unload", "POP 1 CKoInfo : Sub Infodown"}));
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(h.info->InfoForm(), nullptr);
+    EXPECT_EQ(InfoFormOf(*h.info), nullptr);
 }
 
 TEST_F(InfoTest, InfodownWithoutWindowDoesNothing) {
@@ -190,12 +192,12 @@ TEST_F(InfoTest, InfodownWithoutWindowDoesNothing) {
 TEST_F(InfoTest, InfoupAfterInfodownStartsAfresh) {
     Holder h;
     h.infoup("a", Variant("Eigen"));
-    auto first = h.info->InfoForm();
+    auto first = InfoFormOf(*h.info);
     first->FireTimer(first->TimerId());
     EXPECT_EQ(first->ShownFrame(), 1);
     h.info->Infodown();
     h.infoup("b");
-    auto second = h.info->InfoForm();
+    auto second = InfoFormOf(*h.info);
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
     EXPECT_EQ(second->Caption(), "Info");
@@ -207,7 +209,7 @@ TEST_F(InfoTest, InfoupAfterInfodownStartsAfresh) {
 TEST_F(InfoTest, AnimationAlternatesEveryTick) {
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     std::vector<int> shown{f->ShownFrame()};
     std::vector<int> counters{f->FrameCounter()};
     for (int i = 0; i < 4; ++i) {
@@ -224,7 +226,7 @@ TEST_F(InfoTest, InfoNotTopMost) {
     Holder h;
     h.info->InfoNotTopMost();  // no window: nothing
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     f->Hide();
     h.info->InfoNotTopMost();
     EXPECT_TRUE(f->Visible());
@@ -239,13 +241,13 @@ TEST_F(InfoTest, InfoNotTopMost) {
 TEST_F(InfoTest, WindowClosedByTheUserIsShownAgain) {
     Holder h;
     h.infoup("a", Variant("Eigen"));
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     bool refused = true;
     f->UserClose(refused);
     EXPECT_FALSE(refused);
     EXPECT_FALSE(f->IsLoaded());
     h.infoup("b");
-    EXPECT_EQ(h.info->InfoForm(), f);
+    EXPECT_EQ(InfoFormOf(*h.info), f);
     EXPECT_TRUE(f->Visible());
     EXPECT_TRUE(f->TopMost());
     EXPECT_EQ(f->Caption(), "Info");
@@ -257,7 +259,7 @@ TEST_F(InfoTest, ReleasingCKoInfoLeavesTheWindowOpen) {
     {
         Holder h;
         h.infoup("a");
-        f = h.info->InfoForm();
+        f = InfoFormOf(*h.info);
     }
     EXPECT_TRUE(f->Visible());
     f->PressKey(27);  // no holder any more: nothing happens
@@ -272,7 +274,7 @@ TEST_F(InfoQtTest, OpensOnTopAndThePictureChangesAfterATick) {
     QElapsedTimer sinceLoad;
     sinceLoad.start();
     h.infoup("Kapitel 12 wird kopiert");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     QWidget* w = f->Widget();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -300,7 +302,7 @@ TEST_F(InfoQtTest, OpensOnTopAndThePictureChangesAfterATick) {
 TEST_F(InfoQtTest, EscRaisesInfoAbbrechenInsideInfoup) {
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     QWidget* w = f->Widget();
     ASSERT_NE(w, nullptr);
     // Esc to the window, then Esc to the label (key preview): one event each.
@@ -321,7 +323,7 @@ TEST_F(InfoQtTest, EscRaisesInfoAbbrechenInsideInfoup) {
 TEST_F(InfoQtTest, InfodownClosesInOrder) {
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     QPointer<QWidget> w = f->Widget();
     ASSERT_TRUE(w);
     bool hiddenAtEvent = false, loadedAtEvent = false;
@@ -336,7 +338,7 @@ TEST_F(InfoQtTest, InfodownClosesInOrder) {
     EXPECT_TRUE(hiddenAtEvent);
     EXPECT_TRUE(loadedAtEvent);
     EXPECT_FALSE(f->IsLoaded());
-    EXPECT_EQ(h.info->InfoForm(), nullptr);
+    EXPECT_EQ(InfoFormOf(*h.info), nullptr);
     ui->DoEvents();
     EXPECT_TRUE(w.isNull());  // the window is gone
 }
@@ -344,7 +346,7 @@ TEST_F(InfoQtTest, InfodownClosesInOrder) {
 TEST_F(InfoQtTest, NotTopMostAndClosedByTheUser) {
     Holder h;
     h.infoup("a");
-    auto f = h.info->InfoForm();
+    auto f = InfoFormOf(*h.info);
     h.info->InfoNotTopMost();
     ASSERT_NE(f->Widget(), nullptr);
     EXPECT_FALSE(f->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);

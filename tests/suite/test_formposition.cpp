@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "platform/qt/form.h"
-#include "suite/CFormPosition.h"
+#include "lodrin4/CFormPosition.h"
 #include "test_koinfo_support.h"
+
+using namespace lodrin4;
 
 using automation::Args;
 using automation::Dispatchable;

@@ -12,6 +12,8 @@
 #include "suite/CKoInfo.h"
 #include "test_koinfo_support.h"
 
+using namespace lodrin4;
+
 using automation::Variant;
 using uitest::MakeForm;
 

@@ -22,6 +22,8 @@
 #include "support/screenshots.h"
 #include "test_koinfo_support.h"
 
+using namespace lodrin4;
+
 namespace {
 
 const char* const kChildVar = "LODRIN_SCREENSHOT_DIR";
@@ -69,7 +71,7 @@ TEST(KoInfoScreenshotCapture, SavesPictures) {
     EXPECT_EQ(title, "KORVO");
 
     info.infoup("Kapitel 241 wird kopiert: C:\\KORVO\\Stamm\\ka_16\\N241.ka1");
-    auto f = info.InfoForm();
+    auto f = InfoFormOf(info);
     ASSERT_TRUE(f && f->Widget());
     uitest::Pump(700);
     EXPECT_TRUE(CaptureWidget(f->Widget()).save(QString::fromStdString(dir + "/screenshot_frminfo.png")));

@@ -7,6 +7,8 @@
 
 #include "test_korini_env.h"
 
+using namespace lodrin4;
+
 using suite_test::SuiteEnv;
 using suite_test::WriteIni;
 

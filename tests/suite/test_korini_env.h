@@ -24,6 +24,8 @@
 
 namespace suite_test {
 
+using namespace lodrin4;
+
 class SuiteEnv {
 public:
     SuiteEnv()

@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/vbnum.h"
 
-namespace automation {
+namespace lodrin4::automation {
 
 namespace {
 
@@ -442,4 +442,4 @@ ObjectRef Predeclared(std::string_view className) {
 
 void ResetPredeclared() { PredeclaredInstances().clear(); }
 
-}  // namespace automation
+}  // namespace lodrin4::automation

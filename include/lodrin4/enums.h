@@ -3,10 +3,14 @@
 #pragma once
 #include <cstdint>
 
+namespace lodrin4 {
+
 #define ENUM_BEGIN(E) enum class E : int32_t {
 #define ENUM_MEMBER(E, M, V) M = (V),
 #define ENUM_END(E) };
-#include "constants/enum_table.inc"
+#include "lodrin4/enum_table.inc"
 #undef ENUM_BEGIN
 #undef ENUM_MEMBER
 #undef ENUM_END
+
+}  // namespace lodrin4

@@ -9,20 +9,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/automation/automation.h"
+#include "lodrin4/automation.h"
+#include "lodrin4/export.h"
 
-namespace plat {
-class Form;
-}
+namespace lodrin4 {
 
-class CFormPosition : public automation::Dispatchable {
+class LODRIN4_API CFormPosition : public automation::Dispatchable {
 public:
     CFormPosition();            // Class_Initialize
     ~CFormPosition() override;  // Class_Terminate
     const automation::ClassInfo& Class() const override;
 
     void SetParentHwnd(int32_t& value);
-    // The form to place (a plat::Form); nullptr releases it; other objects: 13.
+    // The form to place (a form object of the library); nullptr releases it; other objects: 13.
     void SetChildForm(const automation::ObjectRef& form);
     // Optional toolbar band: any object with Name, DockingArea, DockedHorzHeight, DockedVertWidth.
     void SetBand(const automation::ObjectRef& band);
@@ -46,16 +45,19 @@ public:
     static constexpr double kSizeCap = 32768.0;
 
 private:
-    void outscreen(plat::Form& frm);
+    struct Child;  // the form being placed
+
     bool FormLaden();
     void m_childForm_Resize();
     void Release();
 
     int32_t m_parentHwnd = 0;
-    std::shared_ptr<plat::Form> m_childForm;
+    std::unique_ptr<Child> m_child;
     int m_resizeCookie = 0;
     automation::ObjectRef m_band;
     std::string m_benutzer;
     std::string m_wertPfad;
     std::string m_zusatz;
 };
+
+}  // namespace lodrin4
