@@ -13,30 +13,42 @@
 //
 // Errors are thrown as lodrin4::RtError with these numbers.
 //
-// How a class registers itself (in the same .cpp as its methods, so that any
-// program that uses the class also carries its registration):
+// How a class registers itself: one function in the same .cpp as its methods
+// defines it, once per process, and two callers run it, a Registrar when the
+// object file is loaded and the class's Class() on first use. The shared library
+// loads every object file, so its type library is complete before any client
+// looks; a program built from the static areas (the tests) loads only the
+// object files it references, and there Class() is what registers the class.
+// Either way the guard makes it happen exactly once.
 //
 //     namespace {
 //     using namespace automation;
-//     const Registrar reg([] {
-//         ClassDef d("CKorZip");                     // identity comes from the
-//         d.factory = [] { return std::make_shared<CKorZip>(); };   // declaration
-//         d.Get("ZipDateiName", 0x68030007, VarType::String,
-//               [](Dispatchable& o, Args&) { return Variant(static_cast<CKorZip&>(o).ZipDateiName()); });
-//         d.Let("ZipDateiName", 0x68030007, VarType::String,
-//               [](Dispatchable& o, Args& a) { static_cast<CKorZip&>(o).SetZipDateiName(a[0].AsString()); return Variant(); });
-//         d.Method("Entpacken", 0x60030009, VarType::Boolean, {{"sZiel", VarType::String}},
-//               [](Dispatchable& o, Args& a) { return Variant(static_cast<CKorZip&>(o).Entpacken(a[0].AsString())); });
-//         d.Event("FileStatus", 1, {{"sFileName", VarType::String}, ..., {"pAbort", VarType::Boolean, true}});
-//         TypeLib().Define(std::move(d));             // fills the declared class
-//     });
+//     void DefineCKorZip() {
+//         static const bool done = [] {
+//             ClassDef d("CKorZip");                 // identity comes from the
+//             d.factory = [] { return std::make_shared<CKorZip>(); };   // declaration
+//             d.Get("ZipDateiName", 0x68030007, VarType::String,
+//                   [](Dispatchable& o, Args&) { return Variant(static_cast<CKorZip&>(o).ZipDateiName()); });
+//             d.Let("ZipDateiName", 0x68030007, VarType::String, [](Dispatchable& o, Args& a) {
+//                 static_cast<CKorZip&>(o).SetZipDateiName(a[0].AsString());
+//                 return Variant();
+//             });
+//             d.Method("Entpacken", 0x60030009, VarType::Boolean, {{"sZiel", VarType::String}},
+//                   [](Dispatchable& o, Args& a) { return Variant(static_cast<CKorZip&>(o).Entpacken(a[0].AsString())); });
+//             d.Event("FileStatus", 1, {{"sFileName", VarType::String}, ..., {"pAbort", VarType::Boolean, true}});
+//             TypeLib().Define(std::move(d));         // fills the declared class
+//             return true;
+//         }();
+//         (void)done;
+//     }
+//     const Registrar registrar([] { DefineCKorZip(); });
 //     }
 //
 // The class itself derives from automation::Dispatchable and answers its entry:
 //
 //     class LODRIN4_API CKorZip : public automation::Dispatchable {
 //     public:
-//         const automation::ClassInfo& Class() const override { return automation::TypeLib().Get("CKorZip"); }
+//         const automation::ClassInfo& Class() const override;   // DefineCKorZip(), then TypeLib().Get("CKorZip")
 //         ...
 //         void Progress() { Args a{Variant("x.bmp"), ..., Variant(false)}; RaiseEvent("FileStatus", a);
 //                           if (a[6].AsBoolean()) abort(); }   // by-reference argument read back
@@ -50,11 +62,6 @@
 //     auto cookie = zip->Advise([](const EventInfo& e, Args& a) { if (e.name == "FileStatus") a[6] = Variant(true); });
 //     Variant dir = automation::Predeclared("CKorConst")->GetProperty("KAT_JAHR_DIR");   // "ka_"
 //     Variant v = obj->Invoke(dispid, MemberKind::PropertyGet, args);                     // by DISPID
-//
-// A Registrar runs when its object file is loaded. Programs that link the static
-// area libraries (the tests) only load object files they reference: offer an
-// idempotent registration function as well (see lodrin4::constants::RegisterTypeLibrary)
-// and call it from the class's Class() and from tests that look at the library.
 //
 // Tests may register fakes of sibling components with RegisterComponent(progId, factory)
 // and remove them with UnregisterComponent; ResetPredeclared() drops the shared instances.

@@ -177,6 +177,8 @@ void outscreen(plat::Form& frm) {
     }
 }
 
+void DefineCFormPosition();
+
 }  // namespace
 
 struct CFormPosition::Child {
@@ -474,7 +476,11 @@ void CFormPosition::m_childForm_Resize() {
 // ------------------------------------------------------------------ automation
 
 const automation::ClassInfo& CFormPosition::Class() const {
-    return automation::TypeLib().Get("CFormPosition");
+    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
+        DefineCFormPosition();
+        return automation::TypeLib().Get("CFormPosition");
+    }();
+    return info;
 }
 
 namespace {
@@ -482,49 +488,57 @@ using namespace automation;
 CFormPosition& Self(Dispatchable& o) {
     return static_cast<CFormPosition&>(o);
 }
-const Registrar reg([] {
-    ClassDef d("CFormPosition");
-    d.factory = [] { return std::make_shared<CFormPosition>(); };
-    d.Let("ParentHwnd", 0x68030005, VarType::Long, [](Dispatchable& o, Args& a) {
-        int32_t v = a.back().AsLong();
-        Self(o).SetParentHwnd(v);
-        return Variant();
-    });
-    d.Set("ChildForm", 0x68030004, [](Dispatchable& o, Args& a) {
-        Self(o).SetChildForm(a.back().AsObject());
-        return Variant();
-    });
-    d.Set("Band", 0x68030003, [](Dispatchable& o, Args& a) {
-        Self(o).SetBand(a.back().AsObject());
-        return Variant();
-    });
-    d.Let("FormZusatzBezeichnung", 0x68030002, VarType::String, [](Dispatchable& o, Args& a) {
-        Self(o).SetFormZusatzBezeichnung(a.back().AsString());
-        return Variant();
-    });
-    d.Get("FormZusatzBezeichnung", 0x68030002, VarType::String,
-          [](Dispatchable& o, Args&) { return Variant(Self(o).FormZusatzBezeichnung()); });
-    d.Method("Positionieren", 0x60030006, VarType::Void, {{"Position", VarType::Long, true, true}},
-             [](Dispatchable& o, Args& a) {
-                 std::optional<int32_t> p;
-                 if (!a.empty() && !a[0].IsEmpty()) p = a[0].AsLong();
-                 Self(o).Positionieren(p);
-                 return Variant();
-             });
-    d.Let("Benutzer", 0x68030001, VarType::String, [](Dispatchable& o, Args& a) {
-        Self(o).SetBenutzer(a.back().AsString());
-        return Variant();
-    });
-    d.Let("WertPfad", 0x68030000, VarType::String, [](Dispatchable& o, Args& a) {
-        Self(o).SetWertPfad(a.back().AsString());
-        return Variant();
-    });
-    d.Method("FormSpeichern", 0x60030009, VarType::Void, {}, [](Dispatchable& o, Args&) {
-        Self(o).FormSpeichern();
-        return Variant();
-    });
-    TypeLib().Define(std::move(d));
-});
+void DefineCFormPosition() {
+    static const bool done = [] {
+        ClassDef d("CFormPosition");
+        d.factory = [] { return std::make_shared<CFormPosition>(); };
+        d.Let("ParentHwnd", 0x68030005, VarType::Long, [](Dispatchable& o, Args& a) {
+            int32_t v = a.back().AsLong();
+            Self(o).SetParentHwnd(v);
+            return Variant();
+        });
+        d.Set("ChildForm", 0x68030004, [](Dispatchable& o, Args& a) {
+            Self(o).SetChildForm(a.back().AsObject());
+            return Variant();
+        });
+        d.Set("Band", 0x68030003, [](Dispatchable& o, Args& a) {
+            Self(o).SetBand(a.back().AsObject());
+            return Variant();
+        });
+        d.Let("FormZusatzBezeichnung", 0x68030002, VarType::String, [](Dispatchable& o, Args& a) {
+            Self(o).SetFormZusatzBezeichnung(a.back().AsString());
+            return Variant();
+        });
+        d.Get("FormZusatzBezeichnung", 0x68030002, VarType::String,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).FormZusatzBezeichnung()); });
+        d.Method("Positionieren", 0x60030006, VarType::Void, {{"Position", VarType::Long, true, true}},
+                 [](Dispatchable& o, Args& a) {
+                     std::optional<int32_t> p;
+                     if (!a.empty() && !a[0].IsEmpty()) p = a[0].AsLong();
+                     Self(o).Positionieren(p);
+                     return Variant();
+                 });
+        d.Let("Benutzer", 0x68030001, VarType::String, [](Dispatchable& o, Args& a) {
+            Self(o).SetBenutzer(a.back().AsString());
+            return Variant();
+        });
+        d.Let("WertPfad", 0x68030000, VarType::String, [](Dispatchable& o, Args& a) {
+            Self(o).SetWertPfad(a.back().AsString());
+            return Variant();
+        });
+        d.Method("FormSpeichern", 0x60030009, VarType::Void, {}, [](Dispatchable& o, Args&) {
+            Self(o).FormSpeichern();
+            return Variant();
+        });
+        TypeLib().Define(std::move(d));
+        return true;
+    }();
+    (void)done;
+}
+
+// Registers when the library is loaded, so the type library is complete
+// before any client looks at it.
+const Registrar registrar([] { DefineCFormPosition(); });
 }  // namespace
 
 }  // namespace lodrin4

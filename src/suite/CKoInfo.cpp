@@ -49,6 +49,8 @@ std::vector<std::shared_ptr<frmInfo>>& OrphanWindows() {
     return *w;
 }
 
+void DefineCKoInfo();
+
 }  // namespace
 
 struct CKoInfo::Window {
@@ -403,7 +405,11 @@ std::shared_ptr<frmInfo> InfoFormOf(const CKoInfo& info) {
 }
 
 const automation::ClassInfo& CKoInfo::Class() const {
-    return automation::TypeLib().Get("CKoInfo");
+    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
+        DefineCKoInfo();
+        return automation::TypeLib().Get("CKoInfo");
+    }();
+    return info;
 }
 
 namespace {
@@ -414,101 +420,114 @@ CKoInfo& Self(Dispatchable& o) {
 Variant Arg(Args& a, size_t i) {
     return i < a.size() ? a[i] : Variant();
 }
-const Registrar reg([] {
-    ClassDef d("CKoInfo");
-    d.factory = [] { return std::make_shared<CKoInfo>(); };
-    d.Get("InfoAbbrechen", 0x68030000, VarType::Boolean,
-          [](Dispatchable& o, Args&) { return Variant(Self(o).InfoAbbrechen()); });
-    d.Let("InfoAbbrechen", 0x68030000, VarType::Boolean, [](Dispatchable& o, Args& a) {
-        Self(o).SetInfoAbbrechen(a.back().AsBoolean());
-        return Variant();
-    });
-    const std::vector<ParamInfo> boxParams{{"sbtxt", VarType::String, true}, {"sbtitel", VarType::String, true}};
-    d.Method("IBox", 0x60030001, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
-        Self(o).IBox(a[0].AsString(), a[1].AsString());
-        return Variant();
-    });
-    d.Method("EBox", 0x60030002, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
-        Self(o).EBox(a[0].AsString(), a[1].AsString());
-        return Variant();
-    });
-    d.Method("Wbox", 0x60030003, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
-        Self(o).Wbox(a[0].AsString(), a[1].AsString());
-        return Variant();
-    });
-    d.Method("QBox", 0x60030004, VarType::Variant,
-             {{"sbtxt", VarType::String, true}, {"sbtitel", VarType::String, true},
-              {"NeinDefault", VarType::Boolean, true, true}},
-             [](Dispatchable& o, Args& a) {
-                 Variant nd = Arg(a, 2);
-                 return Variant(Self(o).QBox(a[0].AsString(), a[1].AsString(), nd.IsEmpty() ? false : nd.AsBoolean()));
-             });
-    d.Method("Uhrmaus", 0x60030005, VarType::Void, {{"f", VarType::Variant, true, true}}, [](Dispatchable& o, Args&) {
-        Self(o).Uhrmaus();
-        return Variant();
-    });
-    d.Method("ResetMaus", 0x60030006, VarType::Void, {{"f", VarType::Variant, true, true}},
-             [](Dispatchable& o, Args&) {
-                 Self(o).ResetMaus();
-                 return Variant();
-             });
-    d.Method("outscreen", 0x60030007, VarType::Void, {{"a_frm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-        Self(o).outscreen(a[0].AsObject());
-        return Variant();
-    });
-    d.Method("infoup", 0x60030008, VarType::Void,
-             {{"infostr", VarType::String, true},
-              {"pcaption", VarType::Variant, true, true},
-              {"phwnd", VarType::Variant, true, true}},
-             [](Dispatchable& o, Args& a) {
-                 Self(o).infoup(a[0].AsString(), Arg(a, 1), Arg(a, 2));
-                 return Variant();
-             });
-    d.Method("InfoNotTopMost", 0x60030009, VarType::Void, {}, [](Dispatchable& o, Args&) {
-        Self(o).InfoNotTopMost();
-        return Variant();
-    });
-    d.Method("Infodown", 0x6003000A, VarType::Void, {}, [](Dispatchable& o, Args&) {
-        Self(o).Infodown();
-        return Variant();
-    });
-    d.Method("centerOnHwnd", 0x6003000E, VarType::Void,
-             {{"pParentHwnd", VarType::Long, true}, {"pfrm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-                 Self(o).centerOnHwnd(a[0].AsLong(), a[1].AsObject());
-                 return Variant();
-             });
-    d.Method("centerOnMDI", 0x6003000F, VarType::Void,
-             {{"ref_frm", VarType::Object, true}, {"pos_frm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-                 Self(o).centerOnMDI(a[0].AsObject(), a[1].AsObject());
-                 return Variant();
-             });
-    d.Method("centerOnObject", 0x60030010, VarType::Void,
-             {{"pobj", VarType::Object, true}, {"pfrm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-                 Self(o).centerOnObject(a[0].AsObject(), a[1].AsObject());
-                 return Variant();
-             });
-    d.Method("ErrInfo", 0x60030011, VarType::Void,
-             {{"ErrNo", VarType::Integer, true},
-              {"Zeilennr", VarType::Long, true},
-              {"errtxt", VarType::String, true},
-              {"fnam", VarType::String, true}},
-             [](Dispatchable& o, Args& a) {
-                 Self(o).ErrInfo(a[0].AsInteger(), a[1].AsLong(), a[2].AsString(), a[3].AsString());
-                 return Variant();
-             });
-    d.Method("SetFcs", 0x60030012, VarType::Void, {{"ctrl", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-        Self(o).SetFcs(a[0].AsObject());
-        return Variant();
-    });
-    d.Method("center", 0x60030013, VarType::Void,
-             {{"ref_frm", VarType::Object, true}, {"pos_frm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
-                 Self(o).center(a[0].AsObject(), a[1].AsObject());
-                 return Variant();
-             });
-    d.Event("InfoAbbrechen", 1);
-    d.Event("IfoEnde", 2);
-    TypeLib().Define(std::move(d));
-});
+void DefineCKoInfo() {
+    static const bool done = [] {
+        ClassDef d("CKoInfo");
+        d.factory = [] { return std::make_shared<CKoInfo>(); };
+        d.Get("InfoAbbrechen", 0x68030000, VarType::Boolean,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).InfoAbbrechen()); });
+        d.Let("InfoAbbrechen", 0x68030000, VarType::Boolean, [](Dispatchable& o, Args& a) {
+            Self(o).SetInfoAbbrechen(a.back().AsBoolean());
+            return Variant();
+        });
+        const std::vector<ParamInfo> boxParams{{"sbtxt", VarType::String, true}, {"sbtitel", VarType::String, true}};
+        d.Method("IBox", 0x60030001, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
+            Self(o).IBox(a[0].AsString(), a[1].AsString());
+            return Variant();
+        });
+        d.Method("EBox", 0x60030002, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
+            Self(o).EBox(a[0].AsString(), a[1].AsString());
+            return Variant();
+        });
+        d.Method("Wbox", 0x60030003, VarType::Void, boxParams, [](Dispatchable& o, Args& a) {
+            Self(o).Wbox(a[0].AsString(), a[1].AsString());
+            return Variant();
+        });
+        d.Method("QBox", 0x60030004, VarType::Variant,
+                 {{"sbtxt", VarType::String, true}, {"sbtitel", VarType::String, true},
+                  {"NeinDefault", VarType::Boolean, true, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Variant nd = Arg(a, 2);
+                     return Variant(
+                         Self(o).QBox(a[0].AsString(), a[1].AsString(), nd.IsEmpty() ? false : nd.AsBoolean()));
+                 });
+        d.Method("Uhrmaus", 0x60030005, VarType::Void, {{"f", VarType::Variant, true, true}},
+                 [](Dispatchable& o, Args&) {
+                     Self(o).Uhrmaus();
+                     return Variant();
+                 });
+        d.Method("ResetMaus", 0x60030006, VarType::Void, {{"f", VarType::Variant, true, true}},
+                 [](Dispatchable& o, Args&) {
+                     Self(o).ResetMaus();
+                     return Variant();
+                 });
+        d.Method("outscreen", 0x60030007, VarType::Void, {{"a_frm", VarType::Object, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Self(o).outscreen(a[0].AsObject());
+                     return Variant();
+                 });
+        d.Method("infoup", 0x60030008, VarType::Void,
+                 {{"infostr", VarType::String, true},
+                  {"pcaption", VarType::Variant, true, true},
+                  {"phwnd", VarType::Variant, true, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Self(o).infoup(a[0].AsString(), Arg(a, 1), Arg(a, 2));
+                     return Variant();
+                 });
+        d.Method("InfoNotTopMost", 0x60030009, VarType::Void, {}, [](Dispatchable& o, Args&) {
+            Self(o).InfoNotTopMost();
+            return Variant();
+        });
+        d.Method("Infodown", 0x6003000A, VarType::Void, {}, [](Dispatchable& o, Args&) {
+            Self(o).Infodown();
+            return Variant();
+        });
+        d.Method("centerOnHwnd", 0x6003000E, VarType::Void,
+                 {{"pParentHwnd", VarType::Long, true}, {"pfrm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
+                     Self(o).centerOnHwnd(a[0].AsLong(), a[1].AsObject());
+                     return Variant();
+                 });
+        d.Method("centerOnMDI", 0x6003000F, VarType::Void,
+                 {{"ref_frm", VarType::Object, true}, {"pos_frm", VarType::Object, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Self(o).centerOnMDI(a[0].AsObject(), a[1].AsObject());
+                     return Variant();
+                 });
+        d.Method("centerOnObject", 0x60030010, VarType::Void,
+                 {{"pobj", VarType::Object, true}, {"pfrm", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
+                     Self(o).centerOnObject(a[0].AsObject(), a[1].AsObject());
+                     return Variant();
+                 });
+        d.Method("ErrInfo", 0x60030011, VarType::Void,
+                 {{"ErrNo", VarType::Integer, true},
+                  {"Zeilennr", VarType::Long, true},
+                  {"errtxt", VarType::String, true},
+                  {"fnam", VarType::String, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Self(o).ErrInfo(a[0].AsInteger(), a[1].AsLong(), a[2].AsString(), a[3].AsString());
+                     return Variant();
+                 });
+        d.Method("SetFcs", 0x60030012, VarType::Void, {{"ctrl", VarType::Object, true}}, [](Dispatchable& o, Args& a) {
+            Self(o).SetFcs(a[0].AsObject());
+            return Variant();
+        });
+        d.Method("center", 0x60030013, VarType::Void,
+                 {{"ref_frm", VarType::Object, true}, {"pos_frm", VarType::Object, true}},
+                 [](Dispatchable& o, Args& a) {
+                     Self(o).center(a[0].AsObject(), a[1].AsObject());
+                     return Variant();
+                 });
+        d.Event("InfoAbbrechen", 1);
+        d.Event("IfoEnde", 2);
+        TypeLib().Define(std::move(d));
+        return true;
+    }();
+    (void)done;
+}
+
+// Registers when the library is loaded, so the type library is complete
+// before any client looks at it.
+const Registrar registrar([] { DefineCKoInfo(); });
 }  // namespace
 
 }  // namespace lodrin4
