@@ -7,10 +7,10 @@
 //
 // A published class:
 //   - its header stands in include/lodrin4/ and includes only headers from
-//     there and the standard library; a member of a platform type moves into
-//     a private part defined in the .cpp (a nested "struct Impl;" held by a
-//     std::unique_ptr), a private helper that takes one becomes a function of
-//     the .cpp;
+//     there and the standard library; members of platform types move into a
+//     nested struct that the header only declares and the .cpp defines, held
+//     by a std::unique_ptr (see CDialog::Databases), and a private helper that
+//     takes such a type becomes a function of the .cpp;
 //   - it lives in namespace lodrin4 and is marked as a whole, so its members,
 //     vtable and typeinfo are exported:
 //
@@ -21,9 +21,17 @@
 //
 //   - its .cpp wraps its definitions in namespace lodrin4 and registers the class
 //     with the automation layer as automation.h shows;
+//   - a test checks that the library exports the names its public headers mark
+//     and nothing else (tests/library/exports.cmake; cmake/liblodrin4.map keeps
+//     the standard library's template instances out);
 //   - what the rest of the library needs but clients do not (shared instances,
 //     resets for tests, helpers) is declared in its private header in src/,
 //     which includes the public one, and stays hidden.
+//
+// The code of the constants and the suite lives in namespace lodrin4 as well,
+// hidden unless marked; the platform layers, the trace and the installer's
+// module keep their own namespaces and name the automation layer by its short
+// name (src/platform/automation/automation.h).
 #pragma once
 
 #define LODRIN4_API __attribute__((visibility("default")))
