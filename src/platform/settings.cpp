@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 
 #include "platform/codepage.h"
+#include "platform/consoletext.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/progenv.h"
@@ -50,7 +51,7 @@ DeploymentSettings LoadDeployment(const std::string& folder) {
     }
     if (st.mode & 044) {
         std::fprintf(stderr, "%s: ignored, others than its owner may read it (make it mode 0600)\n",
-                     path.c_str());
+                     ConsoleText(path).c_str());
         return d;
     }
     std::string text = Cp1252ToUtf8(bytes);

@@ -15,6 +15,7 @@
 
 #include "lodrin4/CFormPosition.h"
 #include "lodrin4/enums.h"
+#include "platform/consoletext.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
 #include "trace/trace.h"
@@ -124,7 +125,7 @@ void frmInfo::SetInfoText(const std::string& text) {
         m_lblInfo->setText(QString::fromStdString(text));
     } else if (plat::CurrentUi().Kind() == "console") {
         // Without a display the window's text lines go to standard error.
-        std::fprintf(stderr, "[%s] %s\n", Caption().c_str(), text.c_str());
+        std::fprintf(stderr, "[%s] %s\n", plat::ConsoleText(Caption()).c_str(), plat::ConsoleText(text).c_str());
         std::fflush(stderr);
     }
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/codepage.h"
+#include "platform/consoletext.h"
 #include "platform/files.h"
 #include "platform/mail.h"
 #include "platform/text.h"
@@ -209,7 +210,8 @@ int ConsoleReportWindow::ShowError(Trace& trace) {
     for (int i = 0; i <= levels; ++i)
         row(i == 0 ? Msg(37) : std::string(), "Error " + std::to_string(levels - i + 1) + " - " + r.text[size_t(i)]);
     for (const auto& l : trace.CallTreeLines()) s += (l.size() > 1 ? l.substr(1) : l) + "\n";
-    std::cerr << s << std::flush;
+    // The record carries texts from data (file names, descriptions): plain text only.
+    std::cerr << plat::ConsoleText(s) << std::flush;
     r.userText = kPresetUserText;
     r.sysText.clear();
     if (trace.GetSettings().DisplayMode()) {

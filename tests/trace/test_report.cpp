@@ -249,6 +249,28 @@ TEST(Mail, HeaderValuesCannotAddHeaders) {
     }
 }
 
+TEST_F(Report, ConsoleWindowPrintsPlainText) {
+    // Without a display the report goes to standard error: a name that came
+    // from data prints as text, never as a terminal control.
+    trace::Services s = Wiring();
+    s.window = std::make_shared<trace::ConsoleReportWindow>();
+    trace::ResetDefault(s);
+    testing::internal::CaptureStderr();
+    {
+        trace::Proc fs("CEntpacken", "Sub Datei \x1B]0;x\x07.cab");
+        try {
+            fs.at(10);
+            plat::Raise(53);
+        } catch (...) {
+            fs.fail();
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Sub Datei \\x1B]0;x\\x07.cab"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(err.find('\r'), std::string::npos);
+}
+
 TEST_F(Report, ErrorOfAStandardExceptionIsItsNumber) {
     Wire();
     {
