@@ -1,7 +1,9 @@
 // Program information, the clock, process start and the shell.
 #include "platform/progenv.h"
 
+#include "platform/consoletext.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 #include <atomic>
 #include <cerrno>
@@ -139,6 +141,19 @@ bool DisplayPresent() {
     return (d && *d) || (w && *w);
 }
 
+std::string UserLanguage() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        value = std::getenv(name);
+        if (value && *value) break;
+    }
+    if (!value) return std::string();
+    std::string_view v(value);
+    std::string lang = LowerAscii(v.substr(0, v.find_first_of("_.@")));
+    if (lang == "c" || lang == "posix") return std::string();
+    return lang;
+}
+
 bool ShellOpen(const std::string& path) {
     if (path.empty()) return false;
     std::string target;
@@ -153,7 +168,8 @@ bool ShellOpen(const std::string& path) {
         }
     }
     if (DisplayPresent()) return StartProcess({"xdg-open", target}, false) == 0;
-    std::printf("%s\n", isUri ? target.c_str() : NativePath(path).c_str());
+    // The path may come from data: printed as plain text, never as terminal controls.
+    std::printf("%s\n", ConsoleText(isUri ? target : NativePath(path)).c_str());
     std::fflush(stdout);
     return true;
 }

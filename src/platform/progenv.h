@@ -47,4 +47,9 @@ int StartProcess(const std::vector<std::string>& argv, bool wait);
 bool ShellOpen(const std::string& path);
 bool DisplayPresent();
 
+// The language of the user's locale for messages (LC_ALL, else LC_MESSAGES,
+// else LANG): its language code in lower case ("de" for "de_CH.UTF-8"), "" when
+// none is set or it is the C locale.
+std::string UserLanguage();
+
 }  // namespace plat

@@ -2,7 +2,9 @@
 // them, and the console and scripted implementations.
 #include "platform/ui.h"
 
+#include "platform/consoletext.h"
 #include "platform/progenv.h"
+#include "platform/text.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace plat {
@@ -28,21 +31,90 @@ UiState& State() {
     return s;
 }
 
+// Ctrl+C: the flag the windows take as Esc, the presses since the handler was
+// installed, and whether a second press ends the program.
 volatile std::sig_atomic_t gInterrupt = 0;
+volatile std::sig_atomic_t gInterruptCount = 0;
+volatile std::sig_atomic_t gSecondEnds = 0;
+struct sigaction gPreviousAction {};
 
-extern "C" void OnInterrupt(int) { gInterrupt = 1; }
+extern "C" void OnInterrupt(int) {
+    gInterrupt = 1;
+    if (gInterruptCount < 2) gInterruptCount = gInterruptCount + 1;
+    if (gInterruptCount >= 2 && gSecondEnds) {
+        // End as an interrupt ends a program, so that a calling shell or script
+        // sees an interrupted program (status 130) and stops too.
+        ::signal(SIGINT, SIG_DFL);
+        ::raise(SIGINT);
+    }
+}
 
-const char* ButtonName(int answer) {
+// The words of the console's buttons in the user's language, as the message
+// boxes of the platform showed them.
+struct ButtonWords {
+    const char* ok;
+    const char* cancel;
+    const char* abort;
+    const char* retry;
+    const char* ignore;
+    const char* yes;
+    const char* no;
+    const char* answer;  // the prompt for a typed answer
+};
+
+const ButtonWords& WordsOfUserLanguage() {
+    static const ButtonWords en{"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "answer"};
+    static const ButtonWords de{"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein", "Antwort"};
+    static const ButtonWords fr{"OK", "Annuler", "Abandonner", "Réessayer", "Ignorer", "Oui", "Non", "réponse"};
+    static const ButtonWords it{"OK", "Annulla", "Interrompi", "Riprova", "Ignora", "Sì", "No", "risposta"};
+    const std::string lang = UserLanguage();
+    if (lang == "de") return de;
+    if (lang == "fr") return fr;
+    if (lang == "it") return it;
+    return en;
+}
+
+const char* ButtonName(int answer, const ButtonWords& w) {
     switch (answer) {
-    case vbOK: return "OK";
-    case vbCancel: return "Cancel";
-    case vbAbort: return "Abort";
-    case vbRetry: return "Retry";
-    case vbIgnore: return "Ignore";
-    case vbYes: return "Yes";
-    case vbNo: return "No";
+    case vbOK: return w.ok;
+    case vbCancel: return w.cancel;
+    case vbAbort: return w.abort;
+    case vbRetry: return w.retry;
+    case vbIgnore: return w.ignore;
+    case vbYes: return w.yes;
+    case vbNo: return w.no;
     default: return "?";
     }
+}
+
+// One line typed on the terminal, without its line end; none at the end of
+// input or when Ctrl+C broke the read off.
+std::optional<std::string> ReadTypedLine() {
+    std::string line;
+    for (;;) {
+        int c = std::fgetc(stdin);
+        if (c == EOF) {
+            std::clearerr(stdin);
+            if (line.empty() || gInterrupt) return std::nullopt;
+            return line;
+        }
+        if (c == '\n') return line;
+        line += static_cast<char>(c);
+    }
+}
+
+// The button a typed answer names: the one whose word starts with it, letters
+// compared regardless of case; 0 when none or more than one does.
+int TypedButton(const std::string& typed, const std::vector<int>& buttons, const ButtonWords& w) {
+    int found = 0;
+    for (int b : buttons) {
+        std::string word = ButtonName(b, w);
+        if (word.size() >= typed.size() && EqualsIgnoreAsciiCase(word.substr(0, typed.size()), typed)) {
+            if (found) return 0;
+            found = b;
+        }
+    }
+    return found;
 }
 
 // The answer Esc gives: Cancel where the box has it, OK on an OK-only box;
@@ -115,32 +187,38 @@ std::function<std::shared_ptr<Ui>()> RegisteredQtUiFactory() {
 }
 
 int ConsoleUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
+    const ButtonWords& words = WordsOfUserLanguage();
     auto buttons = ButtonsOf(style);
     int def = DefaultAnswerOf(style);
     std::string line;
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (i) line += " ";
-        line += buttons[i] == def ? std::string("[") + ButtonName(buttons[i]) + "]" : ButtonName(buttons[i]);
+        const std::string name = ButtonName(buttons[i], words);
+        line += buttons[i] == def ? "[" + name + "]" : name;
     }
-    std::fprintf(stderr, "[%s] %s\n  %s\n", BoxTitle(title).c_str(), prompt.c_str(), line.c_str());
+    std::fprintf(stderr, "[%s] %s\n  %s\n", ConsoleText(BoxTitle(title)).c_str(), ConsoleText(prompt).c_str(),
+                 line.c_str());
     int answer = def;
     if (buttons.size() > 1 && ::isatty(STDIN_FILENO)) {
-        // A person at a terminal: the first letter of a button, Enter for the default.
-        std::fprintf(stderr, "  answer: ");
-        std::fflush(stderr);
-        char buf[64];
-        errno = 0;
-        if (std::fgets(buf, sizeof buf, stdin)) {
-            char c = buf[0];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            for (int b : buttons)
-                if (c == ButtonName(b)[0]) answer = b;
-        } else {
-            std::clearerr(stdin);
-            if (TakeInterrupt()) answer = EscapeAnswer(style);
+        // A person at a terminal: a button's word or its first letters, Enter
+        // for the default; what names no single button is asked again.
+        for (;;) {
+            std::fprintf(stderr, "  %s: ", words.answer);
+            std::fflush(stderr);
+            std::optional<std::string> typed = ReadTypedLine();
+            if (!typed) {
+                if (TakeInterrupt()) answer = EscapeAnswer(style);
+                break;
+            }
+            const std::string word = Trim(*typed, " \t\r");
+            if (word.empty()) break;
+            if (int b = TypedButton(word, buttons, words)) {
+                answer = b;
+                break;
+            }
         }
     }
-    std::fprintf(stderr, "  -> %s\n", ButtonName(answer));
+    std::fprintf(stderr, "  -> %s\n", ButtonName(answer, words));
     std::fflush(stderr);
     return answer;
 }
@@ -157,12 +235,27 @@ bool ConsoleUi::TakeInterrupt() {
     return was;
 }
 
-void ConsoleUi::InstallInterruptHandler() {
+bool ConsoleUi::InstallInterruptHandler() {
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    if (current.sa_handler == OnInterrupt) return false;
+    gInterrupt = 0;
+    gInterruptCount = 0;
+    gSecondEnds = ::isatty(STDIN_FILENO) ? 0 : 1;
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no restart: a pending read on the terminal returns, so Ctrl+C answers a box
-    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, &gPreviousAction);
+    return true;
+}
+
+void ConsoleUi::RemoveInterruptHandler() {
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    if (current.sa_handler == OnInterrupt) ::sigaction(SIGINT, &gPreviousAction, nullptr);
+    gInterrupt = 0;
+    gInterruptCount = 0;
 }
 
 int ScriptedUi::MsgBox(const std::string& prompt, int style, const std::string& title) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     virtual int32_t TwipsPerPixelY() const { return 15; }
     // The virtual screen (all monitors) in pixels.
     virtual Rect VirtualScreenPixels() const;
+    // Bits per pixel of the screen; 0 when there is no screen to ask.
+    virtual int ScreenBitsPerPixel() const { return 0; }
 };
 
 // The interface in use. Created on first use: Qt when a display is present and
@@ -64,6 +67,8 @@ std::function<std::shared_ptr<Ui>()> RegisteredQtUiFactory();
 
 // Console implementation: boxes to standard error with their title, questions
 // take the default button (or the answer typed on a terminal), Ctrl+C stands for Esc.
+// The button words follow the language of the user's locale (German, French,
+// Italian, else English); every text is printed through ConsoleText.
 class ConsoleUi : public Ui {
 public:
     std::string Kind() const override { return "console"; }
@@ -76,7 +81,14 @@ public:
     int32_t ScreenHeightTwips() const override { return 768 * 15; }
     // Ctrl+C pressed since the last call (the console's Esc); clears the flag.
     static bool TakeInterrupt();
-    static void InstallInterruptHandler();
+    // Makes Ctrl+C the console's Esc while a window is up. True when this call
+    // installed the handler (its caller removes it when its window closes);
+    // false when it was in place already. Where standard input is no terminal,
+    // nobody can answer the question a Ctrl+C leads to, so a second Ctrl+C
+    // ends the program as an interrupt does (the shell reports 130).
+    static bool InstallInterruptHandler();
+    // Puts back what Ctrl+C did before the handler was installed.
+    static void RemoveInterruptHandler();
 private:
     int pointer_ = vbDefault;
 };
@@ -93,7 +105,10 @@ public:
     std::vector<int> pointerChanges;
     int doEventsCount = 0;
     std::function<void(int)> onDoEvents;  // called with the running count
-    int32_t screenW = 1024 * 15, screenH = 768 * 15;
+    int32_t screenW = 1024 * 15, screenH = 768 * 15;  // the primary screen in twips
+    int32_t twipsX = 15, twipsY = 15;
+    std::optional<Rect> virtualScreen;  // none: the primary screen alone
+    int bitsPerPixel = 0;
 
     std::string Kind() const override { return "scripted"; }
     int MsgBox(const std::string& prompt, int style, const std::string& title) override;
@@ -102,6 +117,10 @@ public:
     int GetMousePointer() const override { return pointer_; }
     int32_t ScreenWidthTwips() const override { return screenW; }
     int32_t ScreenHeightTwips() const override { return screenH; }
+    int32_t TwipsPerPixelX() const override { return twipsX; }
+    int32_t TwipsPerPixelY() const override { return twipsY; }
+    Rect VirtualScreenPixels() const override { return virtualScreen ? *virtualScreen : Ui::VirtualScreenPixels(); }
+    int ScreenBitsPerPixel() const override { return bitsPerPixel; }
 private:
     int pointer_ = vbDefault;
 };

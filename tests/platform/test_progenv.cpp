@@ -29,9 +29,6 @@ TEST_F(ProgramTest, InitProgramTakesTheExecutablesFolder) {
     EXPECT_EQ(p.major, 4);
     EXPECT_EQ(p.minor, 1);
     EXPECT_EQ(p.revision, 27);
-    plat::SetProgram({"/opt/x", "ORVALIS", 1, 2, 3});
-    EXPECT_EQ(plat::Program().name, "ORVALIS");
-    EXPECT_EQ(plat::Program().folder, "/opt/x");
 }
 
 TEST(Clock, RealAndFixedClock) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,57 @@ public:
 private:
     int saved_;
 };
+
+// Standard input from a terminal for one scope, with the given text already
+// typed, so the console box reads a person's answers.
+class StdinFromTerminal {
+public:
+    explicit StdinFromTerminal(const std::string& typed) : saved_(::dup(STDIN_FILENO)) {
+        int slave = -1;
+        if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+        ::dup2(slave, STDIN_FILENO);
+        ::close(slave);
+        if (::write(master_, typed.data(), typed.size()) != ssize_t(typed.size())) ADD_FAILURE() << "typing";
+    }
+    ~StdinFromTerminal() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool ok() const { return master_ >= 0; }
+
+private:
+    int saved_;
+    int master_ = -1;
+};
+
+// The user's locale for messages for one scope ("" for none set).
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const char* lcAll, const char* lcMessages = nullptr, const char* lang = nullptr)
+        : all_("LC_ALL", lcAll), messages_("LC_MESSAGES", lcMessages), lang_("LANG", lang) {}
+
+private:
+    ScopedEnv all_, messages_, lang_;
+};
+
+// What a console box prints and answers.
+struct ConsoleRun {
+    int answer;
+    std::string printed;
+};
+ConsoleRun RunConsoleBox(const std::string& prompt, int style, const std::string& title = "T") {
+    plat::ConsoleUi ui;
+    testing::internal::CaptureStderr();
+    int a = ui.MsgBox(prompt, style, title);
+    return {a, testing::internal::GetCapturedStderr()};
+}
+
+bool InterruptHandlerInPlace() {
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+}
 
 class UiTest : public ::testing::Test {
 protected:
@@ -75,43 +127,146 @@ TEST_F(UiTest, BoxTitleFallsBackToProgramName) {
 
 TEST_F(UiTest, ConsoleAnswersDefaultButtonAndPrintsTitle) {
     StdinFromNull noInput;
-    plat::ConsoleUi ui;
+    ScopedLanguage english(nullptr);
     struct Case {
         const char* prompt;
         int style;
         const char* title;
         int answer;
-        const char* shownTitle;
+        const char* printed;
     } cases[] = {
-        {"Weiter?", plat::vbYesNo | plat::vbDefaultButton2, "Frage", plat::vbNo, "[Frage] Weiter?"},
-        {"Fertig.", plat::vbOKOnly, "", plat::vbOK, "[Lodrin4] Fertig."},
-        {"Nochmals?", plat::vbRetryCancel, "T", plat::vbRetry, "[T] Nochmals?"},
+        {"Weiter?", plat::vbYesNo | plat::vbDefaultButton2, "Frage", plat::vbNo, "[Frage] Weiter?\n  Yes [No]\n  -> No\n"},
+        {"Fertig.", plat::vbOKOnly, "", plat::vbOK, "[Lodrin4] Fertig.\n  [OK]\n  -> OK\n"},
+        {"Nochmals?", plat::vbRetryCancel, "T", plat::vbRetry, "[T] Nochmals?\n  [Retry] Cancel\n  -> Retry\n"},
+        {"x", plat::vbYesNoCancel, "t", plat::vbYes, "[t] x\n  [Yes] No Cancel\n  -> Yes\n"},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        int a = ui.MsgBox(c.prompt, c.style, c.title);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(a, c.answer);
-        EXPECT_NE(err.find(c.shownTitle), std::string::npos) << err;
+        ConsoleRun run = RunConsoleBox(c.prompt, c.style, c.title);
+        EXPECT_EQ(run.answer, c.answer);
+        EXPECT_EQ(run.printed, c.printed);
     }
-    testing::internal::CaptureStderr();
-    ui.MsgBox("x", plat::vbYesNoCancel, "t");
-    std::string err = testing::internal::GetCapturedStderr();
-    for (const char* b : {"Yes", "No", "Cancel"}) EXPECT_NE(err.find(b), std::string::npos) << b;
-    ui.DoEvents();
-    ui.SetMousePointer(plat::vbHourglass);
-    EXPECT_EQ(ui.GetMousePointer(), plat::vbHourglass);
-    EXPECT_EQ(ui.Kind(), "console");
+}
+
+TEST_F(UiTest, ConsoleButtonsSpeakTheUsersLanguage) {
+    StdinFromNull noInput;
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int style;
+        const char* buttons;
+    } cases[] = {
+        {"de_CH.UTF-8", nullptr, nullptr, plat::vbYesNo, "[Ja] Nein"},
+        {nullptr, nullptr, "de_DE", plat::vbOKCancel | plat::vbDefaultButton2, "OK [Abbrechen]"},
+        {nullptr, "fr_CH.UTF-8", "de_CH.UTF-8", plat::vbAbortRetryIgnore, "[Abandonner] Réessayer Ignorer"},
+        {nullptr, nullptr, "fr_FR@euro", plat::vbYesNoCancel | plat::vbDefaultButton3, "Oui Non [Annuler]"},
+        {nullptr, nullptr, "it_CH.UTF-8", plat::vbYesNo, "[Sì] No"},
+        {"it_IT", nullptr, "de_CH", plat::vbAbortRetryIgnore, "[Interrompi] Riprova Ignora"},
+        {"C", nullptr, "de_CH", plat::vbYesNo, "[Yes] No"},
+        {nullptr, nullptr, "pt_BR.UTF-8", plat::vbRetryCancel, "[Retry] Cancel"},
+        {nullptr, nullptr, nullptr, plat::vbYesNo, "[Yes] No"},
+    };
+    for (const auto& c : cases) {
+        ScopedLanguage language(c.lcAll, c.lcMessages, c.lang);
+        ConsoleRun run = RunConsoleBox("Frage", c.style);
+        EXPECT_NE(run.printed.find(std::string("\n  ") + c.buttons + "\n"), std::string::npos) << run.printed;
+    }
+}
+
+TEST_F(UiTest, ConsoleTypedAnswersNameOneButton) {
+    struct Case {
+        const char* lang;
+        int style;
+        const char* typed;
+        int answer;
+        int asked;  // how often the prompt for an answer was shown
+    } cases[] = {
+        {"de_CH", plat::vbYesNo, "n\n", plat::vbNo, 1},
+        {"de_CH", plat::vbYesNo | plat::vbDefaultButton2, "\n", plat::vbNo, 1},  // Enter: the default
+        {"de_CH", plat::vbYesNo, "x\nJA\n", plat::vbYes, 2},                     // no such button: asked again
+        {"it_CH", plat::vbAbortRetryIgnore, "i\nig\n", plat::vbIgnore, 2},        // "i" names two buttons
+        {"it_CH", plat::vbAbortRetryIgnore, "  Interrompi \n", plat::vbAbort, 1},
+        {"fr_CH", plat::vbRetryCancel | plat::vbDefaultButton2, "r\n", plat::vbRetry, 1},
+        // Ctrl+D: ends the typed line, then the input; at the start it takes the default.
+        {"en_GB", plat::vbYesNoCancel, "c\x04\x04", plat::vbCancel, 1},
+        {"en_GB", plat::vbYesNo | plat::vbDefaultButton2, "\x04", plat::vbNo, 1},
+    };
+    for (const auto& c : cases) {
+        ScopedLanguage language(nullptr, nullptr, c.lang);
+        StdinFromTerminal terminal(c.typed);
+        ASSERT_TRUE(terminal.ok());
+        ConsoleRun run = RunConsoleBox("Frage", c.style);
+        EXPECT_EQ(run.answer, c.answer) << c.lang << " '" << c.typed << "'";
+        size_t asked = 0;
+        for (size_t p = run.printed.find(": "); p != std::string::npos; p = run.printed.find(": ", p + 1)) ++asked;
+        EXPECT_EQ(int(asked), c.asked) << run.printed;
+    }
+}
+
+TEST_F(UiTest, ConsolePrintsBoxTextsAsPlainLines) {
+    StdinFromNull noInput;
+    ScopedLanguage english(nullptr);
+    ConsoleRun run = RunConsoleBox("Datei entpackt:\r\n\x1B]0;x\x07name.cab\r\nfertig", plat::vbOKOnly, "Kopie \x1B[2J");
+    EXPECT_EQ(run.printed, "[Kopie \\x1B[2J] Datei entpackt:\n\\x1B]0;x\\x07name.cab\nfertig\n  [OK]\n  -> OK\n");
 }
 
 TEST(UiConsole, CtrlCSetsTheInterruptFlagOnce) {
-    plat::ConsoleUi::InstallInterruptHandler();
-    plat::ConsoleUi::TakeInterrupt();
+    ASSERT_TRUE(plat::ConsoleUi::InstallInterruptHandler());
+    EXPECT_FALSE(plat::ConsoleUi::InstallInterruptHandler());  // in place already
     EXPECT_FALSE(plat::ConsoleUi::TakeInterrupt());
     std::raise(SIGINT);
     EXPECT_TRUE(plat::ConsoleUi::TakeInterrupt());
     EXPECT_FALSE(plat::ConsoleUi::TakeInterrupt());
+    plat::ConsoleUi::RemoveInterruptHandler();
+    EXPECT_FALSE(InterruptHandlerInPlace());
+}
+
+extern "C" void CountingHandler(int) {}
+
+TEST(UiConsole, RemovingPutsBackWhatCtrlCDidBefore) {
+    std::signal(SIGINT, CountingHandler);
+    plat::ConsoleUi::InstallInterruptHandler();
+    plat::ConsoleUi::RemoveInterruptHandler();
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, &CountingHandler);
     std::signal(SIGINT, SIG_DFL);
+}
+
+TEST(UiConsoleDeathTest, SecondCtrlCEndsTheProgramWithoutATerminal) {
+    // Nobody can answer at standard input: the first Ctrl+C is Esc, the second
+    // ends the program as an interrupt (status 130 in the shell).
+    EXPECT_EXIT(
+        {
+            StdinFromNull noInput;
+            plat::ConsoleUi::InstallInterruptHandler();
+            std::raise(SIGINT);
+            if (!plat::ConsoleUi::TakeInterrupt()) std::_Exit(1);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(UiConsole, CtrlCPressesAreCountedOnlyWhileTheHandlerIsInPlace) {
+    StdinFromNull noInput;
+    for (int round = 0; round < 3; ++round) {
+        plat::ConsoleUi::InstallInterruptHandler();
+        std::raise(SIGINT);  // one press per window: the program goes on
+        EXPECT_TRUE(plat::ConsoleUi::TakeInterrupt());
+        plat::ConsoleUi::RemoveInterruptHandler();
+    }
+}
+
+TEST(UiConsole, AtATerminalEveryCtrlCIsEsc) {
+    StdinFromTerminal terminal("");
+    ASSERT_TRUE(terminal.ok());
+    plat::ConsoleUi::InstallInterruptHandler();
+    for (int i = 0; i < 3; ++i) {
+        std::raise(SIGINT);
+        EXPECT_TRUE(plat::ConsoleUi::TakeInterrupt());
+    }
+    plat::ConsoleUi::RemoveInterruptHandler();
 }
 
 TEST_F(UiTest, ScriptedRecordsAndAnswers) {

@@ -24,7 +24,14 @@ std::map<int32_t, Form*>& Windows() {
 }
 int32_t g_nextHwnd = 0x10010;
 Form* g_active = nullptr;
-bool g_interruptInstalled = false;
+// The form whose showing made Ctrl+C the console's Esc; its closing undoes that.
+Form* g_interruptOwner = nullptr;
+
+void DropInterruptHandlerOf(const Form* f) {
+    if (g_interruptOwner != f) return;
+    g_interruptOwner = nullptr;
+    ConsoleUi::RemoveInterruptHandler();
+}
 
 bool UseQt() {
     return CurrentUi().Kind() == "qt" && QtApplicationPresent();
@@ -162,6 +169,7 @@ Form::~Form() {
     }
     if (hwnd_) Windows().erase(hwnd_);
     if (g_active == this) g_active = nullptr;
+    DropInterruptHandlerOf(this);
 }
 
 int32_t Form::TwipsX() const {
@@ -212,6 +220,7 @@ bool Form::Unload(int16_t mode) {
     Windows().erase(hwnd_);
     hwnd_ = 0;
     if (g_active == this) g_active = nullptr;
+    DropInterruptHandlerOf(this);
     visible_ = false;
     topMost_ = false;
     loaded_ = false;
@@ -334,10 +343,9 @@ void Form::Show() {
         widget_->raise();
         widget_->activateWindow();
         ApplyGeometry();
-    } else if (CurrentUi().Kind() == "console" && !g_interruptInstalled) {
+    } else if (CurrentUi().Kind() == "console" && !g_interruptOwner) {
         // On the console Ctrl+C stands for Esc in a shown window.
-        g_interruptInstalled = true;
-        ConsoleUi::InstallInterruptHandler();
+        if (ConsoleUi::InstallInterruptHandler()) g_interruptOwner = this;
     }
     Activate();
 }
