@@ -2,8 +2,6 @@
 #include "trace/sysinfo.h"
 
 #include <dirent.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/numformat.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -41,17 +40,6 @@ std::string ReadText(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
-}
-
-std::string StatusField(const std::string& status, const char* key) {
-    std::istringstream in(status);
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') {
-            return plat::LTrim(std::string_view(line).substr(n + 1), " \t");
-        }
-    return std::string();
 }
 
 std::string ReadLink(const std::string& path) {
@@ -169,7 +157,6 @@ std::string BuildSysInfoText(const SysFacts& f) {
             case 2: start = "   Windows Version.....Windows NT "; osKey = "WINNT"; break;
             default: break;
         }
-        if (f.isLinux) osKey = "LINUX";
         line(start + " " + std::to_string(f.osMajor) + "." + std::to_string(f.osMinor));
         if (osKey == "WINNT") line("   Build..............." + std::to_string(f.build));
         std::string sp = UpToNul(f.servicePack);
@@ -265,7 +252,7 @@ std::string BuildSysInfoText(const SysFacts& f) {
     line("");
 
     // Processes.
-    if ((osKey == "WINNT" && f.osMajor == 5) || osKey == "WIN98" || osKey == "WIN95" || osKey == "LINUX") {
+    if ((osKey == "WINNT" && f.osMajor == 5) || osKey == "WIN98" || osKey == "WIN95") {
         line("////////////////////////////////////////////");
         line("/// Processes Running Concurrently with  ///");
         line("/// " + f.title + " at Time of Error            ///");
@@ -333,8 +320,7 @@ SysFacts CollectLinuxFacts(const plat::ProgramInfo& program) {
     } else {
         f.versionKnown = false;
     }
-    f.platformId = 3;
-    f.isLinux = true;
+    f.platformId = 3;  // none of the listed Windows versions: no process section
     try {
         const auto& d = plat::Deployment();
         if (d.present && !d.scratchFolder.empty()) f.windowsDirectory = plat::NativePath(d.scratchFolder);
@@ -401,12 +387,14 @@ SysFacts CollectLinuxFacts(const plat::ProgramInfo& program) {
     } catch (...) {
     }
 
+    // The screen of the interface in use; without a display (the console) neither line has a value.
     try {
-        if (plat::DisplayPresent() && plat::CurrentUi().Kind() == "qt") {
-            plat::Ui& ui = plat::CurrentUi();
-            int tx = ui.TwipsPerPixelX(), ty = ui.TwipsPerPixelY();
-            if (tx > 0 && ty > 0) f.screenPixels = std::make_pair(ui.ScreenWidthTwips() / tx, ui.ScreenHeightTwips() / ty);
-        }
+        plat::Ui& ui = plat::CurrentUi();
+        const int bits = ui.ScreenBitsPerPixel();
+        const int tx = ui.TwipsPerPixelX(), ty = ui.TwipsPerPixelY();
+        if (bits > 0 && bits < 64) f.colors = uint64_t(1) << bits;
+        if (bits > 0 && tx > 0 && ty > 0)
+            f.screenPixels = std::make_pair(ui.ScreenWidthTwips() / tx, ui.ScreenHeightTwips() / ty);
     } catch (...) {
     }
     {
@@ -417,55 +405,32 @@ SysFacts CollectLinuxFacts(const plat::ProgramInfo& program) {
             if (line.compare(0, 3, "H: ") == 0 && line.find("mouse") != std::string::npos) f.mousePresent = true;
     }
 
-    // Processes, each under its own name; one whose program cannot be read
-    // (another user's, a kernel thread) is left out.
+    // Another instance of this program that started before this one. No list
+    // of the machine's processes is kept: the text has no process section here.
     try {
         const std::string selfExe = ReadLink("/proc/self/exe");
         const unsigned long long selfStart = StartTime("/proc/self");
         const pid_t self = ::getpid();
-        DIR* dir = ::opendir("/proc");
-        if (!dir) {
-            f.processListOk = false;
-        } else {
-            std::vector<uint32_t> pids;
+        if (DIR* dir = selfExe.empty() ? nullptr : ::opendir("/proc")) {
             while (dirent* e = ::readdir(dir)) {
                 char* end = nullptr;
-                unsigned long v = std::strtoul(e->d_name, &end, 10);
-                if (end && *end == '\0' && e->d_name[0]) pids.push_back(uint32_t(v));
+                unsigned long pid = std::strtoul(e->d_name, &end, 10);
+                if (!end || *end != '\0' || !e->d_name[0] || pid_t(pid) == self) continue;
+                const std::string pd = std::string("/proc/") + e->d_name;
+                if (ReadLink(pd + "/exe") == selfExe && StartTime(pd) <= selfStart) {
+                    f.previousInstance = true;
+                    break;
+                }
             }
             ::closedir(dir);
-            std::sort(pids.begin(), pids.end());
-            for (uint32_t pid : pids) {
-                const std::string pd = "/proc/" + std::to_string(pid);
-                std::string path = ReadLink(pd + "/exe");
-                if (path.empty()) continue;
-                const std::string deleted = " (deleted)";
-                if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-                    path.resize(path.size() - deleted.size());
-                SysFacts::Process p;
-                p.pid = pid;
-                p.path = path;
-                size_t slash = path.rfind('/');
-                p.name = slash == std::string::npos ? path : path.substr(slash + 1);
-                p.threads = uint32_t(std::strtoul(StatusField(ReadText(pd + "/status"), "Threads").c_str(), nullptr, 10));
-                f.processes.push_back(p);
-                if (pid_t(pid) != self && !selfExe.empty() && ReadLink(pd + "/exe") == selfExe &&
-                    StartTime(pd) <= selfStart)
-                    f.previousInstance = true;
-            }
         }
     } catch (...) {
     }
 
     // Number formats of the user's locale.
-    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", (locale_t)0);
-    if (loc) {
-        const char* sep = ::nl_langinfo_l(THOUSEP, loc);
-        const char* dec = ::nl_langinfo_l(RADIXCHAR, loc);
-        if (sep && *sep) f.groupSeparator = sep;
-        if (dec && *dec) f.decimalSeparator = dec;
-        ::freelocale(loc);
-    }
+    const plat::NumberFormat numbers = plat::UserNumberFormat();
+    f.groupSeparator = numbers.groupSeparator;
+    f.decimalSeparator = numbers.decimalSeparator;
     return f;
 }
 

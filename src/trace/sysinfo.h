@@ -27,7 +27,8 @@ struct SysFacts {
     std::optional<uint64_t> exeSize;
 
     // Operating system. platformId 0 Win32s, 1 Windows 9x, 2 NT; any other
-    // (Linux: 3) gives a version line of only the version number.
+    // (Linux: 3) gives a version line of only the version number and no
+    // process section.
     bool versionKnown = true;
     int platformId = 3;
     int osMajor = 0, osMinor = 0;
@@ -36,7 +37,6 @@ struct SysFacts {
     bool debugKernel = false;
     std::string windowsDirectory;  // "" reads "<Unknown>"
     std::string currentPath;
-    bool isLinux = true;           // the process section is written for Linux too
 
     MemoryStatus memory;
 
@@ -55,10 +55,11 @@ struct SysFacts {
     // Values from the Windows ini files ("<Unknown>" when missing).
     std::function<std::string(const std::string& file, const std::string& section, const std::string& key)> ini;
 
-    std::optional<uint64_t> colors;                  // 2 ^ bits per pixel
-    std::optional<std::pair<int, int>> screenPixels;  // width, height
+    std::optional<uint64_t> colors;                  // 2 ^ bits per pixel; none without a display
+    std::optional<std::pair<int, int>> screenPixels;  // width, height; none without a display
     bool mousePresent = false;
 
+    // Only the Windows versions that had a process list show one.
     struct Process {
         uint32_t pid = 0;
         uint32_t threads = 0;

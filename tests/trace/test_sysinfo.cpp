@@ -1,8 +1,4 @@
 // The system information text: fixed facts line by line, and this machine.
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "trace/sysinfo.h"
 #include "trace_test_util.h"
 
@@ -107,6 +103,19 @@ TEST(SysInfo, TextFromFixedFacts) {
         "   Driver..............<Unknown>",
         "   Description.........<Unknown>",
         "",
+        "",  // no process section on an operating system the table does not list
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(SysInfo, ProcessSectionOfTheWindowsVersionsThatHadOne) {
+    auto f = Facts();
+    f.platformId = 2;
+    f.osMajor = 5;
+    const auto lines = Lines(trace::BuildSysInfoText(f));
+    const std::vector<std::string> section = {
+        "   Description.........<Unknown>",
+        "",
         "////////////////////////////////////////////",
         "/// Processes Running Concurrently with  ///",
         "/// Lodrin4 at Time of Error            ///",
@@ -124,7 +133,8 @@ TEST(SysInfo, TextFromFixedFacts) {
         "",
         "",
     };
-    EXPECT_EQ(lines, expected);
+    ASSERT_GE(lines.size(), section.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(section.size()), lines.end()), section);
 }
 
 TEST(SysInfo, WindowsVersionLinesAndProcessSection) {
@@ -140,11 +150,11 @@ TEST(SysInfo, WindowsVersionLinesAndProcessSection) {
         {1, 4, 90, " 4.90", false, false},
         {1, 4, 10, "   Windows Version.....Windows 98, version  4.10", false, true},
         {0, 3, 11, "   Windows Version......Windows 3.x running Win32s 3.11", false, false},
+        {3, 6, 1, " 6.1", false, false},  // any other platform, Linux among them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto f = Facts();
-        f.isLinux = false;
         f.platformId = c.platform;
         f.osMajor = c.major;
         f.osMinor = c.minor;
@@ -205,8 +215,7 @@ TEST(SysInfo, ThisMachineHeadingsInOrderWithCrLf) {
     }
     const auto lines = Lines(text);
     const std::vector<std::string> headings = {"Operating System", "Memory Information", "Processor", "Drives",
-                                               "Printer", "Ports", "Network", "Mouse", "Keyboard",
-                                               "/// Processes Running Concurrently with  ///"};
+                                               "Printer", "Ports", "Network", "Mouse", "Keyboard"};
     size_t at = 0;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].substr(0, 11), "Application");
@@ -215,16 +224,50 @@ TEST(SysInfo, ThisMachineHeadingsInOrderWithCrLf) {
         ASSERT_NE(it, lines.end()) << h;
         at = size_t(it - lines.begin());
     }
-    // This process is listed under its own name and id.
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", unsigned(::getpid()));
-    auto it = std::find(lines.begin(), lines.end(), std::string("   Process ID..........0x") + hex);
-    ASSERT_NE(it, lines.end());
-    EXPECT_EQ(*(it - 1), "   Module Name.........test_trace");
+    // No list of the machine's processes: not even this process is named.
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.find("Processes Running"), std::string::npos) << l;
+        EXPECT_EQ(l.find("   Module Name"), std::string::npos) << l;
+    }
     auto c = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("   Drive C:", 0) == 0; });
     ASSERT_NE(c, lines.end());
     EXPECT_EQ(c->substr(0, 32), "   Drive C:...........Fixed     ");
     EXPECT_EQ(c->substr(c->size() - 8), " KB Free");
+}
+
+TEST(SysInfo, ColorsAndScreenSizeComeFromTheDisplay) {
+    struct Case {
+        int bits;
+        int32_t twips;
+        std::string colors, size;
+    };
+    const std::vector<Case> cases = {
+        {24, 15, "16777216", "1280 X 1024"},
+        {32, 12, "4294967296", "1280 X 1024"},  // beyond 32 bits, at the screen's own twips per pixel
+        {8, 15, "256", "1280 X 1024"},
+        {0, 15, "<Unknown>", "<Unknown>"},  // no display: the console
+    };
+    plat::ProgramInfo p;
+    p.folder = "/opt/lodrin4";
+    p.name = "Lodrin4";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        auto ui = std::make_shared<plat::ScriptedUi>();
+        ui->bitsPerPixel = c.bits;
+        ui->twipsX = ui->twipsY = c.twips;
+        ui->screenW = 1280 * c.twips;
+        ui->screenH = 1024 * c.twips;
+        plat::SetUi(ui);
+        const auto lines = Lines(trace::BuildSysInfoText(trace::CollectLinuxFacts(p)));
+        plat::SetUi(nullptr);
+        EXPECT_TRUE(Contains(lines, "   Colors.............." + c.colors));
+        EXPECT_TRUE(Contains(lines, "   Screen size........." + c.size));
+    }
+    plat::SetUi(std::make_shared<plat::ConsoleUi>());
+    const auto lines = Lines(trace::BuildSysInfoText(trace::CollectLinuxFacts(p)));
+    plat::SetUi(nullptr);
+    EXPECT_TRUE(Contains(lines, "   Colors..............<Unknown>"));
+    EXPECT_TRUE(Contains(lines, "   Screen size.........<Unknown>"));
 }
 
 TEST(SysInfo, CollectingShowsTheHourglassAndLetsMessagesRunOnce) {

@@ -143,6 +143,10 @@ public:
         QRect v = s->virtualGeometry();
         return {v.x(), v.y(), v.x() + v.width(), v.y() + v.height()};
     }
+    int ScreenBitsPerPixel() const override {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->depth() : 0;
+    }
 
 private:
     static int32_t Tpp(bool x) {
