@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -172,6 +173,11 @@ int32_t CLng(double v) {
     double r = RoundHalfEven(v);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) Raise(errOverflow);
     return static_cast<int32_t>(r);
+}
+
+float CSng(double v) {
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) Raise(errOverflow);
+    return static_cast<float>(v);
 }
 
 int32_t LongResult(int64_t v) {

@@ -24,6 +24,8 @@ double RoundHalfEven(double v);
 // CInt / CLng: rounded half-to-even; outside the range raises 6 (overflow).
 int16_t CInt(double v);
 int32_t CLng(double v);
+// CSng: to single precision; outside the Single range raises 6 (overflow).
+float CSng(double v);
 // The result of 32-bit integer arithmetic done in 64 bits: overflow 6 when it
 // does not fit, as the original's Long arithmetic raised it.
 int32_t LongResult(int64_t v);

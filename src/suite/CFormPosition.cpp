@@ -7,6 +7,7 @@
 #include "lodrin4/enums.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/numformat.h"
 #include "platform/qt/form.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
@@ -41,10 +42,11 @@ int16_t BenSpezSpeichern() {
     return s ? s() : KorIniBenSpezSpeichern();
 }
 
-// A Single as the user's number format writes it (up to 7 significant digits,
-// plain digits for a whole number). The decimal separator is the full stop.
-std::string SingleText(double value) {
-    float f = static_cast<float>(value);
+// A Single as the user's regional number format writes it: up to 7 significant
+// digits, plain digits for a whole number, the locale's decimal separator. A
+// value beyond the Single range is an overflow, as assigning it to one was.
+std::string SingleText(double value, const plat::NumberFormat& format) {
+    float f = plat::CSng(value);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
     std::string s = buf;
@@ -62,6 +64,8 @@ std::string SingleText(double value) {
         while (digits.size() > 2 && digits[0] == '0') digits.erase(0, 1);
         exp = std::string("E") + sign + digits;
     }
+    const size_t point = mant.find('.');
+    if (point != std::string::npos) mant.replace(point, 1, format.decimalSeparator);
     return mant + exp;
 }
 
@@ -372,14 +376,17 @@ bool CFormPosition::FormLaden() {
         fs.at(70);
         if (ZeileLesen(file) == "Version 1") {
             plat::Form& frm = *m_child->m_childForm;
+            // Height and width in the user's number format, top and left with a full
+            // stop; each is a Single of the form (beyond its range: overflow).
+            const char decimal = plat::UserNumberFormat().DecimalChar();
             fs.at(80);
-            frm.SetHeight(static_cast<float>(plat::TextToDouble(ZeileLesen(file), '.')));
+            frm.SetHeight(plat::CSng(plat::TextToDouble(ZeileLesen(file), decimal)));
             fs.at(90);
-            frm.SetWidth(static_cast<float>(plat::TextToDouble(ZeileLesen(file), '.')));
+            frm.SetWidth(plat::CSng(plat::TextToDouble(ZeileLesen(file), decimal)));
             fs.at(100);
-            frm.SetTop(plat::Val(ZeileLesen(file)));
+            frm.SetTop(plat::CSng(plat::Val(ZeileLesen(file))));
             fs.at(110);
-            frm.SetLeft(plat::Val(ZeileLesen(file)));
+            frm.SetLeft(plat::CSng(plat::Val(ZeileLesen(file))));
             fs.at(120);
             plat::Ui& ui = plat::CurrentUi();
             float vw = static_cast<float>(ui.TwipsPerPixelX()) * plat::GetSystemMetrics(plat::SM_CXVIRTUALSCREEN);
@@ -432,12 +439,13 @@ void CFormPosition::FormSpeichern() {
         std::string path = FileName();
         if (path.empty()) return;  // a name that would leave the folder is never written
         fs.at(50);
+        const plat::NumberFormat format = plat::UserNumberFormat();
         std::vector<std::string> lines;
         lines.push_back(TextField("Version 1"));
-        lines.push_back(TextField(SingleText(frm.Height())));
-        lines.push_back(TextField(SingleText(frm.Width())));
-        lines.push_back(TextField(SingleText(frm.Top())));
-        lines.push_back(TextField(SingleText(frm.Left())));
+        lines.push_back(TextField(SingleText(frm.Height(), format)));
+        lines.push_back(TextField(SingleText(frm.Width(), format)));
+        lines.push_back(TextField(SingleText(frm.Top(), format)));
+        lines.push_back(TextField(SingleText(frm.Left(), format)));
         fs.at(60);
         if (m_band) {
             lines.push_back(ValueField(m_band->GetProperty("Name")));

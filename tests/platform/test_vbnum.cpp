@@ -146,6 +146,17 @@ TEST(LongResult, SixtyFourBitArithmeticMustFitThirtyTwoBits) {
     EXPECT_EQ(ErrorOf([] { plat::LongResult(int64_t(200000000) * 15); }), 6);  // a twips product
 }
 
+TEST(CSng, BeyondTheSingleRangeIsOverflow) {
+    EXPECT_EQ(plat::CSng(3.4e38), 3.4e38f);
+    EXPECT_EQ(plat::CSng(-3.4e38), -3.4e38f);
+    EXPECT_EQ(plat::CSng(1e-50), 0.0f);  // too small only loses its digits
+    EXPECT_EQ(plat::CSng(12.3), 12.3f);
+    for (double v : {3.5e38, -1e39, 1e300, double(HUGE_VAL), std::nan("")}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(ErrorOf([v] { plat::CSng(v); }), 6);
+    }
+}
+
 TEST(CInt, NotANumberIsOverflow) {
     EXPECT_EQ(ErrorOf([] { plat::CInt(std::nan("")); }), 6);
     EXPECT_EQ(ErrorOf([] { plat::CLng(HUGE_VAL); }), 6);

@@ -65,8 +65,8 @@ TEST_F(InfoTest, FirstInfoupShowsTheWindowCentredAtAThirdOfTheScreen) {
     EXPECT_EQ(f->InfoText(), "Kapitel 1");
     EXPECT_DOUBLE_EQ(f->ScaleHeight(), 1395);
     EXPECT_DOUBLE_EQ(f->Width(), 5580);
-    EXPECT_DOUBLE_EQ(f->Left(), (15360 - 5580) / 2.0);
-    EXPECT_DOUBLE_EQ(f->Top(), 11520 / 3.0 - 697.5);
+    EXPECT_DOUBLE_EQ(f->Left(), (1024 * 15 - 5580) / 2.0);     // the screen's pixels placed with 15
+    EXPECT_DOUBLE_EQ(f->Top(), uitest::kScreenH / 3.0 - 697.5);  // a third of the screen in its own twips
     EXPECT_EQ(plat::Form::ActiveForm(), f.get());
     EXPECT_EQ(ui->doEventsCount, 1);
     EXPECT_EQ(f->ShownFrame(), 0);
@@ -94,10 +94,7 @@ TEST_F(InfoTest, SecondInfoupOnlyReplacesTheText) {
 }
 
 TEST_F(InfoTest, CaptionAndParentHandle) {
-    auto parent = std::make_shared<plat::Form>("frmParent");
-    parent->Move(1500, 750);
-    parent->SetWidth(6000);
-    parent->SetHeight(4500);  // 100, 50, 500, 350 pixels
+    auto parent = uitest::FormAtPixels(100, 50, 400, 300);  // 100, 50, 500, 350 pixels
     Holder h;
     h.infoup("x", Variant("Kopieren"), Variant(parent->hWnd()));
     auto f = InfoFormOf(*h.info);
@@ -362,22 +359,30 @@ TEST_F(InfoQtTest, NotTopMostAndClosedByTheUser) {
 
 // ------------------------------------------------------------------ console
 
-TEST(InfoConsole, PrintsTextAndCtrlCIsEsc) {
+TEST(InfoConsole, PrintsTextAndCtrlCIsEscWhileTheWindowIsUp) {
     uitest::SetProgramName();
     std::shared_ptr<trace::ScriptedReportWindow> report;
     uitest::QuietTrace(report);
     plat::SetUi(std::make_shared<plat::ConsoleUi>());
+    auto ctrlC = [] {
+        struct sigaction current {};
+        ::sigaction(SIGINT, nullptr, &current);
+        return current.sa_handler;
+    };
+    ASSERT_EQ(ctrlC(), SIG_DFL);
     Holder h;
     testing::internal::CaptureStderr();
     h.infoup("Kapitel 1");
-    h.infoup("Kapitel 2");
+    h.infoup("Kapitel 2\r\nDatei \x1B[2Jx.cab");
     std::raise(SIGINT);  // the window is shown: Ctrl+C stands for Esc
     h.infoup("Kapitel 3");
+    EXPECT_NE(ctrlC(), SIG_DFL);
     h.info->Infodown();
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ctrlC(), SIG_DFL);  // the window that made Ctrl+C its Esc is gone
     plat::SetUi(nullptr);
     EXPECT_NE(err.find("[Info] Kapitel 1\n"), std::string::npos);
-    EXPECT_NE(err.find("[Info] Kapitel 2\n"), std::string::npos);
+    EXPECT_NE(err.find("[Info] Kapitel 2\nDatei \\x1B[2Jx.cab\n"), std::string::npos) << err;
     EXPECT_EQ(h.abbrechenInside, 1);
     EXPECT_EQ(h.events, (std::vector<std::string>{"InfoAbbrechen", "IfoEnde"}));
 }

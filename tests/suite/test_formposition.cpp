@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/numformat.h"
 #include "platform/qt/form.h"
 #include "lodrin4/CFormPosition.h"
 #include "test_koinfo_support.h"
@@ -13,6 +14,8 @@ using namespace lodrin4;
 using automation::Args;
 using automation::Dispatchable;
 using automation::Variant;
+using uitest::FormAtPixels;
+using uitest::kVirtualW;
 using uitest::MakeForm;
 
 namespace {
@@ -64,10 +67,19 @@ protected:
     void SetUp() override {
         uitest::ScriptedFixture::SetUp();
         CFormPosition::SetBenSpezSource([this] { return flag; });
+        UseDecimalSeparator(".");
     }
     void TearDown() override {
         CFormPosition::SetBenSpezSource(nullptr);
+        plat::SetUserNumberFormat(std::nullopt);
         uitest::ScriptedFixture::TearDown();
+    }
+    // The user's regional number format.
+    static void UseDecimalSeparator(const std::string& separator) {
+        plat::NumberFormat f;
+        f.decimalSeparator = separator;
+        f.groupSeparator = separator == "," ? "." : "'";
+        plat::SetUserNumberFormat(f);
     }
     int16_t flag = 0;
 };
@@ -84,7 +96,7 @@ class PlacementTable : public FormPositionTest, public ::testing::WithParamInter
 
 TEST_P(PlacementTable, PlacesTheFormAsTheRuleSays) {
     const PlaceCase& c = GetParam();
-    auto parent = MakeForm(1500, 750, 6000, 4500, "frmParent");  // 100, 50, 500, 350 pixels
+    auto parent = FormAtPixels(100, 50, 400, 300);  // 100, 50, 500, 350 pixels
     auto form = MakeForm(700, 800, 3000, 2000);
     CFormPosition pos;
     int32_t h = c.parent ? parent->hWnd() : 0;
@@ -99,7 +111,9 @@ TEST_P(PlacementTable, PlacesTheFormAsTheRuleSays) {
     EXPECT_TRUE(report->shown.empty());
 }
 
-// Screen: 1024 x 768 pixels at 15 twips per pixel = 15360 x 11520 twips.
+// The parent rectangle and the screen's 1024 x 768 pixels are turned into twips
+// with 15: the screen's centre for this form is 6180, 4760, its top right 12360,
+// which lies beyond the primary screen (12288 twips) but on the virtual one.
 INSTANTIATE_TEST_SUITE_P(
     Corners, PlacementTable,
     ::testing::Values(PlaceCase{"parent centre", true, 5, 3000, 2000},
@@ -141,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Handles, BadHandleTable,
 
 struct ClampCase {
     const char* what;
-    double parentLeft, width, height;
+    int32_t parentLeft, parentTop;  // pixels; the parent is 400 x 300 pixels
+    double width, height;
     int32_t position;
     double left, top;
 };
@@ -150,7 +165,7 @@ class ClampTable : public FormPositionTest, public ::testing::WithParamInterface
 
 TEST_P(ClampTable, KeepsTheFormOnTheVirtualScreen) {
     const ClampCase& c = GetParam();
-    auto parent = MakeForm(c.parentLeft, 9000, 6000, 4500, "frmParent");
+    auto parent = FormAtPixels(c.parentLeft, c.parentTop, 400, 300);
     auto form = MakeForm(0, 0, c.width, c.height);
     CFormPosition pos;
     int32_t h = parent->hWnd();
@@ -160,16 +175,19 @@ TEST_P(ClampTable, KeepsTheFormOnTheVirtualScreen) {
     EXPECT_DOUBLE_EQ(form->Left(), c.left) << c.what;
     EXPECT_DOUBLE_EQ(form->Top(), c.top) << c.what;
 }
+// The virtual screen is 27648 x 10240 twips at the screen's own factors.
 INSTANTIATE_TEST_SUITE_P(
     Clamp, ClampTable,
     ::testing::Values(
-        // Parent at 1000 pixels: top right would be 18000, beyond 15360 - 3000.
-        ClampCase{"right edge", 15000, 3000, 2000, 1, 12360, 9000},
-        // Parent centre would put the bottom below 11520.
-        ClampCase{"bottom edge", 1500, 3000, 6000, 5, 3000, 5520},
-        ClampCase{"wider than the virtual screen", 1500, 20000, 2000, 2, -4640, 9000},
-        ClampCase{"taller than the virtual screen", 1500, 3000, 12000, 2, 1500, -480},
-        ClampCase{"negative left and top", -15000, 3000, 2000, 2, 0, 9000}));
+        // Top right of a parent at 1700 pixels: 28500, beyond 27648 - 3000.
+        ClampCase{"right edge of the virtual screen", 1700, 100, 3000, 2000, 1, 24648, 1500},
+        // Right of the primary screen, on the second monitor: stays.
+        ClampCase{"beyond the primary screen", 1100, 100, 3000, 2000, 2, 16500, 1500},
+        // Centred on a parent at 500 pixels down: 6750, below 10240 - 6000.
+        ClampCase{"bottom edge", 100, 500, 3000, 6000, 5, 3000, 4240},
+        ClampCase{"wider than the virtual screen", 100, 100, 30000, 2000, 2, kVirtualW - 30000, 1500},
+        ClampCase{"taller than the virtual screen", 100, 100, 3000, 12000, 2, 1500, uitest::kVirtualH - 12000},
+        ClampCase{"negative left and top", -1000, -100, 3000, 2000, 2, 0, 0}));
 
 TEST_F(FormPositionTest, MinimizedOrMaximizedFormIsNotMoved) {
     for (int16_t state : {plat::vbMinimized, plat::vbMaximized}) {
@@ -455,13 +473,13 @@ TEST_F(FrtTest, OnlyTheMarkerLineIsAnErrorAndPlacesByPosition) {
 TEST_F(FrtTest, OtherMarkerAppliesNothingAndIgnoresPosition) {
     flag = 1;
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 2\"\r\n\"900\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n");
-    auto form = MakeForm(20000, 300, 3000, 2000);
+    auto form = MakeForm(26000, 300, 3000, 2000);
     CFormPosition pos;
     Attach(pos, form);
     NoParent(pos);
     pos.Positionieren(2);
     EXPECT_DOUBLE_EQ(form->Width(), 3000);
-    EXPECT_DOUBLE_EQ(form->Left(), 12360);  // only kept on the screen
+    EXPECT_DOUBLE_EQ(form->Left(), kVirtualW - 3000);  // only kept on the screen
     EXPECT_DOUBLE_EQ(form->Top(), 300);
     pos.SetWertPfad("");
 }
@@ -479,7 +497,85 @@ TEST_F(FrtTest, ReadingRules) {
     EXPECT_DOUBLE_EQ(form->Height(), 2500);
     EXPECT_DOUBLE_EQ(form->Width(), 4000.5);
     EXPECT_DOUBLE_EQ(form->Top(), 12);
-    EXPECT_DOUBLE_EQ(form->Left(), 15360 - 4000.5);
+    EXPECT_DOUBLE_EQ(form->Left(), kVirtualW - 4000.5);  // the virtual screen's edge, not the primary's
+    pos.SetWertPfad("");
+}
+
+TEST_F(FrtTest, SizesInTheUsersNumberFormat) {
+    // Every number is written in the regional format; height and width are read
+    // in it too, top and left as leading numbers with a full stop.
+    flag = 1;
+    UseDecimalSeparator(",");
+    auto form = MakeForm(1234.5, 750.25, 3000.5, 2000.75);
+    {
+        CFormPosition pos;
+        Attach(pos, form);
+    }
+    EXPECT_EQ(uitest::ReadBytes(File("frmTestAB.frt")),
+              "\"Version 1\"\r\n\"2000,75\"\r\n\"3000,5\"\r\n\"750,25\"\r\n\"1234,5\"\r\n");
+    auto other = MakeForm(0, 0, 100, 100);
+    CFormPosition pos;
+    Attach(pos, other);
+    NoParent(pos);
+    pos.Positionieren(2);
+    EXPECT_DOUBLE_EQ(other->Height(), 2000.75);
+    EXPECT_DOUBLE_EQ(other->Width(), 3000.5);
+    EXPECT_DOUBLE_EQ(other->Top(), 750);
+    EXPECT_DOUBLE_EQ(other->Left(), 1234);
+    EXPECT_TRUE(report->shown.empty());
+    pos.SetWertPfad("");
+}
+
+struct BadSizeCase {
+    const char* what;
+    const char* separator;
+    std::string file;
+    int32_t error;
+    double height, width;  // what was set before the error
+};
+void PrintTo(const BadSizeCase& c, std::ostream* os) { *os << c.what; }
+class BadSizeTable : public FrtTest, public ::testing::WithParamInterface<BadSizeCase> {};
+
+TEST_P(BadSizeTable, IsReportedAndThePositionPlacesTheForm) {
+    const BadSizeCase& c = GetParam();
+    flag = 1;
+    UseDecimalSeparator(c.separator);
+    uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 1\"\r\n" + c.file);
+    auto form = MakeForm(0, 0, 3000, 2000);
+    CFormPosition pos;
+    Attach(pos, form);
+    NoParent(pos);
+    pos.Positionieren();
+    ASSERT_EQ(report->shown.size(), 1u);
+    EXPECT_EQ(report->shown[0].number[0], c.error);
+    EXPECT_EQ(report->shown[0].procedure[0], "Function FormLaden");
+    EXPECT_DOUBLE_EQ(form->Height(), c.height);
+    EXPECT_DOUBLE_EQ(form->Width(), c.width);
+    EXPECT_DOUBLE_EQ(form->Left(), (1024 * 15 - c.width) / 2);  // centred on the primary screen
+    EXPECT_DOUBLE_EQ(form->Top(), (768 * 15 - c.height) / 2);
+    pos.SetWertPfad("");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BadSizeTable,
+    ::testing::Values(
+        BadSizeCase{"height beyond the Single range", ".", "\"1E39\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n", 6, 2000, 3000},
+        BadSizeCase{"width beyond the Single range", ".", "\"900\"\r\n\"-4E+38\"\r\n\"0\"\r\n\"0\"\r\n", 6, 900, 3000},
+        BadSizeCase{"top beyond the Single range", ".", "\"900\"\r\n\"800\"\r\n\"5E38\"\r\n\"0\"\r\n", 6, 900, 800},
+        BadSizeCase{"left beyond any number", ".", "\"900\"\r\n\"800\"\r\n\"0\"\r\n\"1E999\"\r\n", 6, 900, 800},
+        BadSizeCase{"a full stop where the user writes a comma", ",", "\"900.5\"\r\n\"800\"\r\n\"0\"\r\n\"0\"\r\n", 13,
+                    2000, 3000},
+        BadSizeCase{"a comma where the user writes a full stop", ".", "\"900\"\r\n\"800,5\"\r\n\"0\"\r\n\"0\"\r\n", 13,
+                    900, 3000}));
+
+TEST_F(FrtTest, PositionBeyondTheSingleRangeIsNotWritten) {
+    flag = 1;
+    auto form = MakeForm(1e39, 0, 3000, 2000);
+    CFormPosition pos;
+    Attach(pos, form);
+    pos.FormSpeichern();
+    ASSERT_EQ(report->shown.size(), 1u);
+    EXPECT_EQ(report->shown[0].number[0], 6);
+    EXPECT_FALSE(std::filesystem::exists(File("frmTestAB.frt")));
     pos.SetWertPfad("");
 }
 

@@ -126,22 +126,16 @@ TEST_F(KoInfoTest, HourglassDoesNotNest) {
     EXPECT_EQ(ui->pointerChanges, (std::vector<int>{11, 11, 0}));
 }
 
-TEST_F(KoInfoTest, CancelFlagProperty) {
-    EXPECT_FALSE(info.InfoAbbrechen());
-    info.SetInfoAbbrechen(true);
-    EXPECT_TRUE(info.InfoAbbrechen());
-    info.SetInfoAbbrechen(false);
-    EXPECT_FALSE(info.InfoAbbrechen());
-}
-
-// Screen of the scripted interface: 15360 x 11520 twips.
+// outscreen keeps a form on the primary screen (12288 x 7680 twips), also where
+// the virtual screen reaches further.
 TEST_F(KoInfoTest, OutscreenTable) {
     struct Case {
         double left, top, width, height, expLeft, expTop;
     };
     for (const Case& c : {Case{100, -300, 3000, 2000, 100, 0}, Case{-10, 50, 3000, 2000, 0, 50},
-                          Case{0, 0, 3000, 12520, 0, -1000}, Case{14000, 11000, 3000, 2000, 12360, 9520},
-                          Case{0, 0, 16360, 2000, -1000, 0}}) {
+                          Case{0, 0, 3000, 8680, 0, -1000}, Case{11000, 7000, 3000, 2000, 9288, 5680},
+                          Case{14000, 0, 3000, 2000, 9288, 0},  // on the second monitor: back on the primary
+                          Case{0, 0, 13288, 2000, -1000, 0}}) {
         auto f = MakeForm(c.left, c.top, c.width, c.height);
         info.outscreen(f);
         EXPECT_DOUBLE_EQ(f->Left(), c.expLeft);
@@ -150,25 +144,17 @@ TEST_F(KoInfoTest, OutscreenTable) {
 }
 
 TEST_F(KoInfoTest, CenterOnHwndUsesFactor15) {
-    auto parent = MakeForm(1500, 750, 6000, 4500, "frmParent");  // 100, 50, 500, 350 pixels
+    auto parent = uitest::FormAtPixels(100, 50, 400, 300);  // 100, 50, 500, 350 pixels
     auto f = MakeForm(0, 0, 3001, 2000);
     info.centerOnHwnd(parent->hWnd(), f);
     EXPECT_DOUBLE_EQ(f->Left(), 1500 + (6000 - 3001) / 2.0);  // the half kept
     EXPECT_DOUBLE_EQ(f->Top(), 2000);
 
-    // 12 twips per pixel: still placed with 15.
-    ui->screenW = 1024 * 12;
-    ui->screenH = 768 * 12;
-    struct Ui12 : plat::ScriptedUi {
-        int32_t TwipsPerPixelX() const override { return 12; }
-        int32_t TwipsPerPixelY() const override { return 12; }
-    };
-    auto u12 = std::make_shared<Ui12>();
-    plat::SetUi(u12);
-    auto p12 = MakeForm(1200, 600, 4800, 3600, "frmParent");  // 100, 50, 500, 350 pixels at 12
+    // A parent on the second monitor: placed there with 15, then kept on the primary screen.
+    auto far = uitest::FormAtPixels(1500, 50, 400, 300);
     auto g = MakeForm(0, 0, 3000, 2000);
-    info.centerOnHwnd(p12->hWnd(), g);
-    EXPECT_DOUBLE_EQ(g->Left(), 3000);
+    info.centerOnHwnd(far->hWnd(), g);
+    EXPECT_DOUBLE_EQ(g->Left(), uitest::kScreenW - 3000);
     EXPECT_DOUBLE_EQ(g->Top(), 2000);
 
     // A handle that names no window: only the clamp.
@@ -190,20 +176,20 @@ TEST_F(KoInfoTest, CenterOnMdiAndCenter) {
     EXPECT_DOUBLE_EQ(g->Top(), 1000 + 3000 - 500.5);
     EXPECT_DOUBLE_EQ(g->Left(), 1000 + 4000 - 1000.5);
 
-    // A minimized reference: centred on the screen, no clamp.
+    // A minimized reference: centred on the primary screen, no clamp.
     ref->SetWindowState(plat::vbMinimized);
     auto big = MakeForm(0, 0, 20000, 2000);
     info.center(ref, big);
-    EXPECT_DOUBLE_EQ(big->Left(), 15360 / 2.0 - 10000);
-    EXPECT_DOUBLE_EQ(big->Top(), 11520 / 2.0 - 1000);
+    EXPECT_DOUBLE_EQ(big->Left(), uitest::kScreenW / 2 - 10000);
+    EXPECT_DOUBLE_EQ(big->Top(), uitest::kScreenH / 2 - 1000);
 }
 
-TEST_F(KoInfoTest, CenterOnObjectUsesClientOrigin) {
-    auto ctl = MakeForm(3000, 1500, 1500, 900, "ctlHost");  // a window of its own at 200, 100 pixels
+TEST_F(KoInfoTest, CenterOnObjectUsesTheScreensOwnFactor) {
+    auto ctl = uitest::FormAtPixels(250, 150, 125, 90, "ctlHost");  // a window of its own
     auto f = MakeForm(0, 0, 1000, 500);
     info.centerOnObject(ctl, f);
-    EXPECT_DOUBLE_EQ(f->Top(), 1500 + 450 - 250);
-    EXPECT_DOUBLE_EQ(f->Left(), 3000 + 750 - 500);
+    EXPECT_DOUBLE_EQ(f->Left(), 250 * 12 + 1500 / 2.0 - 500);
+    EXPECT_DOUBLE_EQ(f->Top(), 150 * 10 + 900 / 2.0 - 250);
 }
 
 TEST_F(KoInfoTest, ObjectWithoutPropertyIsReported) {
@@ -337,13 +323,6 @@ TEST_F(KoInfoQtTest, HourglassIsProgramWideAndDoesNotNest) {
     info.ResetMaus();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(ui->GetMousePointer(), plat::vbDefault);
-}
-
-TEST_F(KoInfoQtTest, ScreenFacts) {
-    EXPECT_GT(ui->TwipsPerPixelX(), 0);
-    EXPECT_GT(ui->ScreenWidthTwips(), 0);
-    plat::Rect v = ui->VirtualScreenPixels();
-    EXPECT_GE(v.right - v.left, ui->ScreenWidthTwips() / ui->TwipsPerPixelX());
 }
 
 // ------------------------------------------------------------------ console

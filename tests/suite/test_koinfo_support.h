@@ -54,12 +54,33 @@ inline std::shared_ptr<plat::Form> MakeForm(double left, double top, double widt
     return f;
 }
 
-// Scripted interface, 1024 x 768 pixels at 15 twips per pixel.
+// The screen of the scripted tests tells apart what a wrong factor or a wrong
+// screen would mix up: the primary screen is 1024 x 768 pixels at 12 twips per
+// pixel across and 10 down (12288 x 7680 twips), inside a virtual screen of
+// 2304 x 1024 pixels (a larger monitor to its right). Placement on a window
+// converts pixels with the fixed 15.
+constexpr int32_t kTwipsX = 12, kTwipsY = 10;
+constexpr double kScreenW = 1024 * kTwipsX, kScreenH = 768 * kTwipsY;       // the primary screen in twips
+constexpr double kVirtualW = 2304 * kTwipsX, kVirtualH = 1024 * kTwipsY;    // the virtual screen in twips
+
+// A loaded form whose window is the given rectangle in pixels of that screen.
+inline std::shared_ptr<plat::Form> FormAtPixels(int32_t left, int32_t top, int32_t width, int32_t height,
+                                                const std::string& name = "frmParent") {
+    return MakeForm(double(left) * kTwipsX, double(top) * kTwipsY, double(width) * kTwipsX, double(height) * kTwipsY,
+                    name);
+}
+
+// Scripted interface on the screen above.
 class ScriptedFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramName();
         ui = std::make_shared<plat::ScriptedUi>();
+        ui->twipsX = kTwipsX;
+        ui->twipsY = kTwipsY;
+        ui->screenW = 1024 * kTwipsX;
+        ui->screenH = 768 * kTwipsY;
+        ui->virtualScreen = plat::Rect{0, 0, 2304, 1024};
         plat::SetUi(ui);
         QuietTrace(report);
     }
