@@ -89,7 +89,7 @@ TEST_F(Dialog, MusterdateiGibtDieEingebautenTexte) {
         const std::string eingebaut = Nutzungshinweis();
         SetzeTexteOrdner(ordner.string());
         EXPECT_EQ(Nutzungshinweis(), eingebaut) << sprache;
-        EXPECT_EQ(Programmhersteller(), "");
+        EXPECT_EQ(Programmhersteller(), "VENTEK Software AG, Bern");  // an example the deployer replaces
     }
 }
 
