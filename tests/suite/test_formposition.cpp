@@ -272,18 +272,27 @@ protected:
     }
 };
 
-TEST_F(FrtTest, RoundTripExactBytes) {
+struct RoundTripCase {
+    const char* separator;  // of the user's number format
+    double left, top, width, height;
+    std::string bytes;
+    double readLeft, readTop;  // top and left are read as leading numbers with a full stop
+};
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << "separator " << c.separator; }
+class RoundTripTable : public FrtTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTable, ExactBytesInTheUsersNumberFormat) {
+    const RoundTripCase& c = GetParam();
     flag = -1;
-    auto form = MakeForm(1234.5, 750, 3000, 2000);
+    UseDecimalSeparator(c.separator);
+    auto form = MakeForm(c.left, c.top, c.width, c.height);
     {
         CFormPosition pos;
         Attach(pos, form);
         pos.SetFormZusatzBezeichnung("X");
         EXPECT_EQ(pos.FileName(), dir.path() + "\\frmTestXAB.frt");
     }  // the end of the object saves
-    std::string expected =
-        "\"Version 1\"\r\n\"2000\"\r\n\"3000\"\r\n\"750\"\r\n\"1234.5\"\r\n";
-    EXPECT_EQ(uitest::ReadBytes(File("frmTestXAB.frt")), expected);
+    EXPECT_EQ(uitest::ReadBytes(File("frmTestXAB.frt")), c.bytes);
 
     auto other = MakeForm(0, 0, 100, 100);
     CFormPosition pos;
@@ -291,13 +300,21 @@ TEST_F(FrtTest, RoundTripExactBytes) {
     pos.SetFormZusatzBezeichnung("X");
     NoParent(pos);
     pos.Positionieren(2);
-    EXPECT_DOUBLE_EQ(other->Height(), 2000);
-    EXPECT_DOUBLE_EQ(other->Width(), 3000);
-    EXPECT_DOUBLE_EQ(other->Top(), 750);
-    EXPECT_DOUBLE_EQ(other->Left(), 1234.5);
+    EXPECT_DOUBLE_EQ(other->Height(), c.height);
+    EXPECT_DOUBLE_EQ(other->Width(), c.width);
+    EXPECT_DOUBLE_EQ(other->Top(), c.readTop);
+    EXPECT_DOUBLE_EQ(other->Left(), c.readLeft);
     EXPECT_TRUE(report->shown.empty());
     EXPECT_TRUE(ui->boxes.empty());
+    pos.SetWertPfad("");
 }
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RoundTripTable,
+    ::testing::Values(RoundTripCase{".", 1234.5, 750, 3000, 2000,
+                                    "\"Version 1\"\r\n\"2000\"\r\n\"3000\"\r\n\"750\"\r\n\"1234.5\"\r\n", 1234.5, 750},
+                      RoundTripCase{",", 1234.5, 750.25, 3000.5, 2000.75,
+                                    "\"Version 1\"\r\n\"2000,75\"\r\n\"3000,5\"\r\n\"750,25\"\r\n\"1234,5\"\r\n", 1234,
+                                    750}));
 
 TEST_F(FrtTest, BandLinesWrittenAndRestored) {
     flag = 1;
@@ -455,21 +472,6 @@ TEST_F(FrtTest, MissingUserOrFolderShowsMessageThenPlacesByPosition) {
     }
 }
 
-TEST_F(FrtTest, OnlyTheMarkerLineIsAnErrorAndPlacesByPosition) {
-    flag = 1;
-    uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 1\"\r\n");
-    auto form = MakeForm(0, 0, 3000, 2000);
-    CFormPosition pos;
-    Attach(pos, form);
-    NoParent(pos);
-    pos.Positionieren();
-    ASSERT_EQ(report->shown.size(), 1u);
-    EXPECT_EQ(report->shown[0].number[0], 13);
-    EXPECT_DOUBLE_EQ(form->Left(), 6180);
-    EXPECT_DOUBLE_EQ(form->Top(), 4760);
-    pos.SetWertPfad("");
-}
-
 TEST_F(FrtTest, OtherMarkerAppliesNothingAndIgnoresPosition) {
     flag = 1;
     uitest::WriteBytes(File("frmTestAB.frt"), "\"Version 2\"\r\n\"900\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n");
@@ -501,31 +503,6 @@ TEST_F(FrtTest, ReadingRules) {
     pos.SetWertPfad("");
 }
 
-TEST_F(FrtTest, SizesInTheUsersNumberFormat) {
-    // Every number is written in the regional format; height and width are read
-    // in it too, top and left as leading numbers with a full stop.
-    flag = 1;
-    UseDecimalSeparator(",");
-    auto form = MakeForm(1234.5, 750.25, 3000.5, 2000.75);
-    {
-        CFormPosition pos;
-        Attach(pos, form);
-    }
-    EXPECT_EQ(uitest::ReadBytes(File("frmTestAB.frt")),
-              "\"Version 1\"\r\n\"2000,75\"\r\n\"3000,5\"\r\n\"750,25\"\r\n\"1234,5\"\r\n");
-    auto other = MakeForm(0, 0, 100, 100);
-    CFormPosition pos;
-    Attach(pos, other);
-    NoParent(pos);
-    pos.Positionieren(2);
-    EXPECT_DOUBLE_EQ(other->Height(), 2000.75);
-    EXPECT_DOUBLE_EQ(other->Width(), 3000.5);
-    EXPECT_DOUBLE_EQ(other->Top(), 750);
-    EXPECT_DOUBLE_EQ(other->Left(), 1234);
-    EXPECT_TRUE(report->shown.empty());
-    pos.SetWertPfad("");
-}
-
 struct BadSizeCase {
     const char* what;
     const char* separator;
@@ -536,6 +513,9 @@ struct BadSizeCase {
 void PrintTo(const BadSizeCase& c, std::ostream* os) { *os << c.what; }
 class BadSizeTable : public FrtTest, public ::testing::WithParamInterface<BadSizeCase> {};
 
+// A bad height or width, or a top or left beyond the Single range: reported, the
+// values set before stay, and the form is placed by the position asked for (the
+// file is closed: nothing holds it).
 TEST_P(BadSizeTable, IsReportedAndThePositionPlacesTheForm) {
     const BadSizeCase& c = GetParam();
     flag = 1;
@@ -558,6 +538,7 @@ TEST_P(BadSizeTable, IsReportedAndThePositionPlacesTheForm) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BadSizeTable,
     ::testing::Values(
+        BadSizeCase{"only the marker line: the empty height is no number", ".", "", 13, 2000, 3000},
         BadSizeCase{"height beyond the Single range", ".", "\"1E39\"\r\n\"900\"\r\n\"0\"\r\n\"0\"\r\n", 6, 2000, 3000},
         BadSizeCase{"width beyond the Single range", ".", "\"900\"\r\n\"-4E+38\"\r\n\"0\"\r\n\"0\"\r\n", 6, 900, 3000},
         BadSizeCase{"top beyond the Single range", ".", "\"900\"\r\n\"800\"\r\n\"5E38\"\r\n\"0\"\r\n", 6, 900, 800},
