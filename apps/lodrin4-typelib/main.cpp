@@ -4,11 +4,16 @@
 //   lodrin4-typelib class <Class>        a class's identity and members (DISPID, kind, type)
 //   lodrin4-typelib enums                the enumerations with their member counts
 //   lodrin4-typelib enum <Enumeration>   an enumeration's members in published order
-//   lodrin4-typelib get <Class>.<Member> reads a property of the class's predeclared instance
+//   lodrin4-typelib constants            every constant: the members of the two constant classes
+//                                        (DISPID, name, declared type, value) and every enumeration
+//   lodrin4-typelib get <Class>.<Member> reads a property of the class's predeclared instance:
+//                                        the value's type and the value
 //   lodrin4-typelib get --trace <Class>.<Member>
 //                                        the same, and the trace's entries and exits on stderr
 //
-// The value of the workgroup password is never printed.
+// A text value is printed in double quotes (a quote inside doubled, a control
+// character as "\xHH"), so that leading and trailing blanks show. The value of
+// the workgroup password is never printed.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -16,6 +21,7 @@
 
 #include "constants/constants.h"
 #include "platform/automation/automation.h"
+#include "platform/consoletext.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 #include "trace/trace.h"
@@ -31,8 +37,38 @@ std::string Hex(uint32_t v, int width) {
 }
 
 int Usage() {
-    std::cerr << "usage: lodrin4-typelib [class <Class> | enums | enum <Enumeration> | get [--trace] <Class>.<Member>]\n";
+    std::cerr << "usage: lodrin4-typelib [class <Class> | enums | enum <Enumeration> | constants | "
+                 "get [--trace] <Class>.<Member>]\n";
     return 2;
+}
+
+// The classes whose members are the library's constants.
+const char* const kConstantClasses[] = {"CGlbConst", "CKorConst"};
+
+bool IsPassword(const ClassInfo& c, const MemberInfo& m) {
+    return plat::LowerAscii(c.name) == "ckorconst" && plat::LowerAscii(m.name) == "korvo_password";
+}
+
+// A text in double quotes on one line.
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"') {
+            out += "\"\"";
+        } else if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return plat::ConsoleText(out + "\"");
+}
+
+std::string ValueText(const Variant& v) {
+    return v.type() == VarType::String ? Quoted(v.AsString()) : v.AsString();
 }
 
 void PrintLibrary() {
@@ -115,6 +151,37 @@ int PrintEnum(const std::string& name) {
     return 0;
 }
 
+// Every constant row once: the members of the constant classes with the value
+// each returns, then every enumeration.
+int PrintConstants() {
+    trace::Recorder quiet;  // the getters' trace lines are not part of the listing
+    int rc = 0;
+    for (const char* name : kConstantClasses) {
+        const ClassInfo& c = TypeLib().Get(name);
+        ObjectRef obj = Predeclared(c.name);
+        std::cout << "class " << c.name << ": " << c.members.size() << " constants\n";
+        for (const auto& m : c.members) {
+            std::cout << "  " << Hex(static_cast<uint32_t>(m.dispid), 8) << "  " << m.name << "  " << TypeName(m.type)
+                      << "  ";
+            if (IsPassword(c, m)) {
+                std::cout << "(not shown)\n";
+                continue;
+            }
+            try {
+                const Variant v = obj->GetProperty(m.name);
+                std::cout << ValueText(v);
+                if (v.type() != m.type) std::cout << "  (returned as " << TypeName(v.type()) << ")";
+                std::cout << "\n";
+            } catch (const plat::RtError& e) {
+                std::cout << "error " << e.number << "\n";
+                rc = 1;
+            }
+        }
+    }
+    for (const auto& e : TypeLib().Enums()) rc |= PrintEnum(e.name);
+    return rc;
+}
+
 int Get(const std::string& what, bool showTrace) {
     auto dot = what.find('.');
     if (dot == std::string::npos) return Usage();
@@ -123,14 +190,14 @@ int Get(const std::string& what, bool showTrace) {
         const ClassInfo& c = TypeLib().Get(cls);
         const MemberInfo* m = c.FindMember(member, MemberKind::PropertyGet);
         if (!m) plat::Raise(plat::errNoSuchMember);
-        if (plat::LowerAscii(c.name) == "ckorconst" && plat::LowerAscii(m->name) == "korvo_password") {
+        if (IsPassword(c, *m)) {
             std::cerr << "the value of " << c.name << "." << m->name << " is not shown\n";
             return 0;
         }
         ObjectRef obj = Predeclared(c.name);
         trace::Recorder rec;
         Variant v = obj->GetProperty(m->name);
-        std::cout << v.AsString() << std::endl;
+        std::cout << TypeName(v.type()) << " " << ValueText(v) << std::endl;
         if (showTrace)
             for (const auto& line : rec.Lines()) std::cerr << line << "\n";
         return 0;
@@ -155,6 +222,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "enum" && argc == 3) return PrintEnum(argv[2]);
+    if (cmd == "constants" && argc == 2) return PrintConstants();
     if (cmd == "get" && argc == 3) return Get(argv[2], false);
     if (cmd == "get" && argc == 4 && std::strcmp(argv[2], "--trace") == 0) return Get(argv[3], true);
     return Usage();

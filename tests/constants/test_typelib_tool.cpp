@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "support/test_files.h"
 
 namespace {
 
@@ -28,9 +33,11 @@ std::string ToolPath() {
 }
 
 // Runs the tool with fixed arguments (no outside input reaches the shell line);
-// returns its standard output and sets the exit status.
-std::string RunTool(const std::string& args, int& status) {
-    std::string cmd = ToolPath() + " " + args + " 2>/dev/null";
+// returns its standard output (with its standard error when asked) and sets the
+// exit status.
+std::string RunTool(const std::string& args, int& status, const std::string& tool = ToolPath(),
+                    bool withErrors = false) {
+    std::string cmd = tool + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     std::string out;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -66,24 +73,49 @@ TEST_F(TypelibTool, ListsTheLibrary) {
     EXPECT_NE(out.find("enumerations: 54"), std::string::npos);
 }
 
-TEST_F(TypelibTool, ReadsMembers) {
+TEST_F(TypelibTool, ReadsMembersWithTheirType) {
     int rc = -1;
-    EXPECT_EQ(RunTool("get CKorConst.KAT_JAHR_DIR", rc), "ka_\n");
+    EXPECT_EQ(RunTool("get CKorConst.KAT_JAHR_DIR", rc), "String \"ka_\"\n");
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(RunTool("get CGlbConst.FLAGS", rc), "3\n");
-    EXPECT_EQ(RunTool("get ckorconst.twips_to_mm", rc), "5.5\n");
-    EXPECT_EQ(RunTool("get CKorConst.LDP_KUERZEL", rc), "5\n");
+    EXPECT_EQ(RunTool("get CGlbConst.ZEILEN_DELIM", rc), "String \"; \"\n");  // the trailing blank shows
+    EXPECT_EQ(RunTool("get CKorConst.GL_LEER_SIGN", rc), "String \" -1\"\n");
+    EXPECT_EQ(RunTool("get CGlbConst.FLAGS", rc), "Long 3\n");
+    EXPECT_EQ(RunTool("get ckorconst.twips_to_mm", rc), "Single 5.5\n");
+    EXPECT_EQ(RunTool("get CKorConst.LDP_KUERZEL", rc), "Integer 5\n");
     EXPECT_EQ(RunTool("get CGlbConst.NO_SUCH", rc), "");
     EXPECT_NE(rc, 0);
 }
 
-TEST_F(TypelibTool, NeverPrintsThePassword) {
+// Every constant once, byte for byte: each member of the two constant classes
+// with its DISPID, declared type and value, and every enumeration member. The
+// listing was checked row by row against the tables when it was made.
+TEST_F(TypelibTool, EveryConstantAsTheGoldenListing) {
     int rc = -1;
-    EXPECT_EQ(RunTool("get CKorConst.KORVO_PASSWORD", rc), "");
-    EXPECT_EQ(RunTool("get ckorconst.korvo_password", rc), "");
-    std::string members = RunTool("class CKorConst", rc);
+    const std::string out = RunTool("constants", rc);
     EXPECT_EQ(rc, 0);
-    EXPECT_NE(members.find("0x6803007C  get  KORVO_PASSWORD As String"), std::string::npos);
+    const std::string golden = testutil::GoldenFile("constants/typelib_constants.txt", out);
+    ASSERT_FALSE(golden.empty()) << "missing tests/golden/constants/typelib_constants.txt";
+    EXPECT_EQ(out, golden);
+}
+
+TEST_F(TypelibTool, NeverPrintsThePassword) {
+    // The tool in a folder of its own, beside deployment settings that hold a password.
+    testutil::TempFolder dir;
+    const std::string tool = dir / "lodrin4-typelib";
+    std::filesystem::copy_file(ToolPath(), tool);
+    const std::string secret = "Qz7#w";
+    testutil::WriteBytes(dir / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=" + secret + "\r\n");
+    ASSERT_EQ(::chmod((dir / "lodrin4.deploy").c_str(), 0600), 0);
+    int rc = -1;
+    for (const char* args : {"get CKorConst.KORVO_PASSWORD", "get --trace ckorconst.korvo_password", "constants",
+                             "class CKorConst"}) {
+        const std::string all = RunTool(args, rc, tool, true);
+        EXPECT_EQ(rc, 0) << args;
+        EXPECT_TRUE(all.find(secret) == std::string::npos) << args;  // the output itself is not shown here
+        if (std::string(args) == "constants") {
+            EXPECT_NE(all.find("  0x6803007C  KORVO_PASSWORD  String  (not shown)\n"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(TypelibTool, ShowsAnEnumerationInPublishedOrder) {

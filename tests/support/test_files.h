@@ -1,6 +1,7 @@
 // Small helpers shared by the tests: a temporary folder removed afterwards
 // (read-only entries included), an environment variable set for one scope,
-// files written and read as raw bytes, and a sorted listing of a folder.
+// files written and read as raw bytes, a sorted listing of a folder, and the
+// golden files of the source tree.
 #pragma once
 #include <unistd.h>
 
@@ -89,5 +90,17 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// A golden file of the source tree (tests/golden/<relative>). With
+// LODRIN_UPDATE_GOLDEN set in the environment it is first written anew from
+// `actual`, for a change that is to be reviewed in the diff.
+inline std::string GoldenFile(const std::string& relative, const std::string& actual) {
+    // Every test program sets LODRIN_SOURCE_DIR at its start (tests/env).
+    std::string source;
+    if (const char* s = std::getenv("LODRIN_SOURCE_DIR")) source = s;
+    const std::string path = source + "/tests/golden/" + relative;
+    if (std::getenv("LODRIN_UPDATE_GOLDEN")) WriteBytes(path, actual);
+    return ReadBytes(path);
+}
 
 }  // namespace testutil

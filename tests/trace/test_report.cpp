@@ -55,12 +55,6 @@ int Top() {
     return r;
 }
 
-std::string SourceDir() {
-    if (const char* s = std::getenv("LODRIN_SOURCE_DIR")) return s;
-    std::string here = __FILE__;  // .../tests/trace/test_report.cpp
-    return here.substr(0, here.rfind("/tests/"));
-}
-
 class Report : public TraceFixture {
 protected:
     void SetUp() override {
@@ -83,10 +77,8 @@ TEST_F(Report, ReportFileMatchesGoldenFile) {
     ASSERT_FALSE(bytes.empty());
     const std::string folder = prog.path();
     for (size_t p; (p = bytes.find(folder)) != std::string::npos;) bytes.replace(p, folder.size(), "@PROGDIR@");
-    const std::string golden = SourceDir() + "/tests/golden/trace/error_report.log";
-    if (std::getenv("LODRIN_UPDATE_GOLDEN")) WriteBytes(golden, bytes);
-    const std::string expected = ReadBytes(golden);
-    ASSERT_FALSE(expected.empty()) << "missing " << golden;
+    const std::string expected = testutil::GoldenFile("trace/error_report.log", bytes);
+    ASSERT_FALSE(expected.empty()) << "missing tests/golden/trace/error_report.log";
     EXPECT_EQ(bytes, expected);
     // Every line ends with CR LF.
     for (size_t i = 0; i < bytes.size(); ++i) {
