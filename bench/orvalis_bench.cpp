@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/sia451_erzeuger.h"
 #include "bench_hilfen.h"
+#include "support/sia451_beispiel.h"
 #include "platform/progenv.h"
 
 namespace {
@@ -39,16 +39,16 @@ bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
 }
 
 std::string Beispiel(long long anzahl, bool mitBefunden) {
-    std::vector<std::string> r = sia451erz::Beispielrecords(anzahl);
+    std::vector<std::string> r = sia451::Beispielrecords(anzahl);
     if (mitBefunden && r.size() >= 5) {
         // A character outside the allowed set in a text (byte 176, a box
         // drawing character in code page 850), a tab between two fields, and a
         // record type no layout knows.
-        r[2] = sia451erz::Record('x').Setze(1, r[2]).Setze(100, "\xB0");
-        r[3] = sia451erz::Record('x').Setze(1, r[3]).Setze(50, "\t");
-        r[4] = sia451erz::Record('x').Setze(1, r[4]).Setze(42, "7");
+        r[2] = sia451::Record::Roh(r[2]).Setze(100, "\xB0");
+        r[3] = sia451::Record::Roh(r[3]).Setze(50, "\t");
+        r[4] = sia451::Record::Roh(r[4]).Setze(42, "7");
     }
-    return sia451erz::Datei(r);
+    return sia451::Datei(r);
 }
 
 // Reads the whole file and counts its line ends: what any program that looks

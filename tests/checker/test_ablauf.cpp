@@ -9,7 +9,7 @@
 #include "checker/Test.h"
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -28,10 +28,10 @@ protected:
         Stufen().TesteVeravuv = [this] { stufen.push_back("veravuv"); if (abbruchIn == "veravuv") cmdAbbrechen_Click(); };
         Stufen().SchreibeFehlerprotokoll = [this] {
             stufen.push_back("schreibe");
-            if (schreibt) SchreibeDatei(Fehlerdateipfad, "<?xml?>");
+            if (schreibt) WriteBytes(Fehlerdateipfad, "<?xml?>");
         };
         datei = tmp / "x.01s";
-        SchreibeDatei(datei, "A");
+        WriteBytes(datei, "A");
         ::mkdir((tmp / "kat").c_str(), 0755);
         fehler = tmp / "out.xml";
     }

@@ -2,7 +2,7 @@
 // sequences (B1 to B6), the primary variants and the cost accounts (B9).
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -59,16 +59,16 @@ TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
     Austauschdatei falsch = d;
     falsch.sortieren = false;
     bool ok = true;
-    sia451::Pruefe(falsch, tmp / "b.01s", &ok);
+    orvalis_test::Pruefe(falsch, tmp / "b.01s", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(sia451::Nummern(sia451::Befunde()), std::vector<int32_t>{2022});
+    EXPECT_EQ(orvalis_test::Nummern(orvalis_test::Befunde()), std::vector<int32_t>{2022});
 }
 
 TEST_F(Inhalt, KostenkontenNurMitFormatversion0) {
     Austauschdatei d = MitStrukturen({1}, 11);
     d.Neu(Record::Roh(Record('B', '9').Setze(82, "999").Text()));
     bool ok = false;
-    const std::vector<Befund> b = sia451::Pruefe(d, tmp / "b.01s", &ok);
+    const std::vector<Befund> b = orvalis_test::Pruefe(d, tmp / "b.01s", &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b, std::vector<Befund>{B(2041, -1)});  // from the technical test only
     EXPECT_TRUE(Kostenkontenliste.empty());
@@ -238,7 +238,7 @@ TEST_F(Inhalt, PrimaervarianteOhneB5RecordOhneZeile) {
     g.Primaervariante = u"V1";
     Variantengruppenliste.push_back(g);
     PruefePrimaervarianten();
-    EXPECT_EQ(sia451::Befunde(), std::vector<Befund>{B(3291, -1)});
+    EXPECT_EQ(orvalis_test::Befunde(), std::vector<Befund>{B(3291, -1)});
 }
 
 // ---- Cost accounts ---------------------------------------------------------------------
@@ -315,10 +315,10 @@ protected:
         AktuelleZeile = 5;
     }
     static void Teste(const Record& r, void (*test)()) {
-        AktuellerRecord = sia451::AlsRecord(r);
+        AktuellerRecord = orvalis_test::AlsRecord(r);
         test();
     }
-    static std::vector<int32_t> Gemeldet() { return sia451::Nummern(sia451::Befunde()); }
+    static std::vector<int32_t> Gemeldet() { return orvalis_test::Nummern(orvalis_test::Befunde()); }
 };
 
 TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
@@ -370,7 +370,7 @@ TEST_F(BRecord, LiestAlleFelderVorDenPruefungen) {
     // A B2 record with every field wrong: the readers report in table order
     // (2a, 6, 20; the title's 3003 is not recorded), then the check.
     Teste(Record('B', '2').Feld("B2:2a", "x").Feld("B2:20", "1 2"), TesteOGL);
-    EXPECT_EQ(sia451::Befunde(),
+    EXPECT_EQ(orvalis_test::Befunde(),
               (std::vector<Befund>{B(3001, 5, 2), B(3002, 5, 18), B(3001, 5, 75), B(3211, 5)}));
 }
 

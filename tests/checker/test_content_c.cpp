@@ -7,8 +7,7 @@
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
 #include "checker/TestInhalt_C.h"
-#include "support/sia451_builder_g.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -153,7 +152,7 @@ TEST_F(CRecords, OhneKonditionenTotal) {
     d.Neu(C1("002", "02"));
     d.Neu(C5("002"));
     const std::vector<int32_t> erwartet = {5201, 5201};
-    EXPECT_EQ(sia451::Nummern(Pruefe(d)), erwartet);
+    EXPECT_EQ(orvalis_test::Nummern(Pruefe(d)), erwartet);
     ASSERT_EQ(Konditionsliste.size(), 2u);
     EXPECT_EQ(Konditionsliste[1].Kondition, 2);
     EXPECT_EQ(Konditionsliste[1].Zuordnungen.size(), 1u);

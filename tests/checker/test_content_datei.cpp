@@ -7,7 +7,7 @@
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
 #include "platform/progenv.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -104,36 +104,6 @@ TEST_F(Inhalt, JedeMutationGibtGenauIhrenBefund) {
 }
 
 // ---- Golden error files ----------------------------------------------------------------
-
-fs::path GoldenOrdner() {
-    if (const char* q = std::getenv("LODRIN_SOURCE_DIR"))
-        return fs::path(q) / "tests" / "golden" / "checker" / "content";
-    return fs::path(__FILE__).parent_path().parent_path() / "golden" / "checker" / "content";
-}
-
-class Fehlerdatei : public Inhalt {
-protected:
-    void SetUp() override {
-        Inhalt::SetUp();
-        uhr.now = {2026, 12, 14, 9, 5, 0};
-        plat::SetClock(&uhr);
-    }
-    // The whole check and the error file; its bytes.
-    std::string Fehlerdatei_(const Austauschdatei& d) {
-        Pruefe(d);
-        Programmversion = "3.5";
-        Fehlerdateipfad = tmp / "fehler.xml";
-        SchreibeFehlerprotokoll();
-        return orvalis_test::LiesDatei(Fehlerdateipfad);
-    }
-    // Compares with the golden file; ORVALIS_GOLDEN_SCHREIBEN=1 writes it
-    // instead (to be looked through before it is kept).
-    void VergleicheGolden(const std::string& name, const Austauschdatei& d) {
-        const std::string ist = Fehlerdatei_(d);
-        orvalis_test::VergleicheMitGolden(GoldenOrdner() / (name + ".xml"), ist);
-    }
-    plat::FixedClock uhr;
-};
 
 TEST_F(Fehlerdatei, RealistischeDatei) {
     // No finding, and the header values right-trimmed.

@@ -9,8 +9,7 @@
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
 #include "checker/TestInhalt_G.h"
-#include "support/sia451_builder_g.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -571,7 +570,7 @@ TEST_F(GRecords, AbgelehnteRecordsFehlenSpaeter) {
     Teilmenge(d, 211, 11111, "A");
     // In sorted order: chapter 211 before 850.
     const std::vector<int32_t> erwartet = {4214, 4302, 4402, 4502, 4602, 4101, 4201};
-    EXPECT_EQ(sia451::Nummern(Pruefe(d)), erwartet);
+    EXPECT_EQ(orvalis_test::Nummern(Pruefe(d)), erwartet);
 }
 
 // ---- Single records -----------------------------------------------------------------------
@@ -590,10 +589,10 @@ protected:
     }
     std::vector<int32_t> Teste(const Record& r, void (*test)()) {
         LoescheFehler();
-        AktuellerRecord = sia451::AlsRecord(r);
+        AktuellerRecord = orvalis_test::AlsRecord(r);
         AktuelleZeile = 7;
         test();
-        return sia451::Nummern(sia451::Befunde());
+        return orvalis_test::Nummern(orvalis_test::Befunde());
     }
     static Record G1(int32_t c, int32_t jahr) {
         return Record('G', '1').Zahl("G1:2a", c).Zahl("G1:2c", jahr).Feld("G1:23", "Titel");

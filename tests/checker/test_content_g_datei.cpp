@@ -8,8 +8,7 @@
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
 #include "platform/progenv.h"
-#include "support/sia451_builder_g.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -105,32 +104,7 @@ TEST_F(Inhalt, GUndCMutationenGebenGenauIhrenBefund) {
 
 // ---- Golden error files ----------------------------------------------------------------
 
-fs::path GoldenOrdner() {
-    if (const char* q = std::getenv("LODRIN_SOURCE_DIR"))
-        return fs::path(q) / "tests" / "golden" / "checker" / "content";
-    return fs::path(__FILE__).parent_path().parent_path() / "golden" / "checker" / "content";
-}
-
-class GFehlerdatei : public Inhalt {
-protected:
-    void SetUp() override {
-        Inhalt::SetUp();
-        uhr.now = {2026, 12, 14, 9, 5, 0};
-        plat::SetClock(&uhr);
-    }
-    // Compares the error file of the whole check with the golden file;
-    // ORVALIS_GOLDEN_SCHREIBEN=1 writes it instead (to be looked through
-    // before it is kept).
-    void VergleicheGolden(const std::string& name, const Austauschdatei& d) {
-        Pruefe(d);
-        Programmversion = "3.5";
-        Fehlerdateipfad = tmp / "fehler.xml";
-        SchreibeFehlerprotokoll();
-        const std::string ist = orvalis_test::LiesDatei(Fehlerdateipfad);
-        orvalis_test::VergleicheMitGolden(GoldenOrdner() / (name + ".xml"), ist);
-    }
-    plat::FixedClock uhr;
-};
+class GFehlerdatei : public Fehlerdatei {};
 
 TEST_F(GFehlerdatei, RealistischeGesamtdatei) {
     VergleicheGolden("realistisch_gesamt", sia451::RealistischeGesamtdatei(0));

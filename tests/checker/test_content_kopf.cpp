@@ -2,7 +2,7 @@
 #include "checker/DialogDeFrIt.h"
 #include "checker/TestDaten.h"
 #include "checker/TestFehler.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -144,7 +144,7 @@ TEST_F(Inhalt, NurKopfUndSchluss) {
     // project and the document.
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     Austauschdatei d;
-    std::vector<Befund> befunde = sia451::Pruefe(d, tmp / "a.01s");
+    std::vector<Befund> befunde = orvalis_test::Pruefe(d, tmp / "a.01s");
     ASSERT_TRUE(befunde.empty());
     Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
     TesteInhalt();
@@ -162,7 +162,7 @@ TEST_F(Inhalt, FortschrittZaehltDieGetestetenRecords) {
     Austauschdatei d;
     for (int32_t s = 1; s <= 4; ++s) d.Neu('B', '0').Zahl("B0:2a", s);
     d.Neu(Record::Roh("U Bemerkung"));
-    ASSERT_TRUE(sia451::Pruefe(d, tmp / "a.01s").empty());
+    ASSERT_TRUE(orvalis_test::Pruefe(d, tmp / "a.01s").empty());
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     protokoll->spurbreite = 1006;
     Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);

@@ -7,10 +7,10 @@
 #include "checker/TestFehler.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt.h"
-#include "support/sia451_builder.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
-using sia451::Befund;
+using orvalis_test::Befund;
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
     static void Record(const std::u16string& feld, int32_t start = 10) {
         AktuellerRecord = std::u16string(static_cast<size_t>(start) - 1, u'X') + feld;
     }
-    static std::vector<Befund> Befunde() { return sia451::Befunde(); }
+    static std::vector<Befund> Befunde() { return orvalis_test::Befunde(); }
     static Befund B(int32_t nummer, int32_t spalte) { return Befund{nummer, 7, spalte, 0, 0}; }
 };
 
@@ -58,7 +58,7 @@ TEST_F(Leser, ZahlFeld) {
         Record(f.feld);
         EXPECT_EQ(ZahlFeld(10, f.laenge, f.anforderung), f.wert);
         const std::vector<Befund> b = Befunde();
-        EXPECT_EQ(sia451::Nummern(b), f.nummern);
+        EXPECT_EQ(orvalis_test::Nummern(b), f.nummern);
         for (const Befund& x : b) EXPECT_EQ(x, B(x.nummer, 10));
     }
 }
@@ -149,7 +149,7 @@ TEST_F(Leser, DatumFeld) {
         const Datum d = DatumFeld(10, 6, Pflicht);
         EXPECT_TRUE(d == f.datum) << std::string(f.feld.begin(), f.feld.end()) << ": " << d.Jahr << "-" << d.Monat
                                   << "-" << d.Tag;
-        EXPECT_EQ(sia451::Nummern(Befunde()), f.nummern);
+        EXPECT_EQ(orvalis_test::Nummern(Befunde()), f.nummern);
     }
     EXPECT_TRUE(null == (Datum{1899, 12, 30}));
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "checker/DialogDeFrIt.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -46,12 +46,12 @@ TEST_F(Dialog, UebersetzeTabelle) {
 }
 
 TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
-    SchreibeDatei(tmp / kTexteDateiname,
+    WriteBytes(tmp / kTexteDateiname,
                   "\xEF\xBB\xBF# Texte der Auslieferung\r\n"
                   "[Hersteller]\r\nName = Muster AG, Bern\r\n"
                   "[it]\r\nCopyright=(c) Editore\r\nSchutz=Protetto.\r\nNutzung=Uso permesso.\r\n"
                   "Verbot=Uso vietato.\r\nCopyright=zweiter Wert zählt nicht\r\n");
-    SetzeTexteOrdner(tmp.Pfad());
+    SetzeTexteOrdner(tmp.path());
     SetzeSprache(3);
     EXPECT_EQ(Nutzungshinweis(), "(c) Editore\r\n\r\nProtetto.\r\n\r\nUso permesso.\r\n\r\nUso vietato.");
     EXPECT_EQ(Programmhersteller(), "Muster AG, Bern");
@@ -84,7 +84,7 @@ TEST_F(Dialog, MusterdateiGibtDieEingebautenTexte) {
                                               : fs::path(__FILE__).parent_path() / "../../src/checker";
     ASSERT_TRUE(fs::exists(ordner / kTexteDateiname)) << ordner;
     for (int32_t sprache : {1, 2, 3}) {
-        SetzeTexteOrdner(tmp.Pfad() + "/fehlt");
+        SetzeTexteOrdner(tmp.path() + "/fehlt");
         SetzeSprache(sprache);
         const std::string eingebaut = Nutzungshinweis();
         SetzeTexteOrdner(ordner.string());

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 extern char** environ;
 
@@ -46,7 +46,7 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    TempOrdner ausgaben;
+    TempFolder ausgaben;
     const std::string ausPfad = ausgaben / "stdout", fehlerPfad = ausgaben / "stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -62,8 +62,8 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
     }
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) e.status = WEXITSTATUS(status);
-    e.aus = LiesDatei(ausPfad);
-    e.fehler = LiesDatei(fehlerPfad);
+    e.aus = ReadBytes(ausPfad);
+    e.fehler = ReadBytes(fehlerPfad);
     return e;
 }
 
@@ -78,11 +78,11 @@ protected:
         arbeit = tmp / "arbeit";
         ::mkdir(arbeit.c_str(), 0755);
         datei = tmp / "x.01s";
-        SchreibeDatei(datei, "A");
+        WriteBytes(datei, "A");
         kat = tmp / "kat";
         ::mkdir(kat.c_str(), 0755);
     }
-    TempOrdner tmp;
+    TempFolder tmp;
     std::string arbeit, datei, kat;
 };
 
@@ -115,17 +115,17 @@ TEST_F(Programmlauf, UnerkannteSpracheWirdAuchMitStrichGemeldet) {
 
 TEST_F(Programmlauf, VorhandeneFehlerdateiBleibtUnberuehrt) {
     const std::string versteckt = tmp / ".out.xml";
-    SchreibeDatei(versteckt, "alt");
+    WriteBytes(versteckt, "alt");
     const Ergebnis e = Starte(arbeit, {"file=" + datei, "dialog=fr", "errorfile=" + versteckt, "catalog=" + kat});
     EXPECT_NE(e.status, 0);
     EXPECT_NE(e.fehler.find("Fichier d’erreur non valable ou déjà existant"), std::string::npos) << e.fehler;
     EXPECT_EQ(e.fehler.find("Ungültige Fehlerdatei"), std::string::npos);  // the run's language only
-    EXPECT_EQ(LiesDatei(versteckt), "alt");
+    EXPECT_EQ(ReadBytes(versteckt), "alt");
 }
 
 TEST_F(Programmlauf, PfadMitLeerzeichenAlsEinArgument) {
     const std::string mitLeer = tmp / "a b.01s";
-    SchreibeDatei(mitLeer, "A");
+    WriteBytes(mitLeer, "A");
     const std::string aus = tmp / "out.xml";
     const Ergebnis e = Starte(arbeit, {"file=" + mitLeer, "dialog=de-", "errorfile=" + aus, "catalog=" + kat});
     EXPECT_NE(e.status, 1) << e.fehler;  // the parameters are accepted

@@ -3,7 +3,7 @@
 
 #include "checker/SIA451Felder.h"
 #include "checker/TestDaten.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;

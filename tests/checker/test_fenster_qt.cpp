@@ -9,7 +9,7 @@
 #include "checker/TestDaten.h"
 #include "checker/frmInfo.h"
 #include "checker/frmORVALIS.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -94,8 +94,8 @@ TEST_F(QtFenster, AbbrechenJaSetztAbbruch) {
 }
 
 TEST_F(QtFenster, InfoboxAufItalienisch) {
-    SchreibeDatei(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
-    SetzeTexteOrdner(tmp.Pfad());
+    WriteBytes(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
+    SetzeTexteOrdner(tmp.path());
     SetzeSprache(3);
     FrmInfo box;
     box.Laden();

@@ -5,7 +5,7 @@
 #include "checker/StringBuilder.h"
 #include "checker/Zusatzfunktionen.h"
 #include "checker/mpXML.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -13,9 +13,9 @@ using namespace orvalis_test;
 namespace {
 
 TEST(Dateien, FileExistsUndDirectoryExists) {
-    TempOrdner tmp;
-    SchreibeDatei(tmp / "a.txt", "x");
-    SchreibeDatei(tmp / ".versteckt", "x");
+    TempFolder tmp;
+    WriteBytes(tmp / "a.txt", "x");
+    WriteBytes(tmp / ".versteckt", "x");
     ::mkdir((tmp / "ordner").c_str(), 0755);
     EXPECT_TRUE(FileExists(tmp / "a.txt"));
     EXPECT_TRUE(FileExists(tmp / "A.TXT"));    // names resolve regardless of case
@@ -34,15 +34,15 @@ TEST(Dateien, FileExistsUndDirectoryExists) {
 }
 
 TEST(Dateien, GetFilesNachNamenSortiert) {
-    TempOrdner tmp;
+    TempFolder tmp;
     for (const char* n : {"N2412003.nvk", "n2412001.nvk", "N2412002.NVK", "x.txt", ".N2412000.nvk"})
-        SchreibeDatei(tmp / n, "x");
+        WriteBytes(tmp / n, "x");
     ::mkdir((tmp / "N2412009.nvk").c_str(), 0755);
-    const std::vector<std::string> erwartet = {tmp.Pfad() + "\\n2412001.nvk", tmp.Pfad() + "\\N2412002.NVK",
-                                               tmp.Pfad() + "\\N2412003.nvk"};
-    EXPECT_EQ(GetFiles(tmp.Pfad(), "N24*.nvk"), erwartet);
+    const std::vector<std::string> erwartet = {tmp.path() + "\\n2412001.nvk", tmp.path() + "\\N2412002.NVK",
+                                               tmp.path() + "\\N2412003.nvk"};
+    EXPECT_EQ(GetFiles(tmp.path(), "N24*.nvk"), erwartet);
     // A folder that ends with a separator gets no second one.
-    EXPECT_EQ(GetFiles(tmp.Pfad() + "/", "x.txt"), std::vector<std::string>{tmp.Pfad() + "/x.txt"});
+    EXPECT_EQ(GetFiles(tmp.path() + "/", "x.txt"), std::vector<std::string>{tmp.path() + "/x.txt"});
     EXPECT_TRUE(GetFiles(tmp / "fehlt", "*").empty());
     for (const std::string& p : erwartet) EXPECT_TRUE(FileExists(p)) << p;
 }

@@ -3,7 +3,7 @@
 #include "checker/DialogDeFrIt.h"
 #include "checker/OS_API.h"
 #include "checker/UTF8_Speicherung.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace orvalis;
 using namespace orvalis_test;

@@ -6,7 +6,7 @@
 #include "checker/FehlerERL.h"
 #include "checker/TestDaten.h"
 #include "checker/TestTechnisch.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 #include "support/recording_files.h"
 
 using namespace orvalis;
@@ -63,9 +63,9 @@ protected:
     void SetUp() override {
         Lauf::SetUp();
         datei = tmp / "x.01s";
-        SchreibeDatei(datei, "A");
+        WriteBytes(datei, "A");
         ::mkdir((tmp / "kat").c_str(), 0755);
-        SchreibeDatei(tmp / "kat.bin", "CF11");
+        WriteBytes(tmp / "kat.bin", "CF11");
         fehler = tmp / "out.xml";
     }
     int32_t Pruefe(const std::string& zeile) {
@@ -154,7 +154,7 @@ TEST_F(Parameter, WerteUndModus) {
 
 TEST_F(Parameter, WertInAnfuehrungszeichenBehaeltSeinLeerzeichen) {
     const std::string mitLeer = tmp / "a b.01s";
-    SchreibeDatei(mitLeer, "A");
+    WriteBytes(mitLeer, "A");
     const std::string zeile = BaueBefehlszeile({"file=" + mitLeer, "dialog=de", "errorfile=" + fehler,
                                                 "catalog=" + tmp / "kat"});
     EXPECT_EQ(Pruefe(zeile), 0);
@@ -172,7 +172,7 @@ TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
     // the probe must neither empty nor remove what stands there, nor create the
     // link's target.
     const std::string versteckt = tmp / ".versteckt.xml";
-    SchreibeDatei(versteckt, "Inhalt");
+    WriteBytes(versteckt, "Inhalt");
     const std::string ziel = tmp / "ziel.xml";
     const std::string link = tmp / "link.xml";
     ASSERT_EQ(::symlink(ziel.c_str(), link.c_str()), 0);
@@ -180,15 +180,15 @@ TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
     for (const std::string& e : {versteckt, link}) {
         EXPECT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + e + " catalog=" + kat), 1005) << e;
     }
-    EXPECT_EQ(LiesDatei(versteckt), "Inhalt");
+    EXPECT_EQ(ReadBytes(versteckt), "Inhalt");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(ziel));
 
     // An existing file under the name: refused before any probe, and unchanged.
     const std::string vorhanden = tmp / "vorhanden.xml";
-    SchreibeDatei(vorhanden, "alt");
+    WriteBytes(vorhanden, "alt");
     EXPECT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + vorhanden + " catalog=" + kat), 1005);
-    EXPECT_EQ(LiesDatei(vorhanden), "alt");
+    EXPECT_EQ(ReadBytes(vorhanden), "alt");
 
     // A creatable name: the probe answers false and leaves nothing behind.
     Fehlerdateipfad = fehler;

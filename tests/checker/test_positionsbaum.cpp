@@ -7,8 +7,7 @@
 #include "checker/TestFehler.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt_G.h"
-#include "support/sia451_builder_g.h"
-#include "test_content_hilfe.h"
+#include "orvalis_test.h"
 
 using namespace content_test;
 using namespace orvalis;
@@ -192,7 +191,7 @@ TEST_F(Positionsbaum, ReihenfolgeDerPositionenInDerListe) {
     AktuelleZeile = 5;
     TestePositionsbaum();
     EXPECT_EQ(AktuelleZeile, -1);
-    EXPECT_EQ(sia451::Befunde(), (std::vector<Befund>{Baum(4711, 211, 111000), Baum(4711, 211, 110000)}));
+    EXPECT_EQ(orvalis_test::Befunde(), (std::vector<Befund>{Baum(4711, 211, 111000), Baum(4711, 211, 110000)}));
     EXPECT_EQ(AktuellesKapitel, 211);
     EXPECT_EQ(AktuellePosition, 110000);
 }

@@ -15,15 +15,14 @@
 #include "checker/TestFehler.h"
 #include "checker/TestTechnisch.h"
 #include "checker/UTF8_Speicherung.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
-#include "support/sia451_erzeuger.h"
 
 namespace {
 
 using namespace orvalis;
-using sia451erz::Record;
+using sia451::Record;
 
 struct Befund {
     int32_t nummer, zeile, spalte;
@@ -39,7 +38,7 @@ std::vector<Befund> Befunde() {
     return v;
 }
 
-std::vector<std::string> Minimal(long long anzahl = 2) { return sia451erz::Beispielrecords(anzahl); }
+std::vector<std::string> Minimal(long long anzahl = 2) { return sia451::Beispielrecords(anzahl); }
 
 class TechTest : public orvalis_test::Lauf {
 protected:
@@ -61,12 +60,12 @@ protected:
         ResetFeldtabelle();
         ResetRecordpruefung();
         const std::string pfad = tmp / "datei.01s";
-        orvalis_test::SchreibeDatei(pfad, bytes);
+        orvalis_test::WriteBytes(pfad, bytes);
         Austauschdateipfad = pfad;
         return TechnischerTest();
     }
     bool Teste(const std::vector<std::string>& records, const char* ende = "\r\n") {
-        return Teste(sia451erz::Datei(records, ende));
+        return Teste(sia451::Datei(records, ende));
     }
     // Checks one record by itself, as the technical test does.
     std::vector<Befund> PruefeEinzeln(const std::string& bytes, bool utf8 = false, int32_t fv = 11) {
@@ -125,7 +124,7 @@ TEST_F(TechTest, LeereOderFehlendeDateiGibt2001) {
 }
 
 TEST_F(TechTest, Utf8KennungVor2099Gibt2002) {
-    EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451erz::Datei(Minimal())));
+    EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451::Datei(Minimal())));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
     EXPECT_TRUE(Utf8Datei);
     EXPECT_TRUE(Zeilen.empty());
@@ -158,18 +157,18 @@ TEST_F(TechTest, Formatversion) {
     const std::vector<std::pair<std::string, int32_t>> faelle = {
         {"05", 0}, {"10", 0}, {"  ", 0}, {"1x", 0}, {"11", 11}, {"99", 99}, {" 1", 0}, {"00", 0}};
     for (const auto& [wert, version] : faelle) {
-        sia451erz::Kopfwerte k;
+        sia451::Kopfwerte k;
         k.formatversion = wert;
         Formatversion = -5;
-        Teste({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)});
+        Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)});
         EXPECT_EQ(Formatversion, version) << "\"" << wert << "\"";
     }
 }
 
 TEST_F(TechTest, KopfwerteUngekuerztUndNachAnsi) {
-    sia451erz::Kopfwerte k;
+    sia451::Kopfwerte k;
     k.projektname = "Gem\x81sehalle";  // code page 850 u with two dots
-    ASSERT_TRUE(Teste({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)}));
+    ASSERT_TRUE(Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)}));
     EXPECT_EQ(ProjektID, u"P-4711     ");
     EXPECT_EQ(Projektname, u"Gem\u00FCsehalle" + std::u16string(30 - 11, u' '));
     EXPECT_EQ(DokumentID, u"LV-2026-01     ");
@@ -183,7 +182,7 @@ TEST_F(TechTest, KopfwerteJenseitsDesRecordsSindLeer) {
     a.Setze(8, "451-92").Setze(14, "11").Setze(42, "1").Zahl(63, 12, 1).Setze(82, "P-4711");
     ProjektID = u"alt";
     Dokumentname = u"alt";
-    Teste({a, sia451erz::Endrecord(2)});
+    Teste({a, sia451::Endrecord(2)});
     EXPECT_EQ(ProjektID, u"P-4711");
     EXPECT_EQ(Dokumentname, u"");
 }
@@ -212,7 +211,7 @@ TEST_F(TechTest, GemischteZeilenenden) {
 }
 
 TEST_F(TechTest, EinzigerKopfrecordGibt2012) {
-    EXPECT_FALSE(Teste(std::vector<std::string>{sia451erz::Kopfrecord()}));
+    EXPECT_FALSE(Teste(std::vector<std::string>{sia451::Kopfrecord()}));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2012, 0, 0}}));
 }
 
@@ -250,11 +249,11 @@ TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
 }
 
 TEST_F(TechTest, AnzahlMitKopfUndSchluss) {
-    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(241, "Kanal"), sia451erz::Endrecord(3)};
+    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(241, "Kanal"), sia451::Endrecord(3)};
     EXPECT_TRUE(Teste(r));
     r[2] = Record('Z').Setze(1, r[2]).Setze(46, "            3");
     EXPECT_TRUE(Teste(r));
-    r[2] = sia451erz::Endrecord(2);
+    r[2] = sia451::Endrecord(2);
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde().back(), (Befund{2015, 0, 0}));
 }
@@ -262,7 +261,7 @@ TEST_F(TechTest, AnzahlMitKopfUndSchluss) {
 // ---- Keys, duplicates, order ---------------------------------------------------------
 
 TEST_F(TechTest, Sortierschluessel) {
-    const std::u16string rec = ZeileAusBytes(sia451erz::G2(241, 111100, "Text").Text());
+    const std::u16string rec = ZeileAusBytes(sia451::G2(241, 111100, "Text").Text());
     const std::u16string k = Sortierschluessel(rec);
     ASSERT_EQ(k.size(), 56u);
     EXPECT_EQ(k.substr(0, 10), u"G241111100");
@@ -273,11 +272,11 @@ TEST_F(TechTest, Sortierschluessel) {
 }
 
 TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
-    std::vector<std::string> r = {sia451erz::Kopfrecord()};
-    r.push_back(sia451erz::G1(241, "K"));
-    for (int p = 1; p <= 9; ++p) r.push_back(sia451erz::G2(241, p * 10, "T"));
+    std::vector<std::string> r = {sia451::Kopfrecord()};
+    r.push_back(sia451::G1(241, "K"));
+    for (int p = 1; p <= 9; ++p) r.push_back(sia451::G2(241, p * 10, "T"));
     r[9] = r[5];  // lines 5 and 9 the same
-    r.push_back(sia451erz::Endrecord(static_cast<long long>(r.size()) + 1));
+    r.push_back(sia451::Endrecord(static_cast<long long>(r.size()) + 1));
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 9, 0}}));
     // The records were sorted: the line numbers lead back to the file lines.
@@ -287,18 +286,18 @@ TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
 }
 
 TEST_F(TechTest, ZweiPaareVersion0KleinererSchluessel) {
-    sia451erz::Kopfwerte kw;
+    sia451::Kopfwerte kw;
     kw.formatversion = "00";
     // File order: pair of chapter 300 first, then pair of chapter 200.
-    std::vector<std::string> r = {sia451erz::Kopfrecord(kw), sia451erz::G1(300, "A"), sia451erz::G1(300, "B"),
-                                  sia451erz::G1(200, "C"), sia451erz::G1(200, "D"), sia451erz::Endrecord(6)};
+    std::vector<std::string> r = {sia451::Kopfrecord(kw), sia451::G1(300, "A"), sia451::G1(300, "B"),
+                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Endrecord(6)};
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 4, 0}}));
 }
 
 TEST_F(TechTest, ZweiPaareVersion11ErsteWiederholungInDateifolge) {
-    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(300, "A"), sia451erz::G1(300, "B"),
-                                  sia451erz::G1(200, "C"), sia451erz::G1(200, "D"), sia451erz::Endrecord(6)};
+    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(300, "A"), sia451::G1(300, "B"),
+                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Endrecord(6)};
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 2, 0}}));
 }
@@ -312,23 +311,23 @@ TEST_F(TechTest, Reihenfolge2022) {
         int32_t zeile;
     };
     const std::vector<Fall> faelle = {
-        {"chapter 200 after 300", {sia451erz::G1(300, "x"), sia451erz::G1(200, "y")}, 2},
-        {"G after U", {U("Notiz"), sia451erz::G1(200, "y")}, 2},
-        {"C after G", {sia451erz::G1(200, "y"), C1()}, 2},
+        {"chapter 200 after 300", {sia451::G1(300, "x"), sia451::G1(200, "y")}, 2},
+        {"G after U", {U("Notiz"), sia451::G1(200, "y")}, 2},
+        {"C after G", {sia451::G1(200, "y"), C1()}, 2},
     };
     for (const Fall& f : faelle) {
         LoescheFehler();
-        std::vector<std::string> r = {sia451erz::Kopfrecord()};
+        std::vector<std::string> r = {sia451::Kopfrecord()};
         r.insert(r.end(), f.mitte.begin(), f.mitte.end());
-        r.push_back(sia451erz::Endrecord(static_cast<long long>(r.size()) + 1));
+        r.push_back(sia451::Endrecord(static_cast<long long>(r.size()) + 1));
         EXPECT_FALSE(Teste(r)) << f.was;
         EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, f.zeile, 0}})) << f.was;
     }
 }
 
 TEST_F(TechTest, URecordsNachGVorZUntereinanderNachZeile) {
-    std::vector<std::string> r = {sia451erz::Kopfrecord(), sia451erz::G1(200, "y"), Record('U').Setze(2, "zwei"),
-                                  Record('U').Setze(2, "eins"), sia451erz::Endrecord(5)};
+    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(200, "y"), Record('U').Setze(2, "zwei"),
+                                  Record('U').Setze(2, "eins"), sia451::Endrecord(5)};
     EXPECT_TRUE(Teste(r));
     EXPECT_TRUE(Fehlereintraege.empty());
 }
@@ -339,9 +338,9 @@ TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
     };
     for (const char* fv : {"11", "00"}) {
         LoescheFehler();
-        sia451erz::Kopfwerte kw;
+        sia451::Kopfwerte kw;
         kw.formatversion = fv;
-        std::vector<std::string> r = {sia451erz::Kopfrecord(kw), G4("000200"), G4("000100"), sia451erz::Endrecord(4)};
+        std::vector<std::string> r = {sia451::Kopfrecord(kw), G4("000200"), G4("000100"), sia451::Endrecord(4)};
         const bool ok = Teste(r);
         if (std::string(fv) == "11") {
             EXPECT_TRUE(ok);
@@ -355,12 +354,12 @@ TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
 
 TEST_F(TechTest, UndefinierterRecordtypEinmalOhneZeile) {
     // B9 has no layout from format version 11 on, G7 never; key order A, B, G, Z.
-    std::vector<std::string> r = {sia451erz::Kopfrecord(),
+    std::vector<std::string> r = {sia451::Kopfrecord(),
                                   Record('B').Setze(42, "9"),
-                                  sia451erz::G1(200, "y"),
+                                  sia451::G1(200, "y"),
                                   Record('G').Zahl(2, 3, 200).Zahl(8, 6, 10).Setze(42, "7"),
                                   Record('G').Zahl(2, 3, 200).Zahl(8, 6, 20).Setze(42, "7").Setze(93, "\xB0"),
-                                  sia451erz::Endrecord(6)};
+                                  sia451::Endrecord(6)};
     EXPECT_TRUE(Teste(r));
     // The G7 record's own bad character is not checked: it has no layout.
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2041, -1, 0}}));
@@ -378,9 +377,9 @@ TEST_F(TechTest, RecordsNachDemTestInAnsi) {
 TEST_F(TechTest, Utf8DateiNachDemStichtag) {
     uhr.now = {2099, 6, 15, 12, 0, 0};
     std::vector<std::string> r = Minimal(3);
-    r[1] = sia451erz::G1(101, "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC 5");  // ü ä € in UTF-8
+    r[1] = sia451::G1(101, "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC 5");  // ü ä € in UTF-8
     // The columns count UTF-16 units: the end record's columns stay in place.
-    ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451erz::Datei(r)));
+    ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451::Datei(r)));
     EXPECT_TRUE(Utf8Datei);
     EXPECT_TRUE(Fehlereintraege.empty());
     EXPECT_EQ(Zeilen[1].substr(92, 14), u"Gr\u00FCnfl\u00E4che \u20AC 5");
@@ -395,9 +394,9 @@ TEST_F(TechTest, FortschrittBeimLesen) {
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
     const std::vector<std::string> r = Minimal(400);
-    std::string bytes = sia451erz::Datei(r);
+    std::string bytes = sia451::Datei(r);
     const std::string pfad = tmp / "datei.01s";
-    orvalis_test::SchreibeDatei(pfad, bytes);
+    orvalis_test::WriteBytes(pfad, bytes);
     Austauschdateipfad = pfad;
     ASSERT_TRUE(TechnischerTest());
     ASSERT_FALSE(protokoll->aufrufe.empty());
@@ -437,7 +436,7 @@ TEST_F(TechTest, RecordpruefungFaelle) {
         {"column 5 of G1", g1().Setze(5, "x"), 11, {{2032, 7, 5}}},
         {"tab in column 43 of G2", g2().Setze(43, "\t"), 11, {{2032, 7, 43}}},
         {"two in one run", g2().Setze(50, "ab"), 11, {{2032, 7, 50}}},
-        {"A of 256 characters", sia451erz::Kopfrecord(), 11, {}},
+        {"A of 256 characters", sia451::Kopfrecord(), 11, {}},
         {"G1 ending after column 50", g1().Bis(50), 11, {}},
         // Ending after column 4 it has no column 42: no key of a layout, and
         // nothing reported for the columns it lacks.

@@ -17,26 +17,20 @@
 #include "checker/TestFehler.h"
 #include "checker/TestTechnisch.h"
 #include "checker/UTF8_Speicherung.h"
-#include "orvalis_hilfe.h"
+#include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
-#include "support/sia451_erzeuger.h"
 
 namespace {
 
 using namespace orvalis;
-using sia451erz::Record;
+using sia451::Record;
 namespace fs = std::filesystem;
-
-fs::path GoldenOrdner() {
-    if (const char* q = std::getenv("LODRIN_SOURCE_DIR")) return fs::path(q) / "tests" / "golden" / "checker";
-    return fs::path(__FILE__).parent_path().parent_path() / "golden" / "checker";
-}
 
 // Compares with the golden file; ORVALIS_GOLDEN_SCHREIBEN=1 writes it instead
 // (to be looked through before it is kept).
 void VergleicheGolden(const std::string& name, const std::string& ist) {
-    orvalis_test::VergleicheMitGolden(GoldenOrdner() / (name + ".xml"), ist);
+    orvalis_test::VergleicheMitGolden(orvalis_test::GoldenOrdner() / (name + ".xml"), ist);
 }
 
 std::string Ersetze(std::string s, int spalte, const std::string& wert) {
@@ -61,16 +55,16 @@ protected:
     // The technical test on the bytes, then the error file; its bytes.
     std::string Pruefe(const std::string& bytes) {
         const std::string pfad = tmp / "datei.01s";
-        orvalis_test::SchreibeDatei(pfad, bytes);
+        orvalis_test::WriteBytes(pfad, bytes);
         Austauschdateipfad = pfad;
         TechnischerTest();
         SchreibeFehlerprotokoll();
-        return orvalis_test::LiesDatei(Fehlerdateipfad);
+        return orvalis_test::ReadBytes(Fehlerdateipfad);
     }
     plat::FixedClock uhr;
 };
 
-std::vector<std::string> Minimal(long long n = 2) { return sia451erz::Beispielrecords(n); }
+std::vector<std::string> Minimal(long long n = 2) { return sia451::Beispielrecords(n); }
 
 // ---- Golden files ---------------------------------------------------------------------
 
@@ -83,68 +77,68 @@ struct GoldenFall {
 
 std::vector<GoldenFall> GoldenFaelle() {
     std::vector<GoldenFall> f;
-    f.push_back({"ohne_befund", [] { return sia451erz::Datei(Minimal()); }});
+    f.push_back({"ohne_befund", [] { return sia451::Datei(Minimal()); }});
     f.push_back({"leer_2001", [] { return std::string(); }});
     f.push_back({"version_2002", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 8, "451-93");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"sprache_2003", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 42, "4");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"kopf_2011", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 1, "a");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
-    f.push_back({"schluss_2012", [] { return sia451erz::Datei(Minimal(), "\n"); }});
+    f.push_back({"schluss_2012", [] { return sia451::Datei(Minimal(), "\n"); }});
     f.push_back({"teildatei_2013", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 62, "1");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"teildatei_2013_fr", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 62, "1");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }, {2026, 12, 14, 9, 5, 0}, 2});
     f.push_back({"datentraeger_2014", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 63, "000000000002");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"anzahl_2015", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 46, "0000000000003");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"doppelt_2021", [] {
                      auto r = Minimal(5);
                      r[3] = r[2];
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"reihenfolge_2022", [] {
                      auto r = Minimal(5);
                      std::swap(r[2], r[3]);
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"zeichen_2031", [] {
                      auto r = Minimal(4);
                      r[2] = Ersetze(r[2], 100, "\xB0");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"luecke_2032", [] {
                      auto r = Minimal(4);
                      r[1] = Ersetze(r[1], 5, "x");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"recordtyp_2041", [] {
                      auto r = Minimal(4);
                      r[2] = Ersetze(r[2], 42, "7");
-                     return sia451erz::Datei(r);
+                     return sia451::Datei(r);
                  }});
     f.push_back({"gemischte_zeilenenden", [] {
                      auto r = Minimal(6);
@@ -156,8 +150,8 @@ std::vector<GoldenFall> GoldenFaelle() {
         // that the columns after it stay in place.
         const std::string name = "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC <\xC5\x81\xC3\xB3" "d\xC5\xBA>";
         r[0].replace(92, 30, name + std::string(30 - 19, ' '));
-        r[2] = sia451erz::G2(101, 20, "Stra\xC3\x9F" "e \xC5\x82\xC3\xB3" "d\xC5\xBA");
-        return "\xEF\xBB\xBF" + sia451erz::Datei(r);
+        r[2] = sia451::G2(101, 20, "Stra\xC3\x9F" "e \xC5\x82\xC3\xB3" "d\xC5\xBA");
+        return "\xEF\xBB\xBF" + sia451::Datei(r);
     };
     f.push_back({"utf8_vor_stichtag", utf8});
     f.push_back({"utf8_nach_stichtag", utf8, {2099, 6, 15, 23, 59, 59}});
@@ -178,7 +172,7 @@ TEST_F(XmlDatei, GoldenDateien) {
 }
 
 TEST_F(XmlDatei, OhneBefundKopfOhneFehlerliste) {
-    const std::string x = Pruefe(sia451erz::Datei(Minimal()));
+    const std::string x = Pruefe(sia451::Datei(Minimal()));
     EXPECT_NE(x.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos);
     EXPECT_NE(x.find("</Test></SIA451>"), std::string::npos);
     EXPECT_EQ(x.substr(x.size() - 9), "</SIA451>");
@@ -190,11 +184,11 @@ TEST_F(XmlDatei, OhneBefundKopfOhneFehlerliste) {
 }
 
 TEST_F(XmlDatei, LeereKopfwerteUndVersion0) {
-    sia451erz::Kopfwerte k;
+    sia451::Kopfwerte k;
     k.projektID = "";
     k.projektname = "";
     k.formatversion = "00";
-    const std::string x = Pruefe(sia451erz::Datei({sia451erz::Kopfrecord(k), sia451erz::Endrecord(2)}));
+    const std::string x = Pruefe(sia451::Datei({sia451::Kopfrecord(k), sia451::Endrecord(2)}));
     // Taken untrimmed: blank columns are a value, not an empty one.
     EXPECT_NE(x.find("<Project ID=\"           \">" + std::string(30, ' ') + "</Project>"), std::string::npos);
     EXPECT_NE(x.find("<Fileformat Version=\"451-92.00\">"), std::string::npos);
@@ -257,8 +251,8 @@ TEST_F(XmlDatei, GleicheSchluesselInDerFolgeDesQuicksort) {
 
 TEST_F(XmlDatei, SortierungNachZeilePositionNummer) {
     // Line 1 a B record (no position number), line 2 and 3 G records.
-    SetzeRecords({sia451erz::Kopfrecord(), Record('B').Setze(42, "1"), sia451erz::G2(241, 111100, "x"),
-                  sia451erz::G2(241, 111200, "y"), sia451erz::Endrecord(5)});
+    SetzeRecords({sia451::Kopfrecord(), Record('B').Setze(42, "1"), sia451::G2(241, 111100, "x"),
+                  sia451::G2(241, 111200, "y"), sia451::Endrecord(5)});
     Melde(2041, -1, 0);
     Melde(5001, 3, 0, 241, 111200);
     Melde(4001, 2, 0, 241, 111100);
@@ -289,8 +283,8 @@ TEST_F(XmlDatei, ZeilenAb100000SortierenRichtig) {
 }
 
 TEST_F(XmlDatei, Positionsnummer) {
-    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), Record('G').Setze(2, "2 4").Setze(8, "1 2"),
-                  sia451erz::Endrecord(4)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), Record('G').Setze(2, "2 4").Setze(8, "1 2"),
+                  sia451::Endrecord(4)});
     EXPECT_EQ(Positionsnummer(-1, 0, 5), u"");
     EXPECT_EQ(Positionsnummer(-1, 241, 111100), u"241.111.100");
     EXPECT_EQ(Positionsnummer(-1, 7, 30), u"007.000.030");
@@ -304,7 +298,7 @@ TEST_F(XmlDatei, Positionsnummer) {
 }
 
 TEST_F(XmlDatei, Feldbezeichnung) {
-    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), sia451erz::Endrecord(3)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Endrecord(3)});
     EXPECT_EQ(Feldbezeichnung(0, 5), u"A:2");
     EXPECT_EQ(Feldbezeichnung(0, 256), u"A:24i");
     EXPECT_EQ(Feldbezeichnung(1, 93), u"G2:23");
@@ -319,7 +313,7 @@ TEST_F(XmlDatei, Feldbezeichnung) {
 }
 
 TEST_F(XmlDatei, AttributeIUndF) {
-    SetzeRecords({sia451erz::Kopfrecord(), sia451erz::G2(241, 111100, "x"), sia451erz::Endrecord(3)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Endrecord(3)});
     Melde(2032, -1, 5);              // column at no line: the column
     Melde(3001, 1, 0, 241, 111100);  // 3001: no I
     Melde(4504, 7, 3);               // column at a line without record: no F at all
@@ -359,7 +353,7 @@ TEST_F(XmlDatei, UhrEinmalGelesen) {
 TEST_F(XmlDatei, AnsiBytesUndNichtSchreibbar) {
     Projektname = u"Gr\u00FCnfl\u00E4che \u0141\u00F3d\u017A \u2018x\u2019";
     SpeichereFehlerdatei(BaueFehlerprotokoll(), Fehlerdateipfad);
-    const std::string x = orvalis_test::LiesDatei(Fehlerdateipfad);
+    const std::string x = orvalis_test::ReadBytes(Fehlerdateipfad);
     // ä, ü in Windows-1252; what it cannot hold becomes "?"; ‘ ’ stay in content.
     EXPECT_NE(x.find("Gr\xFCnfl\xE4" "che ?\xF3" "d? \x91x\x92</Project>"), std::string::npos);
 
@@ -382,12 +376,12 @@ TEST_F(XmlDatei, ProgrammSchreibtFehlerdatei) {
     auto r = Minimal();
     r[0] = Ersetze(r[0], 8, "451-93");
     const std::string datei = tmp / "a b.01s";
-    orvalis_test::SchreibeDatei(datei, sia451erz::Datei(r));
+    orvalis_test::WriteBytes(datei, sia451::Datei(r));
     const std::string fehler = tmp / "fehler.xml";
     const int rc = plat::StartProcess(
-        {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + tmp.Pfad()}, true);
+        {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + tmp.path()}, true);
     EXPECT_EQ(rc, 0);
-    std::string x = orvalis_test::LiesDatei(fehler);
+    std::string x = orvalis_test::ReadBytes(fehler);
     // The clock is the real one: compare all but date and time.
     const size_t d = x.find("<Date>");
     const size_t t = x.find("</Time>");

@@ -3,28 +3,27 @@
 // both line ends, and one in UTF-8 with its mark.
 #include "harness.h"
 #include "platform/codepage.h"
-#include "support/sia451_builder.h"
-#include "support/sia451_builder_g.h"
-#include "support/sia451_erzeuger.h"
+#include "support/sia451_beispiel.h"
+#include "support/sia451_realistisch.h"
 
 std::vector<fuzz::Seed> fuzz::Seeds() {
     std::vector<Seed> out;
     out.push_back({"gesamt-v0.01s", sia451::RealistischeGesamtdatei(0).Text()});
     out.push_back({"gesamt-v11.01s", sia451::RealistischeGesamtdatei(11).Text()});
     out.push_back({"strukturen-lf.01s", sia451::RealistischeDatei(0).Text("\n")});
-    out.push_back({"beispiel.01s", sia451erz::Datei(sia451erz::Beispielrecords(30))});
+    out.push_back({"beispiel.01s", sia451::Datei(sia451::Beispielrecords(30))});
 
     // Findings: a character outside the allowed set, a tab in a field, a
     // record type no layout knows, an end record with a wrong count.
-    std::vector<std::string> r = sia451erz::Beispielrecords(12);
-    r[2] = sia451erz::Record('x').Setze(1, r[2]).Setze(100, "\xB0");
-    r[3] = sia451erz::Record('x').Setze(1, r[3]).Setze(50, "\t");
-    r[4] = sia451erz::Record('x').Setze(1, r[4]).Setze(42, "7");
-    r.back() = sia451erz::Endrecord(99);
-    out.push_back({"befunde.01s", sia451erz::Datei(r)});
+    std::vector<std::string> r = sia451::Beispielrecords(12);
+    r[2] = sia451::Record::Roh(r[2]).Setze(100, "\xB0");
+    r[3] = sia451::Record::Roh(r[3]).Setze(50, "\t");
+    r[4] = sia451::Record::Roh(r[4]).Setze(42, "7");
+    r.back() = sia451::Endrecord(99);
+    out.push_back({"befunde.01s", sia451::Datei(r)});
 
     // The same kind of file in UTF-8, with its mark.
-    const std::string dos = sia451erz::Datei(sia451erz::Beispielrecords(6));
+    const std::string dos = sia451::Datei(sia451::Beispielrecords(6));
     out.push_back({"utf8.01s", "\xEF\xBB\xBF" + plat::Utf16ToUtf8(plat::Cp850ToUtf16(dos))});
     return out;
 }

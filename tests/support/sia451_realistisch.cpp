@@ -1,56 +1,62 @@
-#include "support/sia451_builder_g.h"
-
-#include <stdexcept>
+#include "support/sia451_realistisch.h"
 
 namespace sia451 {
 
-std::string MitPruefziffer(const std::string& rumpf) {
-    int32_t summe = 0;
-    int32_t gewicht = 3;
-    for (size_t k = rumpf.size(); k-- > 0;) {
-        const char c = rumpf[k];
-        if (c < '0' || c > '9') throw std::invalid_argument("running number of digits only: " + rumpf);
-        summe += (c - '0') * gewicht;
-        gewicht = gewicht == 3 ? 1 : 3;
+Austauschdatei RealistischeDatei(int32_t formatversion) {
+    Austauschdatei d(formatversion, 1);
+
+    // The five structures: cost types and elements after a standard structure.
+    d.Neu('B', '0').Zahl("B0:2a", 1).Feld("B0:2c", "05").Feld("B0:10", "eKGK");
+    d.Neu('B', '0').Zahl("B0:2a", 2);
+    d.Neu('B', '0').Zahl("B0:2a", 3).Feld("B0:2c", "12").Feld("B0:10", "EKG");
+    d.Neu('B', '0').Zahl("B0:2a", 4);
+    d.Neu('B', '0').Zahl("B0:2a", 5);
+
+    // Cost types.
+    const char* const kag[][2] = {{"211", "Baumeisterarbeiten"}, {"221", "Fenster"}, {"231", "Elektroanlagen"}};
+    for (const auto& k : kag) d.Neu('B', '1').Zahl("B1:2a", 1).Feld("B1:21", k[0]).Feld("B1:23", k[1]);
+
+    // Object structure codes, each with its position locations.
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB1").Feld("B2:23", "Schulhaus").Zahl("B2:20", 1);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB1").Feld("B2:7", "EG").Feld("B2:23", "Erdgeschoss")
+        .Zahl("B2:20", 1);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB1").Feld("B2:7", "OG").Feld("B2:23", "Obergeschoss")
+        .Zahl("B2:20", 2);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB2").Feld("B2:23", "Turnhalle").Zahl("B2:20", 2);
+    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB2").Feld("B2:7", "EG").Feld("B2:23", "Halle")
+        .Zahl("B2:20", 1);
+
+    // Elements.
+    const char* const ekg[][2] = {{"C1", "Bodenplatte"}, {"C2", "Waende"}, {"E1", "Aussenwand"}};
+    for (const auto& e : ekg) d.Neu('B', '3').Zahl("B3:2a", 3).Feld("B3:22", e[0]).Feld("B3:23", e[1]);
+
+    // Installation types.
+    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "HZ01").Feld("B4:23", "Heizung").Zahl("B4:20", 1);
+    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "SAN01").Feld("B4:23", "Sanitaer").Zahl("B4:20", 2);
+
+    // Variant groups with their variants; each group's primary variant is one of them.
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "MAT").Feld("B5:23", "Material").Feld("B5:24c-d", "BET")
+        .Zahl("B5:20", 1);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET").Feld("B6:23", "Beton")
+        .Zahl("B6:20", 1);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "HOL").Feld("B6:23", "Holz")
+        .Zahl("B6:20", 2);
+    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "FAR").Feld("B5:23", "Farbe").Feld("B5:24c-d", "WEI")
+        .Zahl("B5:20", 2);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "FAR").Feld("B6:9", "WEI").Feld("B6:23", "Weiss")
+        .Zahl("B6:20", 1);
+    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "FAR").Feld("B6:9", "GRA").Feld("B6:23", "Grau")
+        .Zahl("B6:20", 2);
+
+    if (formatversion == 0) {
+        // Cost accounts: one exact, one with jokers, one for everything.
+        d.Neu('B', '9').Feld("B9:6", "GEB1").Feld("B9:7", "EG").Feld("B9:21", "211").Feld("B9:22", "C1")
+            .Feld("B9:8", "MAT").Feld("B9:9", "BET").Feld("B9:14", "+").Zahl("B9:15", 1000)
+            .Feld("B9:18", "+").Zahl("B9:19", 12550);
+        d.Neu('B', '9').Feld("B9:6", "GEB*").Feld("B9:21", "2*").Feld("B9:22", "*").Feld("B9:8", "*");
+        d.Neu('B', '9').Feld("B9:6", "*").Feld("B9:21", "*").Feld("B9:22", "*").Feld("B9:8", "*");
     }
-    return rumpf + static_cast<char>('0' + (10 - summe % 10) % 10);
-}
-
-Record& Kapitel(Austauschdatei& d, int32_t kapitel, int32_t jahr, const std::string& titel) {
-    return d.Neu('G', '1').Zahl("G1:2a", kapitel).Zahl("G1:2c", jahr).Feld("G1:23", titel);
-}
-
-Record& Position(Austauschdatei& d, int32_t kapitel, int32_t position, const std::string& titel) {
-    return d.Neu('G', '2').Zahl("G2:2a", kapitel).Zahl("G2:3", position).Feld("G2:23", titel);
-}
-
-Record& Variablenzeile(Austauschdatei& d, int32_t kapitel, int32_t position, int32_t variable, int32_t zeile,
-                       const std::string& text, int32_t einfuegespalte, const std::string& alternative) {
-    Record& r = d.Neu('G', '3')
-                    .Zahl("G3:2a", kapitel)
-                    .Zahl("G3:3", position)
-                    .Zahl("G3:4", variable)
-                    .Zahl("G3:5", zeile)
-                    .Feld("G3:23", text);
-    if (einfuegespalte != 0) r.Zahl("G3:24d", einfuegespalte);
-    if (!alternative.empty()) r.Feld("G3:24c", alternative);
-    return r;
-}
-
-Record& Positionsdaten(Austauschdatei& d, int32_t kapitel, int32_t position, const std::string& einheit,
-                       const std::string& preiszeichen, int64_t preis) {
-    Record& r = d.Neu('G', '5').Zahl("G5:2a", kapitel).Zahl("G5:3", position).Feld("G5:16", einheit);
-    if (!preiszeichen.empty()) r.Feld("G5:18", preiszeichen);
-    if (preis >= 0) r.Zahl("G5:19", preis);
-    return r;
-}
-
-Record& Teilmenge(Austauschdatei& d, int32_t kapitel, int32_t position, const std::string& art) {
-    return d.Neu('G', '6').Zahl("G6:2a", kapitel).Zahl("G6:3", position).Feld("G6:13", art);
-}
-
-Record& Gliederungszuordnung(Austauschdatei& d, int32_t kapitel, int32_t position, int32_t reihenfolge) {
-    return d.Neu('G', '4').Zahl("G4:2a", kapitel).Zahl("G4:3", position).Zahl("G4:24d", reihenfolge);
+    return d;
 }
 
 void ErgaenzeKapitelUndKonditionen(Austauschdatei& d) {

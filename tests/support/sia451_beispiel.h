@@ -1,0 +1,50 @@
+// Sample exchange files as lists of raw records: a header and an end record
+// that pass the technical test, chapters and positions, and the records joined
+// with a chosen line end. For tests that take a file apart record by record
+// (swap two lines, spoil one column), for the benchmark and for the demo.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/sia451_record.h"
+
+namespace sia451 {
+
+struct Kopfwerte {
+    std::string formatversion = "11";  // columns 14 to 15
+    char sprache = '1';                // column 42
+    std::string projektID = "P-4711";
+    std::string projektname = "Schulhaus Bifang";
+    std::string dokumentID = "LV-2026-01";
+    std::string dokumentname = "Baumeisterarbeiten";
+    std::string hersteller = "Muster AG";
+    std::string software = "Devis 2000";
+    std::string datum = "141226";  // DDMMYY
+};
+
+// The header record: interface version 451-92, a bill of quantities for a
+// tender (document code B, status A), one volume of one, covered to column 256.
+Record Kopfrecord(const Kopfwerte& k = Kopfwerte());
+
+// The end record for a file of the given number of records (header and end
+// record included), repeating the project and document of the header.
+Record Endrecord(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
+
+// A chapter record (G1): chapter in columns 2 to 4, the two-digit year of its
+// issue in 6 to 7, its title in 93 on (as long as the title).
+Record G1(int32_t kapitel, std::string_view titel);
+
+// A position record (G2): chapter, six-digit position in columns 8 to 13, text.
+Record G2(int32_t kapitel, int64_t position, std::string_view text);
+
+// The records joined, each followed by the line end.
+std::string Datei(const std::vector<std::string>& records, std::string_view zeilenende = "\r\n");
+
+// A header record, chapters of positions, and the end record: a file of
+// exactly `anzahl` records (at least 3) that passes the technical test. Texts
+// carry umlauts of code page 850 (0x81 u, 0x84 a, 0x94 o with two dots).
+std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
+
+}  // namespace sia451
