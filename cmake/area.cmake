@@ -25,10 +25,14 @@ function(lodrin_area name)
   endif()
 endfunction()
 
-# One test program per area, labelled with the area, from every .cpp in tests/<area>.
+# One test program per area, labelled with the area, from every .cpp in
+# tests/<area> (or the folder DIR names).
 function(lodrin_tests area)
-  cmake_parse_arguments(A "" "TIMEOUT" "LINKS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+  cmake_parse_arguments(A "" "TIMEOUT;DIR" "LINKS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${area})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${A_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()

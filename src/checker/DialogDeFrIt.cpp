@@ -2,16 +2,11 @@
 
 #include <map>
 
-#include "checker/OS_API.h"
-#include "checker/UTF8_Speicherung.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/text.h"
 
 namespace orvalis {
-
-int32_t Dialogsprache = 0;
-std::vector<Dialogtext> Dialogtexte;
-
 namespace {
 
 // Built-in deployment texts, used where the deployment file gives none.
@@ -37,30 +32,18 @@ const char* const kStandard[3][4] = {
 const char* const kAbschnitte[3] = {"de", "fr", "it"};
 const char* const kSchluessel[4] = {"Copyright", "Schutz", "Nutzung", "Verbot"};
 
-std::string gTexteOrdner;
-bool gTexteGelesen = false;
-std::map<std::string, std::string> gTexte;  // "section/key" in lower case -> value
+// Blanks and tabs around a line, a key or a value of the deployment file.
+std::string Getrimmt(const std::string& s) { return plat::Trim(s, " \t"); }
 
-std::string Klein(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Getrimmt(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+}  // namespace
 
 // The deployment file: "[section]" lines and "key=value" lines; lines that
 // begin with "#" or ";" are comments; the first occurrence of a key wins.
-void LeseTexte() {
-    if (gTexteGelesen) return;
-    gTexteGelesen = true;
-    gTexte.clear();
-    const std::string ordner = gTexteOrdner.empty() ? plat::Program().folder : gTexteOrdner;
+void DialogDeFrIt::LeseTexte() {
+    if (texteGelesen_) return;
+    texteGelesen_ = true;
+    texte_.clear();
+    const std::string ordner = texteOrdner_.empty() ? plat::Program().folder : texteOrdner_;
     if (ordner.empty()) return;
     std::string inhalt;
     try {
@@ -82,36 +65,35 @@ void LeseTexte() {
         zeile = Getrimmt(zeile);
         if (zeile.empty() || zeile[0] == '#' || zeile[0] == ';') continue;
         if (zeile.front() == '[' && zeile.back() == ']') {
-            abschnitt = Klein(Getrimmt(zeile.substr(1, zeile.size() - 2)));
+            abschnitt = plat::LowerAscii(Getrimmt(zeile.substr(1, zeile.size() - 2)));
             continue;
         }
         const size_t gleich = zeile.find('=');
         if (gleich == std::string::npos) continue;
-        const std::string schluessel = abschnitt + "/" + Klein(Getrimmt(zeile.substr(0, gleich)));
-        gTexte.emplace(schluessel, Getrimmt(zeile.substr(gleich + 1)));
+        const std::string schluessel = abschnitt + "/" + plat::LowerAscii(Getrimmt(zeile.substr(0, gleich)));
+        texte_.emplace(schluessel, Getrimmt(zeile.substr(gleich + 1)));
     }
 }
 
-std::string Text(const std::string& abschnitt, const std::string& schluessel, const std::string& standard) {
+std::string DialogDeFrIt::Text(const std::string& abschnitt, const std::string& schluessel,
+                               const std::string& standard) {
     LeseTexte();
-    auto it = gTexte.find(Klein(abschnitt) + "/" + Klein(schluessel));
-    return it == gTexte.end() ? standard : it->second;
+    auto it = texte_.find(plat::LowerAscii(abschnitt) + "/" + plat::LowerAscii(schluessel));
+    return it == texte_.end() ? standard : it->second;
 }
 
-}  // namespace
-
-void SetzeTexteOrdner(const std::string& ordner) {
-    gTexteOrdner = ordner;
-    gTexteGelesen = false;
-    gTexte.clear();
+void DialogDeFrIt::SetzeTexteOrdner(const std::string& ordner) {
+    texteOrdner_ = ordner;
+    texteGelesen_ = false;
+    texte_.clear();
 }
 
-void NeuerDialogtext(const std::string& deutsch, const std::string& franzoesisch,
+void DialogDeFrIt::NeuerDialogtext(const std::string& deutsch, const std::string& franzoesisch,
                      const std::string& italienisch) {
     Dialogtexte.push_back({deutsch, franzoesisch, italienisch});
 }
 
-void LadeDialogtexte() {
+void DialogDeFrIt::LadeDialogtexte() {
     Dialogtexte.clear();
     NeuerDialogtext("Schreibt Fehlerprotokoll", "Journal des erreurs - Transcription en cours",
                     "Scrittura protocollo errori");
@@ -134,12 +116,12 @@ void LadeDialogtexte() {
     NeuerDialogtext("OK", "OK", "OK");
 }
 
-void SetzeSprache(int32_t sprache) {
+void DialogDeFrIt::SetzeSprache(int32_t sprache) {
     Dialogsprache = sprache;
     LadeDialogtexte();
 }
 
-std::string Uebersetze(const std::string& text) {
+std::string DialogDeFrIt::Uebersetze(const std::string& text) const {
     if (Dialogsprache == 1) return text;
     if (text.empty()) return text;
     if (Dialogsprache < 1 || Dialogsprache > 3) return text;
@@ -148,7 +130,7 @@ std::string Uebersetze(const std::string& text) {
     return text;
 }
 
-std::string Nutzungshinweis() {
+std::string DialogDeFrIt::Nutzungshinweis() {
     if (Dialogsprache < 1 || Dialogsprache > 3) Dialogsprache = 1;
     const int i = Dialogsprache - 1;
     std::string r;
@@ -159,10 +141,6 @@ std::string Nutzungshinweis() {
     return r;
 }
 
-std::string Programmhersteller() { return Text("Hersteller", "Name", ""); }
-
-std::u16string KonvertiereText(const std::u16string& text) {
-    return Utf8Datei ? Utf8NachUnicode(text) : OemNachAnsi(text);
-}
+std::string DialogDeFrIt::Programmhersteller() { return Text("Hersteller", "Name", ""); }
 
 }  // namespace orvalis

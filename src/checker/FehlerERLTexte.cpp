@@ -11,10 +11,6 @@ extern const char* const kFehlertexteDaten;  // generated from fehlertexte.tsv
 
 namespace {
 
-// Rows collected while the table is being built.
-std::vector<std::string> gZeilen;
-FehlertexteFueller gFueller = nullptr;
-
 [[noreturn]] void Datenfehler(std::string_view was, std::string_view zeile) {
     std::fprintf(stderr, "ORVALIS: faulty row in the error-text table (%.*s): %.*s\n",
                  static_cast<int>(was.size()), was.data(), static_cast<int>(zeile.size()),
@@ -40,9 +36,7 @@ std::vector<std::string_view> Teile(std::string_view text, char trenner) {
 
 const char* FehlertexteDaten() { return kFehlertexteDaten; }
 
-void SetzeFehlertexteFueller(FehlertexteFueller fueller) { gFueller = fueller; }
-
-void NeuerFehlertext(const std::string& schluessel, const std::string& deutsch,
+void NeuerFehlertext(Fehlertextzeilen& zeilen, const std::string& schluessel, const std::string& deutsch,
                      const std::string& franzoesisch, const std::string& italienisch) {
     std::vector<std::string_view> teile = Teile(schluessel, '|');
     if (teile.size() != 3) Datenfehler("key", schluessel);
@@ -55,10 +49,10 @@ void NeuerFehlertext(const std::string& schluessel, const std::string& deutsch,
     zeile.append(deutsch).push_back(FehlerFeldTrenner);
     zeile.append(franzoesisch).push_back(FehlerFeldTrenner);
     zeile.append(italienisch);
-    gZeilen.push_back(std::move(zeile));
+    zeilen.push_back(std::move(zeile));
 }
 
-void FuelleFehlertexte() {
+void FuelleFehlertexte(Fehlertextzeilen& zeilen) {
     std::string_view daten(kFehlertexteDaten);
     bool kopfzeile = true;
     while (!daten.empty()) {
@@ -76,35 +70,29 @@ void FuelleFehlertexte() {
         if (felder.size() != 6) Datenfehler("field count", zeile);
         std::string schluessel;
         schluessel.append(felder[0]).append("|").append(felder[1]).append("|").append(felder[2]);
-        NeuerFehlertext(schluessel, std::string(felder[3]), std::string(felder[4]),
+        NeuerFehlertext(zeilen, schluessel, std::string(felder[3]), std::string(felder[4]),
                         std::string(felder[5]));
     }
 }
 
-std::string Fehlertexte() {
-    gZeilen.clear();
+std::string Fehlertexte(FehlertexteFueller fueller) {
     try {
-        gZeilen.reserve(251);
-        if (gFueller)
-            gFueller();
-        else
-            FuelleFehlertexte();
+        Fehlertextzeilen zeilen;
+        zeilen.reserve(251);
+        fueller(zeilen);
         std::size_t laenge = 1;
-        for (const std::string& z : gZeilen) laenge += z.size() + 1;
+        for (const std::string& z : zeilen) laenge += z.size() + 1;
         std::string tabelle;
         tabelle.reserve(laenge);
         tabelle.push_back(FehlerZeilenTrenner);
-        for (const std::string& z : gZeilen) {
+        for (const std::string& z : zeilen) {
             tabelle.append(z);
             tabelle.push_back(FehlerZeilenTrenner);
         }
-        gZeilen.clear();
-        gZeilen.shrink_to_fit();
         return tabelle;
     } catch (...) {
-        // The table counts as loaded all the same: every lookup then finds nothing.
-        gZeilen.clear();
-        gZeilen.shrink_to_fit();
+        // The rows collected so far are dropped; the caller counts the table as
+        // loaded all the same, so every lookup then finds nothing.
         return std::string();
     }
 }

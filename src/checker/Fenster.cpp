@@ -1,105 +1,53 @@
 #include "checker/Fenster.h"
 
-#include <cstdio>
-
-#include "checker/DialogDeFrIt.h"
-#include "checker/Main_Start.h"
-#include "checker/TestDaten.h"
-#include "checker/frmInfo.h"
-#include "checker/frmORVALIS.h"
+#include "checker/Konsolenfenster.h"
+#include "checker/Laufzustand.h"
 #include "platform/ui.h"
 
 namespace orvalis {
 namespace {
 
-Fensterfabrik gFensterfabrik;
-Infofabrik gInfofabrik;
-
-void Ausgeben(const std::string& zeile) {
-    std::fputs(zeile.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+Fensterfabriken& QtFabriken() {
+    static Fensterfabriken fabriken;
+    return fabriken;
 }
 
-// The progress window of a run without a display: it prints its caption and
-// every text put into it to standard error. Ctrl+C stands for its Abbrechen
-// button (the console interface asks the question on the terminal).
-class Konsolenfortschritt : public Fortschrittsanzeige {
-public:
-    void Laden() override {}
-    void Zeigen() override {
-        plat::ConsoleUi::InstallInterruptHandler();
-        Ausgeben(kFenstertitel);
-    }
-    void Schliessen() override {}
-    void SetzeText(Anzeigefeld feld, const std::string& text) override {
-        if (!text.empty()) {
-            switch (feld) {
-                case Anzeigefeld::Austauschdatei: Ausgeben(Uebersetze("Austauschdatei") + ": " + text); break;
-                case Anzeigefeld::Projekt: Ausgeben(Uebersetze("Projekt") + ": " + text); break;
-                case Anzeigefeld::Dokument: Ausgeben(Uebersetze("Dokument") + ": " + text); break;
-                case Anzeigefeld::Fortschritt: Ausgeben(text); break;
-            }
-        }
-        PruefeUnterbrechung();
-    }
-    int32_t Balkenspurbreite() const override { return 7155 - 60; }
-    void SetzeBalken(bool, int32_t) override { PruefeUnterbrechung(); }
-    void BalkenNeuZeichnen() override {}
-
-private:
-    static void PruefeUnterbrechung() {
-        if (plat::ConsoleUi::TakeInterrupt()) cmdAbbrechen_Click();
-    }
-};
-
-// The about box of a run without a display: its texts, printed.
-class Konsoleninfo : public Infoanzeige {
-public:
-    void Laden() override {
-        text_ = std::string(kFenstertitel) + "\n" +
-                Uebersetze("Dieses Programm testet Austauschdateien gemäss IfA'92") + "\n\n";
-        std::string hinweis = Nutzungshinweis();
-        for (size_t p; (p = hinweis.find("\r\n")) != std::string::npos;) hinweis.replace(p, 2, "\n");
-        text_ += hinweis + "\n\n" + Uebersetze("Programmhersteller") + ":   " + Programmhersteller();
-        plat::CurrentUi().DoEvents();
-    }
-    void ZeigeModal() override { Ausgeben(text_); }
-
-private:
-    std::string text_;
-};
+bool QtOberflaeche() { return plat::CurrentUi().Kind() == "qt"; }
 
 }  // namespace
 
-bool QtFensterVerfuegbar() { return plat::CurrentUi().Kind() == "qt"; }
+void RegistriereQtFensterfabriken(Fensterfabriken fabriken) { QtFabriken() = std::move(fabriken); }
 
-std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster() {
-    if (gFensterfabrik) return gFensterfabrik();
-    if (QtFensterVerfuegbar()) return std::make_unique<FrmORVALIS>();
-    return std::make_unique<Konsolenfortschritt>();
+std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf) {
+    if (lauf.Fenster.Fortschritt) return lauf.Fenster.Fortschritt(lauf.Dialog, Knoepfe(lauf));
+    if (QtOberflaeche() && QtFabriken().Fortschritt) return QtFabriken().Fortschritt(lauf.Dialog, Knoepfe(lauf));
+    return NeuesKonsolenfenster(lauf.Dialog, Knoepfe(lauf));
 }
 
-std::unique_ptr<Infoanzeige> NeueInfoanzeige() {
-    if (gInfofabrik) return gInfofabrik();
-    if (QtFensterVerfuegbar()) return std::make_unique<FrmInfo>();
-    return std::make_unique<Konsoleninfo>();
+std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf) {
+    if (lauf.Fenster.Info) return lauf.Fenster.Info(lauf.Dialog);
+    if (QtOberflaeche() && QtFabriken().Info) return QtFabriken().Info(lauf.Dialog);
+    return NeueKonsoleninfo(lauf.Dialog);
 }
 
-void SetzeFensterfabrik(Fensterfabrik fabrik) { gFensterfabrik = std::move(fabrik); }
-void SetzeInfofabrik(Infofabrik fabrik) { gInfofabrik = std::move(fabrik); }
+Fensterknoepfe Knoepfe(Laufzustand& lauf) {
+    Fensterknoepfe k;
+    k.Info = [&lauf] { cmdInfo_Click(lauf); };
+    k.Abbrechen = [&lauf] { cmdAbbrechen_Click(lauf); };
+    return k;
+}
 
-void cmdInfo_Click() {
-    std::unique_ptr<Infoanzeige> box = NeueInfoanzeige();
+void cmdInfo_Click(Laufzustand& lauf) {
+    std::unique_ptr<Infoanzeige> box = NeueInfoanzeige(lauf);
     box->Laden();
     box->ZeigeModal();
 }
 
-void cmdAbbrechen_Click() {
-    if (OhneDialog) return;
-    const int antwort = plat::CurrentUi().MsgBox(Uebersetze("Soll der Test abgebrochen werden?"),
+void cmdAbbrechen_Click(Laufzustand& lauf) {
+    if (lauf.OhneDialog) return;
+    const int antwort = plat::CurrentUi().MsgBox(lauf.Dialog.Uebersetze("Soll der Test abgebrochen werden?"),
                                                  plat::vbYesNo | plat::vbDefaultButton2, "");
-    if (antwort == plat::vbYes) Abbruch = true;
+    if (antwort == plat::vbYes) lauf.Abbruch = true;
 }
 
 }  // namespace orvalis

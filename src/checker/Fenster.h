@@ -1,7 +1,8 @@
 // The two windows of the checker behind a small interface: the progress window
 // (frmORVALIS) and the about box (frmInfo). A run with a display gets the Qt
-// windows, a run without one prints the window texts to standard error, and
-// tests install scripted windows. A silent run creates neither.
+// windows, when they were registered; a run without one gets the console
+// windows, which print their texts to standard error; tests give the run
+// scripted windows. A silent run creates neither. Nothing here names Qt.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,12 @@
 #include <string>
 
 namespace orvalis {
+
+class DialogDeFrIt;
+struct Laufzustand;
+
+// Caption of both windows; not translated.
+inline constexpr const char* kFenstertitel = "NVK-Test: SIA451";
 
 // The labels of the progress window that the run fills.
 enum class Anzeigefeld { Austauschdatei, Projekt, Dokument, Fortschritt };
@@ -42,28 +49,38 @@ public:
     virtual void ZeigeModal() = 0;
 };
 
-using Fensterfabrik = std::function<std::unique_ptr<Fortschrittsanzeige>()>;
-using Infofabrik = std::function<std::unique_ptr<Infoanzeige>()>;
+// What the buttons of the progress window do (its close box asks like
+// Abbrechen).
+struct Fensterknoepfe {
+    std::function<void()> Info;
+    std::function<void()> Abbrechen;
+};
 
-// New windows as the run needs them: Qt with a display, the console otherwise,
-// or what a test installed (nullptr restores the default choice).
-std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster();
-std::unique_ptr<Infoanzeige> NeueInfoanzeige();
-void SetzeFensterfabrik(Fensterfabrik fabrik);
-void SetzeInfofabrik(Infofabrik fabrik);
+// Makers of the windows: from the window texts of the run (and, for the
+// progress window, what its buttons do).
+using Fensterfabrik = std::function<std::unique_ptr<Fortschrittsanzeige>(DialogDeFrIt&, Fensterknoepfe)>;
+using Infofabrik = std::function<std::unique_ptr<Infoanzeige>(DialogDeFrIt&)>;
+struct Fensterfabriken {
+    Fensterfabrik Fortschritt;
+    Infofabrik Info;
+};
 
-// True when the windows of this run are Qt windows (a display is present); the
-// first call of a run with a display makes the application object.
-bool QtFensterVerfuegbar();
+// Registered by the Qt windows when the program links them: used when the
+// interface in use is Qt. Registering creates no window and no application.
+void RegistriereQtFensterfabriken(Fensterfabriken fabriken);
 
-// The buttons of the progress window, whichever implementation shows it.
+// New windows of the run: those the run was given (Laufzustand::Fenster), else
+// the registered Qt windows when the interface in use is Qt, else the console
+// windows.
+std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf);
+std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf);
+
+// The buttons of the progress window of the run.
+Fensterknoepfe Knoepfe(Laufzustand& lauf);
 // Info: a new about box, loaded and shown modal.
-void cmdInfo_Click();
+void cmdInfo_Click(Laufzustand& lauf);
 // Abbrechen: asks whether the test shall stop (Yes / No, No the default, no
 // icon, no caption of its own); Yes sets Abbruch. Nothing in a silent run.
-void cmdAbbrechen_Click();
-
-// Caption of both windows; not translated.
-inline constexpr const char* kFenstertitel = "NVK-Test: SIA451";
+void cmdAbbrechen_Click(Laufzustand& lauf);
 
 }  // namespace orvalis

@@ -1,23 +1,16 @@
-// The start of the checker: the command line, the check of its four
-// parameters, the message on bad parameters, the test run with its progress
-// window, and the procedures that put text and progress into that window.
+// The start of the checker: the command line, the message on bad parameters,
+// and the run itself: the reference list in special mode, or the test run
+// with its progress window.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "checker/Fenster.h"
+#include "checker/Test.h"
 
 namespace orvalis {
 
-// The version of the checker written into the error file: "3.5".
-extern std::string Programmversion;
-// The user confirmed that the test shall stop. False at start-up; once true it
-// stays true, and the run ends at the next point where it is read.
-extern bool Abbruch;
-// The progress window of this run; none in a silent run.
-extern std::unique_ptr<Fortschrittsanzeige> Fortschrittsfenster;
+struct Laufzustand;
 
 // Exit status of the program: 0 when the output file was written (findings in
 // the exchange file included).
@@ -28,15 +21,13 @@ enum Exitstatus : int {
     ExitAbgebrochen = 3,       // the user stopped the test; no error file by design
 };
 
-// The start procedure; returns the exit status.
-int Main();
 // What main() calls: sets the program's name and version, rebuilds the command
-// line from the arguments and runs Main.
+// line from the arguments and runs Main on a new run state.
 int Start(int argc, char** argv);
 
-// The command line as the checker reads it: the text after the program name.
-void SetzeBefehlszeile(const std::string& text);
-const std::string& Befehlszeile();
+// The start procedure on the run state, whose Befehlszeile is set; the stages
+// are the checker's own unless a test gives others. Returns the exit status.
+int Main(Laufzustand& lauf, const Teststufen& stufen = EchteStufen());
 
 // Rebuilds, from the arguments the system handed over (already split and
 // unquoted), the text the checker's own splitter expects: the arguments joined
@@ -49,26 +40,8 @@ std::string BaueBefehlszeile(const std::vector<std::string>& argumente);
 // run of blanks like one), the quotes stay in the tokens, tabs do not separate.
 // An empty command line gives one empty token.
 std::vector<std::string> TrenneAufrufparameter(const std::string& befehlszeile);
-// The tokens of Befehlszeile().
-std::vector<std::string> TrenneAufrufparameter();
 
 // The text of the message on bad parameters for the number rc (1001 to 1006).
-std::string Parametermeldung(int32_t rc);
-
-// The procedures that fill the progress window; they do nothing in a silent run.
-void ZeigeAustauschdatei(const std::string& text);
-void ZeigeProjekt(const std::string& text);
-void ZeigeDokument(const std::string& text);
-void ZeigeFortschrittText(const std::string& text, int32_t maximum);
-void ZeigeAustauschdatei(const std::u16string& text);
-void ZeigeProjekt(const std::u16string& text);
-void ZeigeDokument(const std::u16string& text);
-void ZeigeFortschrittText(const std::u16string& text, int32_t maximum);
-void ZeigeFortschritt(int32_t wert);
-void ZeichneFortschrittsbalken(int32_t wert, bool setzeMaximum);
-
-// Tests: everything of this module back to its start value (the run state of
-// TestDaten, the error list and the window included).
-void ResetLauf();
+std::string Parametermeldung(Laufzustand& lauf, int32_t rc);
 
 }  // namespace orvalis

@@ -36,4 +36,8 @@ std::u16string Utf8NachUnicode(const std::u16string& zeile) {
     }
 }
 
+std::u16string KonvertiereText(bool utf8Datei, const std::u16string& text) {
+    return utf8Datei ? Utf8NachUnicode(text) : OemNachAnsi(text);
+}
+
 }  // namespace orvalis

@@ -21,4 +21,8 @@ std::u16string OemNachAnsi(const std::u16string& zeile);
 // An empty line, or one that cannot be decoded, gives the empty text.
 std::u16string Utf8NachUnicode(const std::u16string& zeile);
 
+// A record of the exchange file as the later stages read it: decoded from
+// UTF-8 for a file with the mark, converted from the DOS code page otherwise.
+std::u16string KonvertiereText(bool utf8Datei, const std::u16string& text);
+
 }  // namespace orvalis

@@ -1,6 +1,8 @@
 #include "checker/SIA451Felder.h"
 
-#include "checker/TestDaten.h"
+#include "checker/Laufzustand.h"
+#include "platform/codepage.h"
+#include "platform/vbnum.h"
 
 namespace orvalis {
 namespace {
@@ -211,9 +213,6 @@ const Zeile kZeilen[] = {
     {u"Z:24h-i", 208, 49},
 };
 
-std::vector<std::u16string> gFeldtabelle;
-bool gGebaut = false;
-
 bool IstB9(const Zeile& z) { return z.feld[0] == u'B' && z.feld[1] == u'9'; }
 
 std::u16string Zahl(int32_t n) {
@@ -228,20 +227,22 @@ std::u16string FeldInhalt(const std::u16string& text, int32_t start, int32_t len
     return text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
 }
 
-void BaueFelddefinitionen(std::vector<std::u16string>& tabelle) {
-    tabelle.clear();
-    for (const Zeile& z : kZeilen) {
-        if (IstB9(z) && Formatversion != 0) continue;
-        tabelle.push_back(std::u16string(z.feld) + u'\t' + Zahl(z.start) + u'\t' + Zahl(z.laenge));
+double ZahlAusSpalten(const std::u16string& record, int32_t start, int32_t laenge, bool& ok) {
+    ok = true;
+    try {
+        return plat::Val(plat::Utf16ToUtf8(FeldInhalt(record, start, laenge)));
+    } catch (...) {
+        ok = false;
+        return 0;
     }
 }
 
-std::vector<std::u16string> Felddefinitionen() {
-    if (!gGebaut) {
-        BaueFelddefinitionen(gFeldtabelle);
-        gGebaut = true;
-    }
-    return gFeldtabelle;
+std::u16string Recordschluessel(const std::u16string& record) {
+    std::u16string schluessel;
+    if (!record.empty() && (record[0] == u'A' || record[0] == u'Z')) return record.substr(0, 1) + u':';
+    if (!record.empty()) schluessel.push_back(record[0]);
+    if (record.size() >= 42) schluessel.push_back(record[41]);
+    return schluessel;
 }
 
 bool ZerlegeFelddefinition(const std::u16string& zeile, Felddefinition& ergebnis) {
@@ -267,9 +268,44 @@ bool ZerlegeFelddefinition(const std::u16string& zeile, Felddefinition& ergebnis
     return true;
 }
 
-void ResetFeldtabelle() {
-    gFeldtabelle.clear();
-    gGebaut = false;
+Recordlayout::Recordlayout(int32_t formatversion) {
+    for (const Zeile& z : kZeilen) {
+        if (IstB9(z) && formatversion != 0) continue;
+        zeilen_.push_back(std::u16string(z.feld) + u'\t' + Zahl(z.start) + u'\t' + Zahl(z.laenge));
+        Felddefinition f;
+        f.Feld = z.feld;
+        f.Start = z.start;
+        f.Laenge = z.laenge;
+        felder_.push_back(f);
+        jeSchluessel_[f.Feld.substr(0, 2)].push_back(f);
+    }
 }
+
+const std::vector<Felddefinition>& Recordlayout::FelderVon(const std::u16string& schluessel) const {
+    static const std::vector<Felddefinition> keine;
+    auto it = jeSchluessel_.find(schluessel);
+    return it == jeSchluessel_.end() ? keine : it->second;
+}
+
+const Felddefinition* Recordlayout::FeldAnSpalte(const std::u16string& schluessel, int32_t spalte) const {
+    auto deckt = [spalte](const Felddefinition& f) {
+        return f.Start <= spalte && static_cast<int64_t>(spalte) < static_cast<int64_t>(f.Start) + f.Laenge;
+    };
+    if (schluessel.size() == 2) {
+        for (const Felddefinition& f : FelderVon(schluessel))
+            if (deckt(f)) return &f;
+        return nullptr;
+    }
+    for (const Felddefinition& f : felder_)
+        if (f.Feld.compare(0, schluessel.size(), schluessel) == 0 && deckt(f)) return &f;
+    return nullptr;
+}
+
+const Recordlayout& Layout(Laufzustand& lauf) {
+    if (!lauf.Feldtabelle) lauf.Feldtabelle.emplace(lauf.Formatversion);
+    return *lauf.Feldtabelle;
+}
+
+const std::vector<std::u16string>& Felddefinitionen(Laufzustand& lauf) { return Layout(lauf).Zeilen(); }
 
 }  // namespace orvalis

@@ -4,6 +4,6 @@
 
 namespace orvalis {
 
-void Spezialfunktion(const std::string&, int32_t, const std::string&, const std::string&) {}
+void Spezialfunktion(Laufzustand&, const std::string&, int32_t, const std::string&, const std::string&) {}
 
 }  // namespace orvalis

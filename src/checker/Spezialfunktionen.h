@@ -5,9 +5,11 @@
 
 namespace orvalis {
 
+struct Laufzustand;
+
 // Writes the list selected by the code ("1" the catalogue chapters, "9" all
 // error numbers) to the output path; any other code writes nothing.
-void Spezialfunktion(const std::string& code, int32_t sprache, const std::string& ausgabepfad,
+void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string& veravuvpfad);
 
 }  // namespace orvalis

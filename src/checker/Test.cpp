@@ -1,51 +1,42 @@
 #include "checker/Test.h"
 
-#include "checker/DialogDeFrIt.h"
-#include "checker/Main_Start.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
-#include "checker/TestInhalt.h"
+#include "checker/Fortschritt.h"
+#include "checker/Laufzustand.h"
+#include "checker/TestFehler_Protokoll.h"
+#include "checker/TestInhalt_Ablauf.h"
 #include "checker/TestTechnisch.h"
 #include "checker/TestVeravuv.h"
 #include "platform/files.h"
 
 namespace orvalis {
-namespace {
 
 Teststufen EchteStufen() {
     Teststufen s;
-    s.TechnischerTest = [] { return TechnischerTest(); };
-    s.TesteInhalt = [] { TesteInhalt(); };
-    s.TesteVeravuv = [] { TesteVeravuv(); };
-    s.SchreibeFehlerprotokoll = [] { SchreibeFehlerprotokoll(); };
+    s.TechnischerTest = [](Laufzustand& lauf) { return TechnischerTest(lauf); };
+    s.TesteInhalt = [](Laufzustand& lauf) { TesteInhalt(lauf); };
+    s.TesteVeravuv = [](Laufzustand& lauf) { TesteVeravuv(lauf); };
+    s.SchreibeFehlerprotokoll = [](Laufzustand& lauf) { SchreibeFehlerprotokoll(lauf); };
     return s;
 }
 
-Teststufen gStufen = EchteStufen();
+void Testablauf(Laufzustand& lauf, const Teststufen& stufen) {
+    ZeigeAustauschdatei(lauf, plat::NativePath(lauf.Austauschdateipfad));
+    ZeigeProjekt(lauf, std::u16string());
+    ZeigeDokument(lauf, std::u16string());
+    ZeigeFortschrittText(lauf, std::string(), 0);
 
-}  // namespace
-
-Teststufen& Stufen() { return gStufen; }
-void ResetTeststufen() { gStufen = EchteStufen(); }
-
-void Testablauf() {
-    ZeigeAustauschdatei(plat::NativePath(Austauschdateipfad));
-    ZeigeProjekt(std::string());
-    ZeigeDokument(std::string());
-    ZeigeFortschrittText(std::string(), 0);
-
-    const bool ok = gStufen.TechnischerTest();
+    const bool ok = stufen.TechnischerTest(lauf);
     if (ok) {
-        if (Abbruch) return;
-        gStufen.TesteInhalt();
-        if (Abbruch) return;
-        if (Veravuvmodus != 0) gStufen.TesteVeravuv();
-        if (Abbruch) return;
-        ZeigeFortschrittText(Uebersetze("Schreibt Fehlerprotokoll"), 0);
-        gStufen.SchreibeFehlerprotokoll();
-        ZeigeFortschrittText(std::string(), 0);
-    } else if (!Abbruch) {
-        gStufen.SchreibeFehlerprotokoll();
+        if (lauf.Abbruch) return;
+        stufen.TesteInhalt(lauf);
+        if (lauf.Abbruch) return;
+        if (lauf.Veravuvmodus != 0) stufen.TesteVeravuv(lauf);
+        if (lauf.Abbruch) return;
+        ZeigeFortschrittText(lauf, lauf.Dialog.Uebersetze("Schreibt Fehlerprotokoll"), 0);
+        stufen.SchreibeFehlerprotokoll(lauf);
+        ZeigeFortschrittText(lauf, std::string(), 0);
+    } else if (!lauf.Abbruch) {
+        stufen.SchreibeFehlerprotokoll(lauf);
     }
 }
 

@@ -5,20 +5,22 @@
 
 namespace orvalis {
 
-// Runs the test stages and writes the error file. Abbruch is read after the
+struct Laufzustand;
+
+// The stages the sequence runs. A test may replace one to stage a finding or
+// an abort at a chosen point.
+struct Teststufen {
+    std::function<bool(Laufzustand&)> TechnischerTest;
+    std::function<void(Laufzustand&)> TesteInhalt;
+    std::function<void(Laufzustand&)> TesteVeravuv;
+    std::function<void(Laufzustand&)> SchreibeFehlerprotokoll;
+};
+// The checker's own stages.
+Teststufen EchteStufen();
+
+// Runs the stages and writes the error file. Abbruch is read after the
 // technical test, after the content test and after the catalogue comparison;
 // an aborted run writes no error file.
-void Testablauf();
-
-// The stages the sequence runs. They are the real stages; tests may replace one
-// to stage a finding or an abort at a chosen point.
-struct Teststufen {
-    std::function<bool()> TechnischerTest;
-    std::function<void()> TesteInhalt;
-    std::function<void()> TesteVeravuv;
-    std::function<void()> SchreibeFehlerprotokoll;
-};
-Teststufen& Stufen();
-void ResetTeststufen();
+void Testablauf(Laufzustand& lauf, const Teststufen& stufen = EchteStufen());
 
 }  // namespace orvalis

@@ -5,17 +5,13 @@
 // field of its column) and the kind and text of its number. Both are looked up
 // through indexes made once per file (line -> first record, number -> row of
 // the error-text table), which give what a search from the start would give.
-#include <cstdint>
-#include <map>
+#include "checker/TestFehler_Protokoll.h"
+
 #include <unordered_map>
 #include <vector>
 
-#include "checker/FehlerDatei.h"
-#include "checker/FehlerERL.h"
-#include "checker/Main_Start.h"
+#include "checker/Laufzustand.h"
 #include "checker/SIA451Felder.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "checker/Zusatzfunktionen.h"
 #include "checker/mpXML.h"
 #include "platform/codepage.h"
@@ -41,52 +37,23 @@ std::u16string Mid(const std::u16string& s, size_t start, size_t len) {
 // are no line numbers, and no line has a record.
 class Zeilenindex {
 public:
-    Zeilenindex() {
-        int64_t n = std::min<int64_t>(Zeilenanzahl, static_cast<int64_t>(Zeilennummern.size()));
-        n = std::min<int64_t>(n, static_cast<int64_t>(Zeilen.size()));
+    explicit Zeilenindex(const Laufzustand& lauf) : zeilen_(lauf.Zeilen) {
+        int64_t n = std::min<int64_t>(lauf.Zeilenanzahl, static_cast<int64_t>(lauf.Zeilennummern.size()));
+        n = std::min<int64_t>(n, static_cast<int64_t>(lauf.Zeilen.size()));
         if (n < 0) n = 0;
         erste_.reserve(static_cast<size_t>(n));
-        for (int64_t i = 0; i < n; ++i) erste_.emplace(Zeilennummern[static_cast<size_t>(i)], static_cast<int32_t>(i));
+        for (int64_t i = 0; i < n; ++i)
+            erste_.emplace(lauf.Zeilennummern[static_cast<size_t>(i)], static_cast<int32_t>(i));
     }
     // The record of the line, or nullptr.
     const std::u16string* Record(int32_t zeile) const {
         auto it = erste_.find(zeile);
-        return it == erste_.end() ? nullptr : &Zeilen[static_cast<size_t>(it->second)];
+        return it == erste_.end() ? nullptr : &zeilen_[static_cast<size_t>(it->second)];
     }
 
 private:
+    const std::vector<std::u16string>& zeilen_;
     std::unordered_map<int32_t, int32_t> erste_;
-};
-
-// The layout rows whose field reference begins with a record key, in table
-// order, made once per key.
-class Feldindex {
-public:
-    Feldindex() {
-        for (const std::u16string& z : Felddefinitionen()) {
-            Felddefinition f;
-            if (ZerlegeFelddefinition(z, f)) zeilen_.push_back(f);
-        }
-    }
-    std::u16string Bezeichnung(const std::u16string& schluessel, int32_t spalte) {
-        auto it = jeSchluessel_.find(schluessel);
-        if (it == jeSchluessel_.end()) {
-            std::vector<size_t> passend;
-            for (size_t k = 0; k < zeilen_.size(); ++k)
-                if (zeilen_[k].Feld.compare(0, schluessel.size(), schluessel) == 0) passend.push_back(k);
-            it = jeSchluessel_.emplace(schluessel, std::move(passend)).first;
-        }
-        for (size_t k : it->second) {
-            const Felddefinition& f = zeilen_[k];
-            if (f.Start <= spalte && static_cast<int64_t>(spalte) < static_cast<int64_t>(f.Start) + f.Laenge)
-                return f.Feld;
-        }
-        return Dezimal(spalte);
-    }
-
-private:
-    std::vector<Felddefinition> zeilen_;
-    std::map<std::u16string, std::vector<size_t>> jeSchluessel_;
 };
 
 // Kind, field and text of a number in the run's language, looked up once.
@@ -95,17 +62,20 @@ struct Fehlerzeile {
 };
 class Fehlerindex {
 public:
+    Fehlerindex(FehlerERL& tabelle, int32_t sprache) : tabelle_(tabelle), sprache_(sprache) {}
     const Fehlerzeile& Zeile(int32_t nummer) {
         auto it = zeilen_.find(nummer);
         if (it != zeilen_.end()) return it->second;
         Fehlerzeile z;
-        z.art = U(FehlerArt(nummer));
-        z.feld = U(FehlerFeld(nummer));
-        z.text = U(FehlerText(nummer, Sprache));
+        z.art = U(tabelle_.FehlerArt(nummer));
+        z.feld = U(tabelle_.FehlerFeld(nummer));
+        z.text = U(tabelle_.FehlerText(nummer, sprache_));
         return zeilen_.emplace(nummer, std::move(z)).first->second;
     }
 
 private:
+    FehlerERL& tabelle_;
+    int32_t sprache_;
     std::unordered_map<int32_t, Fehlerzeile> zeilen_;
 };
 
@@ -138,8 +108,11 @@ std::u16string PositionsnummerMit(const Zeilenindex& index, int32_t zeile, int32
         }
         const std::u16string* rec = index.Record(zeile);
         if (!rec || rec->empty() || (*rec)[0] != u'G') return {};
-        const double k = plat::Val(plat::Utf16ToUtf8(FeldInhalt(*rec, 2, 3)));
-        const double p = plat::Val(plat::Utf16ToUtf8(FeldInhalt(*rec, 8, 6)));
+        bool ok = true;
+        const double k = ZahlAusSpalten(*rec, 2, 3, ok);
+        if (!ok) return {};
+        const double p = ZahlAusSpalten(*rec, 8, 6, ok);
+        if (!ok) return {};
         const int32_t gerundet = plat::CLng(1000000000.0 + k * 1000000.0 + p);
         return PositionAusZiffern(Dezimal(gerundet));
     } catch (...) {
@@ -147,17 +120,12 @@ std::u16string PositionsnummerMit(const Zeilenindex& index, int32_t zeile, int32
     }
 }
 
-std::u16string FeldbezeichnungMit(const Zeilenindex& index, Feldindex& felder, int32_t zeile, int32_t spalte) {
+std::u16string FeldbezeichnungMit(const Zeilenindex& index, const Recordlayout& layout, int32_t zeile,
+                                  int32_t spalte) {
     const std::u16string* rec = index.Record(zeile);
     if (!rec) return {};
-    std::u16string schluessel;
-    if (!rec->empty() && ((*rec)[0] == u'A' || (*rec)[0] == u'Z')) {
-        schluessel = rec->substr(0, 1) + u':';
-    } else {
-        if (!rec->empty()) schluessel.push_back((*rec)[0]);
-        if (rec->size() >= 42) schluessel.push_back((*rec)[41]);
-    }
-    return felder.Bezeichnung(schluessel, spalte);
+    const Felddefinition* f = layout.FeldAnSpalte(Recordschluessel(*rec), spalte);
+    return f ? f->Feld : Dezimal(spalte);
 }
 
 // The sort key of an entry: its line (none after every line), its position
@@ -178,8 +146,7 @@ struct Fehlerschluessel {
 constexpr int64_t kOhneZeile = INT64_MAX;
 constexpr int64_t kOhnePosition = 999999999;
 
-void SortiereMit(const Zeilenindex& index) {
-    std::vector<FehlerEintrag>& liste = Fehlereintraege;
+void SortiereMit(std::vector<FehlerEintrag>& liste, const Zeilenindex& index) {
     std::vector<Fehlerschluessel> schluessel;
     schluessel.reserve(liste.size());
     for (const FehlerEintrag& e : liste) {
@@ -214,29 +181,22 @@ std::u16string XmlElementMitAttribut(const std::u16string& name, const std::u16s
            u"\">" + text + u"</" + name + u">";
 }
 
-std::u16string Positionsnummer(int32_t zeile, int32_t kapitel, int32_t position) {
-    const Zeilenindex index;
-    return PositionsnummerMit(index, zeile, kapitel, position);
+std::u16string Positionsnummer(const Laufzustand& lauf, int32_t zeile, int32_t kapitel, int32_t position) {
+    return PositionsnummerMit(Zeilenindex(lauf), zeile, kapitel, position);
 }
 
-std::u16string Feldbezeichnung(int32_t zeile, int32_t spalte) {
-    const Zeilenindex index;
-    Feldindex felder;
-    return FeldbezeichnungMit(index, felder, zeile, spalte);
+std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte) {
+    return FeldbezeichnungMit(Zeilenindex(lauf), Layout(lauf), zeile, spalte);
 }
 
-void SortiereFehler() {
-    const Zeilenindex index;
-    SortiereMit(index);
-}
+void SortiereFehler(Laufzustand& lauf) { SortiereMit(lauf.Fehlereintraege, Zeilenindex(lauf)); }
 
-std::u16string BaueFehlerprotokoll() {
-    Fehlerindex texte;
-    const size_t anzahl = std::min<size_t>(Fehlereintraege.size(),
-                                           Fehleranzahl > 0 ? static_cast<size_t>(Fehleranzahl) : 0);
+std::u16string BaueFehlerprotokoll(Laufzustand& lauf) {
+    Fehlerindex texte(lauf.Fehlertabelle, lauf.Sprache);
+    std::vector<FehlerEintrag>& eintraege = lauf.Fehlereintraege;
     int64_t fehler = 0, warnungen = 0;
-    for (size_t k = 0; k < anzahl; ++k) {
-        if (texte.Zeile(Fehlereintraege[k].Nummer).art == u"B")
+    for (const FehlerEintrag& e : eintraege) {
+        if (texte.Zeile(e.Nummer).art == u"B")
             ++warnungen;
         else
             ++fehler;
@@ -252,25 +212,24 @@ std::u16string BaueFehlerprotokoll() {
     doc += u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
     doc += u"<SIA451>";
     doc += u"<Test>";
-    doc += XmlElementMitAttribut(u"Project", Projektname, u"ID", ProjektID);
-    doc += XmlElementMitAttribut(u"Document", Dokumentname, u"ID", DokumentID);
+    doc += XmlElementMitAttribut(u"Project", lauf.Projektname, u"ID", lauf.ProjektID);
+    doc += XmlElementMitAttribut(u"Document", lauf.Dokumentname, u"ID", lauf.DokumentID);
     doc += XmlElement(u"Date", datum);
     doc += XmlElement(u"Time", zeit);
     doc += XmlElement(u"Errors", Dezimal(fehler));
     doc += XmlElement(u"Warnings", Dezimal(warnungen));
-    doc += XmlElementMitAttribut(u"Software", Softwarename, u"Manufacturer", Softwarehersteller);
-    doc += XmlElementMitAttribut(u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(Formatversion));
-    doc += XmlElementMitAttribut(u"Testprogram", u"ORVALIS", u"Version", U(Programmversion));
+    doc += XmlElementMitAttribut(u"Software", lauf.Softwarename, u"Manufacturer", lauf.Softwarehersteller);
+    doc += XmlElementMitAttribut(u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(lauf.Formatversion));
+    doc += XmlElementMitAttribut(u"Testprogram", u"ORVALIS", u"Version", U(lauf.Programmversion));
     doc += u"</Test>";
 
-    if (Fehleranzahl >= 1) {
-        const Zeilenindex index;
-        Feldindex felder;
-        SortiereMit(index);
+    if (!eintraege.empty()) {
+        const Zeilenindex index(lauf);
+        const Recordlayout& layout = Layout(lauf);
+        SortiereMit(eintraege, index);
         const mpXML xml;
         doc += u"<Errors>";
-        for (size_t k = 0; k < anzahl; ++k) {
-            const FehlerEintrag& e = Fehlereintraege[k];
+        for (const FehlerEintrag& e : eintraege) {
             const Fehlerzeile& z = texte.Zeile(e.Nummer);
             std::u16string element = xml.createElement(u"Error");
             if (e.Zeile >= 0) xml.setAttribute(u"L", Dezimal(static_cast<int64_t>(e.Zeile) + 1), element);
@@ -283,7 +242,7 @@ std::u16string BaueFehlerprotokoll() {
             if (e.Spalte == 0)
                 feld = z.feld;
             else if (e.Spalte > 0)
-                feld = e.Zeile < 0 ? Dezimal(e.Spalte) : FeldbezeichnungMit(index, felder, e.Zeile, e.Spalte);
+                feld = e.Zeile < 0 ? Dezimal(e.Spalte) : FeldbezeichnungMit(index, layout, e.Zeile, e.Spalte);
             if (!feld.empty()) xml.setAttribute(u"F", feld, element);
             xml.setAttribute(u"T", z.text, element);
             doc += element;
@@ -302,6 +261,8 @@ void SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
     }
 }
 
-void SchreibeFehlerprotokoll() { SpeichereFehlerdatei(BaueFehlerprotokoll(), Fehlerdateipfad); }
+void SchreibeFehlerprotokoll(Laufzustand& lauf) {
+    SpeichereFehlerdatei(BaueFehlerprotokoll(lauf), lauf.Fehlerdateipfad);
+}
 
 }  // namespace orvalis

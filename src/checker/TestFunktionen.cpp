@@ -19,6 +19,17 @@ bool JokerGleich(const std::u16string& wert, const std::u16string& muster) {
     return wert.compare(0, stern, muster, 0, stern) == 0;
 }
 
+bool EinerVon(const std::u16string& wert, const char16_t* buchstaben) {
+    if (wert.size() != 1) return false;
+    for (const char16_t* p = buchstaben; *p; ++p)
+        if (*p == wert[0]) return true;
+    return false;
+}
+
+bool IstVorzeichen(const std::u16string& s) { return s == u"+" || s == u"-"; }
+
+bool HatStern(const std::u16string& code) { return code.find(u'*') != std::u16string::npos; }
+
 bool PruefzifferGueltig(const std::u16string& laufnummer) {
     if (laufnummer.empty()) return false;
     const char16_t pruefziffer = laufnummer.back();

@@ -1,6 +1,6 @@
 // Small tests on numbers and codes that the content test and the catalogue
-// comparison share: reserve chapters and positions, the joker comparison and
-// the check digit of running numbers.
+// comparison share: reserve chapters and positions, the joker comparison,
+// single letters and signs, and the check digit of running numbers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +18,13 @@ bool IstReservePosition(int32_t position);
 // "*" value and pattern must be equal. A "*" in the value is an ordinary
 // character.
 bool JokerGleich(const std::u16string& wert, const std::u16string& muster);
+
+// A single character, one of the letters ('A' is one of "ABC", "AB" is none).
+bool EinerVon(const std::u16string& wert, const char16_t* buchstaben);
+// "+" or "-".
+bool IstVorzeichen(const std::u16string& s);
+// The code holds a "*" anywhere.
+bool HatStern(const std::u16string& code);
 
 // The mod-10 check digit with the weights 3 and 1 (as in GS1 numbers): the last
 // character is the check digit of the digits before it. Anything that is not a

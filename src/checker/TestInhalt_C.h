@@ -1,25 +1,16 @@
-// What the tests of the condition records (C0, C1, C5) keep: whether the
-// conditions total was seen, and the conditions with their assignments, which
-// link a C5 record to its C1 record. Nothing after the content test reads them.
+// The tests of the condition records: the conditions total (C0), the
+// conditions (C1) and their assignments to structure codes and chapters (C5).
+// Each tests AktuellerRecord with AktuelleZeile set by the driver; the
+// conditions are kept in Konditionsliste, which links a C5 record to its C1
+// record.
 #pragma once
-#include <cstdint>
-#include <vector>
 
 namespace orvalis {
 
-struct KonditionszuordnungEintrag {
-    int32_t Reihenfolge = 0;  // sequence of the C5 record, 0 none
-};
-struct KonditionEintrag {
-    int32_t Kondition = 0;    // condition id
-    int32_t Stufe = 0;        // level
-    std::vector<KonditionszuordnungEintrag> Zuordnungen;
-};
+struct Laufzustand;
 
-// A C0 record has been tested.
-extern bool KonditionenTotalVorhanden;
-// One entry per C1 record, in the order tested, duplicates included. Only the
-// C tests add to it; LoescheKonditionsdaten (Inhaltstest.h) empties it.
-extern std::vector<KonditionEintrag> Konditionsliste;
+void TesteKonditionenTotal(Laufzustand& lauf);     // C0
+void TesteKondition(Laufzustand& lauf);            // C1
+void TesteKonditionszuordnung(Laufzustand& lauf);  // C5
 
 }  // namespace orvalis

@@ -1,20 +1,16 @@
-// The test of the position tree: the finished chapter list as a whole, after
-// the last G record. Its findings belong to no line of the file; each one
-// carries the chapter and the position it concerns, set just before it is
-// reported (and left standing afterwards, as every test leaves them).
-#include "checker/Inhaltstest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/TestInhalt_Positionsbaum.h"
+
+#include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt.h"
 
 namespace orvalis {
 namespace {
 
-void Melde(int32_t nummer, int32_t kapitel, int32_t position) {
-    AktuellesKapitel = kapitel;
-    AktuellePosition = position;
-    MeldeFehler(nummer);
+void Melde(Laufzustand& lauf, int32_t nummer, int32_t kapitel, int32_t position) {
+    lauf.AktuellesKapitel = kapitel;
+    lauf.AktuellePosition = position;
+    MeldeFehler(lauf, nummer);
 }
 
 // The last position number that lies under a title position.
@@ -38,8 +34,8 @@ bool HatReservetext(const PositionEintrag& p) {
 }
 
 // Title positions that have positions under them.
-void PruefeTitelpositionen() {
-    for (const KapitelEintrag& k : Kapitelliste) {
+void PruefeTitelpositionen(Laufzustand& lauf) {
+    for (const KapitelEintrag& k : lauf.Kapitelliste) {
         if (IstReserveKapitel(k.Nummer)) continue;
         // Walked from the last position to the first, o is the one that follows
         // in list order.
@@ -50,9 +46,9 @@ void PruefeTitelpositionen() {
             if (t % 10 == 0) {
                 const int32_t u = Bereichsende(t);
                 if (t < o && o < u) {
-                    if (p.Variablen.empty() && !IstReservePosition(t)) Melde(4711, k.Nummer, t);
+                    if (p.Variablen.empty() && !IstReservePosition(t)) Melde(lauf, 4711, k.Nummer, t);
                     // Preliminary remarks are assigned on end nodes only.
-                    if (!p.Gliederungszuordnungen.empty()) Melde(4731, k.Nummer, t);
+                    if (!p.Gliederungszuordnungen.empty()) Melde(lauf, 4731, k.Nummer, t);
                 }
             }
             o = t;
@@ -60,36 +56,36 @@ void PruefeTitelpositionen() {
     }
 }
 
-void PruefeReservetexte() {
-    for (const KapitelEintrag& k : Kapitelliste) {
+void PruefeReservetexte(Laufzustand& lauf) {
+    for (const KapitelEintrag& k : lauf.Kapitelliste) {
         const bool reservekapitel = IstReserveKapitel(k.Nummer);
         for (const PositionEintrag& p : k.Positionen) {
             if (!reservekapitel && !IstReservePosition(p.Nummer)) continue;
-            if (!HatReservetext(p)) Melde(4721, k.Nummer, p.Nummer);
+            if (!HatReservetext(p)) Melde(lauf, 4721, k.Nummer, p.Nummer);
         }
     }
 }
 
 // A remark position names a position of the same chapter.
-void PruefeBemerkungsverweise() {
-    for (size_t ki = 0; ki < Kapitelliste.size(); ++ki) {
-        const KapitelEintrag& k = Kapitelliste[ki];
+void PruefeBemerkungsverweise(Laufzustand& lauf) {
+    for (size_t ki = 0; ki < lauf.Kapitelliste.size(); ++ki) {
+        const KapitelEintrag& k = lauf.Kapitelliste[ki];
         for (const PositionEintrag& p : k.Positionen)
             for (const TeilmengeEintrag& t : p.Teilmengen) {
                 if (t.Bemerkungsposition == 0) continue;
-                if (SuchePosition(static_cast<int32_t>(ki), t.Bemerkungsposition) < 0)
-                    Melde(4741, k.Nummer, p.Nummer);
+                if (SuchePosition(lauf, static_cast<int32_t>(ki), t.Bemerkungsposition) < 0)
+                    Melde(lauf, 4741, k.Nummer, p.Nummer);
             }
     }
 }
 
 }  // namespace
 
-void TestePositionsbaum() {
-    AktuelleZeile = -1;
-    PruefeTitelpositionen();
-    PruefeReservetexte();
-    PruefeBemerkungsverweise();
+void TestePositionsbaum(Laufzustand& lauf) {
+    lauf.AktuelleZeile = -1;
+    PruefeTitelpositionen(lauf);
+    PruefeReservetexte(lauf);
+    PruefeBemerkungsverweise(lauf);
 }
 
 }  // namespace orvalis

@@ -1,24 +1,22 @@
-// The technical test of the exchange file, and the check of the command-line
-// parameters with the probe of the error file.
+// The technical test of the exchange file: reads it (TestTechnisch_Leser.h),
+// checks the header and end records, the uniqueness and the order of the
+// records by their sort keys, and every record against the record layout
+// (TestTechnisch_Record.h).
 #pragma once
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace orvalis {
 
-// Checks the tokens in a fixed order; 0 when the parameters are good, else the
-// number of the first problem (1001 to 1006). Sets the parameter values of the
-// run state, Sprache, OhneDialog, Spezialmodus and Veravuvmodus.
-int32_t PruefeAufrufparameter(const std::vector<std::string>& tokens);
-
-// True when no file can be created at Fehlerdateipfad. The probe creates the
-// file only where nothing stands under that name, and removes only what it
-// created itself.
-bool TesteFehlerdatei();
+struct Laufzustand;
 
 // Reads the exchange file and tests its structure; true when the content tests
 // may run.
-bool TechnischerTest();
+bool TechnischerTest(Laufzustand& lauf);
+
+// The 56-character sort key of a record (fourteen pieces of fixed columns,
+// each padded with blanks on the right).
+std::u16string Sortierschluessel(const std::u16string& record);
+// True when column 1 is "U".
+bool IstURecord(const std::u16string& record);
 
 }  // namespace orvalis

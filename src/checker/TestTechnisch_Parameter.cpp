@@ -1,21 +1,12 @@
-// The check of the four command-line parameters and the probe of the error file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "checker/TestTechnisch_Parameter.h"
 
-#include "checker/TestDaten.h"
-#include "checker/TestTechnisch.h"
+#include "checker/Laufzustand.h"
 #include "checker/Zusatzfunktionen.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orvalis {
 namespace {
-
-std::string Klein(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // A value enclosed in double quotes loses its first and its last character,
 // whatever the last one is. A value that is a single double quote becomes empty.
@@ -26,58 +17,58 @@ void EntferneAnfuehrungszeichen(std::string& wert) {
 
 }  // namespace
 
-int32_t PruefeAufrufparameter(const std::vector<std::string>& tokens) {
+int32_t PruefeAufrufparameter(Laufzustand& lauf, const std::vector<std::string>& tokens) {
     for (const std::string& token : tokens) {
         const size_t gleich = token.find('=');
         if (gleich == std::string::npos) return 1001;
-        const std::string name = Klein(token.substr(0, gleich));
+        const std::string name = plat::LowerAscii(token.substr(0, gleich));
         const std::string wert = token.substr(gleich + 1);
-        if (name == "file") Austauschdateipfad = wert;
-        else if (name == "dialog") Dialogparameter = wert;
-        else if (name == "errorfile") Fehlerdateipfad = wert;
-        else if (name == "catalog") Veravuvpfad = wert;
+        if (name == "file") lauf.Austauschdateipfad = wert;
+        else if (name == "dialog") lauf.Dialogparameter = wert;
+        else if (name == "errorfile") lauf.Fehlerdateipfad = wert;
+        else if (name == "catalog") lauf.Veravuvpfad = wert;
         else return 1002;
     }
-    if (Austauschdateipfad.empty()) return 1001;
+    if (lauf.Austauschdateipfad.empty()) return 1001;
 
-    EntferneAnfuehrungszeichen(Austauschdateipfad);
-    EntferneAnfuehrungszeichen(Dialogparameter);
-    EntferneAnfuehrungszeichen(Fehlerdateipfad);
-    EntferneAnfuehrungszeichen(Veravuvpfad);
+    EntferneAnfuehrungszeichen(lauf.Austauschdateipfad);
+    EntferneAnfuehrungszeichen(lauf.Dialogparameter);
+    EntferneAnfuehrungszeichen(lauf.Fehlerdateipfad);
+    EntferneAnfuehrungszeichen(lauf.Veravuvpfad);
 
-    OhneDialog = false;
-    const std::string dialog = Klein(Dialogparameter);
-    if (dialog == "de") Sprache = 1;
-    else if (dialog == "fr") Sprache = 2;
-    else if (dialog == "it") Sprache = 3;
-    else if (dialog == "de-") { Sprache = 1; OhneDialog = true; }
-    else if (dialog == "fr-") { Sprache = 2; OhneDialog = true; }
-    else if (dialog == "it-") { Sprache = 3; OhneDialog = true; }
+    lauf.OhneDialog = false;
+    const std::string dialog = plat::LowerAscii(lauf.Dialogparameter);
+    if (dialog == "de") lauf.Sprache = 1;
+    else if (dialog == "fr") lauf.Sprache = 2;
+    else if (dialog == "it") lauf.Sprache = 3;
+    else if (dialog == "de-") { lauf.Sprache = 1; lauf.OhneDialog = true; }
+    else if (dialog == "fr-") { lauf.Sprache = 2; lauf.OhneDialog = true; }
+    else if (dialog == "it-") { lauf.Sprache = 3; lauf.OhneDialog = true; }
     else return 1004;
 
-    if (!Austauschdateipfad.empty() && Austauschdateipfad[0] == '*') Spezialmodus = true;
-    else if (!FileExists(Austauschdateipfad)) return 1003;
+    if (!lauf.Austauschdateipfad.empty() && lauf.Austauschdateipfad[0] == '*') lauf.Spezialmodus = true;
+    else if (!FileExists(lauf.Austauschdateipfad)) return 1003;
 
-    if (Fehlerdateipfad.empty() || FileExists(Fehlerdateipfad) || TesteFehlerdatei()) return 1005;
+    if (lauf.Fehlerdateipfad.empty() || FileExists(lauf.Fehlerdateipfad) || TesteFehlerdatei(lauf)) return 1005;
 
-    if (Veravuvpfad.empty()) {
-        Veravuvmodus = 0;
+    if (lauf.Veravuvpfad.empty()) {
+        lauf.Veravuvmodus = 0;
         return 1006;
     }
-    if (DirectoryExists(Veravuvpfad)) Veravuvmodus = 1;
-    else if (FileExists(Veravuvpfad)) Veravuvmodus = 2;
+    if (DirectoryExists(lauf.Veravuvpfad)) lauf.Veravuvmodus = 1;
+    else if (FileExists(lauf.Veravuvpfad)) lauf.Veravuvmodus = 2;
     else return 1006;
     return 0;
 }
 
-bool TesteFehlerdatei() {
+bool TesteFehlerdatei(const Laufzustand& lauf) {
     // The probe must leave the disk as it found it. Creating with "create or
     // truncate" and deleting afterwards would empty and remove whatever stood
     // under the name without being seen as a file (a hidden file, a device, the
     // target of a link). So the file is created only where no name exists, no
     // link is followed, and only the very file the probe created is removed.
     // A name with "*" or "?" is a pattern, never the name of an error file.
-    const std::string& pfad = Fehlerdateipfad;
+    const std::string& pfad = lauf.Fehlerdateipfad;
     if (pfad.find_first_of("*?") != std::string::npos) return true;
     const plat::FileSystem& dateien = plat::Files();
     plat::FileStatus erstellt;

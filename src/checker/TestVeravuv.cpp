@@ -4,6 +4,6 @@
 
 namespace orvalis {
 
-void TesteVeravuv() {}
+void TesteVeravuv(Laufzustand&) {}
 
 }  // namespace orvalis

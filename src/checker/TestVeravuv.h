@@ -3,8 +3,10 @@
 
 namespace orvalis {
 
+struct Laufzustand;
+
 // Compares every chapter of the file with the catalogue; reads Abbruch after
 // each chapter and stops there.
-void TesteVeravuv();
+void TesteVeravuv(Laufzustand& lauf);
 
 }  // namespace orvalis

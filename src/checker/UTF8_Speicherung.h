@@ -8,13 +8,11 @@
 
 namespace orvalis {
 
-// True when the first line of the exchange file began with the mark.
-extern bool Utf8Datei;
-
 // Looks for the mark at the start of the first line as read (one character per
-// byte), removes it when present and sets Utf8Datei. The result says whether a
-// file of the encoding found is accepted at the current local date and time
-// (the clock of the platform layer, so tests can fix it).
-bool PruefeUtf8Kennung(std::u16string& zeile);
+// byte), removes it when present and sets utf8Datei (Laufzustand::Utf8Datei):
+// true when the line began with the mark. The result says whether a file of
+// the encoding found is accepted at the current local date and time (the
+// clock of the platform layer, so tests can fix it).
+bool PruefeUtf8Kennung(std::u16string& zeile, bool& utf8Datei);
 
 }  // namespace orvalis

@@ -2,10 +2,8 @@
 
 #include <cstdlib>
 
-#include "checker/TechnischerTest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
-#include "checker/TestInhalt.h"
+#include "checker/TestFehler_Protokoll.h"
+#include "checker/TestInhalt_Ablauf.h"
 #include "checker/TestTechnisch.h"
 
 namespace orvalis_test {
@@ -29,19 +27,13 @@ void VergleicheMitGolden(const fs::path& pfad, const std::string& ist) {
 }
 
 void Lauf::SetUp() {
-    orvalis::ResetLauf();
     ui = std::make_shared<plat::ScriptedUi>();
     plat::SetUi(ui);
-    orvalis::SetzeFensterfabrik(nullptr);
-    orvalis::SetzeInfofabrik(nullptr);
-    orvalis::SetzeTexteOrdner(tmp.path());
+    lauf.Dialog.SetzeTexteOrdner(tmp.path());
 }
 
 void Lauf::TearDown() {
-    orvalis::ResetLauf();
-    orvalis::SetzeFensterfabrik(nullptr);
-    orvalis::SetzeInfofabrik(nullptr);
-    orvalis::SetzeTexteOrdner("");
+    lauf.Zuruecksetzen();
     plat::SetUi(nullptr);
     plat::SetClock(nullptr);
 }
@@ -56,9 +48,9 @@ std::ostream& operator<<(std::ostream& aus, const Befund& b) {
                << " pos " << b.position << "}";
 }
 
-std::vector<Befund> Befunde() {
+std::vector<Befund> Befunde(const orvalis::Laufzustand& lauf) {
     std::vector<Befund> liste;
-    for (const orvalis::FehlerEintrag& e : orvalis::Fehlereintraege)
+    for (const orvalis::FehlerEintrag& e : lauf.Fehlereintraege)
         liste.push_back(Befund{e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
     return liste;
 }
@@ -75,17 +67,17 @@ std::u16string AlsRecord(const sia451::Record& r) {
     return s;
 }
 
-std::vector<Befund> Pruefe(const sia451::Austauschdatei& datei, const std::string& pfad, bool* technischOk) {
+std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::Austauschdatei& datei, const std::string& pfad,
+                           bool* technischOk) {
     WriteBytes(pfad, datei.Text());
-    orvalis::ResetLauf();
-    orvalis::LoescheInhaltsdaten();
-    orvalis::Austauschdateipfad = pfad;
-    orvalis::Sprache = 1;
-    orvalis::OhneDialog = true;
-    const bool ok = orvalis::TechnischerTest();
+    lauf.Zuruecksetzen();
+    lauf.Austauschdateipfad = pfad;
+    lauf.Sprache = 1;
+    lauf.OhneDialog = true;
+    const bool ok = orvalis::TechnischerTest(lauf);
     if (technischOk) *technischOk = ok;
-    if (ok) orvalis::TesteInhalt();
-    return Befunde();
+    if (ok) orvalis::TesteInhalt(lauf);
+    return Befunde(lauf);
 }
 
 }  // namespace orvalis_test
@@ -94,7 +86,7 @@ namespace content_test {
 
 std::vector<Befund> Inhalt::Pruefe(const Austauschdatei& d) {
     bool ok = false;
-    std::vector<Befund> b = orvalis_test::Pruefe(d, tmp / "test.01s", &ok);
+    std::vector<Befund> b = orvalis_test::Pruefe(lauf, d, tmp / "test.01s", &ok);
     EXPECT_TRUE(ok) << "technical test refused the fixture";
     return b;
 }
@@ -107,10 +99,10 @@ void Fehlerdatei::SetUp() {
 
 std::string Fehlerdatei::Fehlerdatei_(const Austauschdatei& d) {
     Pruefe(d);
-    orvalis::Programmversion = "3.5";
-    orvalis::Fehlerdateipfad = tmp / "fehler.xml";
-    orvalis::SchreibeFehlerprotokoll();
-    return orvalis_test::ReadBytes(orvalis::Fehlerdateipfad);
+    lauf.Programmversion = "3.5";
+    lauf.Fehlerdateipfad = tmp / "fehler.xml";
+    orvalis::SchreibeFehlerprotokoll(lauf);
+    return orvalis_test::ReadBytes(lauf.Fehlerdateipfad);
 }
 
 void Fehlerdatei::VergleicheGolden(const std::string& name, const Austauschdatei& d) {

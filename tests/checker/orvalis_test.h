@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "checker/DialogDeFrIt.h"
 #include "checker/Fenster.h"
-#include "checker/Main_Start.h"
-#include "checker/TestInhalt.h"
+#include "checker/Laufzustand.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"
 #include "support/sia451_beispiel.h"
@@ -35,13 +33,15 @@ fs::path GoldenOrdner(const std::string& unterordner = "");
 // instead (to be looked through before it is kept).
 void VergleicheMitGolden(const fs::path& pfad, const std::string& ist);
 
-// Every case starts from an empty run with a scripted interface.
+// Every case starts from an empty run with a scripted interface; the
+// deployment texts are looked for in the case's temporary folder.
 class Lauf : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     std::shared_ptr<plat::ScriptedUi> ui;
     TempFolder tmp{"orvalis"};
+    orvalis::Laufzustand lauf;
 };
 
 // A progress window that records what the run does with it.
@@ -81,16 +81,16 @@ struct Befund {
 std::ostream& operator<<(std::ostream& aus, const Befund& b);
 
 // The findings of the error list as they stand.
-std::vector<Befund> Befunde();
+std::vector<Befund> Befunde(const orvalis::Laufzustand& lauf);
 // Only the numbers, in order.
 std::vector<int32_t> Nummern(const std::vector<Befund>& befunde);
 
 // The whole check of a file up to the content test, in this process: writes
 // the file as pfad, starts a silent run in German with the file (the run state
-// and the error list emptied first), runs the technical test and, when it
-// passes, the content test. Answers the findings in the order reported and
-// sets technischOk when the pointer is given.
-std::vector<Befund> Pruefe(const sia451::Austauschdatei& datei, const std::string& pfad,
+// back to its start first), runs the technical test and, when it passes, the
+// content test. Answers the findings in the order reported and sets
+// technischOk when the pointer is given.
+std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::Austauschdatei& datei, const std::string& pfad,
                            bool* technischOk = nullptr);
 
 // The record as the checker holds it after the technical test (one character
@@ -113,6 +113,7 @@ protected:
     // The findings of the whole check of the file; the technical test must pass.
     std::vector<Befund> Pruefe(const Austauschdatei& d);
     std::vector<int32_t> Nummern(const Austauschdatei& d) { return orvalis_test::Nummern(Pruefe(d)); }
+    std::vector<Befund> Befunde() const { return orvalis_test::Befunde(lauf); }
     // A finding without column on a line.
     static Befund B(int32_t nummer, int32_t zeile, int32_t spalte = 0) { return Befund{nummer, zeile, spalte, 0, 0}; }
 };

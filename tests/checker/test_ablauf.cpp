@@ -6,9 +6,9 @@
 #include <csignal>
 
 #include "checker/Fenster.h"
+#include "checker/Fortschritt.h"
+#include "checker/Main_Start.h"
 #include "checker/Test.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "orvalis_test.h"
 
 using namespace orvalis;
@@ -21,24 +21,29 @@ protected:
     void SetUp() override {
         Lauf::SetUp();
         protokoll = std::make_shared<SkriptFenster::Protokoll>();
-        auto p = protokoll;
-        SetzeFensterfabrik([p] { return std::make_unique<SkriptFenster>(p); });
-        Stufen().TechnischerTest = [this] { stufen.push_back("technisch"); return technischOk; };
-        Stufen().TesteInhalt = [this] { stufen.push_back("inhalt"); if (abbruchIn == "inhalt") cmdAbbrechen_Click(); };
-        Stufen().TesteVeravuv = [this] { stufen.push_back("veravuv"); if (abbruchIn == "veravuv") cmdAbbrechen_Click(); };
-        Stufen().SchreibeFehlerprotokoll = [this] {
+        SkriptFensterGeben();
+        teststufen.TechnischerTest = [this](Laufzustand&) { stufen.push_back("technisch"); return technischOk; };
+        teststufen.TesteInhalt = [this](Laufzustand& l) { stufen.push_back("inhalt"); if (abbruchIn == "inhalt") cmdAbbrechen_Click(l); };
+        teststufen.TesteVeravuv = [this](Laufzustand& l) { stufen.push_back("veravuv"); if (abbruchIn == "veravuv") cmdAbbrechen_Click(l); };
+        teststufen.SchreibeFehlerprotokoll = [this](Laufzustand& l) {
             stufen.push_back("schreibe");
-            if (schreibt) WriteBytes(Fehlerdateipfad, "<?xml?>");
+            if (schreibt) WriteBytes(l.Fehlerdateipfad, "<?xml?>");
         };
         datei = tmp / "x.01s";
         WriteBytes(datei, "A");
         ::mkdir((tmp / "kat").c_str(), 0755);
         fehler = tmp / "out.xml";
     }
+    // The run's progress windows are scripted windows that record into protokoll.
+    void SkriptFensterGeben() {
+        auto p = protokoll;
+        lauf.Fenster.Fortschritt = [p](DialogDeFrIt&, Fensterknoepfe) { return std::make_unique<SkriptFenster>(p); };
+    }
     std::string Zeile(const std::string& dialog) {
         return "file=" + datei + " dialog=" + dialog + " errorfile=" + fehler + " catalog=" + tmp / "kat";
     }
     std::shared_ptr<SkriptFenster::Protokoll> protokoll;
+    Teststufen teststufen = EchteStufen();
     std::vector<std::string> stufen;
     bool technischOk = true;
     bool schreibt = true;
@@ -47,10 +52,10 @@ protected:
 };
 
 TEST_F(Ablauf, StufenInIhrerReihenfolge) {
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitOk);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitOk);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "inhalt", "veravuv", "schreibe"}));
-    EXPECT_EQ(Programmversion, "3.5");
+    EXPECT_EQ(lauf.Programmversion, "3.5");
     EXPECT_TRUE(fs::exists(fehler));
     // The window: loaded, shown, filled, closed.
     const auto& a = protokoll->aufrufe;
@@ -61,13 +66,13 @@ TEST_F(Ablauf, StufenInIhrerReihenfolge) {
     EXPECT_EQ(a[3], "Text:Projekt:");
     EXPECT_EQ(a.back(), "Schliessen");
     EXPECT_NE(std::find(a.begin(), a.end(), "Text:Fortschritt:Schreibt Fehlerprotokoll"), a.end());
-    EXPECT_FALSE(Fortschrittsfenster);
+    EXPECT_FALSE(lauf.Fortschrittsfenster);
     EXPECT_TRUE(ui->boxes.empty());
 }
 
 TEST_F(Ablauf, FranzoesischerSchrittText) {
-    SetzeBefehlszeile(Zeile("fr"));
-    EXPECT_EQ(Main(), ExitOk);
+    lauf.Befehlszeile = (Zeile("fr"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitOk);
     const auto& a = protokoll->aufrufe;
     EXPECT_NE(std::find(a.begin(), a.end(), "Text:Fortschritt:Journal des erreurs - Transcription en cours"),
               a.end());
@@ -75,8 +80,8 @@ TEST_F(Ablauf, FranzoesischerSchrittText) {
 
 TEST_F(Ablauf, TechnischerTestStopptDieInhaltstests) {
     technischOk = false;
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitOk);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitOk);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "schreibe"}));
     const auto& a = protokoll->aufrufe;
     EXPECT_EQ(std::find(a.begin(), a.end(), "Text:Fortschritt:Schreibt Fehlerprotokoll"), a.end());
@@ -85,8 +90,8 @@ TEST_F(Ablauf, TechnischerTestStopptDieInhaltstests) {
 TEST_F(Ablauf, AbbruchNeinAendertNichts) {
     abbruchIn = "inhalt";
     ui->answers = {plat::vbNo};
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitOk);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitOk);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "inhalt", "veravuv", "schreibe"}));
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].prompt, "Soll der Test abgebrochen werden?");
@@ -97,9 +102,9 @@ TEST_F(Ablauf, AbbruchNeinAendertNichts) {
 TEST_F(Ablauf, AbbruchJaImInhaltstest) {
     abbruchIn = "inhalt";
     ui->answers = {plat::vbYes};
-    SetzeBefehlszeile(Zeile("it"));
-    EXPECT_EQ(Main(), ExitAbgebrochen);
-    EXPECT_TRUE(Abbruch);
+    lauf.Befehlszeile = (Zeile("it"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitAbgebrochen);
+    EXPECT_TRUE(lauf.Abbruch);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "inhalt"}));
     EXPECT_FALSE(fs::exists(fehler));
     EXPECT_EQ(ui->boxes.at(0).prompt, "Il test deve venir interrotto?");
@@ -109,44 +114,44 @@ TEST_F(Ablauf, AbbruchJaImInhaltstest) {
 TEST_F(Ablauf, AbbruchJaImKatalogvergleich) {
     abbruchIn = "veravuv";
     ui->answers = {plat::vbYes};
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitAbgebrochen);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitAbgebrochen);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "inhalt", "veravuv"}));
     EXPECT_FALSE(fs::exists(fehler));
 }
 
 TEST_F(Ablauf, AbbruchImTechnischenTestOhneFehlerdatei) {
-    Stufen().TechnischerTest = [this] {
+    teststufen.TechnischerTest = [this](Laufzustand& l) {
         stufen.push_back("technisch");
-        cmdAbbrechen_Click();
+        cmdAbbrechen_Click(l);
         return false;
     };
     ui->answers = {plat::vbYes};
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitAbgebrochen);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitAbgebrochen);
     EXPECT_EQ(stufen, std::vector<std::string>{"technisch"});
 }
 
 TEST_F(Ablauf, OhneKatalogModusKeinVergleich) {
-    Veravuvmodus = 0;
-    Stufen().TechnischerTest = [this] { stufen.push_back("technisch"); return true; };
-    Testablauf();
+    lauf.Veravuvmodus = 0;
+    teststufen.TechnischerTest = [this](Laufzustand&) { stufen.push_back("technisch"); return true; };
+    Testablauf(lauf, teststufen);
     EXPECT_EQ(stufen, (std::vector<std::string>{"technisch", "inhalt", "schreibe"}));
 }
 
 TEST_F(Ablauf, NichtGeschriebenIstEinFehlschlag) {
     schreibt = false;
-    SetzeBefehlszeile(Zeile("de"));
-    EXPECT_EQ(Main(), ExitNichtGeschrieben);
+    lauf.Befehlszeile = (Zeile("de"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitNichtGeschrieben);
 }
 
 TEST_F(Ablauf, StillerLaufOhneFensterUndOhneFrage) {
     abbruchIn = "inhalt";
-    SetzeBefehlszeile(Zeile("de-"));
-    EXPECT_EQ(Main(), ExitOk);
+    lauf.Befehlszeile = (Zeile("de-"));
+    EXPECT_EQ(Main(lauf, teststufen), ExitOk);
     EXPECT_TRUE(protokoll->aufrufe.empty());
     EXPECT_TRUE(ui->boxes.empty());  // the button does nothing in a silent run
-    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(lauf.Abbruch);
     EXPECT_EQ(ui->doEventsCount, 0);
 }
 
@@ -164,11 +169,12 @@ TEST_F(Ablauf, ParameterfehlerMeldung) {
         {"bogus=1 dialog=de-", true},
     };
     for (const Fall& f : faelle) {
-        ResetLauf();
-        Stufen().SchreibeFehlerprotokoll = [this] { stufen.push_back("schreibe"); };
+        lauf.Zuruecksetzen();
+        SkriptFensterGeben();
+        teststufen.SchreibeFehlerprotokoll = [this](Laufzustand&) { stufen.push_back("schreibe"); };
         ui->boxes.clear();
-        SetzeBefehlszeile(f.zeile);
-        EXPECT_EQ(Main(), ExitParameter) << f.zeile;
+        lauf.Befehlszeile = f.zeile;
+        EXPECT_EQ(Main(lauf, teststufen), ExitParameter) << f.zeile;
         ASSERT_EQ(ui->boxes.size(), f.gezeigt ? 1u : 0u) << f.zeile;
         if (f.gezeigt) {
             EXPECT_EQ(ui->boxes[0].style, plat::vbOKOnly | plat::vbCritical);
@@ -181,14 +187,14 @@ TEST_F(Ablauf, ParameterfehlerMeldung) {
 }
 
 TEST_F(Ablauf, Spezialmodus) {
-    SetzeBefehlszeile("file=*7 dialog=de errorfile=" + fehler + " catalog=" + tmp / "kat");
-    EXPECT_EQ(Main(), ExitNichtGeschrieben);  // nothing written for an unknown list code
+    lauf.Befehlszeile = ("file=*7 dialog=de errorfile=" + fehler + " catalog=" + tmp / "kat");
+    EXPECT_EQ(Main(lauf, teststufen), ExitNichtGeschrieben);  // nothing written for an unknown list code
     EXPECT_TRUE(stufen.empty());
     EXPECT_TRUE(protokoll->aufrufe.empty());
 }
 
 TEST_F(Ablauf, Fortschrittsbalken) {
-    Fortschrittsfenster = std::make_unique<SkriptFenster>(protokoll);
+    lauf.Fortschrittsfenster = std::make_unique<SkriptFenster>(protokoll);
     protokoll->spurbreite = 1006;  // W = 1000
     struct Fall {
         int32_t maximum, wert;
@@ -201,29 +207,29 @@ TEST_F(Ablauf, Fortschrittsbalken) {
     };
     for (const Fall& f : faelle) {
         protokoll->aufrufe.clear();
-        ZeichneFortschrittsbalken(f.maximum, true);
+        ZeichneFortschrittsbalken(lauf, f.maximum, true);
         EXPECT_TRUE(protokoll->aufrufe.empty());
-        ZeigeFortschritt(f.wert);
+        ZeigeFortschritt(lauf, f.wert);
         ASSERT_EQ(protokoll->aufrufe.size(), 1u);
         EXPECT_EQ(protokoll->aufrufe[0], f.erwartet) << f.maximum << " " << f.wert;
     }
     // A new step restarts the bar at 0 with its maximum.
     protokoll->aufrufe.clear();
-    ZeigeFortschrittText("Liest", 10);
+    ZeigeFortschrittText(lauf, "Liest", 10);
     EXPECT_EQ(protokoll->aufrufe, (std::vector<std::string>{"Text:Fortschritt:Liest", "Balken:aus"}));
-    ZeigeFortschritt(10);
+    ZeigeFortschritt(lauf, 10);
     EXPECT_EQ(protokoll->aufrufe.back(), "Balken:1000");
     // Without a window nothing happens.
-    Fortschrittsfenster.reset();
-    ZeigeFortschritt(5);
-    ZeigeProjekt(u"P");
+    lauf.Fortschrittsfenster.reset();
+    ZeigeFortschritt(lauf, 5);
+    ZeigeProjekt(lauf, u"P");
 }
 
 TEST_F(Ablauf, KonsolenfensterDruckt) {
-    SetzeFensterfabrik(nullptr);  // a scripted interface is no Qt: the console window
-    SetzeSprache(2);
+    lauf.Fenster.Fortschritt = nullptr;  // a scripted interface is no Qt: the console window
+    lauf.Dialog.SetzeSprache(2);
     testing::internal::CaptureStderr();
-    auto f = NeuesFortschrittsfenster();
+    auto f = NeuesFortschrittsfenster(lauf);
     f->Laden();
     f->Zeigen();
     f->SetzeText(Anzeigefeld::Austauschdatei, "/a/x.01s");
@@ -234,9 +240,9 @@ TEST_F(Ablauf, KonsolenfensterDruckt) {
     // next update of the window.
     ui->answers = {plat::vbYes};
     std::raise(SIGINT);
-    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(lauf.Abbruch);
     f->SetzeBalken(true, 10);
-    EXPECT_TRUE(Abbruch);
+    EXPECT_TRUE(lauf.Abbruch);
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].prompt, "Le test doit-il être interrompu?");
     std::signal(SIGINT, SIG_DFL);
@@ -249,12 +255,12 @@ TEST_F(Ablauf, InfoKnopfZeigtDieInfobox) {
         void ZeigeModal() override { log->push_back("ZeigeModal"); }
     };
     std::vector<std::string> log;
-    SetzeInfofabrik([&log] {
+    lauf.Fenster.Info = [&log](DialogDeFrIt&) {
         auto i = std::make_unique<Info>();
         i->log = &log;
         return i;
-    });
-    cmdInfo_Click();
+    };
+    cmdInfo_Click(lauf);
     EXPECT_EQ(log, (std::vector<std::string>{"Laden", "ZeigeModal"}));
 }
 
@@ -268,40 +274,40 @@ TEST_F(Ablauf, SechsNummernWerdenNieAufgezeichnet) {
         {3002, true},  {3223, true},  {6101, true},  {6903, true},  {1000, true},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
-        MeldeFehlerSpalte(f.nummer, 12);
-        ASSERT_EQ(Fehleranzahl, f.aufgezeichnet ? 1 : 0) << f.nummer;
-        EXPECT_EQ(static_cast<int32_t>(Fehlereintraege.size()), Fehleranzahl) << f.nummer;
+        lauf.Fehlereintraege.clear();
+        MeldeFehlerSpalte(lauf, f.nummer, 12);
+        ASSERT_EQ(lauf.Fehleranzahl(), f.aufgezeichnet ? 1 : 0) << f.nummer;
+        EXPECT_EQ(static_cast<int32_t>(lauf.Fehlereintraege.size()), lauf.Fehleranzahl()) << f.nummer;
         if (f.aufgezeichnet) {
-            EXPECT_EQ(Fehlereintraege[0].Nummer, f.nummer);  // not checked against the table
+            EXPECT_EQ(lauf.Fehlereintraege[0].Nummer, f.nummer);  // not checked against the table
         }
-        MeldeFehler(f.nummer);
-        EXPECT_EQ(Fehleranzahl, f.aufgezeichnet ? 2 : 0) << f.nummer;
+        MeldeFehler(lauf, f.nummer);
+        EXPECT_EQ(lauf.Fehleranzahl(), f.aufgezeichnet ? 2 : 0) << f.nummer;
     }
 }
 
 TEST_F(Ablauf, FehlerlisteKopiertDenLaufzustand) {
-    AktuelleZeile = 7;
-    AktuellesKapitel = 241;
-    AktuellePosition = 111100;
-    MeldeFehlerSpalte(2031, 40);
-    MeldeFehlerSpalte(2031, 40);
-    MeldeFehler(3003);
-    MeldeFehler(6902);
-    AktuelleZeile = -1;
-    MeldeFehler(2041);
-    ASSERT_EQ(Fehleranzahl, 3);
-    EXPECT_EQ(Fehlereintraege[0].Nummer, 2031);
-    EXPECT_EQ(Fehlereintraege[1].Spalte, 40);
-    EXPECT_EQ(Fehlereintraege[1].Kapitel, 241);
-    EXPECT_EQ(Fehlereintraege[1].Position, 111100);
-    EXPECT_EQ(Fehlereintraege[2].Zeile, -1);
-    EXPECT_EQ(Fehlereintraege[2].Spalte, 0);
-    LoescheFehler();
-    EXPECT_EQ(Fehleranzahl, 0);
-    LoescheTestdaten();
-    MeldeFehler(2001);
-    EXPECT_EQ(Fehlereintraege[0].Zeile, 0);  // nothing set yet: line 0 after a reset
+    lauf.AktuelleZeile = 7;
+    lauf.AktuellesKapitel = 241;
+    lauf.AktuellePosition = 111100;
+    MeldeFehlerSpalte(lauf, 2031, 40);
+    MeldeFehlerSpalte(lauf, 2031, 40);
+    MeldeFehler(lauf, 3003);
+    MeldeFehler(lauf, 6902);
+    lauf.AktuelleZeile = -1;
+    MeldeFehler(lauf, 2041);
+    ASSERT_EQ(lauf.Fehleranzahl(), 3);
+    EXPECT_EQ(lauf.Fehlereintraege[0].Nummer, 2031);
+    EXPECT_EQ(lauf.Fehlereintraege[1].Spalte, 40);
+    EXPECT_EQ(lauf.Fehlereintraege[1].Kapitel, 241);
+    EXPECT_EQ(lauf.Fehlereintraege[1].Position, 111100);
+    EXPECT_EQ(lauf.Fehlereintraege[2].Zeile, -1);
+    EXPECT_EQ(lauf.Fehlereintraege[2].Spalte, 0);
+    lauf.Fehlereintraege.clear();
+    EXPECT_EQ(lauf.Fehleranzahl(), 0);
+    lauf.Zuruecksetzen();
+    MeldeFehler(lauf, 2001);
+    EXPECT_EQ(lauf.Fehlereintraege[0].Zeile, 0);  // nothing set yet: line 0 after a reset
 }
 
 }  // namespace

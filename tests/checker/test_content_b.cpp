@@ -1,7 +1,7 @@
 // The content test of the B records: declarations (B0), codes with their
 // sequences (B1 to B6), the primary variants and the cost accounts (B9).
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/TestInhalt.h"
+#include "checker/TestInhalt_B.h"
 #include "orvalis_test.h"
 
 using namespace content_test;
@@ -21,22 +21,22 @@ TEST_F(Inhalt, RealistischeDateiOhneBefund) {
     for (int32_t version : {0, 11}) {
         const Austauschdatei d = sia451::RealistischeDatei(version);
         EXPECT_EQ(Pruefe(d), std::vector<Befund>()) << "format version " << version;
-        EXPECT_EQ(KAGListe.size(), 3u);
-        ASSERT_EQ(OGLListe.size(), 2u);
-        EXPECT_EQ(OGLListe[0].Code, u"GEB1");
-        ASSERT_EQ(OGLListe[0].Positionsstandorte.size(), 2u);
-        EXPECT_EQ(OGLListe[0].Positionsstandorte[1].Code, u"OG");
-        EXPECT_EQ(OGLListe[0].Positionsstandorte[1].Reihenfolge, 2);
-        EXPECT_EQ(EKGListe.size(), 3u);
-        EXPECT_EQ(Einrichtungstypliste.size(), 2u);
-        ASSERT_EQ(Variantengruppenliste.size(), 2u);
+        EXPECT_EQ(lauf.KAGListe.size(), 3u);
+        ASSERT_EQ(lauf.OGLListe.size(), 2u);
+        EXPECT_EQ(lauf.OGLListe[0].Code, u"GEB1");
+        ASSERT_EQ(lauf.OGLListe[0].Positionsstandorte.size(), 2u);
+        EXPECT_EQ(lauf.OGLListe[0].Positionsstandorte[1].Code, u"OG");
+        EXPECT_EQ(lauf.OGLListe[0].Positionsstandorte[1].Reihenfolge, 2);
+        EXPECT_EQ(lauf.EKGListe.size(), 3u);
+        EXPECT_EQ(lauf.Einrichtungstypliste.size(), 2u);
+        ASSERT_EQ(lauf.Variantengruppenliste.size(), 2u);
         // Version 0 sorts the groups by code, later versions keep the file order.
-        EXPECT_EQ(Variantengruppenliste[0].Code, version == 0 ? u"FAR" : u"MAT");
-        const int32_t far = SucheVariantengruppe(u"FAR");
+        EXPECT_EQ(lauf.Variantengruppenliste[0].Code, version == 0 ? u"FAR" : u"MAT");
+        const int32_t far = SucheVariantengruppe(lauf, u"FAR");
         ASSERT_GE(far, 0);
-        EXPECT_EQ(Variantengruppenliste[static_cast<size_t>(far)].Primaervariante, u"WEI");
-        EXPECT_EQ(Variantengruppenliste[static_cast<size_t>(far)].Varianten.size(), 2u);
-        EXPECT_EQ(Kostenkontenliste.size(), version == 0 ? 3u : 0u);
+        EXPECT_EQ(lauf.Variantengruppenliste[static_cast<size_t>(far)].Primaervariante, u"WEI");
+        EXPECT_EQ(lauf.Variantengruppenliste[static_cast<size_t>(far)].Varianten.size(), 2u);
+        EXPECT_EQ(lauf.Kostenkontenliste.size(), version == 0 ? 3u : 0u);
     }
 }
 
@@ -51,27 +51,27 @@ TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
     EXPECT_EQ(ersterB9, 1);
     EXPECT_GT(ersterB0, ersterB9 + 2);
     EXPECT_TRUE(Pruefe(d).empty());
-    ASSERT_EQ(Kostenkontenliste.size(), 3u);
-    EXPECT_EQ(Kostenkontenliste[0].OGL, u"*");  // in the order of the records
-    EXPECT_EQ(Kostenkontenliste[2].Variante, u"BET");
+    ASSERT_EQ(lauf.Kostenkontenliste.size(), 3u);
+    EXPECT_EQ(lauf.Kostenkontenliste[0].OGL, u"*");  // in the order of the records
+    EXPECT_EQ(lauf.Kostenkontenliste[2].Variante, u"BET");
 
     // The file put in the other order is refused by the technical test.
     Austauschdatei falsch = d;
     falsch.sortieren = false;
     bool ok = true;
-    orvalis_test::Pruefe(falsch, tmp / "b.01s", &ok);
+    orvalis_test::Pruefe(lauf, falsch, tmp / "b.01s", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(orvalis_test::Nummern(orvalis_test::Befunde()), std::vector<int32_t>{2022});
+    EXPECT_EQ(orvalis_test::Nummern(Befunde()), std::vector<int32_t>{2022});
 }
 
 TEST_F(Inhalt, KostenkontenNurMitFormatversion0) {
     Austauschdatei d = MitStrukturen({1}, 11);
     d.Neu(Record::Roh(Record('B', '9').Setze(82, "999").Text()));
     bool ok = false;
-    const std::vector<Befund> b = orvalis_test::Pruefe(d, tmp / "b.01s", &ok);
+    const std::vector<Befund> b = orvalis_test::Pruefe(lauf, d, tmp / "b.01s", &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b, std::vector<Befund>{B(2041, -1)});  // from the technical test only
-    EXPECT_TRUE(Kostenkontenliste.empty());
+    EXPECT_TRUE(lauf.Kostenkontenliste.empty());
 }
 
 TEST_F(Inhalt, GliederungenDeklarieren) {
@@ -100,14 +100,14 @@ TEST_F(Inhalt, GliederungenDeklarieren) {
         Austauschdatei d;
         d.Neu('B', '0').Feld("B0:2a", f.s).Feld("B0:2c", f.jahr).Feld("B0:10", f.norm);
         EXPECT_EQ(Nummern(d), f.nummern) << f.name;
-        const bool irgendeine = KAGDeklariert || OGLDeklariert || EKGDeklariert || EinrichtungstypenDeklariert ||
-                                VariantenDeklariert;
+        const bool irgendeine = lauf.KAGDeklariert || lauf.OGLDeklariert || lauf.EKGDeklariert || lauf.EinrichtungstypenDeklariert ||
+                                lauf.VariantenDeklariert;
         EXPECT_EQ(irgendeine, f.deklariert) << f.name;
     }
     // Each number declares its own structure.
     Pruefe(MitStrukturen({2, 5}));
-    EXPECT_TRUE(OGLDeklariert && VariantenDeklariert);
-    EXPECT_FALSE(KAGDeklariert || EKGDeklariert || EinrichtungstypenDeklariert);
+    EXPECT_TRUE(lauf.OGLDeklariert && lauf.VariantenDeklariert);
+    EXPECT_FALSE(lauf.KAGDeklariert || lauf.EKGDeklariert || lauf.EinrichtungstypenDeklariert);
 }
 
 TEST_F(Inhalt, KostenartOhneDeklaration) {
@@ -116,9 +116,9 @@ TEST_F(Inhalt, KostenartOhneDeklaration) {
     d.Neu('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211").Feld("B1:23", "Baumeister");
     const int32_t z = Zeile(d, 'B', '1', 82, "211");
     EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(3222, z)});
-    EXPECT_TRUE(KAGListe.empty());
-    KAGDeklariert = true;
-    EXPECT_FALSE(KAGDefiniert(u"211"));
+    EXPECT_TRUE(lauf.KAGListe.empty());
+    lauf.KAGDeklariert = true;
+    EXPECT_FALSE(KAGDefiniert(lauf, u"211"));
 }
 
 TEST_F(Inhalt, CodesUndStrukturnummern) {
@@ -168,8 +168,8 @@ TEST_F(Inhalt, NichtDeklarierteStrukturen) {
     // A B6 record looks for its group whether or not structure 5 is declared.
     d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET").Zahl("B6:20", 1);
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(3212, 1), B(3232, 2), B(3262, 3), B(3242, 4), B(3252, 5)}));
-    EXPECT_TRUE(OGLListe.empty() && EKGListe.empty() && Einrichtungstypliste.empty() &&
-                Variantengruppenliste.empty());
+    EXPECT_TRUE(lauf.OGLListe.empty() && lauf.EKGListe.empty() && lauf.Einrichtungstypliste.empty() &&
+                lauf.Variantengruppenliste.empty());
 }
 
 TEST_F(Inhalt, GleicheReihenfolgen) {
@@ -205,11 +205,11 @@ TEST_F(Inhalt, GleicheReihenfolgen) {
         B(3259, zeile('6', 30, "G1 V2")),
     };
     EXPECT_EQ(Pruefe(d), erwartet);
-    EXPECT_EQ(OGLListe.size(), 5u);
-    EXPECT_EQ(OGLListe[0].Positionsstandorte.size(), 2u);
-    EXPECT_EQ(Einrichtungstypliste.size(), 2u);
-    EXPECT_EQ(Variantengruppenliste.size(), 2u);
-    EXPECT_EQ(Variantengruppenliste[0].Varianten.size(), 2u);
+    EXPECT_EQ(lauf.OGLListe.size(), 5u);
+    EXPECT_EQ(lauf.OGLListe[0].Positionsstandorte.size(), 2u);
+    EXPECT_EQ(lauf.Einrichtungstypliste.size(), 2u);
+    EXPECT_EQ(lauf.Variantengruppenliste.size(), 2u);
+    EXPECT_EQ(lauf.Variantengruppenliste[0].Varianten.size(), 2u);
 }
 
 TEST_F(Inhalt, Primaervarianten) {
@@ -232,13 +232,13 @@ TEST_F(Inhalt, Primaervarianten) {
 TEST_F(Inhalt, PrimaervarianteOhneB5RecordOhneZeile) {
     // Unit case: a group whose primary variant no B5 record of the file names.
     Pruefe(MitStrukturen({5}));
-    LoescheFehler();
+    lauf.Fehlereintraege.clear();
     VariantengruppeEintrag g;
     g.Code = u"G1";
     g.Primaervariante = u"V1";
-    Variantengruppenliste.push_back(g);
-    PruefePrimaervarianten();
-    EXPECT_EQ(orvalis_test::Befunde(), std::vector<Befund>{B(3291, -1)});
+    lauf.Variantengruppenliste.push_back(g);
+    PruefePrimaervarianten(lauf);
+    EXPECT_EQ(Befunde(), std::vector<Befund>{B(3291, -1)});
 }
 
 // ---- Cost accounts ---------------------------------------------------------------------
@@ -263,7 +263,7 @@ TEST_P(Kostenkonten, Befunde) {
     std::vector<Befund> erwartet = f.befunde;
     for (Befund& e : erwartet) e.zeile = z;
     EXPECT_EQ(Pruefe(d), erwartet);
-    EXPECT_EQ(Kostenkontenliste.size(), 4u);  // added whatever was found
+    EXPECT_EQ(lauf.Kostenkontenliste.size(), 4u);  // added whatever was found
 }
 
 const Kontofall kKontofaelle[] = {
@@ -311,20 +311,20 @@ class BRecord : public Inhalt {
 protected:
     void SetUp() override {
         Inhalt::SetUp();
-        LoescheInhaltsdaten();
-        AktuelleZeile = 5;
+        lauf.AktuelleZeile = 5;
     }
-    static void Teste(const Record& r, void (*test)()) {
-        AktuellerRecord = orvalis_test::AlsRecord(r);
-        test();
+    void Teste(const Record& r, void (*test)(Laufzustand&)) {
+        lauf.AktuellerRecord = orvalis_test::AlsRecord(r);
+        test(lauf);
     }
-    static std::vector<int32_t> Gemeldet() { return orvalis_test::Nummern(orvalis_test::Befunde()); }
+    std::vector<int32_t> Gemeldet() const { return orvalis_test::Nummern(Befunde()); }
 };
 
 TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
     // Two records with the same code have the same sort key, so the technical
     // test stops such a file (2021); the record tests still refuse the second.
-    KAGDeklariert = EKGDeklariert = OGLDeklariert = EinrichtungstypenDeklariert = VariantenDeklariert = true;
+    lauf.KAGDeklariert = lauf.EKGDeklariert = lauf.OGLDeklariert = true;
+    lauf.EinrichtungstypenDeklariert = lauf.VariantenDeklariert = true;
     const Record kag = Record('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211");
     Teste(kag, TesteKAG);
     Teste(kag, TesteKAG);
@@ -349,13 +349,13 @@ TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
     Teste(v, TesteVarianten);
     Teste(v, TesteVarianten);
     EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3223, 3233, 3219, 3213, 3215, 3263, 3243, 3253}));
-    EXPECT_EQ(KAGListe.size(), 1u);
-    EXPECT_EQ(EKGListe.size(), 1u);
-    EXPECT_EQ(OGLListe.size(), 2u);
-    EXPECT_EQ(OGLListe[0].Positionsstandorte.size(), 1u);
-    EXPECT_EQ(Einrichtungstypliste.size(), 1u);
-    ASSERT_EQ(Variantengruppenliste.size(), 1u);
-    EXPECT_EQ(Variantengruppenliste[0].Varianten.size(), 1u);
+    EXPECT_EQ(lauf.KAGListe.size(), 1u);
+    EXPECT_EQ(lauf.EKGListe.size(), 1u);
+    EXPECT_EQ(lauf.OGLListe.size(), 2u);
+    EXPECT_EQ(lauf.OGLListe[0].Positionsstandorte.size(), 1u);
+    EXPECT_EQ(lauf.Einrichtungstypliste.size(), 1u);
+    ASSERT_EQ(lauf.Variantengruppenliste.size(), 1u);
+    EXPECT_EQ(lauf.Variantengruppenliste[0].Varianten.size(), 1u);
 }
 
 TEST_F(BRecord, StrukturnummerVorDeklaration) {
@@ -363,14 +363,14 @@ TEST_F(BRecord, StrukturnummerVorDeklaration) {
     Teste(Record('B', '2').Zahl("B2:2a", 3).Feld("B2:6", "G1"), TesteOGL);
     Teste(Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1"), TesteOGL);
     EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3211, 3212}));
-    EXPECT_TRUE(OGLListe.empty());
+    EXPECT_TRUE(lauf.OGLListe.empty());
 }
 
 TEST_F(BRecord, LiestAlleFelderVorDenPruefungen) {
     // A B2 record with every field wrong: the readers report in table order
     // (2a, 6, 20; the title's 3003 is not recorded), then the check.
     Teste(Record('B', '2').Feld("B2:2a", "x").Feld("B2:20", "1 2"), TesteOGL);
-    EXPECT_EQ(orvalis_test::Befunde(),
+    EXPECT_EQ(Befunde(),
               (std::vector<Befund>{B(3001, 5, 2), B(3002, 5, 18), B(3001, 5, 75), B(3211, 5)}));
 }
 

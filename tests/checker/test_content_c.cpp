@@ -3,9 +3,6 @@
 // small files.
 #include <functional>
 
-#include "checker/Inhaltstest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "checker/TestInhalt_C.h"
 #include "orvalis_test.h"
 
@@ -153,10 +150,10 @@ TEST_F(CRecords, OhneKonditionenTotal) {
     d.Neu(C5("002"));
     const std::vector<int32_t> erwartet = {5201, 5201};
     EXPECT_EQ(orvalis_test::Nummern(Pruefe(d)), erwartet);
-    ASSERT_EQ(Konditionsliste.size(), 2u);
-    EXPECT_EQ(Konditionsliste[1].Kondition, 2);
-    EXPECT_EQ(Konditionsliste[1].Zuordnungen.size(), 1u);
-    EXPECT_FALSE(KonditionenTotalVorhanden);
+    ASSERT_EQ(lauf.Konditionsliste.size(), 2u);
+    EXPECT_EQ(lauf.Konditionsliste[1].Kondition, 2);
+    EXPECT_EQ(lauf.Konditionsliste[1].Zuordnungen.size(), 1u);
+    EXPECT_FALSE(lauf.KonditionenTotalVorhanden);
 }
 
 TEST_F(CRecords, Konditionszuordnung) {
@@ -237,13 +234,13 @@ TEST_F(CRecords, ZuordnungZurErstenKonditionDerNummer) {
     d.Neu(C1("001", "02", {{"C1:5", "01"}}));
     d.Neu(C5("001", {{"C5:21", "211"}}));
     Pruefe(d);
-    ASSERT_EQ(Konditionsliste.size(), 2u);
-    EXPECT_EQ(Konditionsliste[0].Zuordnungen.size(), 1u);
-    EXPECT_TRUE(Konditionsliste[1].Zuordnungen.empty());
-    EXPECT_TRUE(KonditionenTotalVorhanden);
+    ASSERT_EQ(lauf.Konditionsliste.size(), 2u);
+    EXPECT_EQ(lauf.Konditionsliste[0].Zuordnungen.size(), 1u);
+    EXPECT_TRUE(lauf.Konditionsliste[1].Zuordnungen.empty());
+    EXPECT_TRUE(lauf.KonditionenTotalVorhanden);
     // A new content test starts from an empty list.
     Pruefe(Basis());
-    EXPECT_EQ(Konditionsliste.size(), 1u);
+    EXPECT_EQ(lauf.Konditionsliste.size(), 1u);
 }
 
 }  // namespace

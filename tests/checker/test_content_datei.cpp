@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "platform/progenv.h"
 #include "orvalis_test.h"
 
@@ -49,7 +47,7 @@ std::vector<Mutation> Mutationen() {
         {"Dokumentcode", [](Austauschdatei& d) { d.kopf.Feld("A:13", "X"); }, 3101, 0, KopfZeile},
         {"Dokumentstatus", [](Austauschdatei& d) { d.kopf.Feld("A:14", "F"); }, 3102, 0, KopfZeile},
         {"Herstellerfehlt", [](Austauschdatei& d) { d.kopf.Leeren("A:24f"); }, 3002, 168, KopfZeile},
-        {"Projektname", [](Austauschdatei& d) { d.schluss.Feld("Z:23", "Turnhalle Riedmatt"); }, 3105, 0,
+        {"lauf.Projektname", [](Austauschdatei& d) { d.schluss.Feld("Z:23", "Turnhalle Riedmatt"); }, 3105, 0,
          SchlussZeile},
         {"NormbeiOGL",
          [](Austauschdatei& d) {

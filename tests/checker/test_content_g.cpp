@@ -5,9 +5,7 @@
 // record with the same key).
 #include <functional>
 
-#include "checker/Inhaltstest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/TestInhalt.h"
 #include "checker/TestInhalt_G.h"
 #include "orvalis_test.h"
 
@@ -69,8 +67,8 @@ TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
     for (int32_t version : {0, 11}) {
         const Austauschdatei d = sia451::RealistischeGesamtdatei(version);
         EXPECT_EQ(Pruefe(d), std::vector<Befund>()) << "format version " << version;
-        ASSERT_EQ(Kapitelliste.size(), 3u);
-        const KapitelEintrag& k = Kapitelliste[0];
+        ASSERT_EQ(lauf.Kapitelliste.size(), 3u);
+        const KapitelEintrag& k = lauf.Kapitelliste[0];
         EXPECT_EQ(k.Nummer, 211);
         EXPECT_EQ(k.Jahr, 2012);
         EXPECT_EQ(k.Titel, u"Baugrubenaushub");
@@ -90,8 +88,8 @@ TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
         EXPECT_EQ(v.Variablen[1].Einfuegezeile, 2);
         EXPECT_EQ(v.Variablen[1].Alternativcode, u"");
         EXPECT_EQ(k.Positionen[4].Gliederungszuordnungen.size(), 2u);
-        EXPECT_EQ(Kapitelliste[1].Jahr, 2005);
-        EXPECT_EQ(Kapitelliste[2].Nummer, 505);
+        EXPECT_EQ(lauf.Kapitelliste[1].Jahr, 2005);
+        EXPECT_EQ(lauf.Kapitelliste[2].Nummer, 505);
     }
 }
 
@@ -582,17 +580,14 @@ class EinRecord : public Inhalt {
 protected:
     void SetUp() override {
         Inhalt::SetUp();
-        LoescheInhaltsdaten();
-        LoescheGIndexe();
-        LoescheFehler();
-        Formatversion = 11;
+        lauf.Formatversion = 11;
     }
-    std::vector<int32_t> Teste(const Record& r, void (*test)()) {
-        LoescheFehler();
-        AktuellerRecord = orvalis_test::AlsRecord(r);
-        AktuelleZeile = 7;
-        test();
-        return orvalis_test::Nummern(orvalis_test::Befunde());
+    std::vector<int32_t> Teste(const Record& r, void (*test)(Laufzustand&)) {
+        lauf.Fehlereintraege.clear();
+        lauf.AktuellerRecord = orvalis_test::AlsRecord(r);
+        lauf.AktuelleZeile = 7;
+        test(lauf);
+        return orvalis_test::Nummern(Befunde());
     }
     static Record G1(int32_t c, int32_t jahr) {
         return Record('G', '1').Zahl("G1:2a", c).Zahl("G1:2c", jahr).Feld("G1:23", "Titel");
@@ -612,24 +607,24 @@ TEST_F(EinRecord, KapitelDoppeltUndJahr) {
     EXPECT_EQ(Teste(G1(211, 12), TesteKapitel), Leer{4103});
     EXPECT_EQ(Teste(G1(212, 88), TesteKapitel), Leer{});
     EXPECT_EQ(Teste(G1(213, 0), TesteKapitel), Leer{});
-    ASSERT_EQ(Kapitelliste.size(), 3u);
-    EXPECT_EQ(Kapitelliste[0].Jahr, 1989);
-    EXPECT_EQ(Kapitelliste[1].Jahr, 2088);
-    EXPECT_EQ(Kapitelliste[2].Jahr, 2000);
-    EXPECT_EQ(SucheKapitel(212), 1);
+    ASSERT_EQ(lauf.Kapitelliste.size(), 3u);
+    EXPECT_EQ(lauf.Kapitelliste[0].Jahr, 1989);
+    EXPECT_EQ(lauf.Kapitelliste[1].Jahr, 2088);
+    EXPECT_EQ(lauf.Kapitelliste[2].Jahr, 2000);
+    EXPECT_EQ(SucheKapitel(lauf, 212), 1);
     // The finding carries the line set by the driver and no column.
     Teste(G1(211, 12), TesteKapitel);
-    ASSERT_EQ(Fehleranzahl, 1);
-    EXPECT_EQ(Fehlereintraege[0].Zeile, 7);
-    EXPECT_EQ(Fehlereintraege[0].Spalte, 0);
+    ASSERT_EQ(lauf.Fehleranzahl(), 1);
+    EXPECT_EQ(lauf.Fehlereintraege[0].Zeile, 7);
+    EXPECT_EQ(lauf.Fehlereintraege[0].Spalte, 0);
 }
 
 TEST_F(EinRecord, PositionDoppelt) {
     Teste(G1(211, 12), TesteKapitel);
     EXPECT_EQ(Teste(G2(211, 111101).Feld("G2:23", "Erste"), TestePosition), Leer{});
     EXPECT_EQ(Teste(G2(211, 111101).Feld("G2:23", "Zweite"), TestePosition), Leer{4221});
-    ASSERT_EQ(Kapitelliste[0].Positionen.size(), 1u);
-    EXPECT_EQ(Kapitelliste[0].Positionen[0].Titel, u"Erste");
+    ASSERT_EQ(lauf.Kapitelliste[0].Positionen.size(), 1u);
+    EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Titel, u"Erste");
 }
 
 TEST_F(EinRecord, VariablenzeileDoppeltUndEinfuegespalte) {
@@ -640,40 +635,39 @@ TEST_F(EinRecord, VariablenzeileDoppeltUndEinfuegespalte) {
     EXPECT_EQ(Teste(G3(1, 3, 7, "Drei"), TesteVariablenzeile), Leer{});
     // The same line again: refused, nothing changes.
     EXPECT_EQ(Teste(G3(1, 2, 9, "Nochmals"), TesteVariablenzeile), Leer{4303});
-    const VariableEintrag& v = Kapitelliste[0].Positionen[0].Variablen.at(0);
+    const VariableEintrag& v = lauf.Kapitelliste[0].Positionen[0].Variablen.at(0);
     EXPECT_EQ(v.Textzeilen, (std::vector<std::u16string>{u"Eins", u"Zwei", u"Drei"}));
     EXPECT_EQ(v.Zeilennummern, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(v.Einfuegespalte, 7);
     EXPECT_EQ(v.Einfuegezeile, 3);
     // A refused line still adds its variable.
     EXPECT_EQ(Teste(G3(2, 2, 0), TesteVariablenzeile), Leer{4304});
-    EXPECT_EQ(Kapitelliste[0].Positionen[0].Variablen.size(), 2u);
+    EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Variablen.size(), 2u);
     EXPECT_EQ(Teste(G3(3, 1, 0).Leeren("G3:4").Feld("G3:4", "1 "), TesteVariablenzeile), Leer{3001});
 }
 
 TEST_F(EinRecord, TeilmengenIndexFolgtDerListe) {
-    // The duplicate checks of running numbers and sequences give the same
-    // result however the list was filled: by the test itself, or by hand
-    // after the indexes were dropped.
+    // The duplicate checks of running numbers and sequences find a partial
+    // quantity added to the chapter list by hand as one the test added.
     Teste(G1(211, 12), TesteKapitel);
     Teste(G2(211, 111101), TestePosition);
-    Kapitelliste[0].Positionen[0].HatPositionsdaten = true;
+    lauf.Kapitelliste[0].Positionen[0].HatPositionsdaten = true;
     TeilmengeEintrag t;
     t.Laufnummer = u"0000017";
     t.Reihenfolge = 4;
-    Kapitelliste[0].Positionen[0].Teilmengen.push_back(t);
-    LoescheGIndexe();
+    lauf.Kapitelliste.TeilmengeHinzufuegen(0, 0, t);
     Record g6('G', '6');
     g6.Zahl("G6:2a", 211).Zahl("G6:3", 111101).Feld("G6:13", "A").Feld("G6:20", "0000017").Zahl("G6:24d", 4);
-    EXPECT_EQ(Teste(g6, [] { TesteTeilmenge(false); }), (Leer{4682, 4683}));
-    EXPECT_EQ(Teste(g6, [] { TesteTeilmenge(false); }), (Leer{4682, 4683}));
-    EXPECT_EQ(Kapitelliste[0].Positionen[0].Teilmengen.size(), 3u);
+    EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
+    EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
+    EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Teilmengen.size(), 3u);
     // A new run with an empty chapter list forgets them.
-    LoescheInhaltsdaten();
+    lauf.Zuruecksetzen();
+    lauf.Formatversion = 11;
     Teste(G1(211, 12), TesteKapitel);
     Teste(G2(211, 111101), TestePosition);
-    Kapitelliste[0].Positionen[0].HatPositionsdaten = true;
-    EXPECT_EQ(Teste(g6, [] { TesteTeilmenge(false); }), Leer{});
+    lauf.Kapitelliste[0].Positionen[0].HatPositionsdaten = true;
+    EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), Leer{});
 }
 
 TEST_F(EinRecord, KapitelMitEinrichtung) {

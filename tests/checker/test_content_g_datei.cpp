@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "platform/progenv.h"
 #include "orvalis_test.h"
 

@@ -1,7 +1,6 @@
 // The content test of the header and end records, and the driver around it.
 #include "checker/DialogDeFrIt.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/TestInhalt_Ablauf.h"
 #include "orvalis_test.h"
 
 using namespace content_test;
@@ -14,13 +13,13 @@ TEST_F(Inhalt, OhneBefundUndGetrimmteKopfwerte) {
     d.kopf.Feld("A:21-22", "P26").Feld("A:23", "  Schulhaus ").Feld("A:24a-d", "D1");
     d.schluss.Feld("Z:21-22", "P26").Feld("Z:23", "  Schulhaus");
     EXPECT_TRUE(Pruefe(d).empty());
-    EXPECT_EQ(ProjektID, u"P26");
-    EXPECT_EQ(Projektname, u"  Schulhaus");  // right-trimmed only
-    EXPECT_EQ(DokumentID, u"D1");
-    EXPECT_EQ(Dokumentname, u"Baumeisterarbeiten");
-    EXPECT_EQ(Softwarehersteller, u"Muster Software AG");
-    EXPECT_EQ(Softwarename, u"Devis Plus");
-    EXPECT_EQ(Dateisprache, 1);
+    EXPECT_EQ(lauf.ProjektID, u"P26");
+    EXPECT_EQ(lauf.Projektname, u"  Schulhaus");  // right-trimmed only
+    EXPECT_EQ(lauf.DokumentID, u"D1");
+    EXPECT_EQ(lauf.Dokumentname, u"Baumeisterarbeiten");
+    EXPECT_EQ(lauf.Softwarehersteller, u"Muster Software AG");
+    EXPECT_EQ(lauf.Softwarename, u"Devis Plus");
+    EXPECT_EQ(lauf.Dateisprache, 1);
 }
 
 TEST_F(Inhalt, EinheitenNachDateisprache) {
@@ -33,9 +32,9 @@ TEST_F(Inhalt, EinheitenNachDateisprache) {
         // The language of the error texts (German here) does not choose the units.
         Austauschdatei d(11, sprache);
         EXPECT_TRUE(Pruefe(d).empty());
-        EXPECT_EQ(Dateisprache, sprache);
-        EXPECT_EQ(Sprache, 1);
-        EXPECT_EQ(Einheitenliste, erwartet[sprache - 1]);
+        EXPECT_EQ(lauf.Dateisprache, sprache);
+        EXPECT_EQ(lauf.Sprache, 1);
+        EXPECT_EQ(lauf.Einheitenliste, erwartet[sprache - 1]);
     }
 }
 
@@ -144,16 +143,16 @@ TEST_F(Inhalt, NurKopfUndSchluss) {
     // project and the document.
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     Austauschdatei d;
-    std::vector<Befund> befunde = orvalis_test::Pruefe(d, tmp / "a.01s");
+    std::vector<Befund> befunde = orvalis_test::Pruefe(lauf, d, tmp / "a.01s");
     ASSERT_TRUE(befunde.empty());
-    Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
-    TesteInhalt();
-    EXPECT_TRUE(Fehlereintraege.empty());
+    lauf.Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
+    TesteInhalt(lauf);
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
     EXPECT_EQ(protokoll->aufrufe,
               (std::vector<std::string>{"Text:Projekt:Schulhaus Riedmatt   [P2026]",
                                         "Text:Dokument:Baumeisterarbeiten   [DOK-0001]",
                                         "Text:Fortschritt:Testet Dokument", "Balken:aus"}));
-    EXPECT_TRUE(Kapitelliste.empty());
+    EXPECT_TRUE(lauf.Kapitelliste.empty());
 }
 
 TEST_F(Inhalt, FortschrittZaehltDieGetestetenRecords) {
@@ -162,15 +161,15 @@ TEST_F(Inhalt, FortschrittZaehltDieGetestetenRecords) {
     Austauschdatei d;
     for (int32_t s = 1; s <= 4; ++s) d.Neu('B', '0').Zahl("B0:2a", s);
     d.Neu(Record::Roh("U Bemerkung"));
-    ASSERT_TRUE(orvalis_test::Pruefe(d, tmp / "a.01s").empty());
+    ASSERT_TRUE(orvalis_test::Pruefe(lauf, d, tmp / "a.01s").empty());
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     protokoll->spurbreite = 1006;
-    Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
-    SetzeSprache(2);
-    TesteInhalt();
+    lauf.Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
+    lauf.Dialog.SetzeSprache(2);
+    TesteInhalt(lauf);
     const std::vector<std::string> erwartet = {
         "Text:Projekt:Schulhaus Riedmatt   [P2026]", "Text:Dokument:Baumeisterarbeiten   [DOK-0001]",
-        "Text:Fortschritt:" + Uebersetze("Testet Dokument"), "Balken:aus",
+        "Text:Fortschritt:" + lauf.Dialog.Uebersetze("Testet Dokument"), "Balken:aus",
         "Balken:200", "Balken:400", "Balken:600", "Balken:800"};
     EXPECT_EQ(protokoll->aufrufe, erwartet);
 }

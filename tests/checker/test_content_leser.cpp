@@ -2,11 +2,10 @@
 // rules, and the lookups in the lists the content test builds.
 #include <gtest/gtest.h>
 
-#include "checker/Main_Start.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt.h"
+#include "checker/TestInhalt_Felder.h"
 #include "orvalis_test.h"
 
 using namespace orvalis;
@@ -16,21 +15,14 @@ namespace {
 
 class Leser : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetLauf();
-        LoescheInhaltsdaten();
-        AktuelleZeile = 7;
-    }
-    void TearDown() override {
-        ResetLauf();
-        LoescheInhaltsdaten();
-    }
+    void SetUp() override { lauf.AktuelleZeile = 7; }
     // The record under test: the text placed from column start on.
-    static void Record(const std::u16string& feld, int32_t start = 10) {
-        AktuellerRecord = std::u16string(static_cast<size_t>(start) - 1, u'X') + feld;
+    void Record(const std::u16string& feld, int32_t start = 10) {
+        lauf.AktuellerRecord = std::u16string(static_cast<size_t>(start) - 1, u'X') + feld;
     }
-    static std::vector<Befund> Befunde() { return orvalis_test::Befunde(); }
+    std::vector<Befund> Befunde() const { return orvalis_test::Befunde(lauf); }
     static Befund B(int32_t nummer, int32_t spalte) { return Befund{nummer, 7, spalte, 0, 0}; }
+    Laufzustand lauf;
 };
 
 TEST_F(Leser, ZahlFeld) {
@@ -54,9 +46,9 @@ TEST_F(Leser, ZahlFeld) {
         {u"9999999", 7, Pflicht, 9999999, {}},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         Record(f.feld);
-        EXPECT_EQ(ZahlFeld(10, f.laenge, f.anforderung), f.wert);
+        EXPECT_EQ(ZahlFeld(lauf, 10, f.laenge, f.anforderung), f.wert);
         const std::vector<Befund> b = Befunde();
         EXPECT_EQ(orvalis_test::Nummern(b), f.nummern);
         for (const Befund& x : b) EXPECT_EQ(x, B(x.nummer, 10));
@@ -65,33 +57,33 @@ TEST_F(Leser, ZahlFeld) {
 
 TEST_F(Leser, BetragFeld) {
     Record(u"000000001234");
-    EXPECT_DOUBLE_EQ(BetragFeld(10, 12, 2), 12.34);
+    EXPECT_DOUBLE_EQ(BetragFeld(lauf, 10, 12, 2), 12.34);
     Record(u"0001250");
-    EXPECT_DOUBLE_EQ(BetragFeld(10, 7, 2), 12.5);
+    EXPECT_DOUBLE_EQ(BetragFeld(lauf, 10, 7, 2), 12.5);
     Record(u"0001250");
-    EXPECT_DOUBLE_EQ(BetragFeld(10, 7, 0), 1250);
+    EXPECT_DOUBLE_EQ(BetragFeld(lauf, 10, 7, 0), 1250);
     EXPECT_TRUE(Befunde().empty());
     Record(u"            ");
-    EXPECT_EQ(BetragFeld(10, 12, 2), 0);
+    EXPECT_EQ(BetragFeld(lauf, 10, 12, 2), 0);
     EXPECT_TRUE(Befunde().empty());  // a blank amount is not reported
     Record(u"00000012.50 ");
-    EXPECT_EQ(BetragFeld(10, 12, 2), 0);
+    EXPECT_EQ(BetragFeld(lauf, 10, 12, 2), 0);
     Record(u"0012");  // ends inside the field
-    EXPECT_EQ(BetragFeld(10, 6, 2), 0);
+    EXPECT_EQ(BetragFeld(lauf, 10, 6, 2), 0);
     EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3001, 10), B(3001, 10)}));
 }
 
 TEST_F(Leser, TextFeldUndFeldLeer) {
     Record(u"  ab c   ");
-    EXPECT_EQ(TextFeld(10, 9, Pflicht), u"  ab c");  // only trailing blanks go
-    EXPECT_FALSE(FeldLeer(10, 9));
-    EXPECT_EQ(TextFeld(10, 4, Pflicht), u"  ab");
-    EXPECT_TRUE(FeldLeer(10, 2));
-    EXPECT_TRUE(FeldLeer(30, 5));  // beyond the record
+    EXPECT_EQ(TextFeld(lauf, 10, 9, Pflicht), u"  ab c");  // only trailing blanks go
+    EXPECT_FALSE(FeldLeer(lauf, 10, 9));
+    EXPECT_EQ(TextFeld(lauf, 10, 4, Pflicht), u"  ab");
+    EXPECT_TRUE(FeldLeer(lauf, 10, 2));
+    EXPECT_TRUE(FeldLeer(lauf, 30, 5));  // beyond the record
     EXPECT_TRUE(Befunde().empty());
-    EXPECT_EQ(TextFeld(10, 2, Pflicht), u"");
-    EXPECT_EQ(TextFeld(10, 2, Erwartet), u"");
-    EXPECT_EQ(TextFeld(10, 2, Optional), u"");
+    EXPECT_EQ(TextFeld(lauf, 10, 2, Pflicht), u"");
+    EXPECT_EQ(TextFeld(lauf, 10, 2, Erwartet), u"");
+    EXPECT_EQ(TextFeld(lauf, 10, 2, Optional), u"");
     EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3002, 10)}));
 }
 
@@ -111,16 +103,16 @@ TEST_F(Leser, CodeFeld) {
         {u" *    ", OhneJoker, u" *", 2},   {u" K    ", OhneJoker, u" K", 1},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         Record(f.feld);
-        EXPECT_EQ(CodeFeld(10, 6, f.art, Pflicht), f.wert) << f.art;
+        EXPECT_EQ(CodeFeld(lauf, 10, 6, f.art, Pflicht), f.wert) << f.art;
         EXPECT_EQ(Befunde(), std::vector<Befund>(static_cast<size_t>(f.fehler3001), B(3001, 10)))
             << std::string(f.feld.begin(), f.feld.end()) << " kind " << f.art;
     }
-    LoescheFehler();
+    lauf.Fehlereintraege.clear();
     Record(u"      ");
-    EXPECT_EQ(CodeFeld(10, 6, MitJoker, Pflicht), u"");
-    EXPECT_EQ(CodeFeld(10, 6, MitJoker, Optional), u"");
+    EXPECT_EQ(CodeFeld(lauf, 10, 6, MitJoker, Pflicht), u"");
+    EXPECT_EQ(CodeFeld(lauf, 10, 6, MitJoker, Optional), u"");
     EXPECT_EQ(Befunde(), (std::vector<Befund>{B(3002, 10)}));
 }
 
@@ -144,9 +136,9 @@ TEST_F(Leser, DatumFeld) {
         {u"      ", null, {3002}},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         Record(f.feld);
-        const Datum d = DatumFeld(10, 6, Pflicht);
+        const Datum d = DatumFeld(lauf, 10, 6, Pflicht);
         EXPECT_TRUE(d == f.datum) << std::string(f.feld.begin(), f.feld.end()) << ": " << d.Jahr << "-" << d.Monat
                                   << "-" << d.Tag;
         EXPECT_EQ(orvalis_test::Nummern(Befunde()), f.nummern);
@@ -155,11 +147,11 @@ TEST_F(Leser, DatumFeld) {
 }
 
 TEST_F(Leser, MeldetMitDemLaufzustand) {
-    AktuelleZeile = 12;
-    AktuellesKapitel = 241;
-    AktuellePosition = 111100;
+    lauf.AktuelleZeile = 12;
+    lauf.AktuellesKapitel = 241;
+    lauf.AktuellePosition = 111100;
     Record(u"x", 42);
-    ZahlFeld(42, 1, Pflicht);
+    ZahlFeld(lauf, 42, 1, Pflicht);
     EXPECT_EQ(Befunde(), (std::vector<Befund>{Befund{3001, 12, 42, 241, 111100}}));
 }
 
@@ -198,95 +190,95 @@ class Listen : public Leser {};
 
 TEST_F(Listen, DeklarierteStrukturen) {
     // Nothing is defined while the structure is not declared.
-    EXPECT_FALSE(OGLDefiniert(u"*"));
-    EXPECT_FALSE(KAGDefiniert(u"*"));
-    OGLDeklariert = true;
-    EXPECT_TRUE(OGLDefiniert(u"*"));  // also with an empty list
-    EXPECT_FALSE(OGLDefiniert(u"K1"));
+    EXPECT_FALSE(OGLDefiniert(lauf, u"*"));
+    EXPECT_FALSE(KAGDefiniert(lauf, u"*"));
+    lauf.OGLDeklariert = true;
+    EXPECT_TRUE(OGLDefiniert(lauf, u"*"));  // also with an empty list
+    EXPECT_FALSE(OGLDefiniert(lauf, u"K1"));
     OGLEintrag k1;
     k1.Code = u"K1";
     k1.Positionsstandorte = {PSLEintrag{u"EG", 1}, PSLEintrag{u"OG1", 2}};
-    OGLListe.push_back(k1);
+    lauf.OGLListe.push_back(k1);
     OGLEintrag k2;
     k2.Code = u"KL12";
-    OGLListe.push_back(k2);
-    EXPECT_TRUE(OGLDefiniert(u"K1"));
-    EXPECT_TRUE(OGLDefiniert(u"KL*"));
-    EXPECT_TRUE(OGLDefiniert(u"KL12"));
-    EXPECT_FALSE(OGLDefiniert(u"KL1"));
-    EXPECT_FALSE(OGLDefiniert(u"KL123*"));
-    EXPECT_FALSE(OGLDefiniert(u"k1"));
-    EXPECT_TRUE(PSLDefiniert(u"K1", u"EG"));
-    EXPECT_TRUE(PSLDefiniert(u"K1", u"OG*"));
-    EXPECT_TRUE(PSLDefiniert(u"K1", u"*"));
-    EXPECT_FALSE(PSLDefiniert(u"K1", u"UG"));
-    EXPECT_FALSE(PSLDefiniert(u"KL12", u"EG"));
-    EXPECT_TRUE(PSLDefiniert(u"KL12", u"*"));  // "*" with an empty list
-    EXPECT_FALSE(PSLDefiniert(u"K2", u"*"));    // no such object structure code
-    EXPECT_FALSE(PSLDefiniert(u"K*", u"EG"));   // the parent is compared exactly
+    lauf.OGLListe.push_back(k2);
+    EXPECT_TRUE(OGLDefiniert(lauf, u"K1"));
+    EXPECT_TRUE(OGLDefiniert(lauf, u"KL*"));
+    EXPECT_TRUE(OGLDefiniert(lauf, u"KL12"));
+    EXPECT_FALSE(OGLDefiniert(lauf, u"KL1"));
+    EXPECT_FALSE(OGLDefiniert(lauf, u"KL123*"));
+    EXPECT_FALSE(OGLDefiniert(lauf, u"k1"));
+    EXPECT_TRUE(PSLDefiniert(lauf, u"K1", u"EG"));
+    EXPECT_TRUE(PSLDefiniert(lauf, u"K1", u"OG*"));
+    EXPECT_TRUE(PSLDefiniert(lauf, u"K1", u"*"));
+    EXPECT_FALSE(PSLDefiniert(lauf, u"K1", u"UG"));
+    EXPECT_FALSE(PSLDefiniert(lauf, u"KL12", u"EG"));
+    EXPECT_TRUE(PSLDefiniert(lauf, u"KL12", u"*"));  // "*" with an empty list
+    EXPECT_FALSE(PSLDefiniert(lauf, u"K2", u"*"));    // no such object structure code
+    EXPECT_FALSE(PSLDefiniert(lauf, u"K*", u"EG"));   // the parent is compared exactly
 
     // An entry added after a lookup is found by the next one.
-    KAGDeklariert = true;
-    EXPECT_FALSE(KAGDefiniert(u"211"));
-    KAGListe.push_back(KAGEintrag{u"211"});
-    EXPECT_TRUE(KAGDefiniert(u"211"));
-    EXPECT_TRUE(KAGDefiniert(u"2*"));
-    EXPECT_FALSE(KAGDefiniert(u"3*"));
+    lauf.KAGDeklariert = true;
+    EXPECT_FALSE(KAGDefiniert(lauf, u"211"));
+    lauf.KAGListe.push_back(KAGEintrag{u"211"});
+    EXPECT_TRUE(KAGDefiniert(lauf, u"211"));
+    EXPECT_TRUE(KAGDefiniert(lauf, u"2*"));
+    EXPECT_FALSE(KAGDefiniert(lauf, u"3*"));
 
-    EKGListe.push_back(EKGEintrag{u"C1"});
-    EXPECT_FALSE(EKGDefiniert(u"C1"));  // listed, but not declared
-    EKGDeklariert = true;
-    EXPECT_TRUE(EKGDefiniert(u"C1"));
+    lauf.EKGListe.push_back(EKGEintrag{u"C1"});
+    EXPECT_FALSE(EKGDefiniert(lauf, u"C1"));  // listed, but not declared
+    lauf.EKGDeklariert = true;
+    EXPECT_TRUE(EKGDefiniert(lauf, u"C1"));
 
-    EinrichtungstypenDeklariert = true;
-    Einrichtungstypliste.push_back(EinrichtungstypEintrag{u"HZ01", 1});
-    EXPECT_TRUE(EinrichtungstypDefiniert(u"HZ*"));
-    EXPECT_FALSE(EinrichtungstypDefiniert(u"HZ0"));
+    lauf.EinrichtungstypenDeklariert = true;
+    lauf.Einrichtungstypliste.push_back(EinrichtungstypEintrag{u"HZ01", 1});
+    EXPECT_TRUE(EinrichtungstypDefiniert(lauf, u"HZ*"));
+    EXPECT_FALSE(EinrichtungstypDefiniert(lauf, u"HZ0"));
 
     VariantengruppeEintrag mat;
     mat.Code = u"MAT";
     mat.Varianten = {VarianteEintrag{u"BET", 1}};
-    Variantengruppenliste.push_back(mat);
-    EXPECT_FALSE(VariantengruppeDefiniert(u"MAT"));
-    EXPECT_FALSE(VarianteDefiniert(u"MAT", u"BET"));
-    VariantenDeklariert = true;
-    EXPECT_TRUE(VariantengruppeDefiniert(u"MAT"));
-    EXPECT_TRUE(VarianteDefiniert(u"MAT", u"BET"));
-    EXPECT_TRUE(VarianteDefiniert(u"MAT", u"B*"));
-    EXPECT_FALSE(VarianteDefiniert(u"MAT", u"HOL"));
-    EXPECT_FALSE(VarianteDefiniert(u"FAR", u"*"));
+    lauf.Variantengruppenliste.push_back(mat);
+    EXPECT_FALSE(VariantengruppeDefiniert(lauf, u"MAT"));
+    EXPECT_FALSE(VarianteDefiniert(lauf, u"MAT", u"BET"));
+    lauf.VariantenDeklariert = true;
+    EXPECT_TRUE(VariantengruppeDefiniert(lauf, u"MAT"));
+    EXPECT_TRUE(VarianteDefiniert(lauf, u"MAT", u"BET"));
+    EXPECT_TRUE(VarianteDefiniert(lauf, u"MAT", u"B*"));
+    EXPECT_FALSE(VarianteDefiniert(lauf, u"MAT", u"HOL"));
+    EXPECT_FALSE(VarianteDefiniert(lauf, u"FAR", u"*"));
 
-    // Emptied, nothing is found any more.
-    LoescheInhaltsdaten();
-    EXPECT_FALSE(OGLDeklariert);
-    OGLDeklariert = true;
-    EXPECT_FALSE(OGLDefiniert(u"K1"));
-    EXPECT_EQ(SucheOGL(u"K1"), -1);
+    // A new run finds nothing any more.
+    lauf.Zuruecksetzen();
+    EXPECT_FALSE(lauf.OGLDeklariert);
+    lauf.OGLDeklariert = true;
+    EXPECT_FALSE(OGLDefiniert(lauf, u"K1"));
+    EXPECT_EQ(SucheOGL(lauf, u"K1"), -1);
 }
 
 TEST_F(Listen, Kapitelliste) {
-    EXPECT_EQ(SucheKapitel(211), -1);
-    EXPECT_FALSE(KapitelangabeGueltig(u"211"));
-    EXPECT_TRUE(KapitelangabeGueltig(u"*"));
+    EXPECT_EQ(SucheKapitel(lauf, 211), -1);
+    EXPECT_FALSE(KapitelangabeGueltig(lauf, u"211"));
+    EXPECT_TRUE(KapitelangabeGueltig(lauf, u"*"));
     KapitelEintrag k;
     k.Nummer = 211;
-    Kapitelliste.push_back(k);
+    lauf.Kapitelliste.push_back(k);
     k.Nummer = 7;
-    Kapitelliste.push_back(k);
-    EXPECT_EQ(SucheKapitel(211), 0);
-    EXPECT_EQ(SucheKapitel(7), 1);
-    EXPECT_TRUE(KapitelangabeGueltig(u"211"));
-    EXPECT_TRUE(KapitelangabeGueltig(u"21*"));
-    EXPECT_TRUE(KapitelangabeGueltig(u"7"));
-    EXPECT_FALSE(KapitelangabeGueltig(u"007"));  // no leading zeros
-    EXPECT_FALSE(KapitelangabeGueltig(u" 211"));
-    EXPECT_FALSE(KapitelangabeGueltig(u"2111"));
-    EXPECT_FALSE(KapitelangabeGueltig(u"2111*"));
+    lauf.Kapitelliste.push_back(k);
+    EXPECT_EQ(SucheKapitel(lauf, 211), 0);
+    EXPECT_EQ(SucheKapitel(lauf, 7), 1);
+    EXPECT_TRUE(KapitelangabeGueltig(lauf, u"211"));
+    EXPECT_TRUE(KapitelangabeGueltig(lauf, u"21*"));
+    EXPECT_TRUE(KapitelangabeGueltig(lauf, u"7"));
+    EXPECT_FALSE(KapitelangabeGueltig(lauf, u"007"));  // no leading zeros
+    EXPECT_FALSE(KapitelangabeGueltig(lauf, u" 211"));
+    EXPECT_FALSE(KapitelangabeGueltig(lauf, u"2111"));
+    EXPECT_FALSE(KapitelangabeGueltig(lauf, u"2111*"));
 
-    EXPECT_EQ(SuchePosition(0, 111100), -1);
+    EXPECT_EQ(SuchePosition(lauf, 0, 111100), -1);
     PositionEintrag p;
     p.Nummer = 111100;
-    Kapitelliste[0].Positionen.push_back(p);
+    lauf.Kapitelliste[0].Positionen.push_back(p);
     p.Nummer = 111110;
     VariableEintrag v;
     v.Nummer = 0;
@@ -294,32 +286,32 @@ TEST_F(Listen, Kapitelliste) {
     p.Variablen.push_back(v);
     v.Nummer = 3;
     p.Variablen.push_back(v);
-    Kapitelliste[0].Positionen.push_back(p);
-    EXPECT_EQ(SuchePosition(0, 111100), 0);
-    EXPECT_EQ(SuchePosition(0, 111110), 1);
-    EXPECT_EQ(SuchePosition(1, 111110), -1);
-    EXPECT_EQ(SucheVariable(0, 1, 3), 1);
-    EXPECT_EQ(SucheVariable(0, 1, 4), -1);
-    EXPECT_EQ(SucheVariablenzeile(0, 1, 0, 5), 2);
-    EXPECT_EQ(SucheVariablenzeile(0, 1, 0, 3), -1);
+    lauf.Kapitelliste[0].Positionen.push_back(p);
+    EXPECT_EQ(SuchePosition(lauf, 0, 111100), 0);
+    EXPECT_EQ(SuchePosition(lauf, 0, 111110), 1);
+    EXPECT_EQ(SuchePosition(lauf, 1, 111110), -1);
+    EXPECT_EQ(SucheVariable(lauf, 0, 1, 3), 1);
+    EXPECT_EQ(SucheVariable(lauf, 0, 1, 4), -1);
+    EXPECT_EQ(SucheVariablenzeile(lauf, 0, 1, 0, 5), 2);
+    EXPECT_EQ(SucheVariablenzeile(lauf, 0, 1, 0, 3), -1);
 }
 
 TEST_F(Listen, TeilmengeInKostenkonto) {
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"", u"", u"", u"", u"", u""));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"", u"", u"", u"", u"", u""));
     // An account with empty codes covers only partial quantities without codes.
-    Kostenkontenliste.push_back(KostenkontoEintrag{});
-    EXPECT_TRUE(TeilmengeInKostenkonto(u"", u"", u"", u"", u"", u""));
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"", u"", u"", u"", u""));
+    lauf.Kostenkontenliste.push_back(KostenkontoEintrag{});
+    EXPECT_TRUE(TeilmengeInKostenkonto(lauf, u"", u"", u"", u"", u"", u""));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"", u"", u"", u"", u""));
     // A "*" in the object structure code also frees the position location, one
     // in the variant group also the variant.
-    Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB*", u"", u"211", u"", u"*", u""});
-    EXPECT_TRUE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"211", u"", u"MAT", u"BET"));
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"221", u"", u"MAT", u"BET"));
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"211", u"C1", u"MAT", u"BET"));
-    Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB1", u"OG", u"2*", u"C*", u"MAT", u"H*"});
-    EXPECT_TRUE(TeilmengeInKostenkonto(u"GEB1", u"OG", u"221", u"C1", u"MAT", u"HOL"));
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"EG", u"221", u"C1", u"MAT", u"HOL"));
-    EXPECT_FALSE(TeilmengeInKostenkonto(u"GEB1", u"OG", u"221", u"C1", u"MAT", u"BET"));
+    lauf.Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB*", u"", u"211", u"", u"*", u""});
+    EXPECT_TRUE(TeilmengeInKostenkonto(lauf, u"GEB1", u"EG", u"211", u"", u"MAT", u"BET"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"EG", u"221", u"", u"MAT", u"BET"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"EG", u"211", u"C1", u"MAT", u"BET"));
+    lauf.Kostenkontenliste.push_back(KostenkontoEintrag{u"GEB1", u"OG", u"2*", u"C*", u"MAT", u"H*"});
+    EXPECT_TRUE(TeilmengeInKostenkonto(lauf, u"GEB1", u"OG", u"221", u"C1", u"MAT", u"HOL"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"EG", u"221", u"C1", u"MAT", u"HOL"));
+    EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"OG", u"221", u"C1", u"MAT", u"BET"));
 }
 
 }  // namespace

@@ -10,7 +10,10 @@ using namespace orvalis_test;
 
 namespace {
 
-class Dialog : public Lauf {};
+class Dialog : public Lauf {
+protected:
+    DialogDeFrIt& dialog = lauf.Dialog;
+};
 
 TEST_F(Dialog, UebersetzeTabelle) {
     struct Fall {
@@ -37,12 +40,12 @@ TEST_F(Dialog, UebersetzeTabelle) {
         {4, "Fortschritt", "Fortschritt"},
     };
     for (const Fall& f : faelle) {
-        SetzeSprache(f.sprache);
-        EXPECT_EQ(Uebersetze(f.deutsch), f.erwartet) << f.sprache << " " << f.deutsch;
+        dialog.SetzeSprache(f.sprache);
+        EXPECT_EQ(dialog.Uebersetze(f.deutsch), f.erwartet) << f.sprache << " " << f.deutsch;
     }
-    EXPECT_EQ(Dialogtexte.size(), 14u);
-    SetzeSprache(2);
-    EXPECT_EQ(Dialogtexte.size(), 14u);  // rebuilt, not appended
+    EXPECT_EQ(dialog.Dialogtexte.size(), 14u);
+    dialog.SetzeSprache(2);
+    EXPECT_EQ(dialog.Dialogtexte.size(), 14u);  // rebuilt, not appended
 }
 
 TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
@@ -51,26 +54,26 @@ TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
                   "[Hersteller]\r\nName = Muster AG, Bern\r\n"
                   "[it]\r\nCopyright=(c) Editore\r\nSchutz=Protetto.\r\nNutzung=Uso permesso.\r\n"
                   "Verbot=Uso vietato.\r\nCopyright=zweiter Wert zählt nicht\r\n");
-    SetzeTexteOrdner(tmp.path());
-    SetzeSprache(3);
-    EXPECT_EQ(Nutzungshinweis(), "(c) Editore\r\n\r\nProtetto.\r\n\r\nUso permesso.\r\n\r\nUso vietato.");
-    EXPECT_EQ(Programmhersteller(), "Muster AG, Bern");
+    dialog.SetzeTexteOrdner(tmp.path());
+    dialog.SetzeSprache(3);
+    EXPECT_EQ(dialog.Nutzungshinweis(), "(c) Editore\r\n\r\nProtetto.\r\n\r\nUso permesso.\r\n\r\nUso vietato.");
+    EXPECT_EQ(dialog.Programmhersteller(), "Muster AG, Bern");
     // A language the file does not give falls back to the built-in text.
-    SetzeSprache(1);
-    const std::string de = Nutzungshinweis();
+    dialog.SetzeSprache(1);
+    const std::string de = dialog.Nutzungshinweis();
     EXPECT_EQ(de.rfind("Copyright", 0), 0u);
     EXPECT_EQ(std::count(de.begin(), de.end(), '\n'), 6);
 }
 
 TEST_F(Dialog, OhneAuslieferungsdateiEingebauteTexte) {
-    SetzeSprache(0);
-    const std::string hinweis = Nutzungshinweis();
-    EXPECT_EQ(Dialogsprache, 1);  // set to German first
+    dialog.SetzeSprache(0);
+    const std::string hinweis = dialog.Nutzungshinweis();
+    EXPECT_EQ(dialog.Dialogsprache, 1);  // set to German first
     EXPECT_FALSE(hinweis.empty());
     EXPECT_EQ(hinweis.substr(hinweis.size() - 2), "t.");
-    SetzeSprache(2);
-    EXPECT_NE(Nutzungshinweis().find("VZF"), std::string::npos);
-    EXPECT_EQ(Programmhersteller(), "");
+    dialog.SetzeSprache(2);
+    EXPECT_NE(dialog.Nutzungshinweis().find("VZF"), std::string::npos);
+    EXPECT_EQ(dialog.Programmhersteller(), "");
 }
 
 }  // namespace
@@ -84,12 +87,12 @@ TEST_F(Dialog, MusterdateiGibtDieEingebautenTexte) {
                                               : fs::path(__FILE__).parent_path() / "../../src/checker";
     ASSERT_TRUE(fs::exists(ordner / kTexteDateiname)) << ordner;
     for (int32_t sprache : {1, 2, 3}) {
-        SetzeTexteOrdner(tmp.path() + "/fehlt");
-        SetzeSprache(sprache);
-        const std::string eingebaut = Nutzungshinweis();
-        SetzeTexteOrdner(ordner.string());
-        EXPECT_EQ(Nutzungshinweis(), eingebaut) << sprache;
-        EXPECT_EQ(Programmhersteller(), "VENTEK Software AG, Bern");  // an example the deployer replaces
+        dialog.SetzeTexteOrdner(tmp.path() + "/fehlt");
+        dialog.SetzeSprache(sprache);
+        const std::string eingebaut = dialog.Nutzungshinweis();
+        dialog.SetzeTexteOrdner(ordner.string());
+        EXPECT_EQ(dialog.Nutzungshinweis(), eingebaut) << sprache;
+        EXPECT_EQ(dialog.Programmhersteller(), "VENTEK Software AG, Bern");  // an example the deployer replaces
     }
 }
 

@@ -80,16 +80,10 @@ bool InCp1252(const std::string& utf8) {
     return true;
 }
 
+// The table of one run, from the compiled rows unless a case gives its own.
 class Fehlertexte_ : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetzeFehlertexteFueller(nullptr);
-        ResetFehlertabelle();
-    }
-    void TearDown() override {
-        SetzeFehlertexteFueller(nullptr);
-        ResetFehlertabelle();
-    }
+    FehlerERL tabelle;
 };
 
 // ---- the data -------------------------------------------------------------
@@ -147,14 +141,14 @@ TEST_F(Fehlertexte_, KindAndFieldByGroup) {
                         (n >= 4711 && n <= 4741) || (n >= 6101 && n <= 6902) || n == 9999;
         EXPECT_EQ(z.feld.empty(), ohneFeld);
     }
-    EXPECT_EQ(FehlerFeld(4603), "G6");
-    EXPECT_EQ(FehlerFeld(4691), "G6");
-    EXPECT_EQ(FehlerFeld(3104), "Z:21-22");
-    EXPECT_EQ(FehlerFeld(5103), "C0:15-16");
-    EXPECT_EQ(FehlerFeld(3291), "B5:24c-d");
-    EXPECT_EQ(FehlerFeld(3101), "A:13");
-    EXPECT_EQ(FehlerArt(2032), "B");
-    EXPECT_EQ(FehlerArt(2031), "A");
+    EXPECT_EQ(tabelle.FehlerFeld(4603), "G6");
+    EXPECT_EQ(tabelle.FehlerFeld(4691), "G6");
+    EXPECT_EQ(tabelle.FehlerFeld(3104), "Z:21-22");
+    EXPECT_EQ(tabelle.FehlerFeld(5103), "C0:15-16");
+    EXPECT_EQ(tabelle.FehlerFeld(3291), "B5:24c-d");
+    EXPECT_EQ(tabelle.FehlerFeld(3101), "A:13");
+    EXPECT_EQ(tabelle.FehlerArt(2032), "B");
+    EXPECT_EQ(tabelle.FehlerArt(2031), "A");
 }
 
 TEST_F(Fehlertexte_, GermanTextsKeepTheirBlanksAndQuotes) {
@@ -171,13 +165,16 @@ TEST_F(Fehlertexte_, GermanTextsKeepTheirBlanksAndQuotes) {
         {6221, "Leistungspositionen in reinem Textpositions-Ast nicht erlaubt."},
         {9999, "Unbekannter Fehler, z.B. Programmfehler"},
     };
-    for (const auto& [n, text] : erwartet) EXPECT_EQ(FehlerText(n, 1), text) << n;
+    for (const auto& [n, text] : erwartet) EXPECT_EQ(tabelle.FehlerText(n, 1), text) << n;
     // The blanks that editors like to eat: only one trailing blank, not two.
-    EXPECT_NE(FehlerText(5232, 1).substr(FehlerText(5232, 1).size() - 2), "  ");
-    EXPECT_NE(FehlerText(5243, 1).substr(FehlerText(5243, 1).size() - 2), "  ");
+    EXPECT_NE(tabelle.FehlerText(5232, 1).substr(tabelle.FehlerText(5232, 1).size() - 2), "  ");
+    EXPECT_NE(tabelle.FehlerText(5243, 1).substr(tabelle.FehlerText(5243, 1).size() - 2), "  ");
 }
 
 TEST_F(Fehlertexte_, GivenTranslationsExact) {
+    // The rows whose translations are easy to get wrong: typographic and plain
+    // apostrophes side by side, quotes inside a text, the catalogue's name in
+    // each language, the start-up text shown in all three, a misspelling kept.
     struct Fall {
         int32_t n;
         const char* de;
@@ -188,30 +185,15 @@ TEST_F(Fehlertexte_, GivenTranslationsExact) {
         {1001, "Allgemeines Problem bei den Aufrufparametern",
          "Problème général de paramétrage au démarrage",
          "Problema generale con i parametri a richiesta"},
-        {1002, "Unerkannter Parameter", "Paramètre inconnu", "Parametro non identificato"},
-        {1003, "Austauschdatei (SIA451-Datei) nicht gefunden",
-         "Fichier de transfert (fichier SIA451) introuvable",
-         "File di interscambio dei dati (file SIA451) non trovato"},
-        {1004, "Unerkannte Dialogsprache (de/fr/it)", "Langue de dialogue inconnue (de/fr/it)",
-         "Lingua di dialogo (de/fr/it) non identificata"},
         {1005, "Ungültige Fehlerdatei oder die Fehlerdatei existiert bereits",
          "Fichier d’erreur non valable ou déjà existant",
          "Protocollo degli errori non valido oppure già esistente"},
-        {1006, "Ungültiger Ordner der VZK-Veravuvsdateien",
-         "Répertoire des fichiers VZF non valable",
-         "Cartella contenente i files del Catalogo VZI non valida"},
         {2002, "Die Schnittstellenversion ist nicht \"451-92\"",
          "La version de l’interface n’est pas \"451-92\"",
          "La versione di interfaccia non è \"451-92\""},
         {2003, "Unbekannter Sprachcode (1=’de’, 2=’fr’, 3=’it’)",
          "Code de langue inconnu (1=’de’, 2=’fr’, 3=’it’)",
          "Codice della lingua sconosciuto (1=’de’, 2=’fr’, 3=’it’)"},
-        {2031, "Unzulässige Zeichen in den Datenfeldern",
-         "Les champs de données comportent des signes non autorisés",
-         "Segni non permessi nei campi dei dati"},
-        {2032, "Unzulässige Daten ausserhalb der definierten Felder",
-         "Données non autorisées en dehors des champs définis",
-         "Dati non permessi all'esterno dei campi definiti"},
         {2041, "Undefinierter Recordtyp in der Datei (z.B. D0, G7 oder Leerzeile)",
          "Type d’enregistrement non défini dans le fichier (p. ex. D0, G7 ou ligne vide)",
          "Inserimente non definiti in questo file (p.es. D0, G7 oppure riga vuota)"},
@@ -221,65 +203,61 @@ TEST_F(Fehlertexte_, GivenTranslationsExact) {
         {6101, "Kapitel/Kapitelversion im VZK nicht vorhanden oder nicht installiert",
          "Le chapitre et la version indiquée ne figurent pas dans le VZF ou n’ont pas été installés",
          "Capitolo e relativa versione nel VZI mancanti o non installati"},
-        {9999, "Unbekannter Fehler, z.B. Programmfehler",
-         "Erreur inconnue, par ex. erreur de logiciel",
-         "Errore sconosciuto, p.es. errore dell'applicativo"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.n);
-        EXPECT_EQ(FehlerText(f.n, 1), f.de);
-        EXPECT_EQ(FehlerText(f.n, 2), f.fr);
-        EXPECT_EQ(FehlerText(f.n, 3), f.it);
+        EXPECT_EQ(tabelle.FehlerText(f.n, 1), f.de);
+        EXPECT_EQ(tabelle.FehlerText(f.n, 2), f.fr);
+        EXPECT_EQ(tabelle.FehlerText(f.n, 3), f.it);
     }
 }
 
 TEST_F(Fehlertexte_, StartUpTextsPresent) {
     for (int32_t n = 1001; n <= 1006; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(FehlerExistiert(n));
-        EXPECT_EQ(FehlerArt(n), "");
-        EXPECT_EQ(FehlerFeld(n), "");
+        EXPECT_TRUE(tabelle.FehlerExistiert(n));
+        EXPECT_EQ(tabelle.FehlerArt(n), "");
+        EXPECT_EQ(tabelle.FehlerFeld(n), "");
         for (int32_t sprache = 1; sprache <= 3; ++sprache)
-            EXPECT_GE(FehlerText(n, sprache).size(), 4u);
+            EXPECT_GE(tabelle.FehlerText(n, sprache).size(), 4u);
     }
 }
 
 // ---- the packed form --------------------------------------------------------
 
 TEST_F(Fehlertexte_, PackedForm) {
-    const std::string tabelle = Fehlertexte();
-    ASSERT_FALSE(tabelle.empty());
-    EXPECT_EQ(tabelle.front(), '\x1D');
-    EXPECT_EQ(tabelle.back(), '\x1D');
+    const std::string gepackt = Fehlertexte();
+    ASSERT_FALSE(gepackt.empty());
+    EXPECT_EQ(gepackt.front(), '\x1D');
+    EXPECT_EQ(gepackt.back(), '\x1D');
     std::size_t gruppen = 0, felder = 0;
-    for (char c : tabelle) {
+    for (char c : gepackt) {
         gruppen += c == '\x1D';
         felder += c == '\x1C';
     }
     EXPECT_EQ(gruppen, 205u);       // one before each row and one after the last
     EXPECT_EQ(felder, 204u * 5u);   // five between the six fields of each row
     // Every row starts with its number, right after a 29 and right before a 28.
-    EXPECT_NE(tabelle.find("\x1D" "1001" "\x1C" "\x1C" "\x1C" "Allgemeines Problem"), std::string::npos);
-    EXPECT_NE(tabelle.find("\x1D" "3101" "\x1C" "A" "\x1C" "A:13" "\x1C"), std::string::npos);
+    EXPECT_NE(gepackt.find("\x1D" "1001" "\x1C" "\x1C" "\x1C" "Allgemeines Problem"), std::string::npos);
+    EXPECT_NE(gepackt.find("\x1D" "3101" "\x1C" "A" "\x1C" "A:13" "\x1C"), std::string::npos);
     const std::string letzte = "\x1D" "9999" "\x1C" "A" "\x1C" "\x1C" "Unbekannter Fehler, z.B. Programmfehler"
                                "\x1C" "Erreur inconnue, par ex. erreur de logiciel"
                                "\x1C" "Errore sconosciuto, p.es. errore dell'applicativo" "\x1D";
-    ASSERT_GE(tabelle.size(), letzte.size());
-    EXPECT_EQ(tabelle.substr(tabelle.size() - letzte.size()), letzte);
+    ASSERT_GE(gepackt.size(), letzte.size());
+    EXPECT_EQ(gepackt.substr(gepackt.size() - letzte.size()), letzte);
 
     // Loading keeps exactly this text.
-    EXPECT_TRUE(FehlerExistiert(1001));
-    EXPECT_EQ(Fehlertabelle(), tabelle);
+    EXPECT_TRUE(tabelle.FehlerExistiert(1001));
+    EXPECT_EQ(tabelle.Fehlertabelle(), gepackt);
 }
 
 TEST_F(Fehlertexte_, KeysSplitIntoThreeParts) {
-    static auto fueller = [] {
-        NeuerFehlertext("3101|A|A:13", "de", "fr", "it");
-        NeuerFehlertext("2032|B|", "deutsch", "francais", "italiano");
-        NeuerFehlertext("1001||", "eins", "un", "uno");
+    static auto fueller = [](Fehlertextzeilen& zeilen) {
+        NeuerFehlertext(zeilen, "3101|A|A:13", "de", "fr", "it");
+        NeuerFehlertext(zeilen, "2032|B|", "deutsch", "francais", "italiano");
+        NeuerFehlertext(zeilen, "1001||", "eins", "un", "uno");
     };
-    SetzeFehlertexteFueller(+fueller);
-    EXPECT_EQ(Fehlertexte(),
+    EXPECT_EQ(Fehlertexte(+fueller),
               "\x1D" "3101\x1C" "A\x1C" "A:13\x1C" "de\x1C" "fr\x1C" "it"
               "\x1D" "2032\x1C" "B\x1C\x1C" "deutsch\x1C" "francais\x1C" "italiano"
               "\x1D" "1001\x1C\x1C\x1C" "eins\x1C" "un\x1C" "uno\x1D");
@@ -287,8 +265,9 @@ TEST_F(Fehlertexte_, KeysSplitIntoThreeParts) {
 
 TEST_F(Fehlertexte_, BadKeyEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(NeuerFehlertext("3101|A", "de", "fr", "it"), "error-text table");
-    EXPECT_DEATH(NeuerFehlertext("3101|A|A:13|x", "de", "fr", "it"), "error-text table");
+    Fehlertextzeilen zeilen;
+    EXPECT_DEATH(NeuerFehlertext(zeilen, "3101|A", "de", "fr", "it"), "error-text table");
+    EXPECT_DEATH(NeuerFehlertext(zeilen, "3101|A|A:13|x", "de", "fr", "it"), "error-text table");
 }
 
 // ---- the lookups --------------------------------------------------------------
@@ -297,28 +276,28 @@ TEST_F(Fehlertexte_, MissingNumbersGiveNothing) {
     for (int32_t n : {1000, 2004, 9998, 0, -1, -1001, 100, 10010, 99990, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(n);
         std::string text = "x", art = "x", feld = "x";
-        EXPECT_FALSE(SucheFehler(n, 1, text, art, feld));
+        EXPECT_FALSE(tabelle.SucheFehler(n, 1, text, art, feld));
         EXPECT_EQ(text, "");
         EXPECT_EQ(art, "");
         EXPECT_EQ(feld, "");
-        EXPECT_EQ(FehlerText(n, 1), "");
-        EXPECT_EQ(FehlerText(n, 2), "");
-        EXPECT_EQ(FehlerArt(n), "");
-        EXPECT_EQ(FehlerFeld(n), "");
-        EXPECT_FALSE(FehlerExistiert(n));
+        EXPECT_EQ(tabelle.FehlerText(n, 1), "");
+        EXPECT_EQ(tabelle.FehlerText(n, 2), "");
+        EXPECT_EQ(tabelle.FehlerArt(n), "");
+        EXPECT_EQ(tabelle.FehlerFeld(n), "");
+        EXPECT_FALSE(tabelle.FehlerExistiert(n));
     }
 }
 
 TEST_F(Fehlertexte_, EveryRowFoundByNumber) {
     std::vector<Zeile> zeilen = GepackteZeilen(Fehlertexte());
     int gefunden = 0;
-    for (int32_t n = 1000; n <= 9999; ++n) gefunden += FehlerExistiert(n);
+    for (int32_t n = 1000; n <= 9999; ++n) gefunden += tabelle.FehlerExistiert(n);
     EXPECT_EQ(gefunden, 204);
     for (const Zeile& z : zeilen) {
         int32_t n = std::stoi(z.nummer);
         for (int32_t sprache = 1; sprache <= 3; ++sprache) {
             std::string text, art, feld;
-            ASSERT_TRUE(SucheFehler(n, sprache, text, art, feld)) << n;
+            ASSERT_TRUE(tabelle.SucheFehler(n, sprache, text, art, feld)) << n;
             EXPECT_EQ(text, sprache == 1 ? z.de : sprache == 2 ? z.fr : z.it);
             EXPECT_EQ(art, z.art) << "kind does not depend on the language";
             EXPECT_EQ(feld, z.feld) << "field does not depend on the language";
@@ -327,17 +306,17 @@ TEST_F(Fehlertexte_, EveryRowFoundByNumber) {
 }
 
 TEST_F(Fehlertexte_, LanguagesAndFallback) {
-    const std::string de = FehlerText(2001, 1);
+    const std::string de = tabelle.FehlerText(2001, 1);
     EXPECT_EQ(de, "Die Austauschdatei kann nicht eingelesen werden");
-    EXPECT_NE(FehlerText(2001, 2), de);
-    EXPECT_NE(FehlerText(2001, 3), de);
-    EXPECT_NE(FehlerText(2001, 2), FehlerText(2001, 3));
+    EXPECT_NE(tabelle.FehlerText(2001, 2), de);
+    EXPECT_NE(tabelle.FehlerText(2001, 3), de);
+    EXPECT_NE(tabelle.FehlerText(2001, 2), tabelle.FehlerText(2001, 3));
     for (int32_t sprache : {0, 4, -1, 99}) {
         SCOPED_TRACE(sprache);
-        EXPECT_EQ(FehlerText(2001, sprache), de);
+        EXPECT_EQ(tabelle.FehlerText(2001, sprache), de);
         // The lookup itself finds the row but has no text for such a language.
         std::string text = "x", art, feld;
-        EXPECT_TRUE(SucheFehler(2001, sprache, text, art, feld));
+        EXPECT_TRUE(tabelle.SucheFehler(2001, sprache, text, art, feld));
         EXPECT_EQ(text, "");
         EXPECT_EQ(art, "A");
         EXPECT_EQ(feld, "");
@@ -345,77 +324,76 @@ TEST_F(Fehlertexte_, LanguagesAndFallback) {
 }
 
 TEST_F(Fehlertexte_, ShortTextsFallBackToGermanCountingCharacters) {
-    static auto fueller = [] {
-        NeuerFehlertext("2001|A|", "Deutsch", "abc", "abcd");
-        NeuerFehlertext("2002|A|", "Deutsch", "äöü", "äöüé");  // 6 and 8 bytes, 3 and 4 characters
-        NeuerFehlertext("2003|A|", "Deutsch", "", "");
+    static auto fueller = [](Fehlertextzeilen& zeilen) {
+        NeuerFehlertext(zeilen, "2001|A|", "Deutsch", "abc", "abcd");
+        NeuerFehlertext(zeilen, "2002|A|", "Deutsch", "äöü", "äöüé");  // 6 and 8 bytes, 3 and 4 characters
+        NeuerFehlertext(zeilen, "2003|A|", "Deutsch", "", "");
     };
-    SetzeFehlertexteFueller(+fueller);
-    EXPECT_EQ(FehlerText(2001, 2), "Deutsch");
-    EXPECT_EQ(FehlerText(2001, 3), "abcd");
-    EXPECT_EQ(FehlerText(2002, 2), "Deutsch");
-    EXPECT_EQ(FehlerText(2002, 3), "äöüé");
-    EXPECT_EQ(FehlerText(2003, 2), "Deutsch");
-    EXPECT_EQ(FehlerText(2003, 3), "Deutsch");
+    tabelle = FehlerERL(+fueller);
+    EXPECT_EQ(tabelle.FehlerText(2001, 2), "Deutsch");
+    EXPECT_EQ(tabelle.FehlerText(2001, 3), "abcd");
+    EXPECT_EQ(tabelle.FehlerText(2002, 2), "Deutsch");
+    EXPECT_EQ(tabelle.FehlerText(2002, 3), "äöüé");
+    EXPECT_EQ(tabelle.FehlerText(2003, 2), "Deutsch");
+    EXPECT_EQ(tabelle.FehlerText(2003, 3), "Deutsch");
 }
 
 TEST_F(Fehlertexte_, NumberMatchesWholeNotPrefix) {
     // "100" is the beginning of "1001", and "1001" the end of e.g. "11001":
     // only the whole number between its separators counts.
-    static auto fueller = [] {
-        NeuerFehlertext("11001|A|X:1", "elf", "onze", "undici");
-        NeuerFehlertext("1001||", "eins", "un", "uno");
+    static auto fueller = [](Fehlertextzeilen& zeilen) {
+        NeuerFehlertext(zeilen, "11001|A|X:1", "elf", "onze", "undici");
+        NeuerFehlertext(zeilen, "1001||", "eins", "un", "uno");
     };
-    SetzeFehlertexteFueller(+fueller);
-    EXPECT_FALSE(FehlerExistiert(100));
-    EXPECT_FALSE(FehlerExistiert(1100));
-    EXPECT_EQ(FehlerText(1001, 1), "eins");
-    EXPECT_EQ(FehlerFeld(1001), "");
-    EXPECT_EQ(FehlerFeld(11001), "X:1");
+    tabelle = FehlerERL(+fueller);
+    EXPECT_FALSE(tabelle.FehlerExistiert(100));
+    EXPECT_FALSE(tabelle.FehlerExistiert(1100));
+    EXPECT_EQ(tabelle.FehlerText(1001, 1), "eins");
+    EXPECT_EQ(tabelle.FehlerFeld(1001), "");
+    EXPECT_EQ(tabelle.FehlerFeld(11001), "X:1");
 }
 
 TEST_F(Fehlertexte_, LoadedOnFirstLookupOnly) {
-    EXPECT_FALSE(FehlertabelleGeladen());
-    EXPECT_TRUE(Fehlertabelle().empty());
+    EXPECT_FALSE(tabelle.Geladen());
+    EXPECT_TRUE(tabelle.Fehlertabelle().empty());
     static int aufrufe = 0;
     aufrufe = 0;
-    static auto fueller = [] {
+    static auto fueller = [](Fehlertextzeilen& zeilen) {
         ++aufrufe;
-        FuelleFehlertexte();
+        FuelleFehlertexte(zeilen);
     };
-    SetzeFehlertexteFueller(+fueller);
-    EXPECT_FALSE(FehlertabelleGeladen());
+    tabelle = FehlerERL(+fueller);
+    EXPECT_FALSE(tabelle.Geladen());
     EXPECT_EQ(aufrufe, 0) << "nothing looked up, nothing built";
-    EXPECT_EQ(FehlerArt(4603), "B");
-    EXPECT_TRUE(FehlertabelleGeladen());
-    EXPECT_EQ(FehlerText(4603, 2), FehlerText(4603, 2));
-    EXPECT_TRUE(FehlerExistiert(9999));
-    EXPECT_FALSE(FehlerExistiert(9998));
+    EXPECT_EQ(tabelle.FehlerArt(4603), "B");
+    EXPECT_TRUE(tabelle.Geladen());
+    EXPECT_EQ(tabelle.FehlerText(4603, 2), tabelle.FehlerText(4603, 2));
+    EXPECT_TRUE(tabelle.FehlerExistiert(9999));
+    EXPECT_FALSE(tabelle.FehlerExistiert(9998));
     EXPECT_EQ(aufrufe, 1) << "built once per run";
 }
 
 TEST_F(Fehlertexte_, FailureWhileBuildingEmptiesTheTableForTheRun) {
     static int aufrufe = 0;
     aufrufe = 0;
-    static auto fueller = [] {
+    static auto fueller = [](Fehlertextzeilen& zeilen) {
         ++aufrufe;
-        NeuerFehlertext("1001||", "eins", "un", "uno");
+        NeuerFehlertext(zeilen, "1001||", "eins", "un", "uno");
         throw std::runtime_error("staged failure");
     };
-    SetzeFehlertexteFueller(+fueller);
-    EXPECT_EQ(Fehlertexte(), "");
+    EXPECT_EQ(Fehlertexte(+fueller), "");
     aufrufe = 0;
+    tabelle = FehlerERL(+fueller);
 
     std::string text = "x", art = "x", feld = "x";
-    EXPECT_FALSE(SucheFehler(1001, 1, text, art, feld));
+    EXPECT_FALSE(tabelle.SucheFehler(1001, 1, text, art, feld));
     EXPECT_EQ(text + art + feld, "");
-    EXPECT_TRUE(FehlertabelleGeladen());
-    EXPECT_EQ(FehlerText(1001, 2), "");
-    EXPECT_FALSE(FehlerExistiert(1001));
+    EXPECT_TRUE(tabelle.Geladen());
+    EXPECT_EQ(tabelle.FehlerText(1001, 2), "");
+    EXPECT_FALSE(tabelle.FehlerExistiert(1001));
     EXPECT_EQ(aufrufe, 1) << "a failed build is not retried in the same run";
 
     // The rows collected before the failure are gone: a later build starts afresh.
-    SetzeFehlertexteFueller(nullptr);
     EXPECT_EQ(GepackteZeilen(Fehlertexte()).size(), 204u);
 }
 

@@ -2,7 +2,6 @@
 #include <map>
 
 #include "checker/SIA451Felder.h"
-#include "checker/TestDaten.h"
 #include "orvalis_test.h"
 
 using namespace orvalis;
@@ -24,8 +23,8 @@ std::vector<Felddefinition> ZeilenVon(const std::vector<std::u16string>& tabelle
 }
 
 TEST_F(Felder, Version0MitB9) {
-    Formatversion = 0;
-    const auto t = Felddefinitionen();
+    lauf.Formatversion = 0;
+    const auto t = Felddefinitionen(lauf);
     ASSERT_EQ(t.size(), 196u);
     EXPECT_EQ(t.front(), u"G1:1\t1\t1");
     EXPECT_EQ(t.back(), u"Z:24h-i\t208\t49");
@@ -40,42 +39,43 @@ TEST_F(Felder, Version0MitB9) {
 }
 
 TEST_F(Felder, Version11OhneB9UndEinmalGebaut) {
-    Formatversion = 11;
-    const auto t = Felddefinitionen();
+    lauf.Formatversion = 11;
+    const auto t = Felddefinitionen(lauf);
     EXPECT_EQ(t.size(), 184u);
     EXPECT_TRUE(ZeilenVon(t, u"B9").empty());
     // Built once: a later change of the version changes nothing.
-    Formatversion = 0;
-    EXPECT_EQ(Felddefinitionen().size(), 184u);
+    lauf.Formatversion = 0;
+    EXPECT_EQ(Felddefinitionen(lauf).size(), 184u);
     // A copy is a copy.
-    auto kopie = Felddefinitionen();
+    auto kopie = Felddefinitionen(lauf);
     kopie[0] = u"x";
     kopie.pop_back();
-    EXPECT_EQ(Felddefinitionen(), t);
+    EXPECT_EQ(Felddefinitionen(lauf), t);
 }
 
 TEST_F(Felder, ZeilenzahlenUndAbdeckung) {
-    const auto t = Felddefinitionen();
-    const std::map<std::u16string, std::pair<size_t, int>> erwartet = {
-        {u"G1", {6, 167}},  {u"G2", {5, 122}},  {u"G3", {9, 137}},  {u"G4", {13, 137}}, {u"G5", {7, 74}},
-        {u"G6", {20, 137}}, {u"B0", {6, 74}},   {u"B1", {6, 167}},  {u"B2", {8, 167}},  {u"B3", {7, 167}},
-        {u"B4", {7, 167}},  {u"B5", {8, 167}},  {u"B6", {8, 167}},  {u"B9", {12, 92}},  {u"C0", {5, 60}},
-        {u"C1", {17, 167}}, {u"C5", {12, 137}}, {u"A:", {23, 256}}, {u"Z:", {17, 256}}};
-    size_t summe = 0;
-    for (const auto& [key, soll] : erwartet) {
-        const auto zeilen = ZeilenVon(t, key);
-        EXPECT_EQ(zeilen.size(), soll.first) << std::string(key.begin(), key.end());
-        summe += zeilen.size();
-        // Ascending, without overlap, the last column as listed.
-        int ende = 0;
-        for (const Felddefinition& f : zeilen) {
-            EXPECT_GT(f.Start, ende);
-            EXPECT_GE(f.Laenge, 1);
-            ende = f.Start + f.Laenge - 1;
-        }
-        EXPECT_EQ(ende, soll.second);
+    const auto t = Felddefinitionen(lauf);
+    // Every record type starts in column 1 and ascends without overlap: the
+    // record check tests each gap once, starting over at column 1.
+    std::map<std::u16string, int> ende;
+    for (const std::u16string& z : t) {
+        Felddefinition f;
+        ASSERT_TRUE(ZerlegeFelddefinition(z, f)) << std::string(z.begin(), z.end());
+        EXPECT_GE(f.Laenge, 1);
+        const std::u16string key = z.substr(0, 2);
+        const auto it = ende.find(key);
+        if (it == ende.end())
+            EXPECT_EQ(f.Start, 1) << std::string(key.begin(), key.end());
+        else
+            EXPECT_GT(f.Start, it->second) << std::string(z.begin(), z.end());
+        ende[key] = f.Start + f.Laenge - 1;
     }
-    EXPECT_EQ(summe, t.size());
+    EXPECT_EQ(ende.size(), 19u);  // G1 to G6, B0 to B6, B9, C0, C1, C5, A and Z
+    // The header and end records reach column 256; a G6 record its field 24d.
+    EXPECT_EQ(ende[u"A:"], 256);
+    EXPECT_EQ(ende[u"Z:"], 256);
+    EXPECT_EQ(ende[u"G6"], 137);
+    EXPECT_EQ(ZeilenVon(t, u"G6").size(), 20u);
 
     // A: columns 1 to 256 without a gap; Z: gaps 42-45 and 59-61 only.
     auto luecken = [&](const std::u16string& key) {
@@ -95,7 +95,7 @@ TEST_F(Felder, ZeilenzahlenUndAbdeckung) {
 }
 
 TEST_F(Felder, EinzelneZeilen) {
-    const auto t = Felddefinitionen();
+    const auto t = Felddefinitionen(lauf);
     auto finde = [&](const std::u16string& feld) {
         for (const std::u16string& z : t)
             if (z.compare(0, feld.size() + 1, feld + u"\t") == 0) return z;

@@ -1,6 +1,5 @@
 // The encoding of an exchange file: the UTF-8 mark with its date rule at the
 // boundary instants, and the conversions of a line.
-#include "checker/DialogDeFrIt.h"
 #include "checker/OS_API.h"
 #include "checker/UTF8_Speicherung.h"
 #include "orvalis_test.h"
@@ -39,12 +38,12 @@ TEST_F(Kodierung, DatumsregelAnDenGrenzen) {
         uhr.now = f.zeit;
         plat::SetClock(&uhr);
         std::u16string mit = kMarke + u"A     451-92";
-        EXPECT_EQ(PruefeUtf8Kennung(mit), f.mitMarke) << f.zeit.year << "-" << f.zeit.month;
-        EXPECT_TRUE(Utf8Datei);
+        EXPECT_EQ(PruefeUtf8Kennung(mit, lauf.Utf8Datei), f.mitMarke) << f.zeit.year << "-" << f.zeit.month;
+        EXPECT_TRUE(lauf.Utf8Datei);
         EXPECT_EQ(mit, u"A     451-92");
         std::u16string ohne = u"A     451-92";
-        EXPECT_EQ(PruefeUtf8Kennung(ohne), f.ohneMarke) << f.zeit.year << "-" << f.zeit.month;
-        EXPECT_FALSE(Utf8Datei);
+        EXPECT_EQ(PruefeUtf8Kennung(ohne, lauf.Utf8Datei), f.ohneMarke) << f.zeit.year << "-" << f.zeit.month;
+        EXPECT_FALSE(lauf.Utf8Datei);
         EXPECT_EQ(ohne, u"A     451-92");
     }
 }
@@ -54,8 +53,8 @@ TEST_F(Kodierung, KurzeUndUnvollstaendigeMarke) {
     for (std::u16string z : {std::u16string(), std::u16string(1, 239), std::u16string{239, 187},
                              std::u16string{239, 187, u'A'}}) {
         const std::u16string vorher = z;
-        EXPECT_TRUE(PruefeUtf8Kennung(z));
-        EXPECT_FALSE(Utf8Datei);
+        EXPECT_TRUE(PruefeUtf8Kennung(z, lauf.Utf8Datei));
+        EXPECT_FALSE(lauf.Utf8Datei);
         EXPECT_EQ(z, vorher);
     }
 }
@@ -85,11 +84,11 @@ TEST(Umwandlung, Utf8) {
 
 TEST_F(Kodierung, KonvertiereTextNachMarke) {
     const std::u16string zeile = ZeileAusBytes("\xC3\xA4");
-    Utf8Datei = true;
-    EXPECT_EQ(KonvertiereText(zeile), u"\u00E4");
-    Utf8Datei = false;
+    lauf.Utf8Datei = true;
+    EXPECT_EQ(KonvertiereText(lauf.Utf8Datei, zeile), u"\u00E4");
+    lauf.Utf8Datei = false;
     // The same two bytes in the DOS code page: 195 and 164.
-    EXPECT_EQ(KonvertiereText(zeile).size(), 2u);
+    EXPECT_EQ(KonvertiereText(lauf.Utf8Datei, zeile).size(), 2u);
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "checker/FehlerERL.h"
-#include "checker/TestDaten.h"
-#include "checker/TestTechnisch.h"
+#include "checker/Main_Start.h"
+#include "checker/TestTechnisch_Parameter.h"
 #include "orvalis_test.h"
 #include "support/recording_files.h"
 
@@ -69,8 +68,8 @@ protected:
         fehler = tmp / "out.xml";
     }
     int32_t Pruefe(const std::string& zeile) {
-        LoescheTestdaten();
-        return PruefeAufrufparameter(TrenneAufrufparameter(zeile));
+        lauf.Zuruecksetzen();
+        return PruefeAufrufparameter(lauf, TrenneAufrufparameter(zeile));
     }
     std::string Gut(const std::string& file = "", const std::string& dialog = "de") {
         return "file=" + (file.empty() ? datei : file) + " dialog=" + dialog + " errorfile=" + fehler +
@@ -122,34 +121,34 @@ TEST_F(Parameter, PruefreihenfolgeTabelle) {
 
 TEST_F(Parameter, WerteUndModus) {
     ASSERT_EQ(Pruefe("FILE=" + datei + " Dialog=Fr- errorfile=" + fehler + " catalog=" + tmp / "kat/"), 0);
-    EXPECT_EQ(Austauschdateipfad, datei);
-    EXPECT_EQ(Dialogparameter, "Fr-");  // the value keeps its case
-    EXPECT_EQ(Sprache, 2);
-    EXPECT_TRUE(OhneDialog);
-    EXPECT_FALSE(Spezialmodus);
-    EXPECT_EQ(Veravuvmodus, 1);  // a folder, also with a trailing separator
+    EXPECT_EQ(lauf.Austauschdateipfad, datei);
+    EXPECT_EQ(lauf.Dialogparameter, "Fr-");  // the value keeps its case
+    EXPECT_EQ(lauf.Sprache, 2);
+    EXPECT_TRUE(lauf.OhneDialog);
+    EXPECT_FALSE(lauf.Spezialmodus);
+    EXPECT_EQ(lauf.Veravuvmodus, 1);  // a folder, also with a trailing separator
     ASSERT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + fehler + " catalog=" + tmp / "kat\\"), 0);
-    EXPECT_EQ(Veravuvmodus, 1);  // the backslash as the separator
+    EXPECT_EQ(lauf.Veravuvmodus, 1);  // the backslash as the separator
 
     ASSERT_EQ(Pruefe("file=" + datei + " dialog=it errorfile=" + fehler + " catalog=" + tmp / "kat.bin"), 0);
-    EXPECT_EQ(Veravuvmodus, 2);
-    EXPECT_FALSE(OhneDialog);
-    EXPECT_EQ(Sprache, 3);
+    EXPECT_EQ(lauf.Veravuvmodus, 2);
+    EXPECT_FALSE(lauf.OhneDialog);
+    EXPECT_EQ(lauf.Sprache, 3);
 
     // A name given twice: the later value wins.
     ASSERT_EQ(Pruefe("file=a.sia file=" + datei + " dialog=de errorfile=" + fehler + " catalog=" +
                      tmp / "kat"),
               0);
-    EXPECT_EQ(Austauschdateipfad, datei);
+    EXPECT_EQ(lauf.Austauschdateipfad, datei);
 
     // The special mode does not look for the file.
     ASSERT_EQ(Pruefe("file=*9 dialog=de errorfile=" + fehler + " catalog=" + tmp / "kat"), 0);
-    EXPECT_TRUE(Spezialmodus);
-    EXPECT_EQ(Austauschdateipfad, "*9");
+    EXPECT_TRUE(lauf.Spezialmodus);
+    EXPECT_EQ(lauf.Austauschdateipfad, "*9");
 
     // A value may hold further "=" signs.
     EXPECT_EQ(Pruefe("file=a=b dialog=de"), 1003);
-    EXPECT_EQ(Austauschdateipfad, "a=b");
+    EXPECT_EQ(lauf.Austauschdateipfad, "a=b");
 }
 
 TEST_F(Parameter, WertInAnfuehrungszeichenBehaeltSeinLeerzeichen) {
@@ -158,13 +157,13 @@ TEST_F(Parameter, WertInAnfuehrungszeichenBehaeltSeinLeerzeichen) {
     const std::string zeile = BaueBefehlszeile({"file=" + mitLeer, "dialog=de", "errorfile=" + fehler,
                                                 "catalog=" + tmp / "kat"});
     EXPECT_EQ(Pruefe(zeile), 0);
-    EXPECT_EQ(Austauschdateipfad, mitLeer);
+    EXPECT_EQ(lauf.Austauschdateipfad, mitLeer);
     // Only the first and last character go, whatever the last one is.
     EXPECT_EQ(Pruefe("dialog=de file=\"abc"), 1003);
-    EXPECT_EQ(Austauschdateipfad, "ab");
+    EXPECT_EQ(lauf.Austauschdateipfad, "ab");
     EXPECT_EQ(Pruefe("dialog=\"de\" file=\""), 1003);
-    EXPECT_EQ(Austauschdateipfad, "");
-    EXPECT_EQ(Dialogparameter, "de");
+    EXPECT_EQ(lauf.Austauschdateipfad, "");
+    EXPECT_EQ(lauf.Dialogparameter, "de");
 }
 
 TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
@@ -191,22 +190,22 @@ TEST_F(Parameter, ProbeLaesstVorhandenesUnberuehrt) {
     EXPECT_EQ(ReadBytes(vorhanden), "alt");
 
     // A creatable name: the probe answers false and leaves nothing behind.
-    Fehlerdateipfad = fehler;
-    EXPECT_FALSE(TesteFehlerdatei());
+    lauf.Fehlerdateipfad = fehler;
+    EXPECT_FALSE(TesteFehlerdatei(lauf));
     EXPECT_FALSE(fs::exists(fehler));
-    Fehlerdateipfad = "/dev/null";
-    EXPECT_TRUE(TesteFehlerdatei());
+    lauf.Fehlerdateipfad = "/dev/null";
+    EXPECT_TRUE(TesteFehlerdatei(lauf));
     EXPECT_TRUE(fs::exists("/dev/null"));
-    Fehlerdateipfad = "";
-    EXPECT_TRUE(TesteFehlerdatei());
+    lauf.Fehlerdateipfad = "";
+    EXPECT_TRUE(TesteFehlerdatei(lauf));
 }
 
 TEST_F(Parameter, ProbeGehtDurchDieDateischicht) {
     // Creation and removal both go through the file layer, so its fake sees them.
     testutil::RecordingFiles dateien;
     plat::SetFiles(&dateien);
-    Fehlerdateipfad = fehler;
-    EXPECT_FALSE(TesteFehlerdatei());
+    lauf.Fehlerdateipfad = fehler;
+    EXPECT_FALSE(TesteFehlerdatei(lauf));
     plat::SetFiles(nullptr);
     EXPECT_EQ(dateien.Of("CreateExclusive"), std::vector<std::string>{"CreateExclusive " + fehler});
     EXPECT_EQ(dateien.Of("KillIfSame"), std::vector<std::string>{"KillIfSame " + fehler});
@@ -215,20 +214,21 @@ TEST_F(Parameter, ProbeGehtDurchDieDateischicht) {
 
 TEST_F(Parameter, Meldungstexte) {
     ASSERT_EQ(Pruefe(""), 1001);
-    EXPECT_EQ(Parametermeldung(1001),
-              "file=\"\"\r\ndialog=\"\"\r\nerrorfile=\"\"\r\ncatalog=\"\"\r\n\r\n" + FehlerText(1001, 1) +
-                  "\r\n" + FehlerText(1001, 2) + "\r\n" + FehlerText(1001, 3));
-    EXPECT_EQ(FehlerText(1001, 2), "Problème général de paramétrage au démarrage");
+    FehlerERL& texte = lauf.Fehlertabelle;
+    EXPECT_EQ(Parametermeldung(lauf, 1001),
+              "file=\"\"\r\ndialog=\"\"\r\nerrorfile=\"\"\r\ncatalog=\"\"\r\n\r\n" + texte.FehlerText(1001, 1) +
+                  "\r\n" + texte.FehlerText(1001, 2) + "\r\n" + texte.FehlerText(1001, 3));
+    EXPECT_EQ(texte.FehlerText(1001, 2), "Problème général de paramétrage au démarrage");
 
     // 1002: the values as far as read, with their quotes.
     ASSERT_EQ(Pruefe("file=\"a b\" bogus=1 dialog=de"), 1002);
-    const std::string m = Parametermeldung(1002);
+    const std::string m = Parametermeldung(lauf, 1002);
     EXPECT_EQ(m.substr(0, m.find("\r\n")), "file=\"\"a b\"\"");
     EXPECT_NE(m.find("\r\n\r\nUnerkannter Parameter\r\nParam"), std::string::npos);
 
     // 1003: after the quotes are removed, in the language of the run only.
     ASSERT_EQ(Pruefe("file=\"fehlt.01s\" dialog=IT"), 1003);
-    EXPECT_EQ(Parametermeldung(1003),
+    EXPECT_EQ(Parametermeldung(lauf, 1003),
               "file=\"fehlt.01s\"\r\ndialog=\"IT\"\r\nerrorfile=\"\"\r\ncatalog=\"\"\r\n\r\n"
               "File di interscambio dei dati (file SIA451) non trovato");
 }

@@ -2,11 +2,9 @@
 // the texts of reserve positions and the remark positions of partial
 // quantities, over the finished chapter list. Its findings belong to no line;
 // each carries its chapter and position.
-#include "checker/Inhaltstest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt_G.h"
+#include "checker/TestInhalt_Positionsbaum.h"
 #include "orvalis_test.h"
 
 using namespace content_test;
@@ -178,7 +176,6 @@ TEST_F(Positionsbaum, OhneBefundBleibenKapitelUndPosition0) {
 TEST_F(Positionsbaum, ReihenfolgeDerPositionenInDerListe) {
     // The walk goes by the order of the list, which is the sorted order: the
     // position after a title is the next one in number.
-    LoescheInhaltsdaten();
     KapitelEintrag k;
     k.Nummer = 211;
     for (int32_t p : {110000, 111000, 111101}) {
@@ -186,14 +183,13 @@ TEST_F(Positionsbaum, ReihenfolgeDerPositionenInDerListe) {
         e.Nummer = p;
         k.Positionen.push_back(e);
     }
-    Kapitelliste.push_back(k);
-    LoescheFehler();
-    AktuelleZeile = 5;
-    TestePositionsbaum();
-    EXPECT_EQ(AktuelleZeile, -1);
-    EXPECT_EQ(orvalis_test::Befunde(), (std::vector<Befund>{Baum(4711, 211, 111000), Baum(4711, 211, 110000)}));
-    EXPECT_EQ(AktuellesKapitel, 211);
-    EXPECT_EQ(AktuellePosition, 110000);
+    lauf.Kapitelliste.push_back(k);
+    lauf.AktuelleZeile = 5;
+    TestePositionsbaum(lauf);
+    EXPECT_EQ(lauf.AktuelleZeile, -1);
+    EXPECT_EQ(Befunde(), (std::vector<Befund>{Baum(4711, 211, 111000), Baum(4711, 211, 110000)}));
+    EXPECT_EQ(lauf.AktuellesKapitel, 211);
+    EXPECT_EQ(lauf.AktuellePosition, 110000);
 }
 
 }  // namespace

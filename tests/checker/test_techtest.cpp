@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "checker/Main_Start.h"
 #include "checker/OS_API.h"
-#include "checker/SIA451Felder.h"
-#include "checker/TechnischerTest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
 #include "checker/TestTechnisch.h"
-#include "checker/UTF8_Speicherung.h"
+#include "checker/TestTechnisch_Leser.h"
+#include "checker/TestTechnisch_Record.h"
 #include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
@@ -32,55 +28,44 @@ std::ostream& operator<<(std::ostream& os, const Befund& b) {
     return os << "{" << b.nummer << ", line " << b.zeile << ", col " << b.spalte << "}";
 }
 
-std::vector<Befund> Befunde() {
-    std::vector<Befund> v;
-    for (const FehlerEintrag& e : Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
-    return v;
-}
-
 std::vector<std::string> Minimal(long long anzahl = 2) { return sia451::Beispielrecords(anzahl); }
 
 class TechTest : public orvalis_test::Lauf {
 protected:
     void SetUp() override {
         Lauf::SetUp();
-        ResetRecordpruefung();
         uhr.now = {2026, 12, 14, 10, 30, 0};
         plat::SetClock(&uhr);
     }
-    void TearDown() override {
-        ResetRecordpruefung();
-        Lauf::TearDown();
+    std::vector<Befund> Befunde() const {
+        std::vector<Befund> v;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
+        return v;
     }
     // A fresh run on the bytes: run state and error list from their start.
     bool Teste(const std::string& bytes) {
-        LoescheTestdaten();
-        LoescheFehler();
-        Utf8Datei = false;
-        ResetFeldtabelle();
-        ResetRecordpruefung();
+        lauf.Zuruecksetzen();
         const std::string pfad = tmp / "datei.01s";
         orvalis_test::WriteBytes(pfad, bytes);
-        Austauschdateipfad = pfad;
-        return TechnischerTest();
+        lauf.Austauschdateipfad = pfad;
+        return TechnischerTest(lauf);
     }
     bool Teste(const std::vector<std::string>& records, const char* ende = "\r\n") {
         return Teste(sia451::Datei(records, ende));
     }
     // Checks one record by itself, as the technical test does.
     std::vector<Befund> PruefeEinzeln(const std::string& bytes, bool utf8 = false, int32_t fv = 11) {
-        Formatversion = fv;
-        Utf8Datei = utf8;
-        ResetFeldtabelle();
-        BildeZeichensatz();
-        UndefinierterRecordtyp = false;
-        LoescheFehler();
-        AktuellerRecord = utf8 ? plat::Utf8ToUtf16(bytes) : ZeileAusBytes(bytes);
-        AktuelleZeile = 7;
-        PruefeRecord();
+        lauf.Zuruecksetzen();
+        lauf.Formatversion = fv;
+        lauf.Utf8Datei = utf8;
+        pruefung = std::make_unique<Recordpruefung>(lauf);
+        lauf.AktuellerRecord = utf8 ? plat::Utf8ToUtf16(bytes) : ZeileAusBytes(bytes);
+        lauf.AktuelleZeile = 7;
+        pruefung->PruefeRecord();
         return Befunde();
     }
     plat::FixedClock uhr;
+    std::unique_ptr<Recordpruefung> pruefung;  // that of the last PruefeEinzeln
 };
 
 // ---- Line splitting -----------------------------------------------------------
@@ -115,19 +100,19 @@ TEST(Zeilenteilung, CrLfUndCrEndenZeilenEinLfBleibt) {
 TEST_F(TechTest, LeereOderFehlendeDateiGibt2001) {
     EXPECT_FALSE(Teste(std::string()));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2001, 0, 0}}));
-    EXPECT_TRUE(Zeilen.empty());
+    EXPECT_TRUE(lauf.Zeilen.empty());
 
-    LoescheFehler();
-    Austauschdateipfad = tmp / "fehlt.01s";
-    EXPECT_FALSE(TechnischerTest());
+    lauf.Fehlereintraege.clear();
+    lauf.Austauschdateipfad = tmp / "fehlt.01s";
+    EXPECT_FALSE(TechnischerTest(lauf));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2001, 0, 0}}));
 }
 
 TEST_F(TechTest, Utf8KennungVor2099Gibt2002) {
     EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451::Datei(Minimal())));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
-    EXPECT_TRUE(Utf8Datei);
-    EXPECT_TRUE(Zeilen.empty());
+    EXPECT_TRUE(lauf.Utf8Datei);
+    EXPECT_TRUE(lauf.Zeilen.empty());
 }
 
 TEST_F(TechTest, ErsterRecordSchnittstelleUndSprache) {
@@ -141,14 +126,14 @@ TEST_F(TechTest, ErsterRecordSchnittstelleUndSprache) {
         {42, "1", 0},        {42, "2", 0},        {42, "3", 0},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         std::vector<std::string> r = Minimal();
         r[0] = Record('A').Setze(1, r[0]).Setze(f.spalte, f.wert);
         const bool ok = Teste(r);
         EXPECT_EQ(ok, f.nummer == 0) << f.wert;
         if (f.nummer != 0) {
             EXPECT_EQ(Befunde(), (std::vector<Befund>{{f.nummer, 0, 0}})) << f.wert;
-            EXPECT_TRUE(Zeilen.empty());
+            EXPECT_TRUE(lauf.Zeilen.empty());
         }
     }
 }
@@ -159,9 +144,9 @@ TEST_F(TechTest, Formatversion) {
     for (const auto& [wert, version] : faelle) {
         sia451::Kopfwerte k;
         k.formatversion = wert;
-        Formatversion = -5;
+        lauf.Formatversion = -5;
         Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)});
-        EXPECT_EQ(Formatversion, version) << "\"" << wert << "\"";
+        EXPECT_EQ(lauf.Formatversion, version) << "\"" << wert << "\"";
     }
 }
 
@@ -169,22 +154,22 @@ TEST_F(TechTest, KopfwerteUngekuerztUndNachAnsi) {
     sia451::Kopfwerte k;
     k.projektname = "Gem\x81sehalle";  // code page 850 u with two dots
     ASSERT_TRUE(Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)}));
-    EXPECT_EQ(ProjektID, u"P-4711     ");
-    EXPECT_EQ(Projektname, u"Gem\u00FCsehalle" + std::u16string(30 - 11, u' '));
-    EXPECT_EQ(DokumentID, u"LV-2026-01     ");
-    EXPECT_EQ(Softwarehersteller.size(), 20u);
-    EXPECT_EQ(Softwarename.substr(0, 10), u"Devis 2000");
+    EXPECT_EQ(lauf.ProjektID, u"P-4711     ");
+    EXPECT_EQ(lauf.Projektname, u"Gem\u00FCsehalle" + std::u16string(30 - 11, u' '));
+    EXPECT_EQ(lauf.DokumentID, u"LV-2026-01     ");
+    EXPECT_EQ(lauf.Softwarehersteller.size(), 20u);
+    EXPECT_EQ(lauf.Softwarename.substr(0, 10), u"Devis 2000");
 }
 
 TEST_F(TechTest, KopfwerteJenseitsDesRecordsSindLeer) {
     // The header stops at column 90: ProjektID is cut, everything after is empty.
     Record a('A');
     a.Setze(8, "451-92").Setze(14, "11").Setze(42, "1").Zahl(63, 12, 1).Setze(82, "P-4711");
-    ProjektID = u"alt";
-    Dokumentname = u"alt";
+    lauf.ProjektID = u"alt";
+    lauf.Dokumentname = u"alt";
     Teste({a, sia451::Endrecord(2)});
-    EXPECT_EQ(ProjektID, u"P-4711");
-    EXPECT_EQ(Dokumentname, u"");
+    EXPECT_EQ(lauf.ProjektID, u"P-4711");
+    EXPECT_EQ(lauf.Dokumentname, u"");
 }
 
 TEST_F(TechTest, ZeilenendenUndLetzterRecord) {
@@ -192,11 +177,11 @@ TEST_F(TechTest, ZeilenendenUndLetzterRecord) {
     // A lone LF after the last record makes an empty last record.
     EXPECT_FALSE(Teste(r, "\n"));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2012, 0, 0}}));
-    LoescheFehler();
+    lauf.Fehlereintraege.clear();
     EXPECT_TRUE(Teste(r, "\r\n"));
     EXPECT_TRUE(Teste(r, "\r"));
-    EXPECT_TRUE(Fehlereintraege.empty());
-    EXPECT_EQ(Zeilenanzahl, 2);
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
+    EXPECT_EQ(lauf.Zeilenanzahl, 2);
     // Without a line end after the last record.
     EXPECT_TRUE(Teste(r[0] + "\r\n" + r[1]));
 }
@@ -205,9 +190,9 @@ TEST_F(TechTest, GemischteZeilenenden) {
     std::vector<std::string> r = Minimal(6);
     const std::string bytes = r[0] + "\r\n" + r[1] + "\r" + r[2] + "\n" + r[3] + "\r\n" + r[4] + "\n" + r[5] + "\r\n";
     ASSERT_TRUE(Teste(bytes));
-    EXPECT_TRUE(Fehlereintraege.empty());
-    EXPECT_EQ(Zeilenanzahl, 6);
-    EXPECT_EQ(Zeilennummern, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
+    EXPECT_EQ(lauf.Zeilenanzahl, 6);
+    EXPECT_EQ(lauf.Zeilennummern, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(TechTest, EinzigerKopfrecordGibt2012) {
@@ -235,7 +220,7 @@ TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
         {"volume blanks", 0, 63, "           1", 0},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         std::vector<std::string> r = Minimal();
         r[static_cast<size_t>(f.record)] = Record('x').Setze(1, r[static_cast<size_t>(f.record)]).Setze(f.spalte, f.wert);
         const bool ok = Teste(r);
@@ -243,7 +228,7 @@ TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
         if (f.nummer != 0) {
             EXPECT_EQ(Befunde(), (std::vector<Befund>{{f.nummer, 0, 0}})) << f.was;
             // Stopped before the sort: no record has a line number yet.
-            EXPECT_TRUE(Zeilennummern.empty()) << f.was;
+            EXPECT_TRUE(lauf.Zeilennummern.empty()) << f.was;
         }
     }
 }
@@ -280,9 +265,9 @@ TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 9, 0}}));
     // The records were sorted: the line numbers lead back to the file lines.
-    ASSERT_EQ(Zeilennummern.size(), r.size());
-    for (size_t k = 0; k < Zeilen.size(); ++k)
-        EXPECT_EQ(BytesAusZeile(Zeilen[k]), r[static_cast<size_t>(Zeilennummern[k])]);
+    ASSERT_EQ(lauf.Zeilennummern.size(), r.size());
+    for (size_t k = 0; k < lauf.Zeilen.size(); ++k)
+        EXPECT_EQ(BytesAusZeile(lauf.Zeilen[k]), r[static_cast<size_t>(lauf.Zeilennummern[k])]);
 }
 
 TEST_F(TechTest, ZweiPaareVersion0KleinererSchluessel) {
@@ -316,7 +301,7 @@ TEST_F(TechTest, Reihenfolge2022) {
         {"C after G", {sia451::G1(200, "y"), C1()}, 2},
     };
     for (const Fall& f : faelle) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         std::vector<std::string> r = {sia451::Kopfrecord()};
         r.insert(r.end(), f.mitte.begin(), f.mitte.end());
         r.push_back(sia451::Endrecord(static_cast<long long>(r.size()) + 1));
@@ -329,7 +314,7 @@ TEST_F(TechTest, URecordsNachGVorZUntereinanderNachZeile) {
     std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(200, "y"), Record('U').Setze(2, "zwei"),
                                   Record('U').Setze(2, "eins"), sia451::Endrecord(5)};
     EXPECT_TRUE(Teste(r));
-    EXPECT_TRUE(Fehlereintraege.empty());
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
 }
 
 TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
@@ -337,14 +322,14 @@ TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
         return Record('G').Zahl(2, 3, 241).Zahl(8, 6, 111100).Setze(18, feld6).Setze(42, "4").Text();
     };
     for (const char* fv : {"11", "00"}) {
-        LoescheFehler();
+        lauf.Fehlereintraege.clear();
         sia451::Kopfwerte kw;
         kw.formatversion = fv;
         std::vector<std::string> r = {sia451::Kopfrecord(kw), G4("000200"), G4("000100"), sia451::Endrecord(4)};
         const bool ok = Teste(r);
         if (std::string(fv) == "11") {
             EXPECT_TRUE(ok);
-            EXPECT_TRUE(Fehlereintraege.empty());
+            EXPECT_TRUE(lauf.Fehlereintraege.empty());
         } else {
             EXPECT_FALSE(ok);
             EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, 2, 0}}));
@@ -363,15 +348,15 @@ TEST_F(TechTest, UndefinierterRecordtypEinmalOhneZeile) {
     EXPECT_TRUE(Teste(r));
     // The G7 record's own bad character is not checked: it has no layout.
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2041, -1, 0}}));
-    EXPECT_EQ(AktuellesKapitel, 0);
+    EXPECT_EQ(lauf.AktuellesKapitel, 0);
 }
 
 TEST_F(TechTest, RecordsNachDemTestInAnsi) {
     std::vector<std::string> r = Minimal(4);
     ASSERT_TRUE(Teste(r));
-    EXPECT_NE(Zeilen[2].find(u"f\u00FCr Sch\u00E4chte, \u00F6rtlich"), std::u16string::npos);
-    EXPECT_EQ(AktuelleZeile, 3);
-    EXPECT_EQ(AktuellerRecord.substr(0, 1), u"Z");
+    EXPECT_NE(lauf.Zeilen[2].find(u"f\u00FCr Sch\u00E4chte, \u00F6rtlich"), std::u16string::npos);
+    EXPECT_EQ(lauf.AktuelleZeile, 3);
+    EXPECT_EQ(lauf.AktuellerRecord.substr(0, 1), u"Z");
 }
 
 TEST_F(TechTest, Utf8DateiNachDemStichtag) {
@@ -380,25 +365,25 @@ TEST_F(TechTest, Utf8DateiNachDemStichtag) {
     r[1] = sia451::G1(101, "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC 5");  // ü ä € in UTF-8
     // The columns count UTF-16 units: the end record's columns stay in place.
     ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451::Datei(r)));
-    EXPECT_TRUE(Utf8Datei);
-    EXPECT_TRUE(Fehlereintraege.empty());
-    EXPECT_EQ(Zeilen[1].substr(92, 14), u"Gr\u00FCnfl\u00E4che \u20AC 5");
+    EXPECT_TRUE(lauf.Utf8Datei);
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
+    EXPECT_EQ(lauf.Zeilen[1].substr(92, 14), u"Gr\u00FCnfl\u00E4che \u20AC 5");
 
     uhr.now = {2099, 12, 1, 0, 0, 0};
-    LoescheFehler();
+    lauf.Fehlereintraege.clear();
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
 }
 
 TEST_F(TechTest, FortschrittBeimLesen) {
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
-    Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
+    lauf.Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
     const std::vector<std::string> r = Minimal(400);
     std::string bytes = sia451::Datei(r);
     const std::string pfad = tmp / "datei.01s";
     orvalis_test::WriteBytes(pfad, bytes);
-    Austauschdateipfad = pfad;
-    ASSERT_TRUE(TechnischerTest());
+    lauf.Austauschdateipfad = pfad;
+    ASSERT_TRUE(TechnischerTest(lauf));
     ASSERT_FALSE(protokoll->aufrufe.empty());
     EXPECT_EQ(protokoll->aufrufe.front(), "Text:Fortschritt:Liest Austauschdatei ein");
     // The bar moves about 50 times while the file is read, and ends full.
@@ -407,18 +392,16 @@ TEST_F(TechTest, FortschrittBeimLesen) {
     EXPECT_GE(balken, 48);
     EXPECT_LE(balken, 54);
     EXPECT_EQ(protokoll->aufrufe.back(), "Balken:1000");
-    Fortschrittsfenster.reset();
+    lauf.Fortschrittsfenster.reset();
 }
 
 // ---- Record checks --------------------------------------------------------------------
 
 TEST_F(TechTest, ZeichensatzGroesse) {
-    Formatversion = 0;
-    BildeZeichensatz();
-    EXPECT_EQ(Zeichensatz.size(), 182u);
-    Formatversion = 11;
-    BildeZeichensatz();
-    EXPECT_EQ(Zeichensatz.size(), 184u);
+    lauf.Formatversion = 0;
+    EXPECT_EQ(Recordpruefung(lauf).Zeichensatz.size(), 182u);
+    lauf.Formatversion = 11;
+    EXPECT_EQ(Recordpruefung(lauf).Zeichensatz.size(), 184u);
 }
 
 TEST_F(TechTest, RecordpruefungFaelle) {
@@ -464,12 +447,12 @@ TEST_F(TechTest, UndefinierteRecordtypen) {
                             std::string(Record('u').Setze(42, "1")),
                             std::string(Record('G').Zahl(2, 3, 241).Bis(4))}) {
         PruefeEinzeln(rec);
-        EXPECT_TRUE(UndefinierterRecordtyp) << rec;
+        EXPECT_TRUE(pruefung->UndefinierterRecordtyp) << rec;
     }
     PruefeEinzeln(Record('B').Setze(42, "9"), false, 11);
-    EXPECT_TRUE(UndefinierterRecordtyp);
+    EXPECT_TRUE(pruefung->UndefinierterRecordtyp);
     PruefeEinzeln(Record('B').Setze(42, "9"), false, 0);
-    EXPECT_FALSE(UndefinierterRecordtyp);
+    EXPECT_FALSE(pruefung->UndefinierterRecordtyp);
 }
 
 TEST_F(TechTest, Utf8Zeichenpruefung) {

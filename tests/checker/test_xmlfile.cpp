@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "checker/FehlerDatei.h"
-#include "checker/Main_Start.h"
 #include "checker/OS_API.h"
-#include "checker/SIA451Felder.h"
-#include "checker/TechnischerTest.h"
-#include "checker/TestDaten.h"
-#include "checker/TestFehler.h"
+#include "checker/TestFehler_Protokoll.h"
 #include "checker/TestTechnisch.h"
-#include "checker/UTF8_Speicherung.h"
 #include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
@@ -34,32 +28,48 @@ void VergleicheGolden(const std::string& name, const std::string& ist) {
 }
 
 std::string Ersetze(std::string s, int spalte, const std::string& wert) {
-    return Record('x').Setze(1, s).Setze(spalte, wert);
+    return Record::Roh(std::move(s)).Setze(spalte, wert);
 }
 
 class XmlDatei : public orvalis_test::Lauf {
 protected:
     void SetUp() override {
         Lauf::SetUp();
-        ResetRecordpruefung();
-        Programmversion = "3.5";
-        Sprache = 1;
+        lauf.Programmversion = "3.5";
+        lauf.Sprache = 1;
         uhr.now = {2026, 12, 14, 9, 5, 0};
         plat::SetClock(&uhr);
-        Fehlerdateipfad = tmp / "fehler.xml";
-    }
-    void TearDown() override {
-        ResetRecordpruefung();
-        Lauf::TearDown();
+        lauf.Fehlerdateipfad = tmp / "fehler.xml";
     }
     // The technical test on the bytes, then the error file; its bytes.
     std::string Pruefe(const std::string& bytes) {
         const std::string pfad = tmp / "datei.01s";
         orvalis_test::WriteBytes(pfad, bytes);
-        Austauschdateipfad = pfad;
-        TechnischerTest();
-        SchreibeFehlerprotokoll();
-        return orvalis_test::ReadBytes(Fehlerdateipfad);
+        lauf.Austauschdateipfad = pfad;
+        TechnischerTest(lauf);
+        SchreibeFehlerprotokoll(lauf);
+        return orvalis_test::ReadBytes(lauf.Fehlerdateipfad);
+    }
+    // The run state of a file of records, as the technical test leaves it.
+    void SetzeRecords(const std::vector<std::string>& records) {
+        lauf.Zeilen.clear();
+        lauf.Zeilennummern.clear();
+        for (size_t i = 0; i < records.size(); ++i) {
+            lauf.Zeilen.push_back(ZeileAusBytes(records[i]));
+            lauf.Zeilennummern.push_back(static_cast<int32_t>(i));
+        }
+        lauf.Zeilenanzahl = static_cast<int32_t>(records.size());
+    }
+    void Melde(int32_t nummer, int32_t zeile, int32_t spalte, int32_t kapitel = 0, int32_t position = 0) {
+        lauf.AktuelleZeile = zeile;
+        lauf.AktuellesKapitel = kapitel;
+        lauf.AktuellePosition = position;
+        MeldeFehlerSpalte(lauf, nummer, spalte);
+    }
+    std::vector<std::vector<int32_t>> Liste() const {
+        std::vector<std::vector<int32_t>> v;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
+        return v;
     }
     plat::FixedClock uhr;
 };
@@ -161,12 +171,11 @@ std::vector<GoldenFall> GoldenFaelle() {
 TEST_F(XmlDatei, GoldenDateien) {
     for (const GoldenFall& g : GoldenFaelle()) {
         SCOPED_TRACE(g.name);
-        orvalis::ResetLauf();
-        ResetRecordpruefung();
-        Programmversion = "3.5";
-        Sprache = g.sprache;
+        lauf.Zuruecksetzen();
+        lauf.Programmversion = "3.5";
+        lauf.Sprache = g.sprache;
         uhr.now = g.uhr;
-        Fehlerdateipfad = tmp / (std::string(g.name) + ".xml");
+        lauf.Fehlerdateipfad = tmp / (std::string(g.name) + ".xml");
         VergleicheGolden(g.name, Pruefe(g.datei()));
     }
 }
@@ -194,9 +203,9 @@ TEST_F(XmlDatei, LeereKopfwerteUndVersion0) {
     EXPECT_NE(x.find("<Fileformat Version=\"451-92.00\">"), std::string::npos);
 
     // Empty values (as before the first record was taken apart).
-    ProjektID.clear();
-    Projektname.clear();
-    const std::u16string d = BaueFehlerprotokoll();
+    lauf.ProjektID.clear();
+    lauf.Projektname.clear();
+    const std::u16string d = BaueFehlerprotokoll(lauf);
     EXPECT_NE(d.find(u"<Project ID=\"\">?</Project>"), std::u16string::npos);
 }
 
@@ -208,44 +217,20 @@ TEST_F(XmlDatei, LeereDatei2001) {
     EXPECT_NE(x.find("<Errors>1</Errors><Warnings>0</Warnings>"), std::string::npos);
 }
 
-// The run state of a file of records, as the technical test leaves it.
-void SetzeRecords(const std::vector<std::string>& records) {
-    Zeilen.clear();
-    Zeilennummern.clear();
-    for (size_t i = 0; i < records.size(); ++i) {
-        Zeilen.push_back(ZeileAusBytes(records[i]));
-        Zeilennummern.push_back(static_cast<int32_t>(i));
-    }
-    Zeilenanzahl = static_cast<int32_t>(records.size());
-}
-
-void Melde(int32_t nummer, int32_t zeile, int32_t spalte, int32_t kapitel = 0, int32_t position = 0) {
-    AktuelleZeile = zeile;
-    AktuellesKapitel = kapitel;
-    AktuellePosition = position;
-    MeldeFehlerSpalte(nummer, spalte);
-}
-
-std::vector<std::vector<int32_t>> Liste() {
-    std::vector<std::vector<int32_t>> v;
-    for (const FehlerEintrag& e : Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
-    return v;
-}
-
 TEST_F(XmlDatei, GleicheSchluesselInDerFolgeDesQuicksort) {
     SetzeRecords(Minimal(5));
     Melde(2031, 3, 40);
     Melde(2031, 3, 20);
-    SortiereFehler();
+    SortiereFehler(lauf);
     // Two equal keys come out reversed.
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 20}, {2031, 3, 40}}));
 
     // Three equal keys: the quicksort's own order.
-    LoescheFehler();
+    lauf.Fehlereintraege.clear();
     Melde(2031, 3, 1);
     Melde(2031, 3, 2);
     Melde(2031, 3, 3);
-    SortiereFehler();
+    SortiereFehler(lauf);
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 3}, {2031, 3, 2}, {2031, 3, 1}}));
 }
 
@@ -260,7 +245,7 @@ TEST_F(XmlDatei, SortierungNachZeilePositionNummer) {
     Melde(2031, 1, 5);
     Melde(3001, 2, 0);  // chapter and position 0, at a G record: position value 0
     Melde(2031, 0, 3);
-    SortiereFehler();
+    SortiereFehler(lauf);
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 0, 3},
                                                           {2031, 1, 5},
                                                           {2032, 1, 50},
@@ -277,7 +262,7 @@ TEST_F(XmlDatei, ZeilenAb100000SortierenRichtig) {
     Melde(2031, 99999, 1);
     Melde(2031, 5, 1);
     Melde(2031, 1234567, 1);
-    SortiereFehler();
+    SortiereFehler(lauf);
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{
                            {2031, 5, 1}, {2031, 99999, 1}, {2031, 100000, 1}, {2031, 1234567, 1}, {2031, -1, 1}}));
 }
@@ -285,31 +270,31 @@ TEST_F(XmlDatei, ZeilenAb100000SortierenRichtig) {
 TEST_F(XmlDatei, Positionsnummer) {
     SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), Record('G').Setze(2, "2 4").Setze(8, "1 2"),
                   sia451::Endrecord(4)});
-    EXPECT_EQ(Positionsnummer(-1, 0, 5), u"");
-    EXPECT_EQ(Positionsnummer(-1, 241, 111100), u"241.111.100");
-    EXPECT_EQ(Positionsnummer(-1, 7, 30), u"007.000.030");
-    EXPECT_EQ(Positionsnummer(-1, 5000, 1), u"");  // overflows: no number
-    EXPECT_EQ(Positionsnummer(1, 999, 999), u"241.111.100");  // from the record, not the entry
-    EXPECT_EQ(Positionsnummer(2, 0, 0), u"024.000.012");     // blanks skipped wherever they stand
-    EXPECT_EQ(Positionsnummer(0, 241, 111100), u"");          // an A record
-    EXPECT_EQ(Positionsnummer(9, 241, 111100), u"");          // no such line
-    Zeilennummern.clear();                                    // before the sort
-    EXPECT_EQ(Positionsnummer(1, 241, 111100), u"");
+    EXPECT_EQ(Positionsnummer(lauf, -1, 0, 5), u"");
+    EXPECT_EQ(Positionsnummer(lauf, -1, 241, 111100), u"241.111.100");
+    EXPECT_EQ(Positionsnummer(lauf, -1, 7, 30), u"007.000.030");
+    EXPECT_EQ(Positionsnummer(lauf, -1, 5000, 1), u"");  // overflows: no number
+    EXPECT_EQ(Positionsnummer(lauf, 1, 999, 999), u"241.111.100");  // from the record, not the entry
+    EXPECT_EQ(Positionsnummer(lauf, 2, 0, 0), u"024.000.012");     // blanks skipped wherever they stand
+    EXPECT_EQ(Positionsnummer(lauf, 0, 241, 111100), u"");          // an A record
+    EXPECT_EQ(Positionsnummer(lauf, 9, 241, 111100), u"");          // no such line
+    lauf.Zeilennummern.clear();                                    // before the sort
+    EXPECT_EQ(Positionsnummer(lauf, 1, 241, 111100), u"");
 }
 
 TEST_F(XmlDatei, Feldbezeichnung) {
     SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Endrecord(3)});
-    EXPECT_EQ(Feldbezeichnung(0, 5), u"A:2");
-    EXPECT_EQ(Feldbezeichnung(0, 256), u"A:24i");
-    EXPECT_EQ(Feldbezeichnung(1, 93), u"G2:23");
-    EXPECT_EQ(Feldbezeichnung(1, 50), u"50");
-    EXPECT_EQ(Feldbezeichnung(2, 43), u"43");
-    EXPECT_EQ(Feldbezeichnung(2, 46), u"Z:15");
-    EXPECT_EQ(Feldbezeichnung(3, 5), u"");
+    EXPECT_EQ(Feldbezeichnung(lauf, 0, 5), u"A:2");
+    EXPECT_EQ(Feldbezeichnung(lauf, 0, 256), u"A:24i");
+    EXPECT_EQ(Feldbezeichnung(lauf, 1, 93), u"G2:23");
+    EXPECT_EQ(Feldbezeichnung(lauf, 1, 50), u"50");
+    EXPECT_EQ(Feldbezeichnung(lauf, 2, 43), u"43");
+    EXPECT_EQ(Feldbezeichnung(lauf, 2, 46), u"Z:15");
+    EXPECT_EQ(Feldbezeichnung(lauf, 3, 5), u"");
     // Records in key order after a stop: the line numbers find the record.
-    std::swap(Zeilen[1], Zeilen[2]);
-    Zeilennummern = {0, 2, 1};
-    EXPECT_EQ(Feldbezeichnung(1, 93), u"G2:23");
+    std::swap(lauf.Zeilen[1], lauf.Zeilen[2]);
+    lauf.Zeilennummern = {0, 2, 1};
+    EXPECT_EQ(Feldbezeichnung(lauf, 1, 93), u"G2:23");
 }
 
 TEST_F(XmlDatei, AttributeIUndF) {
@@ -319,7 +304,7 @@ TEST_F(XmlDatei, AttributeIUndF) {
     Melde(4504, 7, 3);               // column at a line without record: no F at all
     Melde(4504, 1, 0);               // the table's field, the ’ of its text as &apos;
     Melde(9876, 1, 0);               // not in the table
-    const std::u16string d = BaueFehlerprotokoll();
+    const std::u16string d = BaueFehlerprotokoll(lauf);
     const std::string x = plat::Utf16ToUtf8(d);
     EXPECT_NE(x.find("<Error N=\"2032\" E=\"B\" F=\"5\" T="), std::string::npos) << x;
     EXPECT_NE(x.find("<Error L=\"2\" N=\"3001\" E=\"A\" T=\"Ungültiger Feldtyp\"/>"), std::string::npos) << x;
@@ -345,15 +330,15 @@ public:
 TEST_F(XmlDatei, UhrEinmalGelesen) {
     ZaehlendeUhr z;
     plat::SetClock(&z);
-    const std::string x = plat::Utf16ToUtf8(BaueFehlerprotokoll());
+    const std::string x = plat::Utf16ToUtf8(BaueFehlerprotokoll(lauf));
     EXPECT_EQ(z.lesungen, 1);
     EXPECT_NE(x.find("<Date>2026-12-31</Date><Time>23:59</Time>"), std::string::npos);
 }
 
 TEST_F(XmlDatei, AnsiBytesUndNichtSchreibbar) {
-    Projektname = u"Gr\u00FCnfl\u00E4che \u0141\u00F3d\u017A \u2018x\u2019";
-    SpeichereFehlerdatei(BaueFehlerprotokoll(), Fehlerdateipfad);
-    const std::string x = orvalis_test::ReadBytes(Fehlerdateipfad);
+    lauf.Projektname = u"Gr\u00FCnfl\u00E4che \u0141\u00F3d\u017A \u2018x\u2019";
+    SpeichereFehlerdatei(BaueFehlerprotokoll(lauf), lauf.Fehlerdateipfad);
+    const std::string x = orvalis_test::ReadBytes(lauf.Fehlerdateipfad);
     // ä, ü in Windows-1252; what it cannot hold becomes "?"; ‘ ’ stay in content.
     EXPECT_NE(x.find("Gr\xFCnfl\xE4" "che ?\xF3" "d? \x91x\x92</Project>"), std::string::npos);
 

@@ -3,8 +3,8 @@
 // the technical and the content test to the error file, which is then
 // removed. Every input must end with an exit status and no crash.
 //
-// The run is started as the program starts it, from its command line; the
-// run state is emptied before each input, as between two program starts.
+// The run is started as the program starts it, from its command line, on a
+// new run state for each input, as between two program starts.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "checker/DialogDeFrIt.h"
-#include "checker/Fenster.h"
+#include "checker/Laufzustand.h"
 #include "checker/Main_Start.h"
 #include "harness.h"
 #include "platform/ui.h"
@@ -29,7 +28,6 @@ const Folder& RunFolder() {
         const std::string& dir = fuzz::PrivateFolder();
         Folder r{dir + "/lv.01s", dir + "/fehler.xml", dir + "/katalog"};
         ::mkdir(r.catalog.c_str(), 0700);
-        orvalis::SetzeTexteOrdner(dir);   // no deployment texts: the built-in ones
         return r;
     }();
     return f;
@@ -42,13 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WritePrivateFile("lv.01s", data, size);
     ::unlink(f.errorFile.c_str());
 
-    orvalis::ResetLauf();
     plat::SetUi(std::make_shared<plat::ScriptedUi>());
-    orvalis::SetzeBefehlszeile("file=" + f.exchangeFile + " dialog=de- errorfile=" + f.errorFile +
-                               " catalog=" + f.catalog);
-    const int status = orvalis::Main();
+    int status = 0;
+    {
+        orvalis::Laufzustand lauf;
+        lauf.Dialog.SetzeTexteOrdner(fuzz::PrivateFolder());  // no deployment texts: the built-in ones
+        lauf.Befehlszeile =
+            "file=" + f.exchangeFile + " dialog=de- errorfile=" + f.errorFile + " catalog=" + f.catalog;
+        status = orvalis::Main(lauf);
+    }
     if (status != orvalis::ExitOk && status != orvalis::ExitNichtGeschrieben) std::abort();
-    orvalis::ResetLauf();
     plat::SetUi(nullptr);
     ::unlink(f.errorFile.c_str());
     return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "checker/TechnischerTest.h"
+#include "checker/TestTechnisch.h"
 
 namespace sia451 {
 namespace {

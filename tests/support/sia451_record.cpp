@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "checker/SIA451Felder.h"
-#include "checker/TestDaten.h"
 #include "platform/codepage.h"
 
 namespace sia451 {
@@ -15,15 +14,9 @@ namespace {
 const std::map<std::string, Spalten>& Tabelle() {
     static const std::map<std::string, Spalten> tabelle = [] {
         std::map<std::string, Spalten> t;
-        const int32_t gemerkt = orvalis::Formatversion;
-        orvalis::Formatversion = 0;
-        std::vector<std::u16string> zeilen;
-        orvalis::BaueFelddefinitionen(zeilen);
-        orvalis::Formatversion = gemerkt;
-        for (const std::u16string& z : zeilen) {
-            orvalis::Felddefinition f;
-            if (orvalis::ZerlegeFelddefinition(z, f)) t[plat::Utf16ToUtf8(f.Feld)] = Spalten{f.Start, f.Laenge};
-        }
+        const orvalis::Recordlayout layout(0);
+        for (const orvalis::Felddefinition& f : layout.Felder())
+            t[plat::Utf16ToUtf8(f.Feld)] = Spalten{f.Start, f.Laenge};
         return t;
     }();
     return tabelle;

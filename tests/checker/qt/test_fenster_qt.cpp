@@ -6,13 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "checker/TestDaten.h"
-#include "checker/frmInfo.h"
-#include "checker/frmORVALIS.h"
-#include "orvalis_test.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "checker/Laufzustand.h"
+#include "checker/qt/frmInfo.h"
+#include "checker/qt/frmORVALIS.h"
+#include "platform/progenv.h"
+#include "platform/ui.h"
+#include "support/test_files.h"
 
 using namespace orvalis;
-using namespace orvalis_test;
 
 namespace {
 
@@ -20,18 +25,26 @@ void StelleAnwendungSicher() {
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
-    static char name[] = "test_checker";
+    static char name[] = "test_checker_qt";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
 
-class QtFenster : public Lauf {
+// A run with a scripted interface; the deployment texts are looked for in the
+// case's temporary folder.
+class QtFenster : public ::testing::Test {
 protected:
     void SetUp() override {
         StelleAnwendungSicher();
-        Lauf::SetUp();
+        ui = std::make_shared<plat::ScriptedUi>();
+        plat::SetUi(ui);
+        lauf.Dialog.SetzeTexteOrdner(tmp.path());
     }
+    void TearDown() override { plat::SetUi(nullptr); }
+    std::shared_ptr<plat::ScriptedUi> ui;
+    testutil::TempFolder tmp{"orvalis"};
+    Laufzustand lauf;
 };
 
 QString Text(QWidget* w, const char* name) {
@@ -42,8 +55,8 @@ QString Text(QWidget* w, const char* name) {
 }
 
 TEST_F(QtFenster, FortschrittsfensterAufFranzoesisch) {
-    SetzeSprache(2);
-    FrmORVALIS f;
+    lauf.Dialog.SetzeSprache(2);
+    FrmORVALIS f(lauf.Dialog, Knoepfe(lauf));
     f.Laden();
     QWidget* w = f.Widget();
     EXPECT_EQ(w->windowTitle(), "NVK-Test: SIA451");
@@ -66,38 +79,37 @@ TEST_F(QtFenster, FortschrittsfensterAufFranzoesisch) {
 }
 
 TEST_F(QtFenster, AbbrechenJaSetztAbbruch) {
-    SetzeSprache(2);
-    FrmORVALIS f;
+    lauf.Dialog.SetzeSprache(2);
+    FrmORVALIS f(lauf.Dialog, Knoepfe(lauf));
     f.Laden();
     auto* knopf = f.Widget()->findChild<QPushButton*>("cmdAbbrechen");
     ASSERT_NE(knopf, nullptr);
 
     ui->answers = {plat::vbNo};
     knopf->click();
-    EXPECT_FALSE(Abbruch);
+    EXPECT_FALSE(lauf.Abbruch);
     ui->answers = {plat::vbYes};
     knopf->click();
-    EXPECT_TRUE(Abbruch);
+    EXPECT_TRUE(lauf.Abbruch);
     ASSERT_EQ(ui->boxes.size(), 2u);
     EXPECT_EQ(ui->boxes[1].prompt, "Le test doit-il être interrompu?");
     EXPECT_EQ(ui->boxes[1].style, plat::vbYesNo | plat::vbDefaultButton2);
 
     // The close box asks the same question and keeps the window.
-    Abbruch = false;
+    lauf.Abbruch = false;
     f.Zeigen();
     ui->answers = {plat::vbYes};
     EXPECT_FALSE(f.Widget()->close());
-    EXPECT_TRUE(Abbruch);
+    EXPECT_TRUE(lauf.Abbruch);
     EXPECT_TRUE(f.Widget()->isVisible());
     f.Schliessen();
     EXPECT_FALSE(f.Widget()->isVisible());
 }
 
 TEST_F(QtFenster, InfoboxAufItalienisch) {
-    WriteBytes(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
-    SetzeTexteOrdner(tmp.path());
-    SetzeSprache(3);
-    FrmInfo box;
+    testutil::WriteBytes(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
+    lauf.Dialog.SetzeSprache(3);
+    FrmInfo box(lauf.Dialog);
     box.Laden();
     QDialog* d = box.Dialog();
     EXPECT_EQ(d->windowTitle(), "NVK-Test: SIA451");

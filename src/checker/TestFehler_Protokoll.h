@@ -1,22 +1,27 @@
 // The XML error file: a header about the exchange file and the run, then every
 // recorded finding, sorted by line. One line of text, no line end, written in
 // the ANSI code page (Windows-1252) under an "iso-8859-1" declaration.
-// SchreibeFehlerprotokoll (TestFehler.h) builds it and writes it.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace orvalis {
 
+struct Laufzustand;
+
+// Builds the error file from the error list and the run state and writes it
+// to Fehlerdateipfad (the end of every test run that was not aborted).
+void SchreibeFehlerprotokoll(Laufzustand& lauf);
+
 // The document SchreibeFehlerprotokoll writes: sorts the error list (when it
 // holds any entry) and builds the text from it and the run state.
-std::u16string BaueFehlerprotokoll();
+std::u16string BaueFehlerprotokoll(Laufzustand& lauf);
 
 // Puts the entries of the error list into output order: by line (entries
 // without a line last), then by chapter and position (entries without a
 // position number after those with one), then by error number. Entries that
 // tie keep the order the checker's quicksort leaves them in.
-void SortiereFehler();
+void SortiereFehler(Laufzustand& lauf);
 
 // "<name>content</name>"; content escaped, an empty content written as "?".
 std::u16string XmlElement(const std::u16string& name, const std::u16string& wert);
@@ -28,12 +33,12 @@ std::u16string XmlElementMitAttribut(const std::u16string& name, const std::u16s
 // The position number of an entry ("241.111.100"), or empty: for line -1 made
 // from chapter and position; for any other line read from the G record of that
 // line; empty when the line has no record or the record is no G record.
-std::u16string Positionsnummer(int32_t zeile, int32_t kapitel, int32_t position);
+std::u16string Positionsnummer(const Laufzustand& lauf, int32_t zeile, int32_t kapitel, int32_t position);
 
 // The field reference of the layout row that covers the column of the record
 // at the line ("G2:3"); the column in decimal digits when no row covers it;
 // empty when no record has that line.
-std::u16string Feldbezeichnung(int32_t zeile, int32_t spalte);
+std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte);
 
 // Writes the text, converted to the ANSI code page, as the whole content of
 // the file. Failures are ignored.

@@ -10,7 +10,7 @@ namespace orvalis {
 
 class FrmInfo : public Infoanzeige {
 public:
-    FrmInfo();
+    explicit FrmInfo(DialogDeFrIt& texte);
     ~FrmInfo() override;
     void Laden() override;
     void ZeigeModal() override;
@@ -19,6 +19,7 @@ public:
     QDialog* Dialog() const;
 
 private:
+    DialogDeFrIt& texte_;
     std::unique_ptr<QDialog> dialog_;
 };
 

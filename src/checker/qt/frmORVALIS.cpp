@@ -1,4 +1,4 @@
-#include "checker/frmORVALIS.h"
+#include "checker/qt/frmORVALIS.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -19,6 +19,7 @@ namespace orvalis {
 // question as the button Abbrechen.
 class FrmORVALIS::Fenster : public QWidget {
 public:
+    explicit Fenster(std::function<void()> abbrechen) : abbrechen_(std::move(abbrechen)) {}
     bool schliessenErlaubt = false;
 
 protected:
@@ -28,8 +29,11 @@ protected:
             return;
         }
         e->ignore();
-        cmdAbbrechen_Click();
+        if (abbrechen_) abbrechen_();
     }
+
+private:
+    std::function<void()> abbrechen_;
 };
 
 namespace {
@@ -39,7 +43,8 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
 
-FrmORVALIS::FrmORVALIS() : fenster_(std::make_unique<Fenster>()) {
+FrmORVALIS::FrmORVALIS(const DialogDeFrIt& texte, Fensterknoepfe knoepfe)
+    : texte_(texte), knoepfe_(std::move(knoepfe)), fenster_(std::make_unique<Fenster>(knoepfe_.Abbrechen)) {
     plat::Ui& ui = plat::CurrentUi();
     tppX_ = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
     tppY_ = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
@@ -70,10 +75,14 @@ FrmORVALIS::FrmORVALIS() : fenster_(std::make_unique<Fenster>()) {
 
     auto* cmdInfo = new QPushButton(Q("Info"), f);
     setze(cmdInfo, "cmdInfo", 6510, 210, 1170, 330);
-    QObject::connect(cmdInfo, &QPushButton::clicked, [] { cmdInfo_Click(); });
+    QObject::connect(cmdInfo, &QPushButton::clicked, [this] {
+        if (knoepfe_.Info) knoepfe_.Info();
+    });
     auto* cmdAbbrechen = new QPushButton(Q("Abbrechen"), f);
     setze(cmdAbbrechen, "cmdAbbrechen", 6510, 630, 1170, 330);
-    QObject::connect(cmdAbbrechen, &QPushButton::clicked, [] { cmdAbbrechen_Click(); });
+    QObject::connect(cmdAbbrechen, &QPushButton::clicked, [this] {
+        if (knoepfe_.Abbrechen) knoepfe_.Abbrechen();
+    });
 
     auto* frame1 = new QGroupBox(Q("Fortschritt"), f);
     setze(frame1, "Frame1", 105, 1470, 7575, 1065);
@@ -95,10 +104,10 @@ QWidget* FrmORVALIS::Widget() const { return fenster_.get(); }
 
 void FrmORVALIS::Laden() {
     QWidget* f = fenster_.get();
-    f->setWindowTitle(Q(Uebersetze(S(f->windowTitle()))));
-    for (QGroupBox* g : f->findChildren<QGroupBox*>()) g->setTitle(Q(Uebersetze(S(g->title()))));
-    for (QLabel* l : f->findChildren<QLabel*>()) l->setText(Q(Uebersetze(S(l->text()))));
-    for (QPushButton* b : f->findChildren<QPushButton*>()) b->setText(Q(Uebersetze(S(b->text()))));
+    f->setWindowTitle(Q(texte_.Uebersetze(S(f->windowTitle()))));
+    for (QGroupBox* g : f->findChildren<QGroupBox*>()) g->setTitle(Q(texte_.Uebersetze(S(g->title()))));
+    for (QLabel* l : f->findChildren<QLabel*>()) l->setText(Q(texte_.Uebersetze(S(l->text()))));
+    for (QPushButton* b : f->findChildren<QPushButton*>()) b->setText(Q(texte_.Uebersetze(S(b->text()))));
 }
 
 void FrmORVALIS::Zeigen() {

@@ -1,4 +1,4 @@
-#include "checker/frmInfo.h"
+#include "checker/qt/frmInfo.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -16,7 +16,7 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
 
-FrmInfo::FrmInfo() : dialog_(std::make_unique<QDialog>()) {
+FrmInfo::FrmInfo(DialogDeFrIt& texte) : texte_(texte), dialog_(std::make_unique<QDialog>()) {
     plat::Ui& ui = plat::CurrentUi();
     const int tx = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
     const int ty = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
@@ -52,13 +52,13 @@ QDialog* FrmInfo::Dialog() const { return dialog_.get(); }
 
 void FrmInfo::Laden() {
     QDialog* d = dialog_.get();
-    for (QLabel* l : d->findChildren<QLabel*>()) l->setText(Q(Uebersetze(S(l->text()))));
-    for (QPushButton* b : d->findChildren<QPushButton*>()) b->setText(Q(Uebersetze(S(b->text()))));
-    std::string hinweis = Nutzungshinweis();
+    for (QLabel* l : d->findChildren<QLabel*>()) l->setText(Q(texte_.Uebersetze(S(l->text()))));
+    for (QPushButton* b : d->findChildren<QPushButton*>()) b->setText(Q(texte_.Uebersetze(S(b->text()))));
+    std::string hinweis = texte_.Nutzungshinweis();
     for (size_t p; (p = hinweis.find("\r\n")) != std::string::npos;) hinweis.replace(p, 2, "\n");
     d->findChild<QLabel*>("lblCopyright")->setText(Q(hinweis));
     QLabel* hersteller = d->findChild<QLabel*>("lblProgrammhersteller");
-    hersteller->setText(hersteller->text() + Q(":   " + Programmhersteller()));
+    hersteller->setText(hersteller->text() + Q(":   " + texte_.Programmhersteller()));
     plat::CurrentUi().DoEvents();
 }
 

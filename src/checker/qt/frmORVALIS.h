@@ -8,17 +8,18 @@
 
 #include "checker/Fenster.h"
 
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QFrame;
+class QLabel;
 class QWidget;
 
 namespace orvalis {
 
 class FrmORVALIS : public Fortschrittsanzeige {
 public:
-    FrmORVALIS();
+    // The captions pass through the texts' Uebersetze when the window loads;
+    // the buttons (and the close box, which asks like Abbrechen) do what the
+    // run gave.
+    FrmORVALIS(const DialogDeFrIt& texte, Fensterknoepfe knoepfe);
     ~FrmORVALIS() override;
 
     void Laden() override;
@@ -35,6 +36,8 @@ public:
 
 private:
     class Fenster;
+    const DialogDeFrIt& texte_;
+    Fensterknoepfe knoepfe_;
     std::unique_ptr<Fenster> fenster_;
     QLabel* lblAustauschdatei_ = nullptr;
     QLabel* lblProjekt_ = nullptr;

@@ -1,0 +1,164 @@
+// What the content test collects from the records: the structures the B
+// records declare, the cost accounts, the chapters with their positions,
+// variables, structure assignments and partial quantities, and the conditions.
+// The catalogue comparison reads the chapters afterwards.
+//
+// Codes are kept right-trimmed as the field readers return them. Every list
+// keeps the order in which its entries were added (the sorted order of the
+// records); indexes count from 0. Entries are only ever added.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "checker/IndizierteListe.h"
+
+namespace orvalis {
+
+// Lists found by an entry's code, its number or its sequence.
+template <class T>
+using Codeliste = IndizierteListe<T, std::u16string, &T::Code>;
+template <class T>
+using Nummernliste = IndizierteListe<T, int32_t, &T::Nummer>;
+template <class T>
+using Reihenfolgeliste = IndizierteListe<T, int32_t, &T::Reihenfolge>;
+
+// ---- Declared structures (B records) ------------------------------------------
+
+struct PSLEintrag {            // position location of an object structure code
+    std::u16string Code;       // up to 6 characters
+    int32_t Reihenfolge = 0;   // sequence, 0 none
+};
+struct OGLEintrag {            // object structure code
+    std::u16string Code;       // up to 6 characters
+    int32_t Reihenfolge = 0;
+    std::vector<PSLEintrag> Positionsstandorte;
+};
+struct KAGEintrag {            // cost type
+    std::u16string Code;       // up to 5 characters
+};
+struct EKGEintrag {            // element
+    std::u16string Code;       // up to 6 characters
+};
+struct EinrichtungstypEintrag {
+    std::u16string Code;       // up to 6 characters
+    int32_t Reihenfolge = 0;
+};
+struct VarianteEintrag {
+    std::u16string Code;       // up to 3 characters
+    int32_t Reihenfolge = 0;
+};
+struct VariantengruppeEintrag {
+    std::u16string Code;             // up to 3 characters
+    std::u16string Primaervariante;  // up to 3 characters
+    int32_t Reihenfolge = 0;
+    std::vector<VarianteEintrag> Varianten;
+};
+
+// One per B9 record (format version 0): the six codes as read, right-trimmed,
+// each possibly empty or ending in "*".
+struct KostenkontoEintrag {
+    std::u16string OGL;          // object structure code
+    std::u16string PSL;          // position location code
+    std::u16string KAG;          // cost type code
+    std::u16string EKG;          // element code
+    std::u16string Variantengruppe;
+    std::u16string Variante;
+};
+
+// ---- Chapters (G records) ---------------------------------------------------------
+
+struct VariableEintrag {
+    int32_t Nummer = 0;                      // G3 columns 14-15; 0 is the position text
+    std::vector<std::u16string> Textzeilen;  // G3 columns 93-122, right-trimmed
+    std::vector<int32_t> Zeilennummern;      // G3 columns 16-17, same order
+    int32_t Einfuegespalte = 0;              // of the most recently added line, 0 none
+    int32_t Einfuegezeile = 0;               // line number of the most recently added line
+    std::u16string Alternativcode;           // of the most recently added line, empty none
+};
+struct GliederungszuordnungEintrag {
+    int32_t Reihenfolge = 0;                 // sequence of the G4 record, 0 none
+};
+struct TeilmengeEintrag {
+    std::u16string Laufnummer;               // G6 columns 75-81, right-trimmed
+    int32_t Bemerkungsposition = 0;          // G6 columns 123-128, 0 none
+    int32_t Reihenfolge = 0;                 // G6 columns 136-137, 0 none
+};
+struct PositionEintrag {
+    int32_t Nummer = 0;                      // six digits
+    std::u16string Titel;                    // G2 columns 93-122, right-trimmed
+    std::vector<VariableEintrag> Variablen;
+    Reihenfolgeliste<GliederungszuordnungEintrag> Gliederungszuordnungen;
+    bool HatPositionsdaten = false;          // a G5 record was accepted
+    std::u16string Mengeneinheit;            // of the last accepted G5, right-trimmed
+    bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
+    // Partial quantities are added through Kapitelverzeichnis::TeilmengeHinzufuegen,
+    // which also notes their running numbers.
+    Reihenfolgeliste<TeilmengeEintrag> Teilmengen;
+};
+struct KapitelEintrag {
+    int32_t Nummer = 0;                      // three digits
+    int32_t Jahr = 0;                        // four digits (89-99: 19xx, 00-88: 20xx)
+    std::u16string Titel;                    // G1 columns 93-122, right-trimmed
+    std::u16string Titel2;                   // G1 columns 138-167, right-trimmed
+    Nummernliste<PositionEintrag> Positionen;
+};
+
+// The chapters by number, with the running numbers of all their partial
+// quantities.
+class Kapitelverzeichnis : private Nummernliste<KapitelEintrag> {
+    using Liste = Nummernliste<KapitelEintrag>;
+
+public:
+    using Liste::at;
+    using Liste::back;
+    using Liste::begin;
+    using Liste::empty;
+    using Liste::end;
+    using Liste::operator[];
+    using Liste::push_back;
+    using Liste::size;
+    using Liste::Suche;
+
+    // Adds a partial quantity to a position of the list.
+    void TeilmengeHinzufuegen(int32_t kapitelIndex, int32_t positionIndex, TeilmengeEintrag teilmenge);
+    // Whether a partial quantity of any position of any chapter has the running number.
+    bool LaufnummerVorhanden(const std::u16string& laufnummer) const;
+
+private:
+    std::unordered_set<std::u16string> laufnummern_;
+};
+
+// ---- Conditions (C records) ---------------------------------------------------------
+
+struct KonditionszuordnungEintrag {
+    int32_t Reihenfolge = 0;  // sequence of the C5 record, 0 none
+};
+struct KonditionEintrag {
+    int32_t Kondition = 0;    // condition id
+    int32_t Stufe = 0;        // level
+    Reihenfolgeliste<KonditionszuordnungEintrag> Zuordnungen;
+};
+
+// One entry per C1 record, in the order tested, duplicates included: the
+// first condition of an id, and the levels used so far.
+class Konditionsverzeichnis : private IndizierteListe<KonditionEintrag, int32_t, &KonditionEintrag::Kondition> {
+    using Liste = IndizierteListe<KonditionEintrag, int32_t, &KonditionEintrag::Kondition>;
+
+public:
+    using Liste::begin;
+    using Liste::empty;
+    using Liste::end;
+    using Liste::operator[];
+    using Liste::size;
+    using Liste::Suche;
+
+    void push_back(KonditionEintrag kondition);
+    bool StufeVorhanden(int32_t stufe) const { return stufen_.count(stufe) > 0; }
+
+private:
+    std::unordered_set<int32_t> stufen_;
+};
+
+}  // namespace orvalis

@@ -1,0 +1,7 @@
+#include "checker/Laufzustand.h"
+
+namespace orvalis {
+
+void Laufzustand::Zuruecksetzen() { *this = Laufzustand(); }
+
+}  // namespace orvalis

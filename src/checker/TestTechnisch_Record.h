@@ -1,0 +1,49 @@
+// The record checks of the technical test: no record longer than 256
+// characters, blanks between the fields of the layout table and after its last
+// field, and only allowed characters inside the fields. U records have no
+// layout; only their characters are tested.
+#pragma once
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orvalis {
+
+class Recordlayout;
+struct Laufzustand;
+
+// The checks of one run, over AktuellerRecord; every error carries the line
+// AktuelleZeile.
+class Recordpruefung {
+public:
+    // Builds Zeichensatz with the run's Formatversion; the layout table of the
+    // run is the one built now, with that version.
+    explicit Recordpruefung(Laufzustand& lauf);
+
+    // Checks AktuellerRecord (2031, 2032).
+    void PruefeRecord();
+    // Checks the columns from NaechsteSpalte up to the field, then the field's
+    // characters; start 257 with length 0 checks the columns after the last field.
+    void PruefeFeld(int32_t start, int32_t laenge);
+    // The character check of a field for a file with the UTF-8 mark.
+    void PruefeFeldUtf8(int32_t start, int32_t laenge);
+
+    // The allowed characters of a file without the UTF-8 mark: one character
+    // for each allowed byte value, as the reader holds that byte.
+    std::u16string Zeichensatz;
+    // The first column after the field of the previous PruefeFeld call.
+    int32_t NaechsteSpalte = 1;
+    // Set when a record has no rows in the layout table.
+    bool UndefinierterRecordtyp = false;
+
+private:
+    void BildeZeichensatz(int32_t formatversion);
+
+    Laufzustand& lauf_;
+    const Recordlayout& layout_;
+    // Whether a character occurs in Zeichensatz, for every UTF-16 unit.
+    std::unique_ptr<std::bitset<65536>> erlaubt_;
+};
+
+}  // namespace orvalis
