@@ -56,16 +56,21 @@ struct VariantengruppeEintrag {
     std::vector<VarianteEintrag> Varianten;
 };
 
-// One per B9 record (format version 0): the six codes as read, right-trimmed,
-// each possibly empty or ending in "*".
-struct KostenkontoEintrag {
-    std::u16string OGL;          // object structure code
-    std::u16string PSL;          // position location code
-    std::u16string KAG;          // cost type code
-    std::u16string EKG;          // element code
+// The structure codes a record refers to, right-trimmed as read, each possibly
+// ending in "*"; empty: not given.
+struct Strukturcodes {
+    std::u16string OGL;              // object structure code
+    std::u16string PSL;              // position location code
+    std::u16string KAG;              // cost type code
+    std::u16string EKG;              // element code
     std::u16string Variantengruppe;
     std::u16string Variante;
+    std::u16string Einrichtungstyp = {};  // installation type code
 };
+
+// One per B9 record (format version 0): its six codes (a cost account names
+// no installation type).
+using KostenkontoEintrag = Strukturcodes;
 
 // ---- Chapters (G records) ---------------------------------------------------------
 

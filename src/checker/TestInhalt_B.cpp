@@ -167,7 +167,7 @@ void TesteVarianten(Laufzustand& lauf) {
 }
 
 void TesteKostenkonten(Laufzustand& lauf) {
-    Strukturcodes c;
+    KostenkontoEintrag c;
     c.OGL = CodeFeld(lauf, 18, 6, MitJoker, Optional);                       // B9:6
     c.PSL = CodeFeld(lauf, 24, 6, MitJoker, Optional);                       // B9:7
     c.KAG = CodeFeld(lauf, 82, 5, MitJoker, Optional);                       // B9:21
@@ -185,14 +185,7 @@ void TesteKostenkonten(Laufzustand& lauf) {
     PruefeVorzeichen(lauf, mengeVorzeichen, mengeGegeben, 3281, 3282, 3283);
     PruefeVorzeichen(lauf, preisVorzeichen, preisGegeben, 3284, 3285, 3286);
 
-    KostenkontoEintrag e;
-    e.OGL = c.OGL;
-    e.PSL = c.PSL;
-    e.KAG = c.KAG;
-    e.EKG = c.EKG;
-    e.Variantengruppe = c.Variantengruppe;
-    e.Variante = c.Variante;
-    lauf.Kostenkontenliste.push_back(e);
+    lauf.Kostenkontenliste.push_back(c);
 }
 
 void PruefePrimaervarianten(Laufzustand& lauf) {

@@ -3,6 +3,7 @@
 #include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt.h"
+#include "platform/text.h"
 
 namespace orvalis {
 namespace {
@@ -28,7 +29,7 @@ bool HatReservetext(const PositionEintrag& p) {
     for (const VariableEintrag& v : p.Variablen) {
         if (v.Einfuegespalte >= 1) return true;
         for (const std::u16string& zeile : v.Textzeilen)
-            if (zeile.find_first_not_of(u' ') != std::u16string::npos) return true;
+            if (!plat::RTrimView<char16_t>(zeile).empty()) return true;
     }
     return false;
 }

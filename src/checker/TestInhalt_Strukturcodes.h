@@ -8,20 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "checker/Inhaltslisten.h"
+
 namespace orvalis {
 
 struct Laufzustand;
-
-// The structure codes of a record, right-trimmed as read; empty: not given.
-struct Strukturcodes {
-    std::u16string OGL;              // object structure code
-    std::u16string PSL;              // position location code
-    std::u16string KAG;              // cost type code
-    std::u16string EKG;              // element code
-    std::u16string Variantengruppe;
-    std::u16string Variante;
-    std::u16string Einrichtungstyp;  // installation type code
-};
 
 // The error numbers one record type reports for its codes; 0: that check is
 // not made.

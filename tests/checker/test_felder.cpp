@@ -48,7 +48,7 @@ TEST_F(Felder, Version11OhneB9UndEinmalGebaut) {
     EXPECT_EQ(Felddefinitionen(lauf).size(), 184u);
     // A copy is a copy.
     auto kopie = Felddefinitionen(lauf);
-    kopie[0] = u"x";
+    kopie[0] = std::u16string(u"x");
     kopie.pop_back();
     EXPECT_EQ(Felddefinitionen(lauf), t);
 }
