@@ -2,6 +2,7 @@
 #include "platform/progenv.h"
 
 #include "platform/consoletext.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -135,11 +136,7 @@ int StartProcess(const std::vector<std::string>& argv, bool wait) {
     return 0;
 }
 
-bool DisplayPresent() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
+bool DisplayPresent() { return !ReachableDisplayPlatforms().empty(); }
 
 std::string UserLanguage() {
     const char* value = nullptr;

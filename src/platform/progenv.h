@@ -45,6 +45,7 @@ int StartProcess(const std::vector<std::string>& argv, bool wait);
 // "Open with the shell": xdg-open when a display is present, otherwise the
 // path is printed to standard output. Returns false when nothing could be done.
 bool ShellOpen(const std::string& path);
+// A display that can be opened (platform/display.h).
 bool DisplayPresent();
 
 // The language of the user's locale for messages (LC_ALL, else LC_MESSAGES,

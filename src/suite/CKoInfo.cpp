@@ -4,7 +4,7 @@
 
 #include "constants/constants.h"
 #include "lodrin4/enums.h"
-#include "platform/qt/form.h"
+#include "platform/form.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"

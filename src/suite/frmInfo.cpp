@@ -1,16 +1,5 @@
 #include "suite/frmInfo.h"
 
-#include <QColor>
-#include <QFont>
-#include <QIcon>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
-#include <QPolygonF>
-#include <QTransform>
-#include <QWidget>
-
-#include <cmath>
 #include <cstdio>
 
 #include "lodrin4/CFormPosition.h"
@@ -26,58 +15,9 @@ namespace {
 
 const char* const kModule = "Info";
 
-// Controls in twips: Left, Top, Width, Height.
-struct TwipRect {
-    double left, top, width, height;
-};
-constexpr TwipRect kPicInfo{180, 135, 735, 735};
-constexpr TwipRect kLblInfo{1035, 135, 4380, 1050};
-
-QRect PixelRect(const TwipRect& r) {
-    plat::Ui& ui = plat::CurrentUi();
-    double tx = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
-    double ty = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
-    return QRect(int(std::lround(r.left / tx)), int(std::lround(r.top / ty)), int(std::lround(r.width / tx)),
-                 int(std::lround(r.height / ty)));
-}
-
 }  // namespace
 
-QPixmap frmInfo::FramePixmap(int index) {
-    // Four broad arrows around a square, pointing outward; in frame 0 the left and
-    // right arrows are dark blue and the upper and lower ones light blue, in frame 1
-    // the other way round.
-    const QColor dark(0, 0, 139), light(110, 170, 255), square(70, 70, 90);
-    QPixmap pm(46, 46);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(square);
-    p.drawRect(QRectF(17, 17, 12, 12));
-    // The upper arrow; the others are it turned about the centre.
-    QPolygonF up;
-    up << QPointF(23, 0) << QPointF(34, 10) << QPointF(28, 10) << QPointF(28, 15) << QPointF(18, 15)
-       << QPointF(18, 10) << QPointF(12, 10);
-    const QColor& vertical = index == 0 ? light : dark;
-    const QColor& horizontal = index == 0 ? dark : light;
-    for (int turn = 0; turn < 4; ++turn) {
-        QTransform t;
-        t.translate(23, 23);
-        t.rotate(90.0 * turn);
-        t.translate(-23, -23);
-        p.setBrush(turn % 2 == 0 ? vertical : horizontal);
-        p.drawPolygon(t.map(up));
-    }
-    p.end();
-    return pm;
-}
-
-QPixmap frmInfo::IconPixmap() {
-    return FramePixmap(0).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-frmInfo::frmInfo() : plat::Form("frmInfo") {
+frmInfo::frmInfo() : plat::Form("frmInfo", "frmInfo") {
     SetWidth(kClientWidth);
     SetHeight(kDesignHeight);
     SetKeyPreview(true);
@@ -86,43 +26,21 @@ frmInfo::frmInfo() : plat::Form("frmInfo") {
 
 frmInfo::~frmInfo() = default;
 
-void frmInfo::BuildWidgets(QWidget* window) {
-    window->setWindowIcon(QIcon(IconPixmap()));
-    m_picInfo = new QLabel(window);
-    m_picInfo->setObjectName("picInfo");
-    m_picInfo->setGeometry(PixelRect(kPicInfo));
-    m_picInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_picInfo->setFocusPolicy(Qt::NoFocus);
-    m_lblInfo = new QLabel(window);
-    m_lblInfo->setObjectName("lblInfo");
-    m_lblInfo->setGeometry(PixelRect(kLblInfo));
-    m_lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblInfo->setWordWrap(true);
-    m_lblInfo->setTextFormat(Qt::PlainText);
-    m_lblInfo->setFocusPolicy(Qt::NoFocus);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setWeight(QFont::Normal);
-    m_lblInfo->setFont(f);
-    m_lblInfo->setText(QString::fromStdString(m_text));
-    ShowFrame(m_shown);
-}
-
-void frmInfo::DropWidgets() {
-    m_picInfo = nullptr;
-    m_lblInfo = nullptr;
+void frmInfo::Form_WindowCreated() {
+    SetControlText("lblInfo", m_text);
+    SetControlPicture("picInfo", m_shown);
 }
 
 void frmInfo::ShowFrame(int index) {
     if (index < 0 || index > 1) plat::Raise(plat::errSubscript);  // picInfoBilder(0 To 1)
     m_shown = index;
-    if (m_picInfo) m_picInfo->setPixmap(FramePixmap(index));
+    SetControlPicture("picInfo", index);
 }
 
 void frmInfo::SetInfoText(const std::string& text) {
     m_text = text;
-    if (m_lblInfo) {
-        m_lblInfo->setText(QString::fromStdString(text));
+    if (Window()) {
+        SetControlText("lblInfo", text);
     } else if (plat::CurrentUi().Kind() == "console") {
         // Without a display the window's text lines go to standard error.
         std::fprintf(stderr, "[%s] %s\n", plat::ConsoleText(Caption()).c_str(), plat::ConsoleText(text).c_str());

@@ -7,10 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/form.h"
-
-class QLabel;
-class QPixmap;
+#include "platform/form.h"
 
 namespace lodrin4 {
 
@@ -34,13 +31,6 @@ public:
     int16_t FrameCounter() const { return m_frame; }
     int ShownFrame() const { return m_shown; }
     int TimerId() const { return m_tmrpic; }
-    // Qt: the picture box and the label while the window exists (tests, screenshots).
-    QLabel* PicInfo() const { return m_picInfo; }
-    QLabel* LblInfo() const { return m_lblInfo; }
-
-    // The two frames (46 x 46 pixels, transparent background) and the window icon.
-    static QPixmap FramePixmap(int index);
-    static QPixmap IconPixmap();
 
     // Designed geometry in twips.
     static constexpr double kClientWidth = 5580, kClientHeight = 1395, kDesignHeight = 2160;
@@ -50,8 +40,7 @@ protected:
     void Form_QueryUnload(int16_t& cancel, int16_t unloadMode) override;
     void Form_Unload(int16_t& cancel) override;
     void Form_KeyDown(int16_t& keyCode, int16_t shift) override;
-    void BuildWidgets(QWidget* window) override;
-    void DropWidgets() override;
+    void Form_WindowCreated() override;
     void Form_FrameChanged() override;
 
 private:
@@ -64,8 +53,6 @@ private:
     std::string m_text;
     int m_tmrpic = 0;
     bool m_loadSized = false;
-    QLabel* m_picInfo = nullptr;
-    QLabel* m_lblInfo = nullptr;
 };
 
 }  // namespace lodrin4

@@ -130,8 +130,9 @@ public:
 };
 // The preset description of the report window.
 inline constexpr const char* kPresetUserText = "Bitte beschreiben Sie, was sie eben gemacht haben";
-// The window a trace uses when none was injected: the registered factory's
-// (the Qt window, once linked in) or the console one.
+// The window a trace uses when none was injected: the registered factory's,
+// else the dialog of the window module when windows are in use, else the
+// console one.
 std::shared_ptr<ReportWindow> DefaultReportWindow();
 void RegisterReportWindowFactory(std::function<std::shared_ptr<ReportWindow>()> factory);
 

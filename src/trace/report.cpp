@@ -11,7 +11,9 @@
 #include "platform/mail.h"
 #include "platform/text.h"
 #include "platform/vbnum.h"
+#include "platform/window_ui.h"
 #include "trace/failsafe.h"
+#include "trace/report_window.h"
 #include "trace/sysinfo.h"
 
 namespace trace {
@@ -243,6 +245,8 @@ std::shared_ptr<ReportWindow> DefaultReportWindow() {
     if (f) {
         if (auto w = f()) return w;
     }
+    // With windows, the dialog the window module offers.
+    if (auto w = ReportWindowOfBackend(plat::CurrentWindowBackend())) return w;
     return std::make_shared<ConsoleReportWindow>();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
+#include "platform/window_backend.h"
 #include "trace/suite_settings.h"
 #include "trace/sysinfo.h"
 #include "trace/trace.h"
@@ -59,35 +60,6 @@ int HeldEntries(const ErrorRecord& r) {
 
 // ---------------------------------------------------------------------------
 // Print layout
-
-int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
-                        const std::function<double(const std::string&)>& measure,
-                        const std::function<void(int, double, const std::string&)>& put) {
-    int line = 0;
-    for (const auto& statement : doc.statements) {
-        double x = 0;
-        for (size_t k = 0; k < statement.size(); ++k) {
-            if (k > 0 && zoneWidth > 0) x = (std::floor(x / zoneWidth) + 1) * zoneWidth;
-            const std::string& item = statement[k];
-            size_t start = 0;
-            for (;;) {
-                const size_t brk = item.find_first_of("\r\n", start);
-                const std::string piece = item.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
-                if (!piece.empty()) {
-                    put(line, x, piece);
-                    x += measure(piece);
-                }
-                if (brk == std::string::npos) break;
-                ++line;
-                x = 0;
-                // CR LF is one line break; a lone CR or LF is one too.
-                start = brk + ((item[brk] == '\r' && brk + 1 < item.size() && item[brk + 1] == '\n') ? 2 : 1);
-            }
-        }
-        ++line;  // the end of the print statement
-    }
-    return line;
-}
 
 std::string PrintDocumentText(const PrintDocument& doc) {
     std::vector<std::string> lines;
@@ -402,6 +374,18 @@ int FormReportWindow::ShowError(Trace& trace) {
     if (!view) return ConsoleReportWindow().ShowError(trace);
     frmFAILSAFE form(trace, svc_, view.get());
     return form.ShowError();
+}
+
+std::shared_ptr<ReportWindow> MakeReportWindow(ReportWindowParts& parts) {
+    ReportServices services;
+    services.grabScreen = [&parts](int32_t width, int32_t height) { return parts.GrabScreen(width, height); };
+    return std::make_shared<FormReportWindow>([&parts] { return parts.MakeView(); }, services);
+}
+
+std::shared_ptr<ReportWindow> ReportWindowOfBackend(plat::WindowBackend* backend) {
+    if (!backend) return nullptr;
+    auto* parts = static_cast<ReportWindowParts*>(backend->Extension(kReportWindowExtension));
+    return parts ? MakeReportWindow(*parts) : nullptr;
 }
 
 }  // namespace trace

@@ -2,9 +2,8 @@
 // hold, how it is filled from the error record, and how it answers the user
 // (tabs, print, OK with the suite mail, Abbruch with the quit question).
 //
-// A view shows it: the Qt dialog when a display is present (registered
-// through RegisterReportWindowFactory, never included here), a scripted one
-// in tests. The view creates its widgets from the form's state, passes the
+// A view shows it: the Qt dialog when a display is present (offered by the
+// window module, never included here), a scripted one in tests. The view creates its widgets from the form's state, passes the
 // user's actions to the handlers below, and shows the state again afterwards
 // (Sync). The console and scripted report windows of failsafe.h stay for runs
 // without a display and for tests of the trace.
@@ -18,12 +17,14 @@
 #include <vector>
 
 #include "trace/failsafe.h"
+#include "trace/print_layout.h"
 #include "trace/printscreen.h"
 
 namespace plat {
 class Clock;
 class FileSystem;
 class Ui;
+class WindowBackend;
 }  // namespace plat
 
 namespace trace {
@@ -45,27 +46,26 @@ struct ListBox {
 // The controls that take the focus.
 enum class ReportControl { None, Text1, ErrType, errProject, errtext, nsCtrlCalls, nsCtrlArgs, fsPrint, nsCtrlContinue, cmdEnde, tabErrInfo };
 
-// What the print button prints: one statement per entry, its items printed in
-// successive print zones, then the end of the line. An item may hold "\r\n".
-struct PrintDocument {
-    std::string docName;  // the print job's name: the program's
-    int fontSize = 10;
-    std::vector<std::vector<std::string>> statements;
-};
-// Zones are this many average character widths apart.
-inline constexpr int kPrintZoneChars = 14;
-// Lays a document out as the printer does: `measure` gives a text's width,
-// `put` receives each piece with its line (from 0) and its x position. A
-// zone move goes to the next multiple of zoneWidth after the current position.
-// Returns the number of lines the document takes.
-int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
-                         const std::function<double(const std::string&)>& measure,
-                         const std::function<void(int line, double x, const std::string& text)>& put);
 // The document in character columns (one column per character), each line
 // ended by "\n": what a printer with a fixed-width font would show.
 std::string PrintDocumentText(const PrintDocument& doc);
 
 class frmFAILSAFE;
+
+// The window's events, as its view delivers them: an interface, so that a view
+// made in the window module (which sees no symbol of this library) can call them.
+class ReportFormEvents {
+public:
+    virtual void Form_Activate() = 0;
+    virtual void Form_Paint() = 0;
+    virtual void tabErrInfo_TabChange(int16_t newTab) = 0;
+    virtual void fsPrint_Click() = 0;
+    virtual void nsCtrlContinue_Click() = 0;
+    virtual void cmdEnde_Click() = 0;
+
+protected:
+    ~ReportFormEvents() = default;
+};
 
 // What the form needs of the window that shows it.
 class ReportView {
@@ -103,7 +103,7 @@ struct ReportServices {
     std::string tempFolder;  // parent of the private picture folder ($TMPDIR, else /tmp)
 };
 
-class frmFAILSAFE {
+class frmFAILSAFE : public ReportFormEvents {
 public:
     frmFAILSAFE(Trace& trace, ReportServices services, ReportView* view = nullptr);
     frmFAILSAFE(const frmFAILSAFE&) = delete;
@@ -145,14 +145,14 @@ public:
 
     // Events of the window.
     void Form_Load();
-    void Form_Activate();
-    void Form_Paint();
+    void Form_Activate() override;
+    void Form_Paint() override;
     // True while the window may not close (it is visible).
     bool Form_QueryUnload() const { return Visible; }
-    void tabErrInfo_TabChange(int16_t newTab);
-    void fsPrint_Click();
-    void nsCtrlContinue_Click();
-    void cmdEnde_Click();
+    void tabErrInfo_TabChange(int16_t newTab) override;
+    void fsPrint_Click() override;
+    void nsCtrlContinue_Click() override;
+    void cmdEnde_Click() override;
 
     // pfShowError's filling (steps 2 to 9), from the trace's error record.
     void Fill();
@@ -203,5 +203,23 @@ private:
     std::function<std::unique_ptr<ReportView>()> makeView_;
     ReportServices svc_;
 };
+
+// What the window module offers the report window: a fresh view for each
+// error, and the primary screen's pixels for the mail's picture.
+class ReportWindowParts {
+public:
+    virtual std::unique_ptr<ReportView> MakeView() = 0;
+    virtual std::optional<ScreenGrab> GrabScreen(int32_t width, int32_t height) = 0;
+
+protected:
+    ~ReportWindowParts() = default;
+};
+// The name the module offers them under (plat::WindowBackend::Extension).
+inline constexpr const char* kReportWindowExtension = "trace.report-window";
+
+// The report window over the parts (which must outlive it).
+std::shared_ptr<ReportWindow> MakeReportWindow(ReportWindowParts& parts);
+// The report window of a window backend that offers the parts; nullptr otherwise.
+std::shared_ptr<ReportWindow> ReportWindowOfBackend(plat::WindowBackend* backend);
 
 }  // namespace trace

@@ -240,7 +240,7 @@ TEST_F(InfoTest, WindowClosedByTheUserIsShownAgain) {
     h.infoup("a", Variant("Eigen"));
     auto f = InfoFormOf(*h.info);
     bool refused = true;
-    f->UserClose(refused);
+    f->CloseAsked(refused);
     EXPECT_FALSE(refused);
     EXPECT_FALSE(f->IsLoaded());
     h.infoup("b");
@@ -272,25 +272,25 @@ TEST_F(InfoQtTest, OpensOnTopAndThePictureChangesAfterATick) {
     sinceLoad.start();
     h.infoup("Kapitel 12 wird kopiert");
     auto f = InfoFormOf(*h.info);
-    QWidget* w = f->Widget();
+    QWidget* w = uitest::WidgetOf(*f);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w->windowTitle(), "Info");
-    ASSERT_NE(f->LblInfo(), nullptr);
-    EXPECT_EQ(f->LblInfo()->text(), "Kapitel 12 wird kopiert");
-    ASSERT_NE(f->PicInfo(), nullptr);
-    QImage frame0 = frmInfo::FramePixmap(0).toImage();
-    QImage frame1 = frmInfo::FramePixmap(1).toImage();
+    ASSERT_NE(uitest::Control<QLabel>(*f, "lblInfo"), nullptr);
+    EXPECT_EQ(uitest::Control<QLabel>(*f, "lblInfo")->text(), "Kapitel 12 wird kopiert");
+    ASSERT_NE(uitest::Control<QLabel>(*f, "picInfo"), nullptr);
+    QImage frame0 = lodrin4::qt::InfoFramePixmap(0).toImage();
+    QImage frame1 = lodrin4::qt::InfoFramePixmap(1).toImage();
     ASSERT_NE(frame0, frame1);
-    EXPECT_EQ(f->PicInfo()->pixmap().toImage(), frame0);
+    EXPECT_EQ(uitest::Control<QLabel>(*f, "picInfo")->pixmap().toImage(), frame0);
     // The first tick of the 500 ms timer shows frame 1.
     QElapsedTimer waited;
     waited.start();
     while (f->ShownFrame() == 0 && waited.elapsed() < 5000) Pump(5);
     EXPECT_EQ(f->ShownFrame(), 1);
     EXPECT_GE(sinceLoad.elapsed(), 450);
-    EXPECT_EQ(f->PicInfo()->pixmap().toImage(), frame1);
+    EXPECT_EQ(uitest::Control<QLabel>(*f, "picInfo")->pixmap().toImage(), frame1);
     EXPECT_DOUBLE_EQ(f->ScaleHeight(), 1395);  // whatever frame the window got
     EXPECT_EQ(w->height() * ui->TwipsPerPixelY(), 1395);
     h.info->Infodown();
@@ -300,14 +300,14 @@ TEST_F(InfoQtTest, EscRaisesInfoAbbrechenInsideInfoup) {
     Holder h;
     h.infoup("a");
     auto f = InfoFormOf(*h.info);
-    QWidget* w = f->Widget();
+    QWidget* w = uitest::WidgetOf(*f);
     ASSERT_NE(w, nullptr);
     // Esc to the window, then Esc to the label (key preview): one event each.
     QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     h.infoup("b");
     EXPECT_EQ(h.abbrechenInside, 1);
     EXPECT_TRUE(h.info->InfoAbbrechen());
-    QCoreApplication::postEvent(f->LblInfo(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(uitest::Control<QLabel>(*f, "lblInfo"), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     h.infoup("c");
     EXPECT_EQ(h.abbrechenInside, 2);
     QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
@@ -321,7 +321,7 @@ TEST_F(InfoQtTest, InfodownClosesInOrder) {
     Holder h;
     h.infoup("a");
     auto f = InfoFormOf(*h.info);
-    QPointer<QWidget> w = f->Widget();
+    QPointer<QWidget> w = uitest::WidgetOf(*f);
     ASSERT_TRUE(w);
     bool hiddenAtEvent = false, loadedAtEvent = false;
     h.onEvent = [&](const std::string& name) {
@@ -345,15 +345,15 @@ TEST_F(InfoQtTest, NotTopMostAndClosedByTheUser) {
     h.infoup("a");
     auto f = InfoFormOf(*h.info);
     h.info->InfoNotTopMost();
-    ASSERT_NE(f->Widget(), nullptr);
-    EXPECT_FALSE(f->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(f->Widget()->isVisible());
-    f->Widget()->close();  // the window's close command
+    ASSERT_NE(uitest::WidgetOf(*f), nullptr);
+    EXPECT_FALSE(uitest::WidgetOf(*f)->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(uitest::WidgetOf(*f)->isVisible());
+    uitest::WidgetOf(*f)->close();  // the window's close command
     EXPECT_FALSE(f->IsLoaded());
     h.infoup("b");
-    ASSERT_NE(f->Widget(), nullptr);
-    EXPECT_TRUE(f->Widget()->isVisible());
-    EXPECT_TRUE(f->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(uitest::WidgetOf(*f), nullptr);
+    EXPECT_TRUE(uitest::WidgetOf(*f)->isVisible());
+    EXPECT_TRUE(uitest::WidgetOf(*f)->windowFlags() & Qt::WindowStaysOnTopHint);
     h.info->Infodown();
 }
 

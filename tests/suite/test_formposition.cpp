@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/form.h"
 #include "platform/numformat.h"
-#include "platform/qt/form.h"
 #include "lodrin4/CFormPosition.h"
 #include "test_koinfo_support.h"
 
@@ -689,7 +689,7 @@ TEST_F(FormPositionQtTest, QtFormGeometryAndCapOnAUserResize) {
     f->SetWidth(3000);
     f->SetHeight(1500);
     f->Show();
-    QWidget* w = f->Widget();
+    QWidget* w = uitest::WidgetOf(*f);
     ASSERT_NE(w, nullptr);
     int32_t tx = ui->TwipsPerPixelX();
     plat::Rect r;
@@ -708,22 +708,6 @@ TEST_F(FormPositionQtTest, QtFormGeometryAndCapOnAUserResize) {
     w->resize(40000 / tx + 10, w->height());  // the user drags the window wider than the cap
     EXPECT_DOUBLE_EQ(f->Width(), 32768);
     f->Unload();
-}
-
-TEST(UiChoice, QtWithADisplayConsoleWithout) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    std::string oldWayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    plat::SetUi(nullptr);
-    EXPECT_EQ(plat::CurrentUi().Kind(), "console");
-    ::setenv("DISPLAY", ":0", 1);
-    plat::SetUi(nullptr);
-    EXPECT_EQ(plat::CurrentUi().Kind(), "qt");
-    plat::SetUi(nullptr);
-    if (oldDisplay.empty()) ::unsetenv("DISPLAY"); else ::setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldWayland.empty()) ::setenv("WAYLAND_DISPLAY", oldWayland.c_str(), 1);
 }
 
 }  // namespace

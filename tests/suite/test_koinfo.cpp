@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/qt/form.h"
+#include "platform/form.h"
 #include "platform/rterror.h"
 #include "suite/CKoInfo.h"
 #include "test_koinfo_support.h"

@@ -52,7 +52,7 @@ TEST(KoInfoScreenshotCapture, SavesPictures) {
     uitest::SetProgramName();
     std::shared_ptr<trace::ScriptedReportWindow> report;
     uitest::QuietTrace(report);
-    auto ui = plat::MakeQtUi();
+    auto ui = testutil::MakeQtUi(lodrin4::qt::AddInfoWindowDesign);
     plat::SetUi(ui);
 
     CKoInfo info;
@@ -72,9 +72,9 @@ TEST(KoInfoScreenshotCapture, SavesPictures) {
 
     info.infoup("Kapitel 241 wird kopiert: C:\\KORVO\\Stamm\\ka_16\\N241.ka1");
     auto f = InfoFormOf(info);
-    ASSERT_TRUE(f && f->Widget());
+    ASSERT_TRUE(f && uitest::WidgetOf(*f));
     uitest::Pump(700);
-    EXPECT_TRUE(CaptureWidget(f->Widget()).save(QString::fromStdString(dir + "/screenshot_frminfo.png")));
+    EXPECT_TRUE(CaptureWidget(uitest::WidgetOf(*f)).save(QString::fromStdString(dir + "/screenshot_frminfo.png")));
     info.Infodown();
     ui->DoEvents();
     plat::SetUi(nullptr);

@@ -19,8 +19,9 @@
 #include <unistd.h>
 
 #include "platform/progenv.h"
-#include "platform/qt/form.h"
-#include "platform/qt/qtui.h"
+#include "platform/form.h"
+#include "suite/qt/info_window.h"
+#include "support/qt_windows.h"
 #include "platform/ui.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
@@ -106,7 +107,7 @@ protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         SetProgramName();
-        ui = plat::MakeQtUi();
+        ui = testutil::MakeQtUi(lodrin4::qt::AddInfoWindowDesign);
         plat::SetUi(ui);
         QuietTrace(report);
     }
@@ -139,6 +140,14 @@ inline void AnswerNextBox(std::function<void(QMessageBox&)> act) {
         }
     });
     timer->start(20);
+}
+
+// The Qt window of a form, while it has one.
+inline QWidget* WidgetOf(const plat::Form& f) { return plat::qt::WidgetOf(f.Window()); }
+template <typename T>
+T* Control(const plat::Form& f, const char* name) {
+    QWidget* w = WidgetOf(f);
+    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
 using testutil::ReadBytes;

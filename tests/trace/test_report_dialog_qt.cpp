@@ -16,8 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "platform/qt/qtui.h"
 #include "report_window_fixture.h"
+#include "support/qt_windows.h"
 #include "trace/qt/report_dialog.h"
 
 using namespace trace_test;
@@ -79,9 +79,9 @@ protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         TraceFixture::SetUp();
-        qtUi = plat::MakeQtUi();
+        qtUi = testutil::MakeQtUi();
         plat::SetUi(qtUi);
-        trace::QtReportOptions options;
+        trace::qt::ReportOptions options;
         options.usePrinters = false;
         options.pdfFolder = tmp.path();
         trace::Services s;
@@ -89,7 +89,8 @@ protected:
         s.program = program;
         s.ui = qtUi.get();
         s.monitor = monitor;
-        s.window = trace::MakeQtReportWindow(options);
+        parts = std::make_unique<trace::qt::ReportParts>(options);
+        s.window = trace::MakeReportWindow(*parts);
         trace::ResetDefault(s);
     }
     void TearDown() override {
@@ -107,6 +108,7 @@ protected:
     }
 
     std::shared_ptr<plat::Ui> qtUi;
+    std::unique_ptr<trace::qt::ReportParts> parts;
     TempFolder config;
     ScopedEnv xdgConfig{"XDG_CONFIG_HOME", config.path()};
 };

@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "components/ckomail.h"
-#include "platform/qt/qtui.h"
 #include "support/mail_text.h"
+#include "support/qt_windows.h"
 #include "support/screenshots.h"
 #include "trace/qt/report_dialog.h"
 #include "trace_test_util.h"
@@ -67,7 +67,7 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     components::RegisterMailComponent();
     trace::SetProgrammVerzeichnis(prog.path());
 
-    auto qtUi = plat::MakeQtUi();
+    auto qtUi = testutil::MakeQtUi();
     plat::SetUi(qtUi);
     // A window of the program behind the report: what the mailed screen shows.
     QLabel behind(QStringLiteral("Lodrin4 \u2013 Kataloge 2026 werden installiert\n\nKapitel 241 wird kopiert"));
@@ -77,14 +77,15 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     behind.show();
     Pump(300);
 
-    trace::QtReportOptions options;
+    trace::qt::ReportOptions options;
     options.usePrinters = false;
     options.pdfFolder = tmp.path();
     trace::Services s;
     s.program = program;
     s.ui = qtUi.get();
     s.monitor = monitor;
-    s.window = trace::MakeQtReportWindow(options);
+    trace::qt::ReportParts parts(options);
+    s.window = trace::MakeReportWindow(parts);
     trace::ResetDefault(s);
     trace::SetProgrammVerzeichnis(prog.path());
 

@@ -2,12 +2,12 @@
 
 #include "checker/qt/frmInfo.h"
 #include "checker/qt/frmORVALIS.h"
-#include "platform/qt/qtui.h"
+#include "platform/window_module.h"
 
 namespace orvalis {
 
 void RegistriereQtFenster() {
-    plat::RegisterQtUi();
+    plat::SetWindowModule("ORVALIS-qt.so");
     Fensterfabriken fabriken;
     fabriken.Fortschritt = [](DialogDeFrIt& texte, Fensterknoepfe knoepfe) {
         return std::make_unique<FrmORVALIS>(texte, std::move(knoepfe));

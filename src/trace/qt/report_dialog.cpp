@@ -32,10 +32,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/progenv.h"
 #include "platform/ui.h"
 
-namespace trace {
+namespace trace::qt {
 
 namespace {
 
@@ -76,8 +75,8 @@ const Twips kFsPrint{3960, 4320, 1155, 375};
 const Twips kNsCtrlContinue{5220, 4320, 1275, 375};
 const Twips kCmdEnde{6615, 4320, 1155, 375};
 
-int32_t TppX() { return std::max<int32_t>(1, plat::CurrentUi().TwipsPerPixelX()); }
-int32_t TppY() { return std::max<int32_t>(1, plat::CurrentUi().TwipsPerPixelY()); }
+int32_t TppX() { return std::max<int32_t>(1, plat::qt::TwipsPerPixelX()); }
+int32_t TppY() { return std::max<int32_t>(1, plat::qt::TwipsPerPixelY()); }
 int Px(int32_t twips, int32_t tpp) { return int(std::lround(double(twips) / tpp)); }
 QRect PixelRect(const Twips& t) {
     return QRect(Px(t.left, TppX()), Px(t.top, TppY()), Px(t.width, TppX()), Px(t.height, TppY()));
@@ -108,7 +107,7 @@ QString PdfFileIn(const QString& folder, const QString& program) {
 
 class ReportDialog : public QDialog {
 public:
-    explicit ReportDialog(frmFAILSAFE& form) : form_(form) {
+    explicit ReportDialog(frmFAILSAFE& form) : form_(form), events_(form) {
         setObjectName(QStringLiteral("frmFAILSAFE"));
         // Fixed dialog border: a close box (refused while up), no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -199,19 +198,19 @@ public:
         });
         connect(tab_, &QTabWidget::currentChanged, this, [this](int index) {
             if (syncing_) return;
-            form_.tabErrInfo_TabChange(int16_t(index));
+            events_.tabErrInfo_TabChange(int16_t(index));
             Sync();
         });
         connect(fsPrint_, &QPushButton::clicked, this, [this] {
-            form_.fsPrint_Click();
+            events_.fsPrint_Click();
             Sync();
         });
         connect(nsCtrlContinue_, &QPushButton::clicked, this, [this] {
-            form_.nsCtrlContinue_Click();
+            events_.nsCtrlContinue_Click();
             Sync();
         });
         connect(cmdEnde_, &QPushButton::clicked, this, [this] {
-            form_.cmdEnde_Click();
+            events_.cmdEnde_Click();
             Sync();
         });
     }
@@ -287,7 +286,7 @@ protected:
         // comes while the activation lets messages run waits for the next.
         if (!active_ || activating_) return;
         const uint32_t before = form_.focusRequests;
-        form_.Form_Paint();
+        events_.Form_Paint();
         if (form_.focusRequests != before) QTimer::singleShot(0, this, [this] { Sync(); });
     }
 
@@ -301,7 +300,7 @@ protected:
 
     // Esc is Abbruch.
     void reject() override {
-        form_.cmdEnde_Click();
+        events_.cmdEnde_Click();
         Sync();
     }
 
@@ -310,7 +309,7 @@ private:
         if (active_ || !isVisible()) return;
         active_ = true;
         activating_ = true;
-        form_.Form_Activate();
+        events_.Form_Activate();
         activating_ = false;
         Sync();
         update();  // the paint that follows the activation
@@ -411,6 +410,7 @@ private:
     }
 
     frmFAILSAFE& form_;
+    ReportFormEvents& events_;  // the form's handlers, called through the interface
     bool syncing_ = false;
     bool active_ = false;
     bool activating_ = false;
@@ -437,7 +437,7 @@ private:
 
 class QtReportView : public ReportView {
 public:
-    explicit QtReportView(QtReportOptions options) : options_(std::move(options)) {}
+    explicit QtReportView(ReportOptions options) : options_(std::move(options)) {}
     ~QtReportView() override { Unload(); }
 
     void Load(frmFAILSAFE& form) override {
@@ -453,38 +453,25 @@ public:
     void Sync() override {
         if (dialog_) dialog_->Sync();
     }
-    bool Print(const PrintDocument& doc) override { return QtPrintDocument(doc, options_); }
+    bool Print(const trace::PrintDocument& doc) override { return PrintReport(doc, options_); }
     void Unload() override { dialog_.reset(); }
 
 private:
-    QtReportOptions options_;
+    ReportOptions options_;
     frmFAILSAFE* form_ = nullptr;
     std::unique_ptr<ReportDialog> dialog_;
 };
 
-const bool gRegistered = [] {
-    RegisterQtReportWindow();
-    return true;
-}();
-
 }  // namespace
 
-std::shared_ptr<ReportWindow> MakeQtReportWindow(QtReportOptions options) {
-    ReportServices services;
-    services.grabScreen = QtGrabScreen;
-    return std::make_shared<FormReportWindow>(
-        [options]() -> std::unique_ptr<ReportView> { return std::make_unique<QtReportView>(options); }, services);
+std::unique_ptr<ReportView> ReportParts::MakeView() { return std::make_unique<QtReportView>(options_); }
+
+void AddReportWindow(plat::qt::QtBackend& backend) {
+    static ReportParts parts;
+    backend.AddExtension(kReportWindowExtension, static_cast<ReportWindowParts*>(&parts));
 }
 
-void RegisterQtReportWindow() {
-    (void)gRegistered;
-    RegisterReportWindowFactory([]() -> std::shared_ptr<ReportWindow> {
-        if (plat::CurrentUi().Kind() != "qt") return nullptr;
-        return MakeQtReportWindow();
-    });
-}
-
-std::optional<ScreenGrab> QtGrabScreen(int32_t width, int32_t height) {
+std::optional<ScreenGrab> ReportParts::GrabScreen(int32_t width, int32_t height) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || width <= 0 || height <= 0) return std::nullopt;
     const QPixmap pixmap = screen->grabWindow(0, 0, 0, width, height);
@@ -502,8 +489,8 @@ std::optional<ScreenGrab> QtGrabScreen(int32_t width, int32_t height) {
     return g;
 }
 
-bool QtPrintDocument(const PrintDocument& doc, const QtReportOptions& options, std::string* pdfPath) {
-    const QString program = Q(doc.docName.empty() ? plat::Program().name : doc.docName);
+bool PrintReport(const trace::PrintDocument& doc, const ReportOptions& options, std::string* pdfPath) {
+    const QString program = doc.docName.empty() ? QCoreApplication::applicationName() : Q(doc.docName);
     std::unique_ptr<QPrinter> printer;
     const QPrinterInfo info = options.usePrinters ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
     if (!info.isNull()) {
@@ -545,4 +532,4 @@ bool QtPrintDocument(const PrintDocument& doc, const QtReportOptions& options, s
     return painter.end();
 }
 
-}  // namespace trace
+}  // namespace trace::qt

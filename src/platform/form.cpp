@@ -1,18 +1,10 @@
-#include "platform/qt/form.h"
+#include "platform/form.h"
 
-#include <QApplication>
-#include <QChildEvent>
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
-
+#include <algorithm>
 #include <cmath>
 
-#include "platform/qt/qtui.h"
 #include "platform/rterror.h"
+#include "platform/window_ui.h"
 
 namespace plat {
 
@@ -33,140 +25,28 @@ void DropInterruptHandlerOf(const Form* f) {
     ConsoleUi::RemoveInterruptHandler();
 }
 
-bool UseQt() {
-    return CurrentUi().Kind() == "qt" && QtApplicationPresent();
-}
-
 int32_t Px(double twips, int32_t tpp) {
     return static_cast<int32_t>(std::lround(twips / tpp));
 }
 
-// The original's key codes for the keys a form is told about.
-int16_t KeyCodeOf(int qtKey) {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<int16_t>(65 + (qtKey - Qt::Key_A));
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<int16_t>(48 + (qtKey - Qt::Key_0));
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<int16_t>(112 + (qtKey - Qt::Key_F1));
-    switch (qtKey) {
-        case Qt::Key_Escape: return 27;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        case Qt::Key_Tab: return 9;
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_Space: return 32;
-        case Qt::Key_PageUp: return 33;
-        case Qt::Key_PageDown: return 34;
-        case Qt::Key_End: return 35;
-        case Qt::Key_Home: return 36;
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Down: return 40;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Delete: return 46;
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        default: return 0;
-    }
-}
-
-int16_t ShiftOf(Qt::KeyboardModifiers m) {
-    int16_t s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
-
-// The window frame around the client area, as the window system reports it
-// (nothing before the window exists on the screen).
-QMargins FrameMargins(const QWidget* w) {
-    QWindow* h = w->windowHandle();
-    return h ? h->frameMargins() : QMargins();
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // The outer rectangle of a window in pixels: its client area plus the frame.
-QRect OuterRect(const QWidget* w) {
-    return w->geometry().marginsAdded(FrameMargins(w));
+Rect OuterRect(const NativeWindow& w) {
+    Rect c = w.ClientRect(), f = w.FrameWidths();
+    return {c.left - f.left, c.top - f.top, c.right + f.right, c.bottom + f.bottom};
 }
 
 }  // namespace
 
-// ------------------------------------------------------------------ Qt window
-
-class FormWidget : public QWidget {
-public:
-    explicit FormWidget(Form* f) : QWidget(nullptr, Qt::Window), form_(f) {
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void Detach() { form_ = nullptr; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e == previewed_) {  // already seen by the form through key preview
-            previewed_ = nullptr;
-            return;
-        }
-        previewed_ = nullptr;
-        if (form_) {
-            int16_t code = KeyCodeOf(e->key());
-            if (code) form_->DeliverKey(code, ShiftOf(e->modifiers()));
-        }
-    }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        // Key preview: the form sees a key before the child control that has it.
-        if (e->type() == QEvent::KeyPress && form_ && form_->KeyPreview()) {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            previewed_ = e;
-            int16_t code = KeyCodeOf(ke->key());
-            if (code) form_->DeliverKey(code, ShiftOf(ke->modifiers()));
-        }
-        return false;
-    }
-    void childEvent(QChildEvent* e) override {
-        if (e->added() && e->child()->isWidgetType()) e->child()->installEventFilter(this);
-        QWidget::childEvent(e);
-    }
-    void closeEvent(QCloseEvent* e) override {
-        bool refuse = false;
-        if (form_) form_->UserClose(refuse);
-        if (refuse)
-            e->ignore();
-        else
-            e->accept();
-    }
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        if (form_) form_->SyncFromWidget();
-    }
-    void moveEvent(QMoveEvent* e) override {
-        QWidget::moveEvent(e);
-        if (form_) form_->SyncFromWidget();
-    }
-    void changeEvent(QEvent* e) override {
-        QWidget::changeEvent(e);
-        if (!form_) return;
-        if (e->type() == QEvent::WindowStateChange) form_->SyncFromWidget();
-        if (e->type() == QEvent::ActivationChange && isActiveWindow()) form_->Activate();
-    }
-
-private:
-    Form* form_;
-    QEvent* previewed_ = nullptr;
-};
-
 // ------------------------------------------------------------------ form
 
-Form::Form(std::string name) : name_(std::move(name)) {}
+Form::Form(std::string name, std::string design) : name_(std::move(name)), design_(std::move(design)) {}
 
 Form::~Form() {
-    StopTimers();
-    if (widget_) {
-        widget_->Detach();
-        widget_->hide();
-        widget_->deleteLater();
-        widget_ = nullptr;
-    }
+    DropWindow();
     if (hwnd_) Windows().erase(hwnd_);
     if (g_active == this) g_active = nullptr;
     DropInterruptHandlerOf(this);
@@ -187,11 +67,13 @@ void Form::Load() {
     hwnd_ = g_nextHwnd;
     g_nextHwnd += 4;
     Windows()[hwnd_] = this;
-    if (UseQt()) {
-        widget_ = new FormWidget(this);
-        widget_->setWindowTitle(QString::fromStdString(caption_));
-        BuildWidgets(widget_);
-        ApplyGeometry();
+    if (WindowBackend* backend = CurrentWindowBackend()) {
+        window_ = backend->CreateWindow(design_, *this);
+        if (window_) {
+            window_->SetCaption(caption_);
+            Form_WindowCreated();
+            ApplyGeometry();
+        }
     }
     StartTimers();
     Form_Load();
@@ -209,14 +91,7 @@ bool Form::Unload(int16_t mode) {
     Form_Unload(cancel);
     if (cancel) return false;
     unloading_ = true;
-    StopTimers();
-    if (widget_) {
-        DropWidgets();
-        widget_->Detach();
-        widget_->hide();
-        widget_->deleteLater();  // may be inside one of its own event handlers
-        widget_ = nullptr;
-    }
+    DropWindow();  // may be inside one of its own event handlers: the backend deletes it later
     Windows().erase(hwnd_);
     hwnd_ = 0;
     if (g_active == this) g_active = nullptr;
@@ -228,51 +103,49 @@ bool Form::Unload(int16_t mode) {
     return true;
 }
 
+void Form::DropWindow() {
+    if (!window_) return;
+    NativeWindow* w = window_;
+    window_ = nullptr;
+    w->Destroy();
+}
+
 void Form::ApplyGeometry() {
-    if (!widget_) return;
+    if (!window_) return;
     applying_ = true;
     int32_t tx = TwipsX(), ty = TwipsY();
-    // The form's geometry is the outer one; Qt places the client area.
-    QRect outer(Px(left_, tx), Px(top_, ty), Px(width_, tx), Px(height_, ty));
-    QRect client = outer.marginsRemoved(FrameMargins(widget_));
-    client.setWidth(std::max(1, client.width()));
-    client.setHeight(std::max(1, client.height()));
-    widget_->setGeometry(client);
-    lastClient_ = {client.x(), client.y(), client.x() + client.width(), client.y() + client.height()};
-    QMargins m = FrameMargins(widget_);
-    lastMargins_ = {m.left(), m.top(), m.right(), m.bottom()};
+    // The form's geometry is the outer one; the window system places the client area.
+    const Rect f = window_->FrameWidths();
+    const int32_t left = Px(left_, tx), top = Px(top_, ty);
+    Rect client{left + f.left, top + f.top, left + Px(width_, tx) - f.right, top + Px(height_, ty) - f.bottom};
+    client.right = std::max(client.left + 1, client.right);
+    client.bottom = std::max(client.top + 1, client.bottom);
+    window_->SetClientRect(client);
+    lastClient_ = client;
+    lastMargins_ = f;
     applying_ = false;
 }
 
-void Form::SyncFromWidget() {
-    if (!widget_ || applying_) return;
-    Qt::WindowStates st0 = widget_->windowState();
-    if (!(st0 & (Qt::WindowMinimized | Qt::WindowMaximized)) && windowState_ == vbNormal) {
-        QRect g = widget_->geometry();
-        Rect now{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
-        if (now.left == lastClient_.left && now.top == lastClient_.top && now.right == lastClient_.right &&
-            now.bottom == lastClient_.bottom) {
-            // Where we put it: only the frame may have become known; place the
-            // client area again so that the outer rectangle stays as set.
-            QMargins m = FrameMargins(widget_);
-            if (m.left() != lastMargins_.left || m.top() != lastMargins_.top || m.right() != lastMargins_.right ||
-                m.bottom() != lastMargins_.bottom) {
-                ApplyGeometry();
-                Form_FrameChanged();
-            }
-            return;
+void Form::GeometryChanged() {
+    if (!window_ || applying_) return;
+    if (window_->State() == vbNormal && windowState_ == vbNormal && SameRect(window_->ClientRect(), lastClient_)) {
+        // Where we put it: only the frame may have become known; place the
+        // client area again so that the outer rectangle stays as set.
+        if (!SameRect(window_->FrameWidths(), lastMargins_)) {
+            ApplyGeometry();
+            Form_FrameChanged();
         }
+        return;
     }
     int32_t tx = TwipsX(), ty = TwipsY();
-    QRect fg = OuterRect(widget_);
+    const Rect fg = OuterRect(*window_);
     // Keep the exact twips set by code unless the window really moved or changed size.
-    if (fg.x() != Px(left_, tx)) left_ = double(fg.x()) * tx;
-    if (fg.y() != Px(top_, ty)) top_ = double(fg.y()) * ty;
+    if (fg.left != Px(left_, tx)) left_ = double(fg.left) * tx;
+    if (fg.top != Px(top_, ty)) top_ = double(fg.top) * ty;
     bool sized = false;
-    if (fg.width() != Px(width_, tx)) { width_ = double(fg.width()) * tx; sized = true; }
-    if (fg.height() != Px(height_, ty)) { height_ = double(fg.height()) * ty; sized = true; }
-    Qt::WindowStates st = widget_->windowState();
-    int16_t ws = (st & Qt::WindowMinimized) ? vbMinimized : (st & Qt::WindowMaximized) ? vbMaximized : vbNormal;
+    if (fg.right - fg.left != Px(width_, tx)) { width_ = double(fg.right - fg.left) * tx; sized = true; }
+    if (fg.bottom - fg.top != Px(height_, ty)) { height_ = double(fg.bottom - fg.top) * ty; sized = true; }
+    const int16_t ws = window_->State();
     if (ws != windowState_) { windowState_ = ws; sized = true; }
     if (sized) RaiseResize();
 }
@@ -304,14 +177,14 @@ void Form::Move(double left, double top) {
 }
 
 double Form::ScaleWidth() const {
-    if (!widget_) return width_;
-    QMargins m = FrameMargins(widget_);
-    return width_ - double(m.left() + m.right()) * TwipsX();
+    if (!window_) return width_;
+    const Rect f = window_->FrameWidths();
+    return width_ - double(f.left + f.right) * TwipsX();
 }
 double Form::ScaleHeight() const {
-    if (!widget_) return height_;
-    QMargins m = FrameMargins(widget_);
-    return height_ - double(m.top() + m.bottom()) * TwipsY();
+    if (!window_) return height_;
+    const Rect f = window_->FrameWidths();
+    return height_ - double(f.top + f.bottom) * TwipsY();
 }
 
 void Form::SetWindowState(int16_t s) {
@@ -319,11 +192,9 @@ void Form::SetWindowState(int16_t s) {
     Load();
     if (s == windowState_) return;
     windowState_ = s;
-    if (widget_) {
+    if (window_) {
         applying_ = true;
-        Qt::WindowStates st = s == vbMinimized ? Qt::WindowMinimized : s == vbMaximized ? Qt::WindowMaximized
-                                                                                         : Qt::WindowNoState;
-        widget_->setWindowState(st);
+        window_->SetState(s);
         applying_ = false;
     }
     RaiseResize();
@@ -331,17 +202,15 @@ void Form::SetWindowState(int16_t s) {
 
 void Form::SetCaption(const std::string& c) {
     caption_ = c;
-    if (widget_) widget_->setWindowTitle(QString::fromStdString(c));
+    if (window_) window_->SetCaption(c);
 }
 
 void Form::Show() {
     Load();
     if (!loaded_) return;
     visible_ = true;
-    if (widget_) {
-        widget_->show();
-        widget_->raise();
-        widget_->activateWindow();
+    if (window_) {
+        window_->Show(true);
         ApplyGeometry();
     } else if (CurrentUi().Kind() == "console" && !g_interruptOwner) {
         // On the console Ctrl+C stands for Esc in a shown window.
@@ -352,12 +221,12 @@ void Form::Show() {
 
 void Form::Hide() {
     visible_ = false;
-    if (widget_) widget_->hide();
+    if (window_) window_->Hide();
     if (g_active == this) g_active = nullptr;
 }
 
 bool Form::Active() const {
-    if (widget_) return widget_->isActiveWindow() || g_active == this;
+    if (window_) return window_->IsActive() || g_active == this;
     return g_active == this;
 }
 
@@ -372,13 +241,9 @@ int32_t Form::hWnd() {
 
 void Form::ApplyTopMost(bool on) {
     topMost_ = on;
-    if (widget_) {
-        bool wasVisible = widget_->isVisible();
-        widget_->setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides a shown window
-        if (wasVisible) {
-            widget_->show();
-            ApplyGeometry();
-        }
+    if (window_) {
+        window_->SetTopMost(on);
+        if (window_->IsVisible()) ApplyGeometry();
     }
 }
 
@@ -416,7 +281,7 @@ void Form::DeliverKey(int16_t keyCode, int16_t shift) {
     Form_KeyDown(k, shift);
 }
 
-void Form::UserClose(bool& refuse) {
+void Form::CloseAsked(bool& refuse) {
     refuse = !Unload(vbFormControlMenu);
 }
 
@@ -432,12 +297,7 @@ void Form::SetTimerEnabled(int id, bool on) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
     it->second.enabled = on;
-    if (it->second.qt) {
-        if (on)
-            it->second.qt->start();
-        else
-            it->second.qt->stop();
-    }
+    if (window_) window_->SetTimer(id, it->second.intervalMs, on);
     it->second.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(it->second.intervalMs);
 }
 bool Form::TimerEnabled(int id) const {
@@ -460,28 +320,12 @@ void Form::StartTimers() {
     auto now = std::chrono::steady_clock::now();
     for (auto& [id, t] : timers_) {
         t.due = now + std::chrono::milliseconds(t.intervalMs);
-        if (widget_) {
-            t.qt = new QTimer(widget_);
-            t.qt->setInterval(t.intervalMs);
-            int timerId = id;
-            QObject::connect(t.qt, &QTimer::timeout, widget_, [this, timerId] { FireTimer(timerId); });
-            if (t.enabled) t.qt->start();
-        }
-    }
-}
-
-void Form::StopTimers() {
-    for (auto& [id, t] : timers_) {
-        if (t.qt) {
-            t.qt->stop();
-            t.qt->deleteLater();
-            t.qt = nullptr;
-        }
+        if (window_) window_->SetTimer(id, t.intervalMs, t.enabled);
     }
 }
 
 void Form::TickDueTimers(std::chrono::steady_clock::time_point now) {
-    if (widget_ || !loaded_) return;
+    if (window_ || !loaded_) return;
     std::vector<int> ids;
     for (auto& [id, t] : timers_)
         if (t.enabled && t.intervalMs > 0 && t.due <= now) ids.push_back(id);
@@ -493,8 +337,12 @@ void Form::TickDueTimers(std::chrono::steady_clock::time_point now) {
     }
 }
 
-QWidget* Form::Widget() const {
-    return widget_;
+void Form::SetControlText(const std::string& control, const std::string& text) {
+    if (window_) window_->SetControlText(control, text);
+}
+
+void Form::SetControlPicture(const std::string& control, int picture) {
+    if (window_) window_->SetControlPicture(control, picture);
 }
 
 Form* Form::ActiveForm() {
@@ -586,7 +434,7 @@ const automation::ClassInfo& Form::Class() const {
             Form& f = F(o);
             if (!f.Visible()) Raise(errInvalidCall);
             f.Activate();
-            if (QWidget* w = f.Widget()) w->activateWindow();
+            if (NativeWindow* w = f.Window()) w->Activate();
             return Variant();
         });
         return c;
@@ -612,10 +460,8 @@ bool GetWindowRect(int32_t hwnd, Rect& r) {
 bool GetClientOrigin(int32_t hwnd, int32_t& x, int32_t& y) {
     Form* f = Form::FromHwnd(hwnd);
     if (!f) return false;
-    if (QWidget* w = f->Widget()) {
-        QPoint p = w->mapToGlobal(QPoint(0, 0));
-        x = p.x();
-        y = p.y();
+    if (NativeWindow* w = f->Window()) {
+        w->ClientOrigin(x, y);
         return true;
     }
     Rect r;
@@ -652,8 +498,8 @@ bool SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32
         f->ApplyTopMost(true);
     else if (insertAfter == HWND_NOTOPMOST)
         f->ApplyTopMost(false);
-    else if (insertAfter == HWND_TOP && f->Widget() && f->Widget()->isVisible() && !(flags & SWP_HIDEWINDOW))
-        f->Widget()->raise();
+    else if (insertAfter == HWND_TOP && f->Window() && f->Window()->IsVisible() && !(flags & SWP_HIDEWINDOW))
+        f->Window()->Raise();
     int32_t tx = CurrentUi().TwipsPerPixelX(), ty = CurrentUi().TwipsPerPixelY();
     if (!(flags & SWP_HIDEWINDOW)) {
         if (!(flags & SWP_NOMOVE)) f->Move(double(x) * tx, double(y) * ty);
@@ -666,7 +512,7 @@ bool SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32
         f->Hide();
     } else if (flags & SWP_SHOWWINDOW) {
         if (flags & SWP_NOACTIVATE) {
-            if (QWidget* w = f->Widget()) w->show();
+            if (NativeWindow* w = f->Window()) w->Show(false);
         } else {
             f->Show();
         }

@@ -2,10 +2,10 @@
 // and size are twips, with load, unload, resize and key notifications, key
 // preview, timers and the topmost band.
 //
-// A form is backed by a Qt widget when the Qt interface is in use, and by a
-// plain in-memory window otherwise (console runs and tests with the scripted
-// interface): the geometry, the notifications and the timers behave the same,
-// only nothing is drawn. A form is also an automation object, so that the
+// A form is backed by a window of the window backend when one is in use (the
+// Qt module), and by a plain in-memory window otherwise (console runs and
+// tests with the scripted interface): the geometry, the notifications and the
+// timers behave the same, only nothing is drawn. A form is also an automation object, so that the
 // suite's classes can read and set its properties by name as COM clients did.
 #pragma once
 #include <chrono>
@@ -18,13 +18,9 @@
 
 #include "platform/automation/automation.h"
 #include "platform/ui.h"
-
-class QWidget;
-class QTimer;
+#include "platform/window_backend.h"
 
 namespace plat {
-
-class FormWidget;
 
 // The window messages and functions of the original that the suite calls.
 enum : int32_t { HWND_TOP = 0, HWND_TOPMOST = -1, HWND_NOTOPMOST = -2 };
@@ -32,8 +28,6 @@ enum : uint32_t { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOACTIVATE = 0x10, SWP
                   SWP_HIDEWINDOW = 0x80 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_XVIRTUALSCREEN = 76, SM_YVIRTUALSCREEN = 77,
              SM_CXVIRTUALSCREEN = 78, SM_CYVIRTUALSCREEN = 79 };
-// Window states of a form.
-enum : int16_t { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 // Why a form unloads (QueryUnload's mode).
 enum : int16_t { vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2 };
 
@@ -56,9 +50,10 @@ bool SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32
 // active form, and due timers tick.
 void PumpEvents();
 
-class Form : public automation::Dispatchable {
+class Form : public automation::Dispatchable, public WindowEvents {
 public:
-    explicit Form(std::string name);
+    // design: the form whose controls the window backend builds in its window.
+    explicit Form(std::string name, std::string design = "");
     ~Form() override;
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -99,15 +94,15 @@ public:
     bool Active() const;
     // The window handle; loads the form, as reading hWnd did.
     int32_t hWnd();
-    bool KeyPreview() const { return keyPreview_; }
+    bool KeyPreview() const override { return keyPreview_; }
     void SetKeyPreview(bool on) { keyPreview_ = on; }
 
     // Resize notifications, delivered synchronously.
     int AdviseResize(std::function<void()> fn);
     void UnadviseResize(int cookie);
 
-    // A key press as the window would receive it (Qt delivers real ones; the
-    // console's Ctrl+C and tests come through here).
+    // A key press as the window would receive it (a window delivers real ones;
+    // the console's Ctrl+C and tests come through here).
     void PressKey(int16_t keyCode, int16_t shift = 0);
 
     // Timers owned by the form: they run while the form is loaded and enabled.
@@ -118,20 +113,25 @@ public:
     // Runs the timer's tick now (tests; the in-memory windows when due).
     void FireTimer(int id);
 
-    // The Qt window while loaded with the Qt interface; nullptr otherwise.
-    QWidget* Widget() const;
+    // The backend's window while loaded with a window backend; nullptr otherwise.
+    NativeWindow* Window() const { return window_; }
 
     // The form whose window is active (the last one shown or activated), or nullptr.
     static Form* ActiveForm();
     // Looks up a form by window handle.
     static Form* FromHwnd(int32_t hwnd);
 
-    // Used by the window layer.
+    // What its window tells the form (tests stand in for a window here).
+    void KeyDown(int16_t keyCode, int16_t shift) override { DeliverKey(keyCode, shift); }
+    void CloseAsked(bool& refuse) override;
+    void GeometryChanged() override;
+    void Activated() override { Activate(); }
+    void TimerTick(int id) override { FireTimer(id); }
+
+    // Used by the window functions.
     void ApplyTopMost(bool on);
     void Activate();
-    void SyncFromWidget();
     void DeliverKey(int16_t keyCode, int16_t shift);
-    void UserClose(bool& refuse);
     void RaiseResize();
     void TickDueTimers(std::chrono::steady_clock::time_point now);
 
@@ -145,25 +145,28 @@ protected:
     // The window system made the frame around the client area known (or changed
     // it) after the form was placed; the outer geometry was kept.
     virtual void Form_FrameChanged() {}
-    // Qt only: builds the child widgets on a fresh window / forgets them before it goes.
-    virtual void BuildWidgets(QWidget* window) {}
-    virtual void DropWidgets() {}
+    // A window of the backend was made for the form (before Form_Load): its
+    // controls show the form's state from here on.
+    virtual void Form_WindowCreated() {}
+    // The form's controls in its window; nothing without one.
+    void SetControlText(const std::string& control, const std::string& text);
+    void SetControlPicture(const std::string& control, int picture);
 
 private:
     struct Timer {
         int intervalMs = 0;
         bool enabled = true;
         std::function<void()> onTick;
-        QTimer* qt = nullptr;
         std::chrono::steady_clock::time_point due{};
     };
+    void DropWindow();
     void ApplyGeometry();
     void StartTimers();
-    void StopTimers();
     int32_t TwipsX() const;
     int32_t TwipsY() const;
 
     std::string name_;
+    std::string design_;
     bool loaded_ = false;
     bool unloading_ = false;
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
@@ -176,7 +179,7 @@ private:
     bool applying_ = false;
     Rect lastClient_{-1, -1, -1, -1};  // client area last placed by code, pixels
     Rect lastMargins_;                 // the frame then
-    FormWidget* widget_ = nullptr;
+    NativeWindow* window_ = nullptr;
     std::map<int, std::function<void()>> resizeSinks_;
     int nextResizeCookie_ = 1;
     std::map<int, Timer> timers_;

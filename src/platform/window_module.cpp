@@ -1,0 +1,125 @@
+#include "platform/window_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/display.h"
+#include "platform/progenv.h"
+#include "platform/window_ui.h"
+
+namespace plat {
+
+namespace {
+
+std::string Folder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string ExecutablePath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    return std::string(buf, size_t(n));
+}
+
+// The file that holds this code: the library it was linked into, or the program.
+std::string OwnFile() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&WindowModuleFolders), &info) && info.dli_fname && *info.dli_fname) {
+        // The main program shows under the name it was started by; a library
+        // under the path it was loaded from.
+        if (std::strcmp(info.dli_fname, program_invocation_name) != 0 && std::strchr(info.dli_fname, '/')) {
+            char real[4096];
+            if (::realpath(info.dli_fname, real)) return real;
+            return info.dli_fname;
+        }
+    }
+    return ExecutablePath();
+}
+
+struct Opened {
+    void* handle = nullptr;
+    WindowBackend* backend = nullptr;
+};
+
+std::mutex& ModuleMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, Opened>& OpenedModules() {
+    static std::map<std::string, Opened> m;
+    return m;
+}
+
+}  // namespace
+
+std::vector<std::string> WindowModuleFolders() {
+    const std::string own = Folder(OwnFile());
+    return {own, own + "/../lib"};
+}
+
+WindowBackend* OpenWindowModule(const std::string& fileName, const WindowModuleStart& start, std::string& error) {
+    std::lock_guard<std::mutex> lock(ModuleMutex());
+    Opened& m = OpenedModules()[fileName];
+    if (m.backend) return m.backend;
+    if (!m.handle) {
+        std::string path;
+        for (const std::string& folder : WindowModuleFolders()) {
+            std::string candidate = folder + "/" + fileName;
+            if (::access(candidate.c_str(), R_OK) == 0) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.empty()) {
+            error = fileName + " not found";
+            return nullptr;
+        }
+        // Kept open for the rest of the run: a toolkit cannot be unloaded.
+        m.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m.handle) {
+            const char* why = ::dlerror();
+            error = why ? why : path + " cannot be opened";
+            return nullptr;
+        }
+    }
+    auto entry = reinterpret_cast<WindowModuleEntry>(::dlsym(m.handle, kWindowModuleEntry));
+    if (!entry) {
+        error = fileName + " is no window module";
+        return nullptr;
+    }
+    m.backend = entry(kWindowModuleVersion, start, error);
+    if (!m.backend && error.empty()) error = fileName + " could not start";
+    return m.backend;
+}
+
+std::shared_ptr<Ui> MakeDisplayUi(const std::string& moduleFile) {
+    WindowModuleStart start;
+    start.program = Program().name;
+    start.platforms = ReachableDisplayPlatforms();
+    start.language = UiLanguage();
+    if (start.platforms.empty()) return std::make_shared<ConsoleUi>();
+    std::string error;
+    WindowBackend* backend = OpenWindowModule(moduleFile, start, error);
+    if (!backend) {
+        std::fprintf(stderr, "%s: no windows (%s); messages go to the console\n", Program().name.c_str(),
+                     error.c_str());
+        std::fflush(stderr);
+        return std::make_shared<ConsoleUi>();
+    }
+    // The module owns its backend for the rest of the run.
+    return std::make_shared<WindowUi>(std::shared_ptr<WindowBackend>(backend, [](WindowBackend*) {}));
+}
+
+void SetWindowModule(const std::string& fileName) {
+    RegisterQtUiFactory([fileName] { return MakeDisplayUi(fileName); });
+}
+
+}  // namespace plat

@@ -1,0 +1,69 @@
+// liblodrin4's windows come from its window module, opened only with a
+// display: the interface is then the module's, with the info window's
+// controls and the report window; without a display it is the console.
+#include <gtest/gtest.h>
+
+#include "platform/form.h"
+#include "platform/window_module.h"
+#include "platform/window_ui.h"
+#include "suite/frmInfo.h"
+#include "support/test_files.h"
+#include "test_koinfo_support.h"
+#include "trace/report_window.h"
+
+namespace {
+
+using testutil::ScopedEnv;
+
+class WindowModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uitest::SetProgramName();
+        registered_ = plat::RegisteredQtUiFactory();
+        plat::SetWindowModule("lodrin4-qt.so");
+    }
+    void TearDown() override {
+        plat::SetUi(nullptr);
+        plat::RegisterQtUiFactory(registered_);
+    }
+    ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
+    std::function<std::shared_ptr<plat::Ui>()> registered_;
+};
+
+TEST_F(WindowModuleTest, TheConsoleWithoutADisplay) {
+    ScopedEnv d("DISPLAY", nullptr);
+    ScopedEnv w("WAYLAND_DISPLAY", nullptr);
+    plat::SetUi(nullptr);
+    EXPECT_EQ(plat::CurrentUi().Kind(), "console");
+    EXPECT_EQ(plat::CurrentWindowBackend(), nullptr);
+}
+
+TEST_F(WindowModuleTest, TheModulesWindowsWithADisplay) {
+    ScopedEnv d("DISPLAY", ":0");
+    plat::SetUi(nullptr);
+    EXPECT_EQ(plat::CurrentUi().Kind(), "qt");
+    plat::WindowBackend* backend = plat::CurrentWindowBackend();
+    ASSERT_NE(backend, nullptr);
+    EXPECT_NE(backend->Extension(trace::kReportWindowExtension), nullptr);
+    EXPECT_NE(trace::ReportWindowOfBackend(backend), nullptr);
+    EXPECT_EQ(backend->Extension("no such part"), nullptr);
+    // The info window's design is built in the module's window.
+    auto f = std::make_shared<lodrin4::frmInfo>();
+    f->Load();
+    EXPECT_NE(f->Window(), nullptr);
+    f->SetInfoText("Kapitel 3");
+    f->Unload();
+    EXPECT_EQ(f->Window(), nullptr);
+}
+
+TEST_F(WindowModuleTest, AMissingModuleLeavesTheConsole) {
+    ScopedEnv d("DISPLAY", ":0");
+    plat::SetWindowModule("no-such-module.so");
+    plat::SetUi(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::CurrentUi().Kind(), "console");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no windows (no-such-module.so not found)"), std::string::npos) << said;
+}
+
+}  // namespace
