@@ -12,10 +12,11 @@ std::string& LanguageSetting() {
 }
 
 // The interfaces alive, so that a language set later reaches their windows
-// without making an interface where none was needed.
+// without making an interface where none was needed. Never destroyed: the
+// interface in use is released among the static objects at exit.
 std::set<WindowUi*>& LiveInterfaces() {
-    static std::set<WindowUi*> live;
-    return live;
+    static auto* live = new std::set<WindowUi*>;
+    return *live;
 }
 
 }  // namespace

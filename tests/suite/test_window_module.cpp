@@ -3,6 +3,10 @@
 // controls and the report window; without a display it is the console.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lodrin4/CKoInfo.h"
 #include "platform/form.h"
 #include "platform/window_module.h"
 #include "platform/window_ui.h"
@@ -14,6 +18,8 @@
 namespace {
 
 using testutil::ScopedEnv;
+
+bool ModuleMapped() { return testutil::ReadBytes("/proc/self/maps").find("lodrin4-qt.so") != std::string::npos; }
 
 class WindowModuleTest : public ::testing::Test {
 protected:
@@ -64,6 +70,33 @@ TEST_F(WindowModuleTest, AMissingModuleLeavesTheConsole) {
     EXPECT_EQ(plat::CurrentUi().Kind(), "console");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("no windows (no-such-module.so not found)"), std::string::npos) << said;
+}
+
+// DISPLAY naming a display that does not exist (a stale value over ssh, cron
+// or sudo) is no display: the box goes to the console, it does not end the
+// program, and the module stays closed.
+TEST_F(WindowModuleTest, AnUnreachableDisplayIsNoDisplay) {
+    ScopedEnv d("DISPLAY", ":987");
+    ScopedEnv w("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv q("QT_QPA_PLATFORM", nullptr);
+    const bool mappedBefore = ModuleMapped();
+    plat::SetUi(nullptr);
+    // Nobody at a terminal: the question takes its default.
+    const int saved = ::dup(STDIN_FILENO);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+    testing::internal::CaptureStderr();
+    lodrin4::CKoInfo info;
+    const bool yes = info.QBox("Katalog ersetzen?", "Lodrin4", true);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(plat::CurrentUi().Kind(), "console");
+    EXPECT_NE(said.find("Katalog ersetzen?"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no windows"), std::string::npos) << said;  // nothing to explain: there is no display
+    if (!mappedBefore) EXPECT_FALSE(ModuleMapped());
 }
 
 }  // namespace
