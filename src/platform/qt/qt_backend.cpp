@@ -62,6 +62,9 @@ int32_t Tpp(bool x) {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(1440.0 / dpi)));
 }
 
+// A platform entry without its options ("xcb:nomitshm").
+std::string PlatformName(const std::string& entry) { return entry.substr(0, entry.find(':')); }
+
 // The application's arguments live as long as the application: Qt keeps them.
 struct Arguments {
     std::vector<std::string> values;
@@ -72,13 +75,21 @@ struct Arguments {
 }  // namespace
 
 std::shared_ptr<QtBackend> QtBackend::Start(const WindowModuleStart& start, std::string& error) {
+    if (start.platforms.empty()) {
+        error = "no display platform";
+        return nullptr;
+    }
     if (!QCoreApplication::instance()) {
-        if (start.platforms.empty()) {
-            error = "no display platform";
-            return nullptr;
-        }
+        // The offscreen platform comes last, so that Qt never ends the program
+        // when the display went away since it was tried: a run that gets it
+        // instead of one it asked for has no display (below).
         std::string platforms;
-        for (const std::string& p : start.platforms) platforms += (platforms.empty() ? "" : ";") + p;
+        bool offscreen = false;
+        for (const std::string& p : start.platforms) {
+            platforms += (platforms.empty() ? "" : ";") + p;
+            offscreen = offscreen || PlatformName(p) == "offscreen";
+        }
+        if (!offscreen) platforms += ";offscreen";
         // The program's name is the windows' application name and window class.
         static Arguments args;
         args.values = {start.program.empty() ? std::string("Lodrin4") : start.program, "-platform", platforms};
@@ -89,6 +100,13 @@ std::shared_ptr<QtBackend> QtBackend::Start(const WindowModuleStart& start, std:
         static QApplication* app = new QApplication(args.count, args.pointers.data());
         (void)app;
         QCoreApplication::setApplicationName(QString::fromStdString(args.values[0]));
+    }
+    const std::string running = QGuiApplication::platformName().toStdString();
+    bool asked = false;
+    for (const std::string& p : start.platforms) asked = asked || PlatformName(p) == running;
+    if (!asked) {
+        error = "the display cannot be opened";
+        return nullptr;
     }
     std::shared_ptr<QtBackend> backend(new QtBackend);
     backend->SetLanguage(start.language);

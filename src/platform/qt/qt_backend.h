@@ -31,7 +31,8 @@ public:
     // Starts Qt when the process has no application yet: on the first of the
     // given platforms that starts, named after the program (its windows'
     // application name and window class), with Qt's translations for the
-    // language. nullptr and the reason when no platform was given.
+    // language. nullptr and the reason when none of them runs: no platform
+    // was given, or the display could not be opened after all.
     static std::shared_ptr<QtBackend> Start(const WindowModuleStart& start, std::string& error);
     ~QtBackend() override;
 
