@@ -28,24 +28,32 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 // The client libraries are opened only to try the connection, so that the
 // program links neither: they are present wherever the toolkit's own X or
 // Wayland support is.
+//
+// The X connection stays open: an X server without clients (a virtual one
+// with no window manager) resets when its last client goes, and refuses
+// connections meanwhile, so a connection closed here could make the toolkit's
+// own one, right after, fail. Kept per display, it also answers later asks.
 bool TryX() {
-    void* lib = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
     using Disconnect = void (*)(void*);
-    auto connect = reinterpret_cast<Connect>(::dlsym(lib, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(::dlsym(lib, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(::dlsym(lib, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && hasError && disconnect) {
-        void* c = connect(nullptr, nullptr);  // never null: a failed connection is an error object
-        if (c) {
-            ok = hasError(c) == 0;
-            disconnect(c);
-        }
-    }
-    return ok;
+    static void* lib = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    static auto connect = reinterpret_cast<Connect>(::dlsym(lib, "xcb_connect"));
+    static auto hasError = reinterpret_cast<HasError>(::dlsym(lib, "xcb_connection_has_error"));
+    static auto disconnect = reinterpret_cast<Disconnect>(::dlsym(lib, "xcb_disconnect"));
+    if (!connect || !hasError || !disconnect) return false;
+    static void* connection = nullptr;
+    static std::string connectedTo;
+    const std::string display = Env("DISPLAY");
+    if (connection && connectedTo == display && hasError(connection) == 0) return true;
+    if (connection) disconnect(connection);
+    connection = connect(nullptr, nullptr);  // never null: a failed connection is an error object
+    connectedTo = display;
+    if (connection && hasError(connection) == 0) return true;
+    if (connection) disconnect(connection);
+    connection = nullptr;
+    return false;
 }
 
 bool TryWayland() {
