@@ -44,8 +44,12 @@ TEST(DisplayPlatforms, KeepsWhatCanBeOpened) {
         EXPECT_EQ(plat::DisplayPlatforms(env), c.expected) << c.name;
         EXPECT_LE(xTries, 1) << c.name;  // one connection each at most
         EXPECT_LE(waylandTries, 1) << c.name;
-        if (c.display.empty()) EXPECT_EQ(xTries, 0) << c.name;
-        if (c.wayland.empty()) EXPECT_EQ(waylandTries, 0) << c.name;
+        if (c.display.empty()) {
+            EXPECT_EQ(xTries, 0) << c.name;
+        }
+        if (c.wayland.empty()) {
+            EXPECT_EQ(waylandTries, 0) << c.name;
+        }
     }
 }
 

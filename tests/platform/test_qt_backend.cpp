@@ -83,7 +83,9 @@ TEST(QtBackend, BoxButtonsSpeakTheLanguageSet) {
     const plat::BoxRequest question = plat::BoxOf("Soll der Test abgebrochen werden?", plat::vbYesNo | plat::vbDefaultButton2, "t");
     for (const Case& c : cases) {
         backend->SetLanguage(c.language);
-        if (std::string(c.language) != "en") EXPECT_EQ(backend->LoadedLanguage(), c.language);
+        if (std::string(c.language) != "en") {
+            EXPECT_EQ(backend->LoadedLanguage(), c.language);
+        }
         std::vector<std::string> seen;
         const int answer = ShowAndAct(*backend, question, [&](QMessageBox& box) {
             seen = ButtonTexts(box);

@@ -96,7 +96,9 @@ TEST_F(WindowModuleTest, AnUnreachableDisplayIsNoDisplay) {
     EXPECT_EQ(plat::CurrentUi().Kind(), "console");
     EXPECT_NE(said.find("Katalog ersetzen?"), std::string::npos) << said;
     EXPECT_EQ(said.find("no windows"), std::string::npos) << said;  // nothing to explain: there is no display
-    if (!mappedBefore) EXPECT_FALSE(ModuleMapped());
+    if (!mappedBefore) {
+        EXPECT_FALSE(ModuleMapped());
+    }
 }
 
 }  // namespace
