@@ -5,6 +5,7 @@
 #include "platform/consoletext.h"
 #include "platform/progenv.h"
 #include "platform/text.h"
+#include "platform/window_ui.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,7 +68,8 @@ const ButtonWords& WordsOfUserLanguage() {
     static const ButtonWords de{"OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein", "Antwort"};
     static const ButtonWords fr{"OK", "Annuler", "Abandonner", "Réessayer", "Ignorer", "Oui", "Non", "réponse"};
     static const ButtonWords it{"OK", "Annulla", "Interrompi", "Riprova", "Ignora", "Sì", "No", "risposta"};
-    const std::string lang = UserLanguage();
+    // A language the program set (ORVALIS's dialog language) before the locale's.
+    const std::string lang = UiLanguage().empty() ? UserLanguage() : UiLanguage();
     if (lang == "de") return de;
     if (lang == "fr") return fr;
     if (lang == "it") return it;

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/progenv.h"
+#include "platform_test_util.h"
 
 namespace {
 
@@ -138,7 +142,24 @@ TEST(WindowUi, ALanguageSetLaterReachesTheBackendsInUse) {
     plat::SetUiLanguage("it");  // the interface is gone: nothing more reaches its backend
     EXPECT_EQ(backend->languages, std::vector<std::string>{"fr"});
     EXPECT_EQ(plat::UiLanguage(), "it");
+    // The console's buttons follow it before the locale (nobody answers: no
+    // terminal on standard input).
+    const int savedStdin = ::dup(STDIN_FILENO);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+    platform_test::ScopedEnv lang("LANG", "de_CH.UTF-8");
+    platform_test::ScopedEnv all("LC_ALL", nullptr);
+    platform_test::ScopedEnv messages("LC_MESSAGES", nullptr);
+    testing::internal::CaptureStderr();
+    plat::ConsoleUi().MsgBox("Soll der Test abgebrochen werden?", plat::vbYesNo | plat::vbDefaultButton2, "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Sì [No]"), std::string::npos);
     plat::SetUiLanguage("");
+    testing::internal::CaptureStderr();
+    plat::ConsoleUi().MsgBox("Soll der Test abgebrochen werden?", plat::vbYesNo | plat::vbDefaultButton2, "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Ja [Nein]"), std::string::npos);
+    ::dup2(savedStdin, STDIN_FILENO);
+    ::close(savedStdin);
 }
 
 }  // namespace
