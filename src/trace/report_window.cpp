@@ -86,8 +86,27 @@ std::string PrintDocumentText(const PrintDocument& doc) {
 // ---------------------------------------------------------------------------
 // The form
 
+namespace {
+
+// The form's handlers as the view calls them.
+class FormEvents : public ReportFormEvents {
+public:
+    explicit FormEvents(frmFAILSAFE& form) : form_(form) {}
+    void Form_Activate() override { form_.Form_Activate(); }
+    void Form_Paint() override { form_.Form_Paint(); }
+    void tabErrInfo_TabChange(int16_t newTab) override { form_.tabErrInfo_TabChange(newTab); }
+    void fsPrint_Click() override { form_.fsPrint_Click(); }
+    void nsCtrlContinue_Click() override { form_.nsCtrlContinue_Click(); }
+    void cmdEnde_Click() override { form_.cmdEnde_Click(); }
+
+private:
+    frmFAILSAFE& form_;
+};
+
+}  // namespace
+
 frmFAILSAFE::frmFAILSAFE(Trace& trace, ReportServices services, ReportView* view)
-    : trace_(trace), svc_(std::move(services)), view_(view) {
+    : trace_(trace), svc_(std::move(services)), view_(view), events_(std::make_unique<FormEvents>(*this)) {
     tabCaptions = kTabCaptions;
     fsPrint.Caption = "Drucken";
     cmdEnde.Caption = "Abbruch";
@@ -157,7 +176,7 @@ void frmFAILSAFE::Form_Load() {
     } catch (...) {
     }
     tabErrInfo = 0;
-    if (view_) view_->Load(*this);
+    if (view_) view_->Load(*this, *events_);
 }
 
 std::vector<std::string> frmFAILSAFE::CallSequence() const {

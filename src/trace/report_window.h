@@ -53,26 +53,26 @@ std::string PrintDocumentText(const PrintDocument& doc);
 class frmFAILSAFE;
 
 // The window's events, as its view delivers them: an interface, so that a view
-// made in the window module (which sees no symbol of this library) can call them.
+// made in the window module (which sees no symbol of this library) can call
+// them. The form itself stays a plain class, whose controls such a view reads.
 class ReportFormEvents {
 public:
+    virtual ~ReportFormEvents() = default;
     virtual void Form_Activate() = 0;
     virtual void Form_Paint() = 0;
     virtual void tabErrInfo_TabChange(int16_t newTab) = 0;
     virtual void fsPrint_Click() = 0;
     virtual void nsCtrlContinue_Click() = 0;
     virtual void cmdEnde_Click() = 0;
-
-protected:
-    ~ReportFormEvents() = default;
 };
 
 // What the form needs of the window that shows it.
 class ReportView {
 public:
     virtual ~ReportView() = default;
-    // Form_Load has run: create the window, hidden, from the form's state.
-    virtual void Load(frmFAILSAFE& form) = 0;
+    // Form_Load has run: create the window, hidden, from the form's state; the
+    // user's actions go to the events.
+    virtual void Load(frmFAILSAFE& form, ReportFormEvents& events) = 0;
     // The window's frame around the client area, in twips (width, height).
     virtual std::pair<int32_t, int32_t> FrameTwips() const { return {0, 0}; }
     // Shows the window modally; returns once Hide was called (or the window
@@ -103,7 +103,7 @@ struct ReportServices {
     std::string tempFolder;  // parent of the private picture folder ($TMPDIR, else /tmp)
 };
 
-class frmFAILSAFE : public ReportFormEvents {
+class frmFAILSAFE {
 public:
     frmFAILSAFE(Trace& trace, ReportServices services, ReportView* view = nullptr);
     frmFAILSAFE(const frmFAILSAFE&) = delete;
@@ -145,14 +145,14 @@ public:
 
     // Events of the window.
     void Form_Load();
-    void Form_Activate() override;
-    void Form_Paint() override;
+    void Form_Activate();
+    void Form_Paint();
     // True while the window may not close (it is visible).
     bool Form_QueryUnload() const { return Visible; }
-    void tabErrInfo_TabChange(int16_t newTab) override;
-    void fsPrint_Click() override;
-    void nsCtrlContinue_Click() override;
-    void cmdEnde_Click() override;
+    void tabErrInfo_TabChange(int16_t newTab);
+    void fsPrint_Click();
+    void nsCtrlContinue_Click();
+    void cmdEnde_Click();
 
     // pfShowError's filling (steps 2 to 9), from the trace's error record.
     void Fill();
@@ -191,6 +191,7 @@ private:
     ReportView* view_;
     bool activated_ = false;
     bool painted_ = false;
+    std::unique_ptr<ReportFormEvents> events_;  // the handlers above, for the view
 };
 
 // The report window of the trace over a view: one fresh form and view per error.

@@ -29,7 +29,7 @@ struct ViewLog {
 class FakeView : public trace::ReportView {
 public:
     explicit FakeView(std::shared_ptr<ViewLog> log) : log_(std::move(log)) {}
-    void Load(trace::frmFAILSAFE& form) override {
+    void Load(trace::frmFAILSAFE& form, trace::ReportFormEvents&) override {
         form_ = &form;
         log_->events.push_back("Load");
     }

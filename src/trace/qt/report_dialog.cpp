@@ -107,7 +107,7 @@ QString PdfFileIn(const QString& folder, const QString& program) {
 
 class ReportDialog : public QDialog {
 public:
-    explicit ReportDialog(frmFAILSAFE& form) : form_(form), events_(form) {
+    ReportDialog(frmFAILSAFE& form, ReportFormEvents& events) : form_(form), events_(events) {
         setObjectName(QStringLiteral("frmFAILSAFE"));
         // Fixed dialog border: a close box (refused while up), no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -440,9 +440,9 @@ public:
     explicit QtReportView(ReportOptions options) : options_(std::move(options)) {}
     ~QtReportView() override { Unload(); }
 
-    void Load(frmFAILSAFE& form) override {
+    void Load(frmFAILSAFE& form, ReportFormEvents& events) override {
         form_ = &form;
-        dialog_ = std::make_unique<ReportDialog>(form);
+        dialog_ = std::make_unique<ReportDialog>(form, events);
     }
     void ShowModal() override {
         if (dialog_ && form_) dialog_->ShowModalAt(form_->Left, form_->Top);
