@@ -2,31 +2,40 @@
 
 #include "checker/Konsolenfenster.h"
 #include "checker/Laufzustand.h"
+#include "checker/DialogDeFrIt.h"
 #include "platform/ui.h"
+#include "platform/window_ui.h"
 
 namespace orvalis {
 namespace {
 
-Fensterfabriken& QtFabriken() {
-    static Fensterfabriken fabriken;
-    return fabriken;
+// The windows of the window module, when windows are in use.
+Fensterteile* Qtfenster() {
+    plat::WindowBackend* backend = plat::CurrentWindowBackend();
+    return backend ? static_cast<Fensterteile*>(backend->Extension(kFensterteile)) : nullptr;
 }
-
-bool QtOberflaeche() { return plat::CurrentUi().Kind() == "qt"; }
 
 }  // namespace
 
-void RegistriereQtFensterfabriken(Fensterfabriken fabriken) { QtFabriken() = std::move(fabriken); }
+Fenstertexte TexteFuerFenster(DialogDeFrIt& dialog, bool mitInfo) {
+    Fenstertexte t;
+    t.Uebersetze = [d = &dialog](const std::string& text) { return d->Uebersetze(text); };
+    if (mitInfo) {
+        t.Nutzungshinweis = dialog.Nutzungshinweis();
+        t.Programmhersteller = dialog.Programmhersteller();
+    }
+    return t;
+}
 
 std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf) {
     if (lauf.Fenster.Fortschritt) return lauf.Fenster.Fortschritt(lauf.Dialog, Knoepfe(lauf));
-    if (QtOberflaeche() && QtFabriken().Fortschritt) return QtFabriken().Fortschritt(lauf.Dialog, Knoepfe(lauf));
+    if (Fensterteile* qt = Qtfenster()) return qt->Fortschritt(TexteFuerFenster(lauf.Dialog, false), Knoepfe(lauf));
     return NeuesKonsolenfenster(lauf.Dialog, Knoepfe(lauf));
 }
 
 std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf) {
     if (lauf.Fenster.Info) return lauf.Fenster.Info(lauf.Dialog);
-    if (QtOberflaeche() && QtFabriken().Info) return QtFabriken().Info(lauf.Dialog);
+    if (Fensterteile* qt = Qtfenster()) return qt->Info(TexteFuerFenster(lauf.Dialog, true));
     return NeueKonsoleninfo(lauf.Dialog);
 }
 

@@ -65,13 +65,30 @@ struct Fensterfabriken {
     Infofabrik Info;
 };
 
-// Registered by the Qt windows when the program links them: used when the
-// interface in use is Qt. Registering creates no window and no application.
-void RegistriereQtFensterfabriken(Fensterfabriken fabriken);
+// The texts a window shows, as plain values and a function, so that the
+// windows of the window module need nothing of the checker itself.
+struct Fenstertexte {
+    std::function<std::string(const std::string&)> Uebersetze;  // the run's DialogDeFrIt::Uebersetze
+    std::string Nutzungshinweis;     // the about box's
+    std::string Programmhersteller;  // the about box's
+};
+// The run's texts for a window; the about box's deployment texts only mitInfo.
+Fenstertexte TexteFuerFenster(DialogDeFrIt& dialog, bool mitInfo);
+
+// What ORVALIS's window module offers (plat::WindowBackend::Extension under
+// kFensterteile): its Qt progress window and about box.
+class Fensterteile {
+public:
+    virtual std::unique_ptr<Fortschrittsanzeige> Fortschritt(Fenstertexte texte, Fensterknoepfe knoepfe) = 0;
+    virtual std::unique_ptr<Infoanzeige> Info(Fenstertexte texte) = 0;
+
+protected:
+    ~Fensterteile() = default;
+};
+inline constexpr const char* kFensterteile = "orvalis.fenster";
 
 // New windows of the run: those the run was given (Laufzustand::Fenster), else
-// the registered Qt windows when the interface in use is Qt, else the console
-// windows.
+// the window module's when windows are in use, else the console windows.
 std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf);
 std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf);
 

@@ -8,6 +8,7 @@
 #include "platform/progenv.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/window_ui.h"
 
 namespace orvalis {
 namespace {
@@ -94,6 +95,8 @@ int Main(Laufzustand& lauf, const Teststufen& stufen) {
     lauf.Fehlereintraege.clear();
     const int32_t rc = PruefeAufrufparameter(lauf, tokens);
     lauf.Dialog.SetzeSprache(lauf.Sprache >= 1 && lauf.Sprache <= 3 ? lauf.Sprache : 1);
+    // The boxes' own buttons speak the dialog language too.
+    plat::SetUiLanguage(lauf.Dialog.Dialogsprache == 2 ? "fr" : lauf.Dialog.Dialogsprache == 3 ? "it" : "de");
 
     if (rc != 0) {
         // Only an understood "dialog" value can make the run silent, so 1001,

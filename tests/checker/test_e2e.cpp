@@ -144,6 +144,22 @@ TEST_F(Programmlauf, StillerLaufMachtKeineQtAnwendung) {
     EXPECT_EQ(e.status == 0, fs::exists(aus));
 }
 
+// A display that cannot be reached (a stale DISPLAY over ssh, cron or sudo) is
+// no display: the run with windows goes to the console and does exactly what
+// it does without a display, error file included.
+TEST_F(Programmlauf, UnerreichbaresDisplayIstKeinDisplay) {
+    const std::string ohne = tmp / "ohne.xml", unerreichbar = tmp / "unerreichbar.xml";
+    const Ergebnis a = Starte(arbeit, {"file=" + datei, "dialog=fr", "errorfile=" + ohne, "catalog=" + kat});
+    const Ergebnis b = Starte(arbeit, {"file=" + datei, "dialog=fr", "errorfile=" + unerreichbar, "catalog=" + kat},
+                              {"DISPLAY=:" + std::to_string(900 + ::getpid() % 90)});
+    EXPECT_EQ(a.status, 0) << a.fehler;
+    EXPECT_EQ(b.status, 0) << b.fehler;
+    ASSERT_TRUE(fs::exists(unerreichbar)) << b.fehler;
+    EXPECT_EQ(ReadBytes(unerreichbar), ReadBytes(ohne));
+    EXPECT_NE(b.fehler.find("Fichier de transfert: " + datei + "\n"), std::string::npos) << b.fehler;
+    EXPECT_EQ(b.fehler.find("no windows"), std::string::npos) << b.fehler;
+}
+
 TEST_F(Programmlauf, MitFensterAufDerKonsole) {
     const std::string aus = tmp / "out.xml";
     const Ergebnis e = Starte(arbeit, {"FILE=" + datei, "Dialog=FR", "errorfile=" + aus, "catalog=" + kat});

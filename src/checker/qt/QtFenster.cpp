@@ -2,18 +2,26 @@
 
 #include "checker/qt/frmInfo.h"
 #include "checker/qt/frmORVALIS.h"
-#include "platform/window_module.h"
 
-namespace orvalis {
+namespace orvalis::qt {
 
-void RegistriereQtFenster() {
-    plat::SetWindowModule("ORVALIS-qt.so");
-    Fensterfabriken fabriken;
-    fabriken.Fortschritt = [](DialogDeFrIt& texte, Fensterknoepfe knoepfe) {
-        return std::make_unique<FrmORVALIS>(texte, std::move(knoepfe));
-    };
-    fabriken.Info = [](DialogDeFrIt& texte) { return std::make_unique<FrmInfo>(texte); };
-    RegistriereQtFensterfabriken(std::move(fabriken));
+namespace {
+
+class QtFensterteile : public Fensterteile {
+public:
+    std::unique_ptr<Fortschrittsanzeige> Fortschritt(Fenstertexte texte, Fensterknoepfe knoepfe) override {
+        return std::make_unique<FrmORVALIS>(std::move(texte), std::move(knoepfe));
+    }
+    std::unique_ptr<Infoanzeige> Info(Fenstertexte texte) override {
+        return std::make_unique<FrmInfo>(std::move(texte));
+    }
+};
+
+}  // namespace
+
+void AddFensterteile(plat::qt::QtBackend& backend) {
+    static QtFensterteile teile;
+    backend.AddExtension(kFensterteile, static_cast<Fensterteile*>(&teile));
 }
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

@@ -1,10 +1,10 @@
-// The Qt windows of the checker, for a run with a display: registers the Qt
-// interface and the Qt progress window and about box. Registering creates no
-// window and no application object, so a silent run stays without Qt.
+// ORVALIS's windows on Qt, as its window module offers them to the run: the
+// progress window and the about box (checker/Fenster.h, Fensterteile).
 #pragma once
+#include "platform/qt/qt_backend.h"
 
-namespace orvalis {
+namespace orvalis::qt {
 
-void RegistriereQtFenster();
+void AddFensterteile(plat::qt::QtBackend& backend);
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

@@ -1,12 +1,12 @@
 #include "checker/qt/frmInfo.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
 
-#include "checker/DialogDeFrIt.h"
-#include "platform/ui.h"
+#include "platform/qt/qt_backend.h"
 
 namespace orvalis {
 namespace {
@@ -16,10 +16,9 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
 
-FrmInfo::FrmInfo(DialogDeFrIt& texte) : texte_(texte), dialog_(std::make_unique<QDialog>()) {
-    plat::Ui& ui = plat::CurrentUi();
-    const int tx = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
-    const int ty = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
+FrmInfo::FrmInfo(Fenstertexte texte) : texte_(std::move(texte)), dialog_(std::make_unique<QDialog>()) {
+    const int tx = plat::qt::TwipsPerPixelX();
+    const int ty = plat::qt::TwipsPerPixelY();
     auto px = [tx](int tw) { return static_cast<int>(std::lround(double(tw) / tx)); };
     auto py = [ty](int tw) { return static_cast<int>(std::lround(double(tw) / ty)); };
     QDialog* d = dialog_.get();
@@ -54,12 +53,12 @@ void FrmInfo::Laden() {
     QDialog* d = dialog_.get();
     for (QLabel* l : d->findChildren<QLabel*>()) l->setText(Q(texte_.Uebersetze(S(l->text()))));
     for (QPushButton* b : d->findChildren<QPushButton*>()) b->setText(Q(texte_.Uebersetze(S(b->text()))));
-    std::string hinweis = texte_.Nutzungshinweis();
+    std::string hinweis = texte_.Nutzungshinweis;
     for (size_t p; (p = hinweis.find("\r\n")) != std::string::npos;) hinweis.replace(p, 2, "\n");
     d->findChild<QLabel*>("lblCopyright")->setText(Q(hinweis));
     QLabel* hersteller = d->findChild<QLabel*>("lblProgrammhersteller");
-    hersteller->setText(hersteller->text() + Q(":   " + texte_.Programmhersteller()));
-    plat::CurrentUi().DoEvents();
+    hersteller->setText(hersteller->text() + Q(":   " + texte_.Programmhersteller));
+    QCoreApplication::processEvents();
 }
 
 void FrmInfo::ZeigeModal() { dialog_->exec(); }

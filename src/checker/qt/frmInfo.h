@@ -10,7 +10,7 @@ namespace orvalis {
 
 class FrmInfo : public Infoanzeige {
 public:
-    explicit FrmInfo(DialogDeFrIt& texte);
+    explicit FrmInfo(Fenstertexte texte);
     ~FrmInfo() override;
     void Laden() override;
     void ZeigeModal() override;
@@ -19,7 +19,7 @@ public:
     QDialog* Dialog() const;
 
 private:
-    DialogDeFrIt& texte_;
+    Fenstertexte texte_;
     std::unique_ptr<QDialog> dialog_;
 };
 

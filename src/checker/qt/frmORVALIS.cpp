@@ -7,10 +7,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
-#include "checker/DialogDeFrIt.h"
-#include "platform/ui.h"
+#include "platform/qt/qt_backend.h"
 
 namespace orvalis {
 
@@ -43,11 +43,10 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
 
-FrmORVALIS::FrmORVALIS(const DialogDeFrIt& texte, Fensterknoepfe knoepfe)
-    : texte_(texte), knoepfe_(std::move(knoepfe)), fenster_(std::make_unique<Fenster>(knoepfe_.Abbrechen)) {
-    plat::Ui& ui = plat::CurrentUi();
-    tppX_ = ui.TwipsPerPixelX() > 0 ? ui.TwipsPerPixelX() : 15;
-    tppY_ = ui.TwipsPerPixelY() > 0 ? ui.TwipsPerPixelY() : 15;
+FrmORVALIS::FrmORVALIS(Fenstertexte texte, Fensterknoepfe knoepfe)
+    : texte_(std::move(texte)), knoepfe_(std::move(knoepfe)), fenster_(std::make_unique<Fenster>(knoepfe_.Abbrechen)) {
+    tppX_ = plat::qt::TwipsPerPixelX();
+    tppY_ = plat::qt::TwipsPerPixelY();
     auto px = [this](int tw) { return static_cast<int>(std::lround(double(tw) / tppX_)); };
     auto py = [this](int tw) { return static_cast<int>(std::lround(double(tw) / tppY_)); };
     auto setze = [&](QWidget* w, const char* name, int l, int t, int b, int h) {
@@ -91,7 +90,10 @@ FrmORVALIS::FrmORVALIS(const DialogDeFrIt& texte, Fensterknoepfe knoepfe)
     picFS_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picFS_->setLineWidth(2);
     setze(picFS_, "picFS", 210, 630, 7155, 225);
+    // The bar lies inside the track's sunken border, as high as the inside.
     picFSBalken_ = label(picFS_, "picFSBalken", "", 15, 15, 855, 135);
+    const QRect innen = picFS_->contentsRect();
+    picFSBalken_->setGeometry(innen.x(), innen.y(), std::min(picFSBalken_->width(), innen.width()), innen.height());
     picFSBalken_->setAutoFillBackground(true);
     QPalette pal = picFSBalken_->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
@@ -108,6 +110,23 @@ void FrmORVALIS::Laden() {
     for (QGroupBox* g : f->findChildren<QGroupBox*>()) g->setTitle(Q(texte_.Uebersetze(S(g->title()))));
     for (QLabel* l : f->findChildren<QLabel*>()) l->setText(Q(texte_.Uebersetze(S(l->text()))));
     for (QPushButton* b : f->findChildren<QPushButton*>()) b->setText(Q(texte_.Uebersetze(S(b->text()))));
+    PasseBeschriftungenAn();
+}
+
+void FrmORVALIS::PasseBeschriftungenAn() {
+    // Label1, Label2 and Label4 share one column: a translation wider than the
+    // design's column (French "Fichier de transfert") widens the column and
+    // moves the value labels right by as much, their right edge staying.
+    QWidget* f = fenster_.get();
+    QLabel* beschriftungen[] = {f->findChild<QLabel*>("Label1"), f->findChild<QLabel*>("Label2"),
+                                f->findChild<QLabel*>("Label4")};
+    QLabel* werte[] = {lblAustauschdatei_, lblProjekt_, lblDokument_};
+    int noetig = 0;
+    for (QLabel* l : beschriftungen) noetig = std::max(noetig, l->sizeHint().width());
+    const int mehr = noetig - beschriftungen[0]->width();
+    if (mehr <= 0) return;
+    for (QLabel* l : beschriftungen) l->resize(noetig, l->height());
+    for (QLabel* l : werte) l->setGeometry(l->x() + mehr, l->y(), l->width() - mehr, l->height());
 }
 
 void FrmORVALIS::Zeigen() {
@@ -136,11 +155,13 @@ int32_t FrmORVALIS::Balkenspurbreite() const { return picFS_->contentsRect().wid
 void FrmORVALIS::SetzeBalken(bool sichtbar, int32_t breite) {
     if (sichtbar) {
         const int b = std::max(1, static_cast<int>(std::lround(double(breite) / tppX_)));
-        picFSBalken_->resize(b, picFSBalken_->height());
+        picFSBalken_->resize(std::min(b, picFS_->contentsRect().width()), picFSBalken_->height());
     }
     picFSBalken_->setVisible(sichtbar);
 }
 
-void FrmORVALIS::BalkenNeuZeichnen() { picFSBalken_->repaint(); }
+// Drawn when the window's messages next run: the run lets them run at most
+// every few milliseconds, so the bar follows without a paint per record.
+void FrmORVALIS::BalkenNeuZeichnen() { picFSBalken_->update(); }
 
 }  // namespace orvalis

@@ -1,7 +1,8 @@
 // The progress window in Qt: the exchange file, the project and document of the
 // file, the current step and a progress bar, with the buttons Info and
 // Abbrechen. Positions and sizes are the window's design in twips, converted
-// with the interface's twips per pixel.
+// with the screen's twips per pixel. Part of ORVALIS's window module: it knows
+// the run only through its texts and its buttons.
 #pragma once
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ public:
     // The captions pass through the texts' Uebersetze when the window loads;
     // the buttons (and the close box, which asks like Abbrechen) do what the
     // run gave.
-    FrmORVALIS(const DialogDeFrIt& texte, Fensterknoepfe knoepfe);
+    FrmORVALIS(Fenstertexte texte, Fensterknoepfe knoepfe);
     ~FrmORVALIS() override;
 
     void Laden() override;
@@ -36,7 +37,9 @@ public:
 
 private:
     class Fenster;
-    const DialogDeFrIt& texte_;
+    void PasseBeschriftungenAn();
+
+    Fenstertexte texte_;
     Fensterknoepfe knoepfe_;
     std::unique_ptr<Fenster> fenster_;
     QLabel* lblAustauschdatei_ = nullptr;

@@ -2,6 +2,7 @@
 // through the scripted interface, the about box with notice and maker.
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,7 +57,7 @@ QString Text(QWidget* w, const char* name) {
 
 TEST_F(QtFenster, FortschrittsfensterAufFranzoesisch) {
     lauf.Dialog.SetzeSprache(2);
-    FrmORVALIS f(lauf.Dialog, Knoepfe(lauf));
+    FrmORVALIS f(TexteFuerFenster(lauf.Dialog, false), Knoepfe(lauf));
     f.Laden();
     QWidget* w = f.Widget();
     EXPECT_EQ(w->windowTitle(), "NVK-Test: SIA451");
@@ -78,9 +79,54 @@ TEST_F(QtFenster, FortschrittsfensterAufFranzoesisch) {
     EXPECT_EQ(w->findChild<QLabel*>("picFSBalken")->width(), 200);
 }
 
+// Every caption fits its label in each language: a single-line label is as
+// wide as its text at least, a wrapping one as high as its lines.
+TEST_F(QtFenster, BeschriftungenPassenInJederSprache) {
+    testutil::WriteBytes(tmp / kTexteDateiname, "[Hersteller]\nName=VENTEK Software AG, Bern\n");
+    auto passt = [](QWidget* fenster, int32_t sprache) {
+        for (QLabel* l : fenster->findChildren<QLabel*>()) {
+            if (l->text().isEmpty()) continue;
+            if (l->wordWrap())
+                EXPECT_LE(l->heightForWidth(l->width()), l->height())
+                    << sprache << " " << l->objectName().toStdString() << ": " << l->text().toStdString();
+            else
+                EXPECT_LE(l->sizeHint().width(), l->width())
+                    << sprache << " " << l->objectName().toStdString() << ": " << l->text().toStdString();
+        }
+    };
+    for (int32_t sprache : {1, 2, 3}) {
+        lauf.Dialog.SetzeSprache(sprache);
+        FrmORVALIS f(TexteFuerFenster(lauf.Dialog, false), Knoepfe(lauf));
+        f.Laden();
+        passt(f.Widget(), sprache);
+        // The value labels start after the captions and still end where they did.
+        auto* beschriftung = f.Widget()->findChild<QLabel*>("Label1");
+        auto* wert = f.Widget()->findChild<QLabel*>("lblAustauschdatei");
+        EXPECT_GT(wert->x(), beschriftung->geometry().right()) << sprache;
+        EXPECT_EQ(wert->geometry().right(), QRect(126, 14, 302, 15).right()) << sprache;
+        FrmInfo box(TexteFuerFenster(lauf.Dialog, true));
+        box.Laden();
+        passt(box.Dialog(), sprache);
+    }
+}
+
+// The bar lies inside its track's sunken border, at every width.
+TEST_F(QtFenster, BalkenInnerhalbDerSpur) {
+    lauf.Dialog.SetzeSprache(1);
+    FrmORVALIS f(TexteFuerFenster(lauf.Dialog, false), Knoepfe(lauf));
+    f.Laden();
+    auto* spur = f.Widget()->findChild<QFrame*>("picFS");
+    auto* balken = f.Widget()->findChild<QLabel*>("picFSBalken");
+    ASSERT_TRUE(spur && balken);
+    for (int32_t breite : {15, 3000, f.Balkenspurbreite() - 6, f.Balkenspurbreite(), f.Balkenspurbreite() + 600}) {
+        f.SetzeBalken(true, breite);
+        EXPECT_TRUE(spur->contentsRect().contains(balken->geometry())) << breite;
+    }
+}
+
 TEST_F(QtFenster, AbbrechenJaSetztAbbruch) {
     lauf.Dialog.SetzeSprache(2);
-    FrmORVALIS f(lauf.Dialog, Knoepfe(lauf));
+    FrmORVALIS f(TexteFuerFenster(lauf.Dialog, false), Knoepfe(lauf));
     f.Laden();
     auto* knopf = f.Widget()->findChild<QPushButton*>("cmdAbbrechen");
     ASSERT_NE(knopf, nullptr);
@@ -109,7 +155,7 @@ TEST_F(QtFenster, AbbrechenJaSetztAbbruch) {
 TEST_F(QtFenster, InfoboxAufItalienisch) {
     testutil::WriteBytes(tmp / kTexteDateiname, "[Hersteller]\nName=Muster AG, Bern\n[it]\nCopyright=(c) Editore\n");
     lauf.Dialog.SetzeSprache(3);
-    FrmInfo box(lauf.Dialog);
+    FrmInfo box(TexteFuerFenster(lauf.Dialog, true));
     box.Laden();
     QDialog* d = box.Dialog();
     EXPECT_EQ(d->windowTitle(), "NVK-Test: SIA451");
