@@ -153,15 +153,27 @@ void FrmORVALIS::SetzeText(Anzeigefeld feld, const std::string& text) {
 int32_t FrmORVALIS::Balkenspurbreite() const { return picFS_->contentsRect().width() * tppX_; }
 
 void FrmORVALIS::SetzeBalken(bool sichtbar, int32_t breite) {
+    // Most records move the bar by less than a pixel: then nothing changes.
     if (sichtbar) {
-        const int b = std::max(1, static_cast<int>(std::lround(double(breite) / tppX_)));
-        picFSBalken_->resize(std::min(b, picFS_->contentsRect().width()), picFSBalken_->height());
+        const int b = std::min(std::max(1, static_cast<int>(std::lround(double(breite) / tppX_))),
+                               picFS_->contentsRect().width());
+        if (b != picFSBalken_->width()) {
+            picFSBalken_->resize(b, picFSBalken_->height());
+            balkenGeaendert_ = true;
+        }
     }
-    picFSBalken_->setVisible(sichtbar);
+    if (sichtbar != picFSBalken_->isVisibleTo(picFS_)) {
+        picFSBalken_->setVisible(sichtbar);
+        balkenGeaendert_ = true;
+    }
 }
 
 // Drawn when the window's messages next run: the run lets them run at most
 // every few milliseconds, so the bar follows without a paint per record.
-void FrmORVALIS::BalkenNeuZeichnen() { picFSBalken_->update(); }
+void FrmORVALIS::BalkenNeuZeichnen() {
+    if (!balkenGeaendert_) return;
+    balkenGeaendert_ = false;
+    picFSBalken_->update();
+}
 
 }  // namespace orvalis

@@ -49,6 +49,7 @@ private:
     QFrame* picFS_ = nullptr;
     QLabel* picFSBalken_ = nullptr;
     int tppX_ = 15, tppY_ = 15;
+    bool balkenGeaendert_ = false;  // since the bar was last drawn
 };
 
 }  // namespace orvalis
