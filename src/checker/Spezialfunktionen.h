@@ -1,4 +1,7 @@
-// The special mode: instead of a test, one of two reference lists.
+// The special mode: instead of a test, one of two reference lists, written as
+// one line of XML in the ANSI code page at the path of the error file:
+// "1" the chapters of the catalogue location in the dialog language, "9" all
+// error numbers with their kind, field and text in that language.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -6,10 +9,25 @@
 namespace orvalis {
 
 struct Laufzustand;
+class FehlerERL;
 
 // Writes the list selected by the code ("1" the catalogue chapters, "9" all
-// error numbers) to the output path; any other code writes nothing.
+// error numbers) to the output path; any other code, a leading zero or a
+// trailing blank included, writes nothing. The chapter list reads the
+// catalogue through the run's Veravuvpfad and Veravuvmodus; the catalogue
+// path handed over is not used further.
 void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string& veravuvpfad);
+
+// The chapter list (WorksectionListe): one Worksection element per line of
+// the catalogue's chapter list with N, V, A and T, and Z when it is not empty.
+std::u16string WorksectionListe(const Laufzustand& lauf, int32_t sprache);
+
+// The error list (Fehlerliste): one Error element per number of the
+// error-text table from 1000 to 9999 with N, W (kind), F (field) and T (text).
+std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache);
+
+// Writes a list as the error file is written (SpeichereListe).
+void SpeichereListe(const std::u16string& text, const std::string& pfad);
 
 }  // namespace orvalis

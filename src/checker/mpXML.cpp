@@ -3,16 +3,21 @@
 namespace orvalis {
 namespace {
 
-// A chapter nested deeper than this is not a catalogue chapter; the scan gives
-// up on it as on any other failure instead of exhausting the stack.
-constexpr int32_t kMaxTiefe = 2000;
-
 // Position (from 1) of t in s at or after start (from 1), 0 when absent.
 int32_t InStr(int32_t start, const std::u16string& s, const std::u16string& t) {
     if (start < 1) start = 1;
     if (static_cast<size_t>(start) > s.size() + 1) return 0;
     size_t p = s.find(t, static_cast<size_t>(start) - 1);
     return p == std::u16string::npos ? 0 : static_cast<int32_t>(p) + 1;
+}
+
+// Position (from 1) of the character c in s after position after and before
+// position before, 0 when absent. Looking only between the two keeps a scan
+// of a text without that character from reading to its end at every element.
+int32_t InStrZwischen(int32_t after, int32_t before, const std::u16string& s, char16_t c) {
+    for (int32_t i = after + 1; i < before && static_cast<size_t>(i) <= s.size(); ++i)
+        if (s[static_cast<size_t>(i) - 1] == c) return i;
+    return 0;
 }
 
 // Up to len units of s from position start (from 1); empty beyond the end.
@@ -95,8 +100,8 @@ std::u16string mpXML::getName(const std::u16string& x) const {
     const int32_t a = InStr(1, x, u"<");
     int32_t b = InStr(a + 1, x, u">");
     if (b == 0) return {};
-    const int32_t blank = InStr(a + 1, x, u" ");
-    if (blank > 0 && blank < b) b = blank;
+    const int32_t blank = InStrZwischen(a, b, x, u' ');
+    if (blank > 0) b = blank;
     // An empty element without attributes, "<H/>": the name ends before its
     // "/", so that a search finds it by its name.
     else if (b - 1 > a && x[static_cast<size_t>(b) - 2] == u'/') --b;
@@ -125,6 +130,7 @@ std::vector<std::u16string> mpXML::SucheElemente(const std::u16string& Elementna
     anzahl_ = 0;
     gesucht_ = Elementname;
     tiefe_ = 0;
+    zuTief_ = false;
     int32_t p = 1;
     for (;;) {
         const int32_t e = SucheElementAb(p);
@@ -136,7 +142,10 @@ std::vector<std::u16string> mpXML::SucheElemente(const std::u16string& Elementna
 
 int32_t mpXML::SucheElementAb(int32_t start) {
     try {
-        if (tiefe_ > kMaxTiefe) return 0;
+        if (tiefe_ > kMaxTiefe) {
+            zuTief_ = true;  // instead of exhausting the stack
+            return 0;
+        }
         const int32_t a = InStr(start, scan_, u"<");
         if (a == 0) return 0;
         int32_t b = InStr(a + 1, scan_, u">");
@@ -146,8 +155,8 @@ int32_t mpXML::SucheElementAb(int32_t start) {
             return b;
         }
         if (tiefe_ >= 1 && Mid(scan_, a + 1, 1) == u"/") return 0;  // an end tag where a start tag belongs
-        const int32_t blank = InStr(a + 1, scan_, u" ");
-        if (blank > 0 && blank < b) b = blank;
+        const int32_t blank = InStrZwischen(a, b, scan_, u' ');
+        if (blank > 0) b = blank;
         const std::u16string name = Mid(scan_, a + 1, b - a - 1);
         for (;;) {
             if (Mid(scan_, b + 1, 2) == u"</") {

@@ -23,6 +23,12 @@ public:
     // expects a start tag (an element whose content is text).
     std::vector<std::u16string> SucheElemente(const std::u16string& Elementname,
                                               const std::u16string& XMLString);
+    // True when the last search gave up because the elements were nested
+    // deeper than the scan goes (kMaxTiefe levels): what it found is then no
+    // sound result, unlike the ordinary stop at an end tag.
+    bool ZuTief() const { return zuTief_; }
+    // How deep the scan descends.
+    static constexpr int32_t kMaxTiefe = 2000;
 
     // The name of the first element of the text.
     std::u16string getName(const std::u16string& XMLString) const;
@@ -53,6 +59,7 @@ private:
     int32_t anzahl_ = 0;
     std::u16string gesucht_;
     int32_t tiefe_ = 0;
+    bool zuTief_ = false;
 };
 
 }  // namespace orvalis

@@ -1,0 +1,25 @@
+// An exchange file and a catalogue that agree: the file passes every test,
+// the comparison included, without a finding. The catalogue comparison's
+// tests change one thing on either side to aim at one finding.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "support/sia451_datei.h"
+#include "support/vzk_kapitel.h"
+
+namespace vzk {
+
+struct Beispiel {
+    sia451::Austauschdatei datei;
+    std::vector<Kapitel> katalog;  // the chapters of the file's language
+};
+
+// Chapter 241 (2012) with the title 111100 and the positions 111101 and
+// 111102, the second with a variable for the contractor's value; chapter 242
+// (2012) with the position 211101. Every catalogue variable takes the
+// contractor's text from line 1, column 1. In the file's language (1 to 3),
+// which the catalogue chapters carry too.
+Beispiel PassendesBeispiel(int32_t sprache = 1);
+
+}  // namespace vzk
