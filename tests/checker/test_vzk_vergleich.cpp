@@ -3,6 +3,7 @@
 // by the chapter writer. Each case changes the sample pair in one place.
 #include <functional>
 
+#include "checker/Fenster.h"
 #include "checker/Fortschritt.h"
 #include "checker/Main_Start.h"
 #include "checker/TestVeravuv.h"
@@ -13,6 +14,7 @@
 using namespace orvalis;
 using namespace orvalis_test;
 using sia451::Gliederungszuordnung;
+using sia451::Kapitel;
 using sia451::Position;
 using sia451::Positionsdaten;
 using sia451::Variablenzeile;
@@ -144,6 +146,193 @@ TEST_F(Vergleich, JedeNummerAusEinerAenderung) {
         f.aendere(b);
         EXPECT_EQ(Vergleiche(b), f.befunde) << f.name;
     }
+}
+
+// A variable's lines against a catalogue variable with E = 35 (line 2,
+// column 5) or E = 0: the lines, each with its insertion column (0 none).
+struct Variablenfall {
+    const char* name;
+    int32_t E;
+    std::vector<std::pair<std::string, int32_t>> zeilen;
+    std::vector<int32_t> nummern;
+};
+
+TEST_F(Vergleich, TextzeilenGegenDenEinfuegepunkt) {
+    const std::vector<Variablenfall> faelle = {
+        {"E 35, line 1 not blank", 35, {{"Dicke", 0}}, {6303}},
+        {"E 35, a letter in the first four characters of line 2", 35, {{"", 0}, {"   x", 0}}, {6303}},
+        {"E 35, line 2 blank before column 5, line 3 free", 35, {{"", 0}, {"    x", 0}, {"frei", 0}}, {}},
+        {"E 35, both lines in front not blank", 35, {{"a", 0}, {"b", 0}}, {6303, 6303}},
+        {"E 35, insertion point on line 2 column 4", 35, {{"", 0}, {"", 4}}, {6304}},
+        {"E 35, insertion point on line 2 column 5", 35, {{"", 0}, {"", 5}}, {}},
+        {"E 0, three lines not blank", 0, {{"a", 0}, {"b", 0}, {"c", 0}}, {6302}},
+        {"E 0, three lines and an insertion point", 0, {{"a", 0}, {"b", 0}, {"c", 7}}, {6302, 6304}},
+        {"E 0, blank lines only", 0, {{"", 0}, {"   ", 0}}, {}},
+    };
+    for (const Variablenfall& f : faelle) {
+        fs::remove_all(kat);
+        fs::create_directories(kat);
+        vzk::Beispiel b = vzk::PassendesBeispiel();
+        for (size_t i = 0; i < f.zeilen.size(); ++i)
+            Variablenzeile(b.datei, 241, 111102, 2, static_cast<int32_t>(i + 1), f.zeilen[i].first,
+                           f.zeilen[i].second);
+        U241(b, 102).V.push_back({2, "", f.E});
+        EXPECT_EQ(Nummern(Vergleiche(b)), f.nummern) << f.name;
+    }
+}
+
+TEST_F(Vergleich, DreiVariablenEinerGruppe) {
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    Variablenzeile(b.datei, 241, 111102, 2, 1, "Breite m:", 11);
+    Variablenzeile(b.datei, 241, 111102, 3, 1, "Hoehe m:", 10);
+    U241(b, 102).V[1].A = "M";
+    U241(b, 102).V.push_back({2, "M", 1});
+    U241(b, 102).V.push_back({3, "M", 1});
+    // One for the second variable, two for the third.
+    EXPECT_EQ(Vergleiche(b), (std::vector<Befund>{B(6305, 241, 111102), B(6305, 241, 111102), B(6305, 241, 111102)}));
+}
+
+TEST_F(Vergleich, TitelOhneUnterpositionFindetKeineVariable) {
+    // 111000 exists as soon as main position 111 does; no sub-position is
+    // selected, so its variable is not found.
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    Position(b.datei, 241, 111000, "Beton");
+    Variablenzeile(b.datei, 241, 111000, 0, 1, "Beton und Stahlbeton");
+    EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(6301, 241, 111000)});
+}
+
+TEST_F(Vergleich, ElterntitelEinerReserveposition) {
+    struct Fall {
+        const char* name;
+        bool titelImFile, hauptpositionImKatalog;
+        std::vector<Befund> befunde;
+    };
+    const std::vector<Fall> faelle = {
+        {"parent title nowhere", false, false, {B(6211, 241, 113901)}},
+        {"parent title in the catalogue", false, true, {}},
+        // The title itself is then compared, and missing from the catalogue.
+        {"parent title in the file", true, false, {B(6201, 241, 113000)}},
+    };
+    for (const Fall& f : faelle) {
+        fs::remove_all(kat);
+        fs::create_directories(kat);
+        vzk::Beispiel b = vzk::PassendesBeispiel();
+        if (f.titelImFile) {
+            Position(b.datei, 241, 113000, "Reserve");
+            Variablenzeile(b.datei, 241, 113000, 0, 1, "Reserveleistungen");
+        }
+        Position(b.datei, 241, 113901, "Reserve");
+        Variablenzeile(b.datei, 241, 113901, 0, 1, "Zusatzleistung");
+        if (f.hauptpositionImKatalog) b.katalog[0].H.push_back({113, 0, {}});
+        EXPECT_EQ(Vergleiche(b), f.befunde) << f.name;
+    }
+}
+
+TEST_F(Vergleich, NurReservekapitelLaedtNichts) {
+    sia451::Austauschdatei d = sia451::RealistischeDatei(11);
+    Kapitel(d, 119, 12, "Reserve");
+    Position(d, 119, 111101, "Reserve");
+    Variablenzeile(d, 119, 111101, 0, 1, "Zusatzleistung");
+    Kapitel(d, 291, 12, "Reserve");
+    EXPECT_EQ(Vergleiche(d, {}), std::vector<Befund>());
+    EXPECT_EQ(katalog_.Veravuvkopf.N, 0);  // nothing was loaded
+}
+
+TEST_F(Vergleich, LeererKatalogordner) {
+    // One 6101 per chapter, at position 0; no position is compared.
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    EXPECT_EQ(Vergleiche(b.datei, {}), (std::vector<Befund>{B(6101, 241, 0), B(6101, 242, 0)}));
+}
+
+TEST_F(Vergleich, KapitelOhnePositionenNurMitTitel) {
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    Kapitel(b.datei, 311, 12, "Zimmerarbeiten");
+    vzk::Kapitel k;
+    k.nummer = 311;
+    k.T = "Holzbau";  // a title that differs is handed over, never recorded
+    b.katalog.push_back(k);
+    EXPECT_EQ(Vergleiche(b), std::vector<Befund>());
+    EXPECT_EQ(katalog_.Veravuvkopf.N, 311);
+}
+
+TEST_F(Vergleich, DieSpracheDerDateiNichtDieDesDialogs) {
+    // The run's dialog is German; the catalogue holds the French chapters only.
+    const vzk::Beispiel b = vzk::PassendesBeispiel(2);
+    EXPECT_EQ(Vergleiche(b), std::vector<Befund>());
+    EXPECT_EQ(lauf.Sprache, 1);
+    EXPECT_EQ(katalog_.Veravuvkopf.S, 2);
+}
+
+TEST_F(Vergleich, TeilbaumWoDieSucheVorEinemTextAnhaelt) {
+    // Indentation, or a text element in front of the main positions, stops the
+    // scan: the chapter loads with fewer positions than it holds, and each of
+    // the file's positions is missing from it.
+    for (int fall = 0; fall < 2; ++fall) {
+        fs::remove_all(kat);
+        fs::create_directories(kat);
+        vzk::Beispiel b = vzk::PassendesBeispiel();
+        if (fall == 0) {
+            b.katalog[1].eingerueckt = true;
+        } else {
+            b.katalog[1].texte = "Mauerwerk aus Backstein";
+            b.katalog[1].texteVorne = true;
+        }
+        EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(6201, 242, 211101)}) << fall;
+    }
+}
+
+// A progress window that confirms the abort question the first time the
+// comparison names a chapter.
+class AbbrechendesFenster : public SkriptFenster {
+public:
+    AbbrechendesFenster(std::shared_ptr<Protokoll> p, Laufzustand& lauf) : SkriptFenster(p), lauf_(lauf) {}
+    void SetzeText(Anzeigefeld feld, const std::string& text) override {
+        SkriptFenster::SetzeText(feld, text);
+        if (text.rfind("Testet VZK-Kapitel", 0) == 0 && !lauf_.Abbruch) cmdAbbrechen_Click(lauf_);
+    }
+
+private:
+    Laufzustand& lauf_;
+};
+
+TEST_F(Vergleich, FortschrittUndAbbruchNachDemErstenKapitel) {
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    Kapitel(b.datei, 311, 12, "Zimmerarbeiten");  // not in the catalogue
+    vzk::SchreibeOrdner(kat, b.katalog);
+    ASSERT_EQ(Pruefe(lauf, b.datei, tmp / "x.01s"), std::vector<Befund>());
+    lauf.Veravuvpfad = kat;
+    lauf.Veravuvmodus = 1;
+    lauf.OhneDialog = false;
+    auto protokoll = std::make_shared<SkriptFenster::Protokoll>();
+    protokoll->spurbreite = 209;  // 203 twips inside: the bar's width is the value for chapter 241
+    ui->answers = {plat::vbYes};
+    lauf.Fortschrittsfenster = std::make_unique<AbbrechendesFenster>(protokoll, lauf);
+    TesteVeravuv(lauf, katalog_);
+
+    EXPECT_TRUE(lauf.Abbruch);
+    EXPECT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(Befunde(lauf), std::vector<Befund>());  // 242 and 311 were not compared
+    const std::vector<std::string> erwartet = {
+        "Text:Fortschritt:Testet VZK-Kapitel: 241", "Balken:aus",  // the restart
+        "Balken:aus",                                                // step 0
+        "Balken:45", "Balken:165", "Balken:185", "Balken:200",       // loading
+        "Balken:201", "Balken:202", "Balken:203"};                   // the three positions
+    EXPECT_EQ(protokoll->aufrufe, erwartet);
+}
+
+TEST_F(Vergleich, FortschrittstextInDerDialogsprache) {
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    vzk::SchreibeOrdner(kat, b.katalog);
+    ASSERT_EQ(Pruefe(lauf, b.datei, tmp / "x.01s"), std::vector<Befund>());
+    lauf.Veravuvpfad = kat;
+    lauf.Veravuvmodus = 1;
+    lauf.Dialog.SetzeSprache(2);
+    auto protokoll = std::make_shared<SkriptFenster::Protokoll>();
+    lauf.Fortschrittsfenster = std::make_unique<SkriptFenster>(protokoll);
+    TesteVeravuv(lauf, katalog_);
+    const auto& a = protokoll->aufrufe;
+    EXPECT_NE(std::find(a.begin(), a.end(), "Text:Fortschritt:Chapitre VZF - Test en cours: 242"), a.end());
+    EXPECT_EQ(a.back(), "Balken:aus");  // back at 0 at the end
 }
 
 }  // namespace

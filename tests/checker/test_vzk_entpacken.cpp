@@ -1,0 +1,119 @@
+// The expansion of a compressed catalogue chapter: the header, the phrase
+// dictionary and the body, as tables of compressed texts and what they expand
+// to; every damaged form expands to nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "checker/VZKEntpackung.h"
+#include "support/vzk_kapitel.h"
+
+using namespace orvalis;
+
+namespace {
+
+const std::string kDekl = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+
+// A header for chapter 241 of 2012 in German; the lengths are not checked.
+std::string Kopf(const vzk::Kopf& k = vzk::Kopf()) { return vzk::Kopfzeichen(241, 2012, 1, 0, 0, k); }
+
+struct Fall {
+    const char* name;
+    std::string roh;
+    std::string erwartet;  // empty: not expandable
+};
+
+TEST(Entpacken, Tabelle) {
+    vzk::Kapitel k;
+    k.T = "Béton & Co";
+    k.H = {{111, 0, {{100, 0, 0, 0, {{0, "", 1}}}, {101, 100199, 1, 1, {{1, "A", 35}, {2, "A", 0}}}}}};
+    const std::vector<Fall> faelle = {
+        {"a chapter of the writer", vzk::Komprimiere(k), vzk::Erwartet(k)},
+        {"an empty dictionary: the body as it is", vzk::Roh(Kopf(), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
+        {"code 0 and an undefined code vanish", vzk::Roh(Kopf(), "\x01" "ab\n", std::string("x\x00y\x07z\x01", 6)),
+         kDekl + "xyzab"},
+        {"a line feed, a carriage return and a tab are phrase references",
+         vzk::Roh(Kopf(), "\x0A" "LF\n\x0D" "CR\n", "a\nb\rc\td"), kDekl + "aLFbCRcd"},
+        {"a later definition replaces an earlier one", vzk::Roh(Kopf(), "\x05" "alt\n\x05" "neu\n", "\x05"),
+         kDekl + "neu"},
+        {"phrases are not expanded again", vzk::Roh(Kopf(), "\x01" "<\x02>\n\x02" "X\n", "\x01\x02"),
+         kDekl + "<\x02>X"},
+        {"a phrase holds a carriage return", vzk::Roh(Kopf(), "\x01" "a\rb\n", "\x01"), kDekl + "a\rb"},
+        {"an empty phrase", vzk::Roh(Kopf(), "\x01\n", "a\x01" "b"), kDekl + "ab"},
+        {"an empty body", vzk::Roh(Kopf(), "", ""), kDekl},
+        {"header fields with blanks and leading zeros",
+         vzk::Roh(Kopf({"CF11", " 012", "1", "  1", "        0", "000000000"}), "", "x"), kDekl + "x"},
+        {"the expanded length is wrong: nothing changes",
+         vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "000000001"}), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
+        {"characters 128 to 255 stand for themselves", vzk::Roh(Kopf(), "", "\xE9\x80\xFF"),
+         kDekl + "\xE9\x80\xFF"},
+
+        {"another signature", vzk::Roh(Kopf({"CF12"}), "", "x"), ""},
+        {"the signature in lower case", vzk::Roh(Kopf({"cf11"}), "", "x"), ""},
+        {"year not a number", vzk::Roh(Kopf({"CF11", "20x2"}), "", "x"), ""},
+        {"language not a number", vzk::Roh(Kopf({"CF11", {}, "d"}), "", "x"), ""},
+        {"chapter not a number", vzk::Roh(Kopf({"CF11", {}, {}, "2-1"}), "", "x"), ""},
+        {"entry length not a number", vzk::Roh(Kopf({"CF11", {}, {}, {}, "00000012a"}), "", "x"), ""},
+        {"expanded length not a number", vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "         "}), "", "x"), ""},
+        {"a language of blanks", vzk::Roh(Kopf({"CF11", {}, " "}), "", "x"), ""},
+        {"a fraction in a header field", vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "0000001.5"}), "", "x"), ""},
+        {"dictionary code 0", vzk::Roh(Kopf(), std::string("\x00" "x\n", 3), "a"), ""},
+        {"dictionary code 33", vzk::Roh(Kopf(), "!x\n", "a"), ""},
+        {"dictionary code 200", vzk::Roh(Kopf(), "\xC8x\n", "a"), ""},
+        {"cut inside a phrase", Kopf() + "\x01" "abc", ""},
+        {"cut before the blank", Kopf() + "\x01" "abc\n", ""},
+        {"cut inside the header", Kopf().substr(0, 25), ""},
+        {"only the signature", "CF11", ""},
+        {"empty", "", ""},
+        {"the writer's chapter cut in its first phrase", vzk::AbgeschnittenInPhrase(k), ""},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(EntpackeKapitel(f.roh), f.erwartet) << f.name;
+}
+
+TEST(Entpacken, KopfzahlenTabelle) {
+    const std::vector<std::pair<std::string, int64_t>> gut = {
+        {"0", 0}, {"000000123", 123}, {"  12  ", 12}, {"999999999", 999999999}};
+    for (const auto& [feld, wert] : gut) {
+        int64_t w = -1;
+        EXPECT_TRUE(LeseKopfzahl(feld, w)) << feld;
+        EXPECT_EQ(w, wert) << feld;
+    }
+    for (const char* feld : {"", "   ", "+1", "-1", "1 2", "1e3", "&H10", "12.0", "١٢"}) {
+        int64_t w = 0;
+        EXPECT_FALSE(LeseKopfzahl(feld, w)) << feld;
+    }
+}
+
+TEST(Entpacken, GrenzeDerErweitertenLaenge) {
+    // One phrase of 100 characters used 10 times: the declaration and 1000.
+    const std::string roh = vzk::Roh(Kopf(), "\x01" + std::string(100, 'x') + "\n", std::string(10, '\x01'));
+    const int64_t laenge = static_cast<int64_t>(kDekl.size()) + 1000;
+    EXPECT_EQ(EntpackeKapitel(roh, laenge).size(), static_cast<size_t>(laenge));
+    EXPECT_EQ(EntpackeKapitel(roh, laenge - 1), "");
+}
+
+TEST(Entpacken, BombeWirdVorDemErweiternAbgewiesen) {
+    // A few megabytes that would expand past a tebibyte: the length is
+    // computed first, so nothing is built (the test would run out of memory
+    // otherwise).
+    const std::string bombe = vzk::Expansionsbombe(241, 2012, 1);
+    EXPECT_LT(bombe.size(), size_t(4) << 20);
+    EXPECT_EQ(EntpackeKapitel(bombe), "");
+}
+
+TEST(Entpacken, PhrasenLesen) {
+    Phrasen p;
+    size_t pos = 2;
+    EXPECT_TRUE(LesePhrasen(std::string("xx\x03" "abc\n\x1F" "z\n rest"), pos, p));
+    EXPECT_EQ(pos, 11u);  // on the body
+    EXPECT_EQ(p[3], "abc");
+    EXPECT_EQ(p[31], "z");
+    EXPECT_EQ(p[1], "");
+    // A second reading starts from an empty dictionary.
+    pos = 0;
+    EXPECT_TRUE(LesePhrasen(" ", pos, p));
+    EXPECT_EQ(p[3], "");
+    EXPECT_EQ(ErweiterteLaenge(std::string("a\x03\x00", 3), p), 1);
+}
+
+}  // namespace
