@@ -138,7 +138,7 @@ std::string Xml(const Kapitel& k) {
 
 std::vector<Phrase> Standardphrasen() {
     return {{1, "<U N=\""}, {2, "<V N=\""}, {3, "\" X=\"0\" Y=\"0\""}, {4, "\" A=\""}, {5, "\" E=\""},
-            {9, "</H>"},    {10, "</U>"},   {13, "\"/>"},                {31, "<H N=\""}};
+            {9, "</H>"},    {10, "</U>"},   {13, "\"/>"},                {31, "Ausgabe "}};
 }
 
 std::string Kopfzeichen(int32_t kapitel, int32_t jahr, int32_t sprache, int64_t laenge, int64_t entpackt,

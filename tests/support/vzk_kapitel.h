@@ -66,7 +66,9 @@ struct Phrase {
 };
 // The dictionary the writer compresses with by default; it gives the line
 // feed, the carriage return and the tab a phrase each, so a body holds them
-// as phrase references.
+// as phrase references. The "<" of an H element stays as it is, as in the
+// catalogue's own chapters: the chapter list finds the end of the root's
+// start tag by the "><" that follows it.
 std::vector<Phrase> Standardphrasen();
 
 // The 30 header characters. Fields left unset are made from the chapter: its
