@@ -1,5 +1,7 @@
 #include "support/vzk_beispiel.h"
 
+#include <stdexcept>
+
 #include "support/sia451_realistisch.h"
 
 namespace vzk {
@@ -41,6 +43,66 @@ Beispiel PassendesBeispiel(int32_t sprache) {
     k242.H = {{211, 0, {{101, 0, 0, 0, {text}}}}};
     b.katalog = {k241, k242};
     return b;
+}
+
+Unterposition& Unterposition241(Beispiel& b, int32_t n) {
+    for (Unterposition& u : b.katalog.at(0).H.at(0).U)
+        if (u.N == n) return u;
+    throw std::logic_error("no such sub-position");
+}
+
+std::vector<Vergleichsfall> FaelleJeNummer() {
+    using sia451::Gliederungszuordnung;
+    using sia451::Position;
+    using sia451::Positionsdaten;
+    using sia451::Variablenzeile;
+    return {
+        {"Kapitel6101FehltImKatalog", 6101, 242, 0, [](Beispiel& b) { b.katalog.pop_back(); }},
+        {"Position6201FehltImKatalog", 6201, 242, 211101, [](Beispiel& b) { b.katalog[1].H[0].U[0].N = 102; }},
+        {"Position6202OhneVariablenObwohlKeinFesterText", 6202, 241, 111103,
+         [](Beispiel& b) {
+             Position(b.datei, 241, 111103, "Aussparungen");
+             Positionsdaten(b.datei, 241, 111103, "St");
+             b.katalog[0].H[0].U.push_back({103, 0, 0, 1, {}});
+         }},
+        {"Reserve6211ElterntitelNirgends", 6211, 241, 119001,
+         [](Beispiel& b) {
+             Position(b.datei, 241, 119001, "Reserve");
+             Variablenzeile(b.datei, 241, 119001, 0, 1, "Zusatzleistung");
+         }},
+        {"Reserve6221ImReinenTextast", 6221, 241, 159001,
+         [](Beispiel& b) {
+             Position(b.datei, 241, 159001, "Reserve");
+             Variablenzeile(b.datei, 241, 159001, 0, 1, "Zusatzleistung");
+             b.katalog[0].H.push_back({159, 0, {}});
+         }},
+        {"Variable6301FehltImKatalog", 6301, 241, 111102, [](Beispiel& b) { Unterposition241(b, 102).V.pop_back(); }},
+        {"Text6302WoDerKatalogKeinenNimmt", 6302, 241, 111101,
+         [](Beispiel& b) { Unterposition241(b, 101).V[0].E = 0; }},
+        {"Text6303VorDemEinfuegepunkt", 6303, 241, 111101, [](Beispiel& b) { Unterposition241(b, 101).V[0].E = 35; }},
+        {"Einfuegepunkt6304VorDemDesKatalogs", 6304, 241, 111102,
+         [](Beispiel& b) {
+             Variablenzeile(b.datei, 241, 111102, 2, 1, "", 5);
+             Unterposition241(b, 102).V.push_back({2, "", 10});
+         }},
+        {"Alternative6305ZweiVariablenEinerGruppe", 6305, 241, 111102,
+         [](Beispiel& b) {
+             Variablenzeile(b.datei, 241, 111102, 2, 1, "Dicke cm:", 11);
+             Unterposition241(b, 102).V[1].A = "D";
+             Unterposition241(b, 102).V.push_back({2, "D", 1});
+         }},
+        {"Alternative6306OhneGruppe", 6306, 241, 111102,
+         [](Beispiel& b) {
+             Variablenzeile(b.datei, 241, 111102, 2, 1, "Dicke cm:", 11, "+");
+             Unterposition241(b, 102).V.push_back({2, "", 1});
+         }},
+        {"Zuordnung6401UeberKatalogpositionen", 6401, 241, 112000,
+         [](Beispiel& b) {
+             Position(b.datei, 241, 112000, "Schalungen");
+             Gliederungszuordnung(b.datei, 241, 112000, 1).Feld("G4:6", "GEB1");
+             b.katalog[0].H.push_back({112, 0, {{0, 0, 0, 0, {}}, {101, 0, 0, 0, {}}}});
+         }},
+    };
 }
 
 }  // namespace vzk

@@ -3,6 +3,8 @@
 // tests change one thing on either side to aim at one finding.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "support/sia451_datei.h"
@@ -21,5 +23,21 @@ struct Beispiel {
 // contractor's text from line 1, column 1. In the file's language (1 to 3),
 // which the catalogue chapters carry too.
 Beispiel PassendesBeispiel(int32_t sprache = 1);
+
+// The catalogue's sub-position n of chapter 241 (main position 111).
+Unterposition& Unterposition241(Beispiel& b, int32_t n);
+
+// One change of the sample pair and the one finding of the comparison it
+// gives: its number, chapter and position.
+struct Vergleichsfall {
+    std::string name;  // a test name: letters and digits
+    int32_t nummer;
+    int32_t kapitel;
+    int32_t position;
+    std::function<void(Beispiel&)> aendere;
+};
+// A case for each number the comparison records: 6101, 6201, 6202, 6211,
+// 6221, 6301 to 6306 and 6401.
+std::vector<Vergleichsfall> FaelleJeNummer();
 
 }  // namespace vzk

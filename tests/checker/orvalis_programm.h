@@ -1,0 +1,24 @@
+// The real ORVALIS program, started as a user starts it: in a folder, with
+// arguments, without a display and without input.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace orvalis_test {
+
+// The program: beside the test program, where the build puts both, or in the
+// folder LODRIN_TEST_BIN names.
+std::string Programm();
+
+struct Ergebnis {
+    int status = -1;           // exit status; -1 when the program did not end normally
+    std::string aus, fehler;   // standard output and standard error
+    long maxRssKiB = 0;        // the most memory the program held at once
+};
+
+// Runs the program in the folder with the arguments. zusatz: further
+// environment entries (such as a display that is not there).
+Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
+                const std::vector<std::string>& zusatz = {});
+
+}  // namespace orvalis_test

@@ -1,0 +1,201 @@
+// The catalogue comparison through the real program: a generated exchange
+// file against a generated catalogue, one run per number of the comparison;
+// a folder and a container giving the same error file; the chapters of the
+// file's language under another dialog language; and hostile chapters that
+// must end in 6101 without taking the program's memory.
+#include <functional>
+#include <regex>
+
+#include "orvalis_programm.h"
+#include "orvalis_test.h"
+#include "support/vzk_beispiel.h"
+
+using namespace orvalis_test;
+
+namespace {
+
+// Number (N) and position (I) of each finding of an error file, in order.
+std::vector<std::string> Fehler(const std::string& fehlerdatei) {
+    std::vector<std::string> liste;
+    static const std::regex element("<Error [^>]*/>");
+    static const std::regex n(" N=\"([^\"]*)\""), i(" I=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(fehlerdatei.begin(), fehlerdatei.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        const std::string e = it->str();
+        std::smatch mn, mi;
+        std::regex_search(e, mn, n);
+        std::regex_search(e, mi, i);
+        liste.push_back(mn[1].str() + " " + mi[1].str());
+    }
+    return liste;
+}
+
+// The error file without the date and time of the run.
+std::string OhneZeitpunkt(std::string fehlerdatei) {
+    return std::regex_replace(fehlerdatei, std::regex("<Date>[^<]*</Date><Time>[^<]*</Time>"), "");
+}
+
+// "chapter.ppp.ppp" as the error file writes a finding without a line.
+std::string Stelle(int32_t kapitel, int32_t position) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%03d.%03d.%03d", kapitel, position / 1000, position % 1000);
+    return s;
+}
+
+class Katalogvergleich : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+        arbeit = tmp / "arbeit";
+        kat = tmp / "kat";
+        fs::create_directories(arbeit);
+        fs::create_directories(kat);
+    }
+    // Runs the program on the file against the catalogue location; answers
+    // the error file (empty when none was written).
+    std::string Pruefe(const sia451::Austauschdatei& datei, const std::string& katalog,
+                       const std::string& dialog = "de-") {
+        const std::string pfad = tmp / "lv.01s", fehler = tmp / ("fehler" + std::to_string(++laeufe) + ".xml");
+        WriteBytes(pfad, datei.Text());
+        ergebnis = Starte(arbeit, {"file=" + pfad, "dialog=" + dialog, "errorfile=" + fehler, "catalog=" + katalog});
+        EXPECT_EQ(ergebnis.status, 0) << ergebnis.fehler;
+        return fs::exists(fehler) ? ReadBytes(fehler) : std::string();
+    }
+    std::string Sammeldatei(const std::vector<vzk::Kapitel>& kapitel) {
+        const std::string pfad = tmp / "katalog.dat";
+        WriteBytes(pfad, vzk::Container(kapitel));
+        return pfad;
+    }
+    TempFolder tmp;
+    std::string arbeit, kat;
+    Ergebnis ergebnis;
+    int laeufe = 0;
+};
+
+TEST_F(Katalogvergleich, PassendesBeispielOhneFehler) {
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    vzk::SchreibeOrdner(kat, b.katalog);
+    const std::string fehlerdatei = Pruefe(b.datei, kat);
+    EXPECT_NE(fehlerdatei.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos) << fehlerdatei;
+    EXPECT_EQ(Fehler(fehlerdatei), std::vector<std::string>());
+}
+
+class JedeNummer : public Katalogvergleich, public ::testing::WithParamInterface<vzk::Vergleichsfall> {};
+
+TEST_P(JedeNummer, GenauDieserBefund) {
+    const vzk::Vergleichsfall& f = GetParam();
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    f.aendere(b);
+    vzk::SchreibeOrdner(kat, b.katalog);
+    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)),
+              std::vector<std::string>{std::to_string(f.nummer) + " " + Stelle(f.kapitel, f.position)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Katalog, JedeNummer, ::testing::ValuesIn(vzk::FaelleJeNummer()),
+                         [](const ::testing::TestParamInfo<vzk::Vergleichsfall>& info) { return info.param.name; });
+
+TEST_F(Katalogvergleich, OrdnerUndSammeldateiGebenDieselbeFehlerdatei) {
+    // Several findings at once, from changes that do not meet.
+    vzk::Beispiel b = vzk::PassendesBeispiel();
+    for (const vzk::Vergleichsfall& f : vzk::FaelleJeNummer())
+        if (f.nummer == 6201 || f.nummer == 6211 || f.nummer == 6221 || f.nummer == 6302 || f.nummer == 6401)
+            f.aendere(b);
+    vzk::SchreibeOrdner(kat, b.katalog);
+    const std::string ordner = Pruefe(b.datei, kat);
+    const std::string sammeldatei = Pruefe(b.datei, Sammeldatei(b.katalog));
+    EXPECT_EQ(Fehler(ordner).size(), 5u) << ordner;
+    EXPECT_EQ(OhneZeitpunkt(ordner), OhneZeitpunkt(sammeldatei));
+}
+
+TEST_F(Katalogvergleich, FranzoesischeDateiLaedtFranzoesischeKapitel) {
+    // The dialog is German; the file is French. The French chapter 242 lacks
+    // the position, the German one has it: only a French chapter can give the
+    // finding, whose text is in the dialog's language.
+    vzk::Beispiel fr = vzk::PassendesBeispiel(2);
+    fr.katalog[1].H[0].U[0].N = 102;
+    const vzk::Beispiel de = vzk::PassendesBeispiel(1);
+    vzk::SchreibeOrdner(kat, fr.katalog);
+    vzk::SchreibeOrdner(kat, de.katalog);
+    const std::string fehlerdatei = Pruefe(fr.datei, kat, "de-");
+    EXPECT_EQ(Fehler(fehlerdatei), std::vector<std::string>{"6201 " + Stelle(242, 211101)});
+    EXPECT_NE(fehlerdatei.find("T=\"Position im VZK nicht vorhanden\""), std::string::npos) << fehlerdatei;
+}
+
+// Hostile chapters in place of chapter 242: the run ends with 6101 for it,
+// holding far less memory than the chapter claims.
+struct Feindlich {
+    std::string name;
+    std::function<void(const std::string& ordner)> schreibe;  // into the catalogue folder
+};
+
+class FeindlichesKapitel : public Katalogvergleich, public ::testing::WithParamInterface<Feindlich> {};
+
+constexpr long kHoechstensKiB = 200 * 1024;
+
+TEST_P(FeindlichesKapitel, Endet6101) {
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    vzk::SchreibeOrdner(kat, {b.katalog[0]});
+    GetParam().schreibe(kat);
+    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Katalog, FeindlichesKapitel,
+    ::testing::Values(
+        Feindlich{"Kapiteldatei300MBDuenn",
+                  [](const std::string& ordner) {
+                      vzk::SchreibeDuenneDatei(ordner + "/N121242.nvk",
+                                               vzk::Komprimiere(vzk::PassendesBeispiel().katalog[1]),
+                                               int64_t(300) << 20);
+                  }},
+        Feindlich{"ExpansionUeberEinTebibyte",
+                  [](const std::string& ordner) {
+                      WriteBytes(ordner + "/N121242.nvk", vzk::Expansionsbombe(242, 2012, 1));
+                  }},
+        Feindlich{"HunderttausendVerschachtelteElemente",
+                  [](const std::string& ordner) {
+                      WriteBytes(ordner + "/N121242.nvk", vzk::Verschachtelt(242, 2012, 1, 100000));
+                  }}),
+    [](const ::testing::TestParamInfo<Feindlich>& info) { return info.param.name; });
+
+TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    const std::string gut = vzk::Komprimiere(b.katalog[0]);
+    const std::vector<std::string> feindlich = {
+        vzk::Expansionsbombe(242, 2012, 1),
+        vzk::Verschachtelt(242, 2012, 1, 100000),
+    };
+    for (const std::string& eintrag : feindlich) {
+        const std::string pfad = tmp / "katalog.dat";
+        WriteBytes(pfad, vzk::Container({gut, eintrag}));
+        EXPECT_EQ(Fehler(Pruefe(b.datei, pfad)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+        EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
+    }
+    // An entry that claims 300 MB, in a sparse container of that size.
+    const std::string pfad = tmp / "gross.dat";
+    vzk::SchreibeDuenneDatei(
+        pfad, gut + vzk::MitLaengenfeld(vzk::Komprimiere(b.katalog[1]), "314572800"),
+        static_cast<int64_t>(gut.size()) + 314572800);
+    EXPECT_EQ(Fehler(Pruefe(b.datei, pfad)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
+}
+
+TEST_F(Katalogvergleich, Spezialmodus) {
+    vzk::SchreibeOrdner(kat, vzk::PassendesBeispiel().katalog);
+    const std::string liste = tmp / "liste.xml";
+    Ergebnis e = Starte(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + kat});
+    EXPECT_EQ(e.status, 0) << e.fehler;
+    EXPECT_EQ(ReadBytes(liste),
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><ORVALIS><Worksections>"
+              "<Worksection N=\"241\" V=\"2012\" A=\"3\" T=\"Ortbetonbau\" Z=\"Ausgabe 2012\"/>"
+              "<Worksection N=\"242\" V=\"2012\" A=\"3\" T=\"Mauerwerk\"/></Worksections></ORVALIS>");
+    for (const std::string code : {"2", "01"}) {
+        const std::string keine = tmp / ("keine" + code + ".xml");
+        e = Starte(arbeit, {"file=*" + code, "dialog=de", "errorfile=" + keine, "catalog=" + kat});
+        EXPECT_FALSE(fs::exists(keine)) << code;
+        EXPECT_EQ(e.fehler, "") << code;  // no window, no message
+    }
+}
+
+}  // namespace
