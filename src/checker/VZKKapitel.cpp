@@ -11,7 +11,7 @@ namespace orvalis {
 namespace {
 
 // Lists of the tree count with 16-bit integers.
-constexpr size_t kMaxElemente = 32767;
+constexpr int32_t kMaxElemente = 32767;
 
 bool ImBereich(double v, int64_t minimum, int64_t maximum, int64_t& zahl) {
     if (!std::isfinite(v)) return false;
@@ -44,10 +44,11 @@ private:
 };
 
 // The direct children of the element that bear the name; false when the scan
-// went deeper than it may or the list would be longer than 32767 elements.
+// went deeper than it may or the list would be longer than 32767 elements (the
+// search stops there rather than collect them all).
 bool Kinder(mpXML& xml, const char16_t* name, const std::u16string& element, std::vector<std::u16string>& kinder) {
-    kinder = xml.SucheElemente(name, element);
-    return !xml.ZuTief() && kinder.size() <= kMaxElemente;
+    kinder = xml.SucheElemente(name, element, kMaxElemente);
+    return !xml.ZuTief() && !xml.ZuViele();
 }
 
 bool LeseKapitelbaum(mpXML& xml, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
@@ -104,10 +105,11 @@ bool LeseNachsichtig(const std::u16string& wert, int64_t minimum, int64_t maximu
     return ImBereich(plat::Val(plat::Utf16ToUtf8(wert)), minimum, maximum, zahl);
 }
 
-bool LeseKapitelXml(const std::u16string& text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
+bool LeseKapitelXml(std::u16string text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
     try {
         mpXML xml;
         xml.DocumentElement(text);
+        text = std::u16string();  // the document holds it now
         return LeseKapitelbaum(xml, kopf, baum);
     } catch (...) {
         return false;

@@ -48,7 +48,7 @@ struct VeravuvKopf {
 // their type's range; no list may hold more than 32767 elements, and the
 // elements may not be nested deeper than the scan goes. False on any failure;
 // the tree may then hold part of the chapter.
-bool LeseKapitelXml(const std::u16string& text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum);
+bool LeseKapitelXml(std::u16string text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum);
 
 // The readings of an attribute value into an integer of the range
 // [minimum, maximum], a fraction rounded half to even. Strict: the whole value

@@ -46,10 +46,10 @@ void ZeigeVeravuvschritt(Laufzustand& lauf, int32_t schritt) {
 bool Veravuvkatalog::LadeVeravuvKapitel(Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
     bool geladen = false;
     try {
-        const std::u16string text = LeseKapiteltext(lauf, kapitel, jahr, sprache);
+        std::u16string text = LeseKapiteltext(lauf, kapitel, jahr, sprache);
         if (!text.empty()) {
             ZeigeVeravuvschritt(lauf, 1);
-            geladen = LeseKapitelXml(text, Veravuvkopf, VeravuvKapitelbaum) && Veravuvkopf.N == kapitel &&
+            geladen = LeseKapitelXml(std::move(text), Veravuvkopf, VeravuvKapitelbaum) && Veravuvkopf.N == kapitel &&
                       Veravuvkopf.V == jahr && Veravuvkopf.S == sprache;
         }
     } catch (...) {

@@ -124,13 +124,15 @@ std::u16string mpXML::getAttribut(const std::u16string& Name, const std::u16stri
 }
 
 std::vector<std::u16string> mpXML::SucheElemente(const std::u16string& Elementname,
-                                                 const std::u16string& XMLString) {
+                                                 const std::u16string& XMLString, int32_t hoechstens) {
     scan_ = XMLString;
     gefunden_.clear();
     anzahl_ = 0;
     gesucht_ = Elementname;
     tiefe_ = 0;
     zuTief_ = false;
+    hoechstens_ = hoechstens;
+    zuViele_ = false;
     int32_t p = 1;
     for (;;) {
         const int32_t e = SucheElementAb(p);
@@ -146,6 +148,7 @@ int32_t mpXML::SucheElementAb(int32_t start) {
             zuTief_ = true;  // instead of exhausting the stack
             return 0;
         }
+        if (zuViele_) return 0;
         const int32_t a = InStr(start, scan_, u"<");
         if (a == 0) return 0;
         int32_t b = InStr(a + 1, scan_, u">");
@@ -184,6 +187,10 @@ void mpXML::NimmElement(int32_t a, int32_t b) {
     if (tiefe_ != 1) return;
     std::u16string element = Mid(scan_, a, b - a + 1);
     if (gesucht_.empty() || getName(element) == gesucht_) {
+        if (anzahl_ >= hoechstens_) {
+            zuViele_ = true;  // the scan stops at its next step
+            return;
+        }
         gefunden_.push_back(std::move(element));
         ++anzahl_;
     }

@@ -21,12 +21,17 @@ public:
     // (every child when the name is empty), each from its "<" to its end. The
     // scan ends, keeping what it has found, where it meets an end tag where it
     // expects a start tag (an element whose content is text).
+    // A search that would collect more than hoechstens elements stops there.
     std::vector<std::u16string> SucheElemente(const std::u16string& Elementname,
-                                              const std::u16string& XMLString);
+                                              const std::u16string& XMLString,
+                                              int32_t hoechstens = INT32_MAX);
     // True when the last search gave up because the elements were nested
     // deeper than the scan goes (kMaxTiefe levels): what it found is then no
     // sound result, unlike the ordinary stop at an end tag.
     bool ZuTief() const { return zuTief_; }
+    // True when the last search stopped because it would have collected more
+    // elements than it was allowed.
+    bool ZuViele() const { return zuViele_; }
     // How deep the scan descends.
     static constexpr int32_t kMaxTiefe = 2000;
 
@@ -60,6 +65,8 @@ private:
     std::u16string gesucht_;
     int32_t tiefe_ = 0;
     bool zuTief_ = false;
+    int32_t hoechstens_ = INT32_MAX;
+    bool zuViele_ = false;
 };
 
 }  // namespace orvalis

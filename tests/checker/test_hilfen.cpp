@@ -187,6 +187,31 @@ TEST(XML, SucheElemente) {
     std::u16string tief;
     for (int n = 0; n < 100000; ++n) tief += u"<a>";
     EXPECT_TRUE(x.SucheElemente(u"a", tief).empty());
+    EXPECT_TRUE(x.ZuTief());
+    EXPECT_EQ(x.SucheElemente(u"H", text).size(), 2u);
+    EXPECT_FALSE(x.ZuTief());
+}
+
+TEST(XML, SucheElementeHoechstens) {
+    mpXML x;
+    const std::u16string text = u"<K><H/><U/><H/><H/></K>";
+    EXPECT_EQ(x.SucheElemente(u"H", text, 3).size(), 3u);
+    EXPECT_FALSE(x.ZuViele());
+    EXPECT_EQ(x.SucheElemente(u"H", text, 2).size(), 2u);
+    EXPECT_TRUE(x.ZuViele());
+    EXPECT_EQ(x.SucheElemente(u"U", text, 1).size(), 1u);  // only elements of the name count
+    EXPECT_FALSE(x.ZuViele());
+}
+
+TEST(XML, LeerzeichenNurImStarttag) {
+    // The blank that ends a name is looked for inside the tag only: a text
+    // without blanks does not make every element read on to its end.
+    mpXML x;
+    std::u16string viele = u"<K>";
+    for (int n = 0; n < 200000; ++n) viele += u"<H><U/></H>";
+    viele += u"</K>";
+    EXPECT_EQ(x.SucheElemente(u"H", viele).size(), 200000u);
+    EXPECT_EQ(x.getName(u"<H>a b</H>"), u"H");
 }
 
 }  // namespace

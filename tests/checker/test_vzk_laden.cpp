@@ -256,7 +256,9 @@ TEST_F(Laden, Sammeldatei) {
         WriteBytes(lauf.Veravuvpfad, f.container());
         katalog.Veravuvkopf = VeravuvKopf();
         EXPECT_EQ(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1), !f.titel.empty()) << f.name;
-        if (!f.titel.empty()) EXPECT_EQ(plat::Utf16ToUtf8(katalog.Veravuvkopf.T), f.titel) << f.name;
+        if (!f.titel.empty()) {
+            EXPECT_EQ(plat::Utf16ToUtf8(katalog.Veravuvkopf.T), f.titel) << f.name;
+        }
     }
     fs::remove(lauf.Veravuvpfad);
     EXPECT_FALSE(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1));
