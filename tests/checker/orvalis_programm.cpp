@@ -1,7 +1,6 @@
 #include "orvalis_programm.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +19,13 @@ std::string Programm() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ORVALIS").string();
 }
 
-Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
-                const std::vector<std::string>& zusatz) {
+namespace {
+
+// Runs the command (its program first) in the folder.
+Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& befehl,
+                    const std::vector<std::string>& zusatz) {
     Ergebnis e;
-    const std::string prog = Programm();
+    const std::string prog = befehl.at(0);
     std::vector<std::string> env;
     for (char** p = environ; *p; ++p) {
         const std::string v = *p;
@@ -35,8 +37,7 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
     std::vector<char*> envp, argv;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {prog};
-    args.insert(args.end(), argumente.begin(), argumente.end());
+    std::vector<std::string> args = befehl;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -55,13 +56,31 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
         ::_exit(127);
     }
     int status = 0;
-    struct rusage verbrauch {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &verbrauch) == pid) {
-        if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
-        e.maxRssKiB = verbrauch.ru_maxrss;
-    }
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) e.status = WEXITSTATUS(status);
     e.aus = testutil::ReadBytes(ausPfad);
     e.fehler = testutil::ReadBytes(fehlerPfad);
+    return e;
+}
+
+}  // namespace
+
+Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
+                const std::vector<std::string>& zusatz) {
+    std::vector<std::string> befehl = {Programm()};
+    befehl.insert(befehl.end(), argumente.begin(), argumente.end());
+    return Ausfuehren(ordner, befehl, zusatz);
+}
+
+Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string>& argumente) {
+    testutil::TempFolder messung;
+    const std::string spitze = messung / "spitze";
+    const std::string programm = Programm();
+    std::vector<std::string> befehl = {
+        (std::filesystem::path(programm).parent_path() / "speicherspitze").string(), spitze, programm};
+    befehl.insert(befehl.end(), argumente.begin(), argumente.end());
+    Ergebnis e = Ausfuehren(ordner, befehl, {});
+    const std::string wert = testutil::ReadBytes(spitze);
+    if (!wert.empty()) e.maxRssKiB = std::stol(wert);
     return e;
 }
 

@@ -13,12 +13,16 @@ std::string Programm();
 struct Ergebnis {
     int status = -1;           // exit status; -1 when the program did not end normally
     std::string aus, fehler;   // standard output and standard error
-    long maxRssKiB = 0;        // the most memory the program held at once
+    long maxRssKiB = -1;       // the most memory the program held at once (StarteGemessen)
 };
 
 // Runs the program in the folder with the arguments. zusatz: further
 // environment entries (such as a display that is not there).
 Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
                 const std::vector<std::string>& zusatz = {});
+
+// The same, and the most memory the program held (through the program
+// speicherspitze beside it).
+Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string>& argumente);
 
 }  // namespace orvalis_test

@@ -4,7 +4,6 @@
 // file's language under another dialog language; and hostile chapters that
 // must end in 6101 without taking the program's memory.
 #include <functional>
-#include <regex>
 
 #include "orvalis_programm.h"
 #include "orvalis_test.h"
@@ -14,25 +13,33 @@ using namespace orvalis_test;
 
 namespace {
 
+// The value of an attribute of an element, or empty.
+std::string Attribut(const std::string& element, const std::string& name) {
+    const size_t p = element.find(" " + name + "=\"");
+    if (p == std::string::npos) return {};
+    const size_t von = p + name.size() + 3;
+    return element.substr(von, element.find('"', von) - von);
+}
+
 // Number (N) and position (I) of each finding of an error file, in order.
 std::vector<std::string> Fehler(const std::string& fehlerdatei) {
     std::vector<std::string> liste;
-    static const std::regex element("<Error [^>]*/>");
-    static const std::regex n(" N=\"([^\"]*)\""), i(" I=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(fehlerdatei.begin(), fehlerdatei.end(), element);
-         it != std::sregex_iterator(); ++it) {
-        const std::string e = it->str();
-        std::smatch mn, mi;
-        std::regex_search(e, mn, n);
-        std::regex_search(e, mi, i);
-        liste.push_back(mn[1].str() + " " + mi[1].str());
+    for (size_t p = fehlerdatei.find("<Error "); p != std::string::npos; p = fehlerdatei.find("<Error ", p + 1)) {
+        const std::string e = fehlerdatei.substr(p, fehlerdatei.find("/>", p) - p);
+        liste.push_back(Attribut(e, "N") + " " + Attribut(e, "I"));
     }
     return liste;
 }
 
 // The error file without the date and time of the run.
 std::string OhneZeitpunkt(std::string fehlerdatei) {
-    return std::regex_replace(fehlerdatei, std::regex("<Date>[^<]*</Date><Time>[^<]*</Time>"), "");
+    for (const std::string element : {"Date", "Time"}) {
+        const size_t von = fehlerdatei.find("<" + element + ">");
+        const std::string ende = "</" + element + ">";
+        const size_t bis = fehlerdatei.find(ende, von);
+        if (von != std::string::npos && bis != std::string::npos) fehlerdatei.erase(von, bis + ende.size() - von);
+    }
+    return fehlerdatei;
 }
 
 // "chapter.ppp.ppp" as the error file writes a finding without a line.
@@ -53,11 +60,14 @@ protected:
     }
     // Runs the program on the file against the catalogue location; answers
     // the error file (empty when none was written).
+    // With gemessen, ergebnis tells the most memory the program held.
     std::string Pruefe(const sia451::Austauschdatei& datei, const std::string& katalog,
-                       const std::string& dialog = "de-") {
+                       const std::string& dialog = "de-", bool gemessen = false) {
         const std::string pfad = tmp / "lv.01s", fehler = tmp / ("fehler" + std::to_string(++laeufe) + ".xml");
         WriteBytes(pfad, datei.Text());
-        ergebnis = Starte(arbeit, {"file=" + pfad, "dialog=" + dialog, "errorfile=" + fehler, "catalog=" + katalog});
+        const std::vector<std::string> argumente = {"file=" + pfad, "dialog=" + dialog, "errorfile=" + fehler,
+                                                    "catalog=" + katalog};
+        ergebnis = gemessen ? StarteGemessen(arbeit, argumente) : Starte(arbeit, argumente);
         EXPECT_EQ(ergebnis.status, 0) << ergebnis.fehler;
         return fs::exists(fehler) ? ReadBytes(fehler) : std::string();
     }
@@ -136,7 +146,8 @@ TEST_P(FeindlichesKapitel, Endet6101) {
     const vzk::Beispiel b = vzk::PassendesBeispiel();
     vzk::SchreibeOrdner(kat, {b.katalog[0]});
     GetParam().schreibe(kat);
-    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_EQ(Fehler(Pruefe(b.datei, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_GT(ergebnis.maxRssKiB, 0);
     EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
 }
 
@@ -169,7 +180,7 @@ TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
     for (const std::string& eintrag : feindlich) {
         const std::string pfad = tmp / "katalog.dat";
         WriteBytes(pfad, vzk::Container({gut, eintrag}));
-        EXPECT_EQ(Fehler(Pruefe(b.datei, pfad)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+        EXPECT_EQ(Fehler(Pruefe(b.datei, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
         EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
     }
     // An entry that claims 300 MB, in a sparse container of that size.
@@ -177,7 +188,7 @@ TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
     vzk::SchreibeDuenneDatei(
         pfad, gut + vzk::MitLaengenfeld(vzk::Komprimiere(b.katalog[1]), "314572800"),
         static_cast<int64_t>(gut.size()) + 314572800);
-    EXPECT_EQ(Fehler(Pruefe(b.datei, pfad)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_EQ(Fehler(Pruefe(b.datei, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
     EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
 }
 
