@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vzk {
@@ -75,7 +76,14 @@ std::vector<Phrase> Standardphrasen();
 // year (four digits), language, chapter (three digits), the length of the
 // whole compressed chapter and of the expanded text, zero-padded to nine.
 struct Kopf {
-    std::string signatur = "CF11";
+    // Written as a brace list in the order of the fields: {"CF12"},
+    // {"CF11", {}, {}, {}, "00000012a"}.
+    Kopf(std::string signatur = "CF11", std::optional<std::string> jahr = {},
+         std::optional<std::string> sprache = {}, std::optional<std::string> kapitel = {},
+         std::optional<std::string> laenge = {}, std::optional<std::string> entpackt = {})
+        : signatur(std::move(signatur)), jahr(std::move(jahr)), sprache(std::move(sprache)),
+          kapitel(std::move(kapitel)), laenge(std::move(laenge)), entpackt(std::move(entpackt)) {}
+    std::string signatur;
     std::optional<std::string> jahr, sprache, kapitel, laenge, entpackt;
 };
 
