@@ -105,11 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Katalog, JedeNummer, ::testing::ValuesIn(vzk::FaelleJeN
                          [](const ::testing::TestParamInfo<vzk::Vergleichsfall>& info) { return info.param.name; });
 
 TEST_F(Katalogvergleich, OrdnerUndSammeldateiGebenDieselbeFehlerdatei) {
-    // Several findings at once, from changes that do not meet.
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    for (const vzk::Vergleichsfall& f : vzk::FaelleJeNummer())
-        if (f.nummer == 6201 || f.nummer == 6211 || f.nummer == 6221 || f.nummer == 6302 || f.nummer == 6401)
-            f.aendere(b);
+    const vzk::Beispiel b = vzk::BeispielMitBefunden();
     vzk::SchreibeOrdner(kat, b.katalog);
     const std::string ordner = Pruefe(b.datei, kat);
     const std::string sammeldatei = Pruefe(b.datei, Sammeldatei(b.katalog));

@@ -105,4 +105,12 @@ std::vector<Vergleichsfall> FaelleJeNummer() {
     };
 }
 
+Beispiel BeispielMitBefunden() {
+    Beispiel b = PassendesBeispiel();
+    for (const Vergleichsfall& f : FaelleJeNummer())
+        if (f.nummer == 6201 || f.nummer == 6211 || f.nummer == 6221 || f.nummer == 6302 || f.nummer == 6401)
+            f.aendere(b);
+    return b;
+}
+
 }  // namespace vzk

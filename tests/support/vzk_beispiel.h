@@ -40,4 +40,9 @@ struct Vergleichsfall {
 // 6221, 6301 to 6306 and 6401.
 std::vector<Vergleichsfall> FaelleJeNummer();
 
+// The sample pair with the changes of five cases that do not meet: findings
+// 6201, 6211, 6221, 6302 and 6401 (for the demo, and wherever several
+// findings at once are wanted).
+Beispiel BeispielMitBefunden();
+
 }  // namespace vzk

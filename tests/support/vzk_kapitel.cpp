@@ -34,11 +34,12 @@ std::string Wurzel(const Kapitel& k) {
         {"N", std::to_string(k.nummer)}, {"V", std::to_string(k.jahr)}, {"S", std::to_string(k.sprache)},
         {"A", k.A},                      {"T", k.T},                    {"Z", k.Z}};
     std::string tag = "<Kapitel";
-    for (const auto& [name, wert] : standard) {
+    for (const auto& attribut : standard) {
+        const std::string& name = attribut.first;
         auto ersatz = std::find_if(k.wurzel.begin(), k.wurzel.end(),
                                    [&](const Kapitel::Wurzelattribut& a) { return a.name == name; });
         if (ersatz == k.wurzel.end())
-            tag += Attribut(name, wert);
+            tag += Attribut(name, attribut.second);
         else if (ersatz->text)
             tag += Attribut(name, *ersatz->text);
     }

@@ -1,0 +1,215 @@
+// Benchmark of the catalogue comparison: a run of the ORVALIS program on a
+// generated exchange file against its generated catalogue (a folder of
+// chapter files and a container), measured against the same run with an empty
+// catalogue folder, where no chapter is found; and runs with a hostile chapter
+// (a 300 MB sparse file, an expansion bomb, 100,000 nested elements) measured
+// against the run with the good chapter, with the most memory each held.
+//
+//   vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]
+//
+// It also makes the demo's sample: an exchange file and its catalogue, with
+// five planted findings of the comparison:
+//
+//   vzk_bench --beispiel DIR
+//
+// writes DIR/lv.01s, the chapter files in DIR/katalog and the container
+// DIR/katalog.dat.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench_hilfen.h"
+#include "platform/progenv.h"
+#include "support/sia451_realistisch.h"
+#include "support/vzk_beispiel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Uhr = std::chrono::steady_clock;
+
+bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
+    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+    f << inhalt;
+    return static_cast<bool>(f);
+}
+
+bool SchreibeBeispiel(const std::string& ordner, const vzk::Beispiel& b) {
+    fs::create_directories(ordner + "/katalog");
+    vzk::SchreibeOrdner(ordner + "/katalog", b.katalog);
+    return SchreibeDatei(ordner + "/lv.01s", b.datei.Text()) &&
+           SchreibeDatei(ordner + "/katalog.dat", vzk::Container(b.katalog));
+}
+
+// No 9 among the last two digits: main positions whose positions are no
+// reserve positions.
+bool OhneReserve(int32_t n) { return n / 10 % 10 != 9 && n % 10 != 9; }
+
+// Chapters of main positions, each with a title (sub-position 100) and
+// service positions 101 to 108 with a variable for the contractor's value,
+// and the catalogue that agrees with them.
+vzk::Beispiel GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
+    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
+    const vzk::Variable text{0, "", 1}, wert{1, "", 1};
+    int32_t kapitel = 210;
+    for (int32_t c = 0; c < kapitelzahl; ++c) {
+        do ++kapitel;
+        while (kapitel % 10 == 0 || !OhneReserve(kapitel) || kapitel / 100 == 9);
+        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+        vzk::Kapitel k;
+        k.nummer = kapitel;
+        k.T = "Kapitel " + std::to_string(kapitel);
+        k.Z = "Ausgabe 2012";
+        int32_t haupt = 110;
+        for (int32_t h = 0; h < hauptpositionen; ++h) {
+            do ++haupt;
+            while (!OhneReserve(haupt));
+            vzk::Hauptposition hp{haupt, 0, {{100, 0, 0, 0, {text}}}};
+            const int32_t titel = haupt * 1000 + 100;
+            sia451::Position(b.datei, kapitel, titel, "Titel");
+            sia451::Variablenzeile(b.datei, kapitel, titel, 0, 1, "Arbeiten");
+            for (int32_t u = 101; u <= 108; ++u) {
+                const int32_t p = haupt * 1000 + u;
+                sia451::Position(b.datei, kapitel, p, "Leistung");
+                sia451::Variablenzeile(b.datei, kapitel, p, 0, 1, "Leistung nach Beschrieb");
+                sia451::Variablenzeile(b.datei, kapitel, p, 1, 1, "Menge:", 10);
+                sia451::Positionsdaten(b.datei, kapitel, p, "m2");
+                hp.U.push_back({u, 0, 0, 0, {text, wert}});
+            }
+            k.H.push_back(hp);
+        }
+        b.katalog.push_back(k);
+    }
+    return b;
+}
+
+struct Messung {
+    double ms = 0;    // best wall time
+    long kib = -1;    // the most memory the program held, -1 unknown
+    int status = 0;
+};
+
+// Runs ORVALIS on the file against the catalogue; through speicherspitze
+// (beside this program, from the tests) when it is there, which tells the
+// memory the program held.
+Messung Lauf(const std::string& orvalis, const std::string& ordner, const std::string& datei,
+             const std::string& katalog, int wiederholungen) {
+    const std::string spitze = fs::read_symlink("/proc/self/exe").parent_path() / "speicherspitze";
+    const bool messen = fs::exists(spitze);
+    const std::string fehler = ordner + "/fehler.xml", wert = ordner + "/spitze";
+    Messung m;
+    m.ms = 1e300;
+    for (int w = 0; w < wiederholungen; ++w) {
+        std::error_code ec;
+        fs::remove(fehler, ec);
+        std::vector<std::string> befehl = {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler,
+                                           "catalog=" + katalog};
+        if (messen) befehl.insert(befehl.begin(), {spitze, wert});
+        const auto t0 = Uhr::now();
+        m.status = plat::StartProcess(befehl, true);
+        m.ms = std::min(m.ms, std::chrono::duration<double, std::milli>(Uhr::now() - t0).count());
+        if (messen) {
+            std::ifstream f(wert);
+            long kib = -1;
+            if (f >> kib) m.kib = std::max(m.kib, kib);
+        }
+    }
+    return m;
+}
+
+std::string Faktor(double jetzt, double davor) {
+    char b[32];
+    std::snprintf(b, sizeof b, davor > 0 ? "%.2f" : "-", jetzt / davor);
+    return b;
+}
+
+void Zeile(const char* name, const Messung& m, double massstab) {
+    char kib[32] = "-";
+    if (m.kib >= 0) std::snprintf(kib, sizeof kib, "%.1f", m.kib / 1024.0);
+    std::printf("%-34s %10.1f %8s %10s %7d\n", name, m.ms, Faktor(m.ms, massstab).c_str(), kib, m.status);
+}
+
+int Benutzung() {
+    std::cerr << "usage: vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]\n"
+                 "       vzk_bench --beispiel DIR\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (!a.empty() && a[0] == "--beispiel") {
+        if (a.size() != 2) return Benutzung();
+        if (!SchreibeBeispiel(a[1], vzk::BeispielMitBefunden())) {
+            std::cerr << "cannot write the sample into " << a[1] << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    std::string orvalis = fs::read_symlink("/proc/self/exe").parent_path() / "ORVALIS";
+    std::string ordner;
+    int wiederholungen = 3;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--orvalis" && i + 1 < a.size())
+            orvalis = a[++i];
+        else if (a[i] == "--ordner" && i + 1 < a.size())
+            ordner = a[++i];
+        else if (a[i] == "--wiederholungen" && i + 1 < a.size())
+            wiederholungen = std::max(1, std::atoi(a[++i].c_str()));
+        else
+            return Benutzung();
+    }
+    if (!fs::exists(orvalis)) {
+        std::cerr << "ORVALIS not found at " << orvalis << " (use --orvalis)\n";
+        return 1;
+    }
+    const bench::Arbeitsordner arbeitsordner(ordner, "vzk-bench");
+    ordner = arbeitsordner.Pfad();
+    if (ordner.empty()) {
+        std::cerr << "cannot make a temporary folder\n";
+        return 1;
+    }
+
+    std::printf("ORVALIS: %s\nbest of %d runs each; x: against the yardstick above it\n\n", orvalis.c_str(),
+                wiederholungen);
+    std::printf("%-34s %10s %8s %10s %7s\n", "run", "ms", "x", "peak MB", "status");
+
+    // The comparison of a large file.
+    const std::string gross = ordner + "/gross";
+    if (!SchreibeBeispiel(gross, GrossesBeispiel(30, 100))) return 1;
+    fs::create_directories(gross + "/leer");
+    const Messung leer = Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/leer", wiederholungen);
+    Zeile("30 chapters, empty catalogue", leer, 0);
+    Zeile("  against their chapter files", Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/katalog", wiederholungen),
+          leer.ms);
+    Zeile("  against their container",
+          Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/katalog.dat", wiederholungen), leer.ms);
+
+    // Hostile chapters in place of chapter 242 of the sample.
+    const std::string klein = ordner + "/klein";
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    if (!SchreibeBeispiel(klein, b)) return 1;
+    std::printf("\n");
+    const Messung gut = Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen);
+    Zeile("sample, good chapters", gut, 0);
+    const std::string kapitel = klein + "/katalog/N121242.nvk";
+    vzk::SchreibeDuenneDatei(kapitel, vzk::Komprimiere(b.katalog[1]), int64_t(300) << 20);
+    Zeile("  a 300 MB sparse chapter file", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
+          gut.ms);
+    SchreibeDatei(kapitel, vzk::Expansionsbombe(242, 2012, 1));
+    Zeile("  an expansion bomb", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
+    SchreibeDatei(kapitel, vzk::Verschachtelt(242, 2012, 1, 100000));
+    Zeile("  100,000 nested elements", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
+          gut.ms);
+    return 0;
+}
