@@ -27,28 +27,11 @@ std::string Gepolstert(int64_t zahl, int breite) {
     return puffer;
 }
 
-// The start tag of the root: the standard attributes in their order, each
-// replaced or left out as `wurzel` says, then the further ones.
+// The start tag of the root.
 std::string Wurzel(const Kapitel& k) {
-    const std::vector<std::pair<std::string, std::string>> standard = {
-        {"N", std::to_string(k.nummer)}, {"V", std::to_string(k.jahr)}, {"S", std::to_string(k.sprache)},
-        {"A", k.A},                      {"T", k.T},                    {"Z", k.Z}};
-    std::string tag = "<Kapitel";
-    for (const auto& attribut : standard) {
-        const std::string& name = attribut.first;
-        auto ersatz = std::find_if(k.wurzel.begin(), k.wurzel.end(),
-                                   [&](const Kapitel::Wurzelattribut& a) { return a.name == name; });
-        if (ersatz == k.wurzel.end())
-            tag += Attribut(name, attribut.second);
-        else if (ersatz->text)
-            tag += Attribut(name, *ersatz->text);
-    }
-    for (const Kapitel::Wurzelattribut& a : k.wurzel) {
-        const bool istStandard = std::any_of(standard.begin(), standard.end(),
-                                             [&](const auto& s) { return s.first == a.name; });
-        if (!istStandard && a.text) tag += Attribut(a.name, *a.text);
-    }
-    return tag + ">";
+    return "<Kapitel" + Attribut("N", std::to_string(k.nummer)) + Attribut("V", std::to_string(k.jahr)) +
+           Attribut("S", std::to_string(k.sprache)) + Attribut("A", k.A) + Attribut("T", k.T) +
+           Attribut("Z", k.Z) + ">";
 }
 
 std::string Texte(const Kapitel& k) { return k.texte.empty() ? "" : "<Texte>" + Ansi(k.texte) + "</Texte>"; }

@@ -32,9 +32,8 @@ struct Hauptposition {
     std::vector<Unterposition> U;
 };
 
-// A chapter. The root gets N, V, S, A, T and Z in this order; an attribute
-// whose text is set in `wurzel` is written with that text instead (an empty
-// optional leaves it out).
+// A chapter. The root gets N, V, S, A, T and Z in this order (a test that
+// needs another root edits the text of Xml).
 struct Kapitel {
     int32_t nummer = 241;
     int32_t jahr = 2012;
@@ -49,11 +48,6 @@ struct Kapitel {
     bool texteVorne = false;
     // Every element on a line of its own, indented as a person would write it.
     bool eingerueckt = false;
-    struct Wurzelattribut {
-        std::string name;
-        std::optional<std::string> text;
-    };
-    std::vector<Wurzelattribut> wurzel;  // replacements of N, V, S, A, T, Z, or further attributes
 };
 
 // The chapter's XML text without the declaration, in the ANSI code page.
