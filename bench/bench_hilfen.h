@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,38 @@ private:
     std::string pfad_;
     bool eigener_ = false;
 };
+
+// The options of the benchmarks that run the ORVALIS program: --orvalis PATH
+// (default: beside the benchmark), --ordner DIR (default: a temporary
+// folder), --wiederholungen N.
+struct Orvalisoptionen {
+    std::string orvalis = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ORVALIS").string();
+    std::string ordner;
+    int wiederholungen = 3;
+};
+
+// Reads the options; false for an option it does not know. Says so on
+// standard error, and answers false, when the program is not there either.
+inline bool LeseOrvalisoptionen(const std::vector<std::string>& a, Orvalisoptionen& o, bool& unbekannt) {
+    unbekannt = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--orvalis" && i + 1 < a.size()) {
+            o.orvalis = a[++i];
+        } else if (a[i] == "--ordner" && i + 1 < a.size()) {
+            o.ordner = a[++i];
+        } else if (a[i] == "--wiederholungen" && i + 1 < a.size()) {
+            o.wiederholungen = std::max(1, std::atoi(a[++i].c_str()));
+        } else {
+            unbekannt = true;
+            return false;
+        }
+    }
+    if (!std::filesystem::exists(o.orvalis)) {
+        std::cerr << "ORVALIS not found at " << o.orvalis << " (use --orvalis)\n";
+        return false;
+    }
+    return true;
+}
 
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

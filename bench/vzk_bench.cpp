@@ -156,23 +156,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string orvalis = fs::read_symlink("/proc/self/exe").parent_path() / "ORVALIS";
-    std::string ordner;
-    int wiederholungen = 3;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--orvalis" && i + 1 < a.size())
-            orvalis = a[++i];
-        else if (a[i] == "--ordner" && i + 1 < a.size())
-            ordner = a[++i];
-        else if (a[i] == "--wiederholungen" && i + 1 < a.size())
-            wiederholungen = std::max(1, std::atoi(a[++i].c_str()));
-        else
-            return Benutzung();
-    }
-    if (!fs::exists(orvalis)) {
-        std::cerr << "ORVALIS not found at " << orvalis << " (use --orvalis)\n";
-        return 1;
-    }
+    bench::Orvalisoptionen optionen;
+    bool unbekannt = false;
+    if (!bench::LeseOrvalisoptionen(a, optionen, unbekannt)) return unbekannt ? Benutzung() : 1;
+    const std::string orvalis = optionen.orvalis;
+    std::string ordner = optionen.ordner;
+    const int wiederholungen = optionen.wiederholungen;
     const bench::Arbeitsordner arbeitsordner(ordner, "vzk-bench");
     ordner = arbeitsordner.Pfad();
     if (ordner.empty()) {

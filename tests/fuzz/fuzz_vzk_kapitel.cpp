@@ -16,6 +16,19 @@
 
 namespace {
 
+// An input that expands to more than this is only expanded as far as finding
+// that out: a larger text adds nothing for the fuzzer and slows every run.
+// (The bound of the program itself, 64 MiB, is tested by the tests.)
+constexpr int64_t kGrenze = int64_t(1) << 20;
+
+// Whether the input, read as one chapter, expands to no more than kGrenze.
+bool Klein(const std::string& roh) {
+    size_t pos = orvalis::kKapitelkopfLaenge;
+    orvalis::Phrasen phrasen;
+    if (roh.size() < pos || !orvalis::LesePhrasen(roh, pos, phrasen)) return true;  // it fails before that
+    return orvalis::ErweiterteLaenge(std::string_view(roh).substr(pos), phrasen) <= kGrenze;
+}
+
 const std::string& KatalogOrdner() {
     static const std::string ordner = [] {
         const std::string o = fuzz::PrivateFolder() + "/kat";
@@ -69,7 +82,7 @@ void Schluessel(const std::string& roh, int32_t& kapitel, int32_t& jahr, int32_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string roh(reinterpret_cast<const char*>(data), size);
 
-    const std::string xml = orvalis::EntpackeKapitel(roh);
+    const std::string xml = orvalis::EntpackeKapitel(roh, kGrenze);
     orvalis::Veravuvkatalog kat;
     if (!xml.empty()) {
         orvalis::LeseKapitelXml(plat::Cp1252ToUtf16(xml), kat.Veravuvkopf, kat.VeravuvKapitelbaum);
@@ -80,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string zeilen;
     orvalis::KapitelKopfZurListe(zeilen, 241, 2012, roh.substr(0, 1000));
 
+    if (!Klein(roh)) return 0;
     int32_t kapitel = 0, jahr = 0, sprache = 0;
     Schluessel(roh, kapitel, jahr, sprache);
     orvalis::Laufzustand lauf;
