@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,37 +46,45 @@ private:
     bool eigener_ = false;
 };
 
-// The options of the benchmarks that run the ORVALIS program: --orvalis PATH
-// (default: beside the benchmark), --ordner DIR (default: a temporary
-// folder), --wiederholungen N.
-struct Orvalisoptionen {
+// The start of a benchmark that runs the ORVALIS program: its options
+// --orvalis PATH (default: beside the benchmark), --ordner DIR (default: a
+// temporary folder, removed at the end) and --wiederholungen N, and its
+// working folder.
+class Orvalisbench {
+public:
+    // 0 when the benchmark can run; otherwise the exit status: benutzung()'s
+    // for an option it does not know, 1 (after saying why) when the program or
+    // a working folder is missing.
+    int Beginne(const std::vector<std::string>& a, const std::string& praefix, int (*benutzung)()) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == "--orvalis" && i + 1 < a.size())
+                orvalis = a[++i];
+            else if (a[i] == "--ordner" && i + 1 < a.size())
+                ordner = a[++i];
+            else if (a[i] == "--wiederholungen" && i + 1 < a.size())
+                wiederholungen = std::max(1, std::atoi(a[++i].c_str()));
+            else
+                return benutzung();
+        }
+        if (!std::filesystem::exists(orvalis)) {
+            std::cerr << "ORVALIS not found at " << orvalis << " (use --orvalis)\n";
+            return 1;
+        }
+        arbeitsordner_ = std::make_unique<Arbeitsordner>(ordner, praefix);
+        ordner = arbeitsordner_->Pfad();
+        if (ordner.empty()) {
+            std::cerr << "cannot make a temporary folder\n";
+            return 1;
+        }
+        return 0;
+    }
     std::string orvalis = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ORVALIS").string();
     std::string ordner;
     int wiederholungen = 3;
-};
 
-// Reads the options; false for an option it does not know. Says so on
-// standard error, and answers false, when the program is not there either.
-inline bool LeseOrvalisoptionen(const std::vector<std::string>& a, Orvalisoptionen& o, bool& unbekannt) {
-    unbekannt = false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--orvalis" && i + 1 < a.size()) {
-            o.orvalis = a[++i];
-        } else if (a[i] == "--ordner" && i + 1 < a.size()) {
-            o.ordner = a[++i];
-        } else if (a[i] == "--wiederholungen" && i + 1 < a.size()) {
-            o.wiederholungen = std::max(1, std::atoi(a[++i].c_str()));
-        } else {
-            unbekannt = true;
-            return false;
-        }
-    }
-    if (!std::filesystem::exists(o.orvalis)) {
-        std::cerr << "ORVALIS not found at " << o.orvalis << " (use --orvalis)\n";
-        return false;
-    }
-    return true;
-}
+private:
+    std::unique_ptr<Arbeitsordner> arbeitsordner_;
+};
 
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

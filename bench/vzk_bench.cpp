@@ -156,18 +156,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    bench::Orvalisoptionen optionen;
-    bool unbekannt = false;
-    if (!bench::LeseOrvalisoptionen(a, optionen, unbekannt)) return unbekannt ? Benutzung() : 1;
-    const std::string orvalis = optionen.orvalis;
-    std::string ordner = optionen.ordner;
-    const int wiederholungen = optionen.wiederholungen;
-    const bench::Arbeitsordner arbeitsordner(ordner, "vzk-bench");
-    ordner = arbeitsordner.Pfad();
-    if (ordner.empty()) {
-        std::cerr << "cannot make a temporary folder\n";
-        return 1;
-    }
+    bench::Orvalisbench start;
+    if (const int rc = start.Beginne(a, "vzk-bench", Benutzung)) return rc;
+    const std::string orvalis = start.orvalis, ordner = start.ordner;
+    const int wiederholungen = start.wiederholungen;
 
     std::printf("ORVALIS: %s\nbest of %d runs each; x: against the yardstick above it\n\n", orvalis.c_str(),
                 wiederholungen);
