@@ -285,4 +285,19 @@ std::string Utf8Left(std::string_view utf8, size_t chars) {
     return std::string(utf8.substr(0, r.Pos()));
 }
 
+std::string UCase(std::string_view utf8) {
+    std::u32string u = Utf8ToUtf32(utf8);
+    for (auto& c : u) {
+        if (c >= U'a' && c <= U'z')
+            c -= 0x20;
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            c -= 0x20;
+        else if (c == 0xFF)
+            c = 0x178;
+        else if (c == 0x153 || c == 0x161 || c == 0x17E)
+            c -= 1;
+    }
+    return Utf32ToUtf8(u);
+}
+
 }  // namespace plat

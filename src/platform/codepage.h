@@ -29,4 +29,8 @@ std::string Utf32ToUtf8(std::u32string_view s);
 size_t Utf8Length(std::string_view utf8);
 std::string Utf8Left(std::string_view utf8, size_t chars);
 
+// Upper case as the original's runtime made it (UCase): ASCII and the Latin
+// letters of CP1252; every other character stays.
+std::string UCase(std::string_view utf8);
+
 }  // namespace plat

@@ -28,22 +28,6 @@ const char* const kModule = "CKoDialog";
 // The language German, the fallback of every missing text.
 constexpr CDialog::Integer kDeutsch = 1;
 
-// Upper case as the original's runtime made it: ASCII and the Latin letters.
-std::string UCase(const std::string& s) {
-    std::u32string u = plat::Utf8ToUtf32(s);
-    for (auto& c : u) {
-        if (c >= U'a' && c <= U'z')
-            c -= 0x20;
-        else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
-            c -= 0x20;
-        else if (c == 0xFF)
-            c = 0x178;
-        else if (c == 0x153 || c == 0x161 || c == 0x17E)
-            c -= 1;
-    }
-    return plat::Utf32ToUtf8(u);
-}
-
 // Closes a database or recordset that is being replaced or dropped; one that
 // is already closed (a recordset of a closed database) needs nothing more.
 template <typename H>
@@ -229,7 +213,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
                 OpenDialogDb(grndDbName, m_db->mDiaGrndDb, m_db->mDiaGrndRs);
             } else {
                 fs.at(70);
-                plat::CurrentUi().MsgBox("Dialog Datenbank" + UCase(plat::NativePath(grndDbName)) + " nicht gefunden!",
+                plat::CurrentUi().MsgBox("Dialog Datenbank" + plat::UCase(plat::NativePath(grndDbName)) + " nicht gefunden!",
                                          plat::vbCritical | plat::vbOKOnly, "");
                 return result;
             }
@@ -244,7 +228,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
                 DiaGrndDbName(def);
             } else {
                 fs.at(110);
-                plat::CurrentUi().MsgBox(UCase(plat::NativePath(def)) + " nicht gefunden!",
+                plat::CurrentUi().MsgBox(plat::UCase(plat::NativePath(def)) + " nicht gefunden!",
                                          plat::vbCritical | plat::vbOKOnly, "");
                 return result;
             }
@@ -258,7 +242,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
                 OpenDialogDb(zusDbName, m_db->mDiaZusDb, m_db->mDiaZusRs);
             } else {
                 fs.at(150);
-                plat::CurrentUi().MsgBox("Dialog Datenbank" + UCase(plat::NativePath(zusDbName)) + " nicht gefunden!",
+                plat::CurrentUi().MsgBox("Dialog Datenbank" + plat::UCase(plat::NativePath(zusDbName)) + " nicht gefunden!",
                                          plat::vbCritical | plat::vbOKOnly, "");
                 return result;
             }
@@ -273,7 +257,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
                 DiaZusDbName(def);
             } else {
                 fs.at(190);
-                plat::CurrentUi().MsgBox(UCase(plat::NativePath(def)) + " nicht gefunden!",
+                plat::CurrentUi().MsgBox(plat::UCase(plat::NativePath(def)) + " nicht gefunden!",
                                          plat::vbCritical | plat::vbOKOnly, "");
                 return result;
             }

@@ -236,4 +236,11 @@ TEST(Codepage, LengthAndLeftCountCharacters) {
     EXPECT_EQ(plat::Utf8Length("a\xC3" "b"), 3u);
 }
 
+TEST(Codepage, UCaseTakesTheLatinLettersOfTheAnsiCodePage) {
+    // a ä ÿ œ š ž ß € ÷ and a path: only letters with a capital in CP1252 change.
+    EXPECT_EQ(plat::UCase("a\xC3\xA4\xC3\xBF\xC5\x93\xC5\xA1\xC5\xBE\xC3\x9F\xE2\x82\xAC\xC3\xB7"),
+              "A\xC3\x84\xC5\xB8\xC5\x92\xC5\xA0\xC5\xBD\xC3\x9F\xE2\x82\xAC\xC3\xB7");
+    EXPECT_EQ(plat::UCase("/tmp/Stamm/kapliste.mdb"), "/TMP/STAMM/KAPLISTE.MDB");
+}
+
 }  // namespace
