@@ -1,0 +1,90 @@
+// The module Lodrin: the start procedure of Lodrin4 with its module state, the
+// tokeniser of the command line, and the file and database routines that the
+// start procedure and the installer object share.
+//
+// Traced procedures report to the error trace under the module file name
+// "lodrin"; DateiVorhanden, DateiLoeschen, DbOeffnen and DbFileUsed handle
+// their errors themselves and are not traced.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/db/dao.h"
+
+namespace lodrin {
+
+// ---------------------------------------------------------------- module state
+
+// The program directory: the first field of the command line, unchanged. Empty
+// until Main has split it off. The error report reads the same value
+// (trace::ProgrammVerzeichnis).
+std::string gProgrammVerzeichnis();
+void SetzeProgrammVerzeichnis(const std::string& verzeichnis);
+// The installation directory (the folder of the delivered files): the second
+// field, unchanged; may be empty.
+std::string gInstallationsVerzeichnis();
+void SetzeInstallationsVerzeichnis(const std::string& verzeichnis);
+// Tests: both directories empty, no scan of strtok under way, the locale's
+// decimal separator.
+void ResetModul();
+
+// ---------------------------------------------------------------- start
+
+// How a run of Main ended: the exit status of the program.
+enum Ende : int {
+    kEndeGelaufen = 0,        // the installation ran to its end
+    kEndeAbgewiesen = 1,      // a start check refused the command line
+    kEndeLaufzeitfehler = 2,  // a run-time error ended Main or one of its steps
+};
+
+// The start procedure: checks the command line (the text after the program
+// name), prepares the shared dialog-text and settings objects and the database
+// engine, and runs the installer's three steps.
+int Main(const std::string& befehlszeile);
+
+// The decimal separator of the numeric test: the user's locale unless a test
+// set another (std::nullopt restores the locale's).
+char DezimalTrenner();
+void SetzeDezimalTrenner(std::optional<char> trenner);
+
+// ---------------------------------------------------------------- small procedures
+
+// The next token of the text scanned (a non-empty text starts a scan, an empty
+// one continues it); runs of delimiters count as one. Positions are 16-bit:
+// texts of more than 32,767 characters are an overflow.
+std::string strtok(const std::string& text, const std::string& trenner);
+// The path up to and including its last separator ("\" or "/"); empty when it has none.
+std::string GetPath(const std::string& pfad);
+// The program-wide mouse pointer: hourglass, default.
+void Uhrmaus();
+void ResetMaus();
+// Workgroup file, default user "Korvo" and the workgroup password of the
+// deployment settings for the database engine, when the workgroup file exists.
+// Without an argument: "korvo.mdw" beside the program file.
+void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei = std::nullopt);
+
+// ---------------------------------------------------------------- files and databases
+
+// True when the path names a normal file (or, for a pattern as last part, when
+// its folder holds a normal file that matches); every error gives False.
+bool DateiVorhanden(const std::string& pfad);
+// True when the file was deleted; a missing, read-only or busy file gives False.
+bool DateiLoeschen(const std::string& pfad);
+// Opens a database with the workgroup password. An old database (engine error
+// 3033, or a version below 1.0) is offered to the conversion component once;
+// when that fails or leaves the database old, an error box says so and the
+// result is Nothing. Every other error is passed on to the caller.
+db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurLesen = false);
+// Hands a database to the suite's conversion component ("Kv4_1dbc.CAppDbConv");
+// not 0 when it was converted.
+int16_t DbKonvertieren(const std::string& pfad);
+// Probes a database with an exclusive open: 0 when it is free, else the
+// engine's error number (with a box when anzeigen is not 0, and always for an
+// unforeseen number).
+int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen);
+
+// The component that converts old databases.
+inline constexpr const char* kKonverterProgId = "Kv4_1dbc.CAppDbConv";
+
+}  // namespace lodrin

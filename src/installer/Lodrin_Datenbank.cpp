@@ -1,0 +1,159 @@
+// The database engine's set-up and the module's database routines: the open
+// with the workgroup password and the conversion offer for an old database,
+// the conversion component, and the probe whether a database is in use.
+//
+// The workgroup password comes from the deployment settings and goes to the
+// engine and the connect text only: it is never shown, traced or logged.
+#include "installer/Lodrin.h"
+#include "installer/Lodrin_intern.h"
+#include "platform/automation/automation.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/progenv.h"
+#include "platform/rterror.h"
+#include "platform/settings.h"
+#include "platform/vbnum.h"
+#include "suite/CDialog.h"
+#include "suite/CKoInfo.h"
+#include "trace/trace.h"
+
+namespace lodrin {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// Dialog texts of these routines.
+constexpr int32_t kTxtMussKonvertieren = 3629;   // DzText: the database must be converted
+constexpr int32_t kTxtKonvertierenFehlgeschlagen = 3631;   // DzText: the conversion failed
+constexpr int32_t kTxtFehltTeil2 = 11;           // DgText: after the path of a missing file
+constexpr int32_t kTxtFehltTeil1 = 12;           // DgText: before the path of a missing file
+constexpr int32_t kTxtInGebrauch = 13;           // DgText: the database is in use
+
+db::Database Oeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
+    return db::Engine().OpenDatabase(pfad, exklusiv, nurLesen, ";pwd=" + plat::WorkgroupPassword());
+}
+
+// The open of step 2 with the conversion case taken out: Nothing when the
+// database needs converting (3033, or a version below 1.0, which is closed
+// again); every other error goes to the caller.
+db::Database OeffnenWennNichtAlt(const std::string& pfad, bool exklusiv, bool nurLesen) {
+    db::Database d;
+    try {
+        d = Oeffnen(pfad, exklusiv, nurLesen);
+    } catch (const plat::RtError& e) {
+        if (e.number != db::errNoPermission) throw;
+        return db::Database();
+    }
+    if (plat::Val(d.Version()) < 1.0) {
+        d.Close();
+        return db::Database();
+    }
+    return d;
+}
+
+}  // namespace
+
+void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei) {
+    trace::Proc fs(kModul, "Sub iniKorvoDbEngine");
+    try {
+        fs.at(10);
+        const std::string datei = workgroupDatei ? *workgroupDatei : plat::Program().folder + "\\korvo.mdw";
+        fs.at(20);
+        if (DateiVorhanden(datei)) {
+            fs.at(30);
+            db::Engine().SetSystemDB(datei);
+            fs.at(40);
+            db::Engine().SetDefaultUser("Korvo");
+            fs.at(50);
+            db::Engine().SetDefaultPassword(plat::WorkgroupPassword());
+        }
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
+    // A path that an empty directory setting made root-relative ("\x.mdb")
+    // names nothing: it never reaches the file system root.
+    if (!pfad.empty() && pfad.front() == '\\') plat::Raise(plat::errPathNotFound);
+    db::Database d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen);
+    if (d) return d;
+
+    // The conversion is offered once per call: a database that is still old
+    // after a conversion that reported success is not offered again.
+    gKoInfo().Wbox(plat::NativePath(pfad) + kCrLf + gDialog().DzText(kTxtMussKonvertieren), "");
+    if (DbKonvertieren(pfad) != 0) {
+        d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen);
+        if (d) return d;
+    }
+    gKoInfo().EBox(gDialog().DzText(kTxtKonvertierenFehlgeschlagen), "");
+    return db::Database();
+}
+
+int16_t DbKonvertieren(const std::string& pfad) {
+    int16_t result = 0;
+    trace::Proc fs(kModul, "Function DbKonvertieren");
+    try {
+        using automation::Variant;
+        fs.at(10);
+        result = 0;
+        fs.at(20);
+        automation::ObjectRef konverter = automation::CreateObject(kKonverterProgId);
+        fs.at(30);
+        konverter->PutProperty("ProgrammVerzeichnis", Variant(gProgrammVerzeichnis()));
+        fs.at(40);
+        konverter->Call("Starten");
+        fs.at(50);
+        automation::Args a{Variant(pfad), Variant(true)};
+        result = konverter->CallRef("Datenbankwandeln", a).AsInteger();
+        fs.at(60);
+        konverter.reset();
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen) {
+    int16_t result = 0;
+    std::string fehlertext;
+    db::Database d;
+    try {
+        d = DbOeffnen(pfad, true);
+    } catch (...) {
+        const plat::RtError e = plat::ToRtError(std::current_exception());
+        result = static_cast<int16_t>(e.number);
+        fehlertext = e.description;
+    }
+    try {
+        const std::string gezeigt = plat::UCase(plat::NativePath(pfad));
+        switch (result) {
+        case 0:
+            break;
+        case db::errReserved:
+        case db::errFileInUse:
+        case db::errExclusiveElsewhere:
+            if (anzeigen != 0) gKoInfo().IBox(gezeigt + ": " + kCrLf + gDialog().DgText(kTxtInGebrauch), "");
+            break;
+        case db::errFileNotFound:
+            if (anzeigen != 0)
+                gKoInfo().EBox(gDialog().DgText(kTxtFehltTeil1) + " '" + gezeigt + "' " + gDialog().DgText(kTxtFehltTeil2),
+                               "");
+            break;
+        default:
+            gKoInfo().ErrInfo(result, 0, fehlertext, "frmLodrin  DbFileUsed()");
+            break;
+        }
+    } catch (...) {
+    }
+    if (d) {
+        try {
+            d.Close();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+}  // namespace lodrin

@@ -1,0 +1,316 @@
+// The database routines: the engine set-up with the workgroup file, DbOeffnen
+// with the password and the conversion offer (no converter, and a fake one
+// that converts, refuses or leaves the database old), and DbFileUsed against
+// a second process that holds the database.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "installer_test_env.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/rterror.h"
+
+using automation::Args;
+using automation::Dispatchable;
+using automation::Variant;
+using automation::VarType;
+using installer_test::InstallerEnv;
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+// The suite's conversion component as the installer sees it: what it was
+// given, and what it does with the database.
+class FakeKonverter : public Dispatchable {
+public:
+    enum class Art { Wandelt, Weigert, LaesstAlt };
+    struct Protokoll {
+        std::vector<std::string> aufrufe;
+    };
+    FakeKonverter(Art art, Protokoll& p) : art_(art), p_(p) {}
+    const automation::ClassInfo& Class() const override { return automation::TypeLib().Get("FakeDbConv"); }
+
+    void ProgrammVerzeichnis(const std::string& v) { p_.aufrufe.push_back("ProgrammVerzeichnis=" + v); }
+    void Starten() { p_.aufrufe.push_back("Starten"); }
+    Variant Datenbankwandeln(const std::string& pfad, bool flag) {
+        p_.aufrufe.push_back("Datenbankwandeln " + pfad + " " + (flag ? "True" : "False"));
+        switch (art_) {
+        case Art::Wandelt:
+            std::filesystem::remove(pfad);
+            MacheDatenbank(pfad, "4.0");
+            return Variant(true);
+        case Art::Weigert:
+            return Variant(int16_t(0));
+        case Art::LaesstAlt:
+            return Variant(true);
+        }
+        return Variant();
+    }
+    static void MacheDatenbank(const std::string& pfad, const std::string& version, const std::string& securedBy = "") {
+        dbfix::DbBuilder b;
+        b.Table("tblX").Col("Nr", "LONG").Row({Variant(int32_t(7))});
+        b.Password(Passwort()).Version(version);
+        if (!securedBy.empty()) b.SecuredBy(securedBy);
+        b.Write(pfad);
+    }
+    static std::string& Passwort() {
+        static std::string p;
+        return p;
+    }
+
+private:
+    Art art_;
+    Protokoll& p_;
+};
+
+void DefineFake() {
+    static const bool done = [] {
+        automation::ClassDef d("FakeDbConv");
+        auto self = [](Dispatchable& o) -> FakeKonverter& { return static_cast<FakeKonverter&>(o); };
+        d.Let("ProgrammVerzeichnis", 1, VarType::String, [self](Dispatchable& o, Args& a) {
+            self(o).ProgrammVerzeichnis(a.back().AsString());
+            return Variant();
+        });
+        d.Method("Starten", 2, VarType::Void, {}, [self](Dispatchable& o, Args&) {
+            self(o).Starten();
+            return Variant();
+        });
+        d.Method("Datenbankwandeln", 3, VarType::Variant,
+                 {{"sPfad", VarType::String, true}, {"bFrage", VarType::Boolean}},
+                 [self](Dispatchable& o, Args& a) { return self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()); });
+        automation::TypeLib().Define(std::move(d));
+        return true;
+    }();
+    (void)done;
+}
+
+// A second process that holds a database open until it is let go.
+class Halter {
+public:
+    Halter(const std::string& pfad, bool exklusiv, const std::string& passwort) {
+        int bereit[2], los[2];
+        if (::pipe(bereit) != 0 || ::pipe(los) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(bereit[0]);
+            ::close(los[1]);
+            char c = 'f';
+            try {
+                db::Database d = db::Engine().OpenDatabase(pfad, exklusiv, false, ";pwd=" + passwort);
+                c = 'r';
+                (void)!::write(bereit[1], &c, 1);
+                (void)!::read(los[0], &c, 1);   // until the test lets go
+            } catch (...) {
+                (void)!::write(bereit[1], &c, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(bereit[1]);
+        ::close(los[0]);
+        los_ = los[1];
+        char c = 0;
+        if (::read(bereit[0], &c, 1) == 1) haelt_ = c == 'r';
+        ::close(bereit[0]);
+    }
+    ~Halter() {
+        if (los_ >= 0) ::close(los_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool Haelt() const { return haelt_; }
+
+private:
+    pid_t pid_ = -1;
+    int los_ = -1;
+    bool haelt_ = false;
+};
+
+class Datenbank : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.Schreiben();
+        env_.WieNachMain();
+        FakeKonverter::Passwort() = Inst().PasswortText();
+        DefineFake();
+        pfad_ = Inst().Stamm("test.mdb");
+    }
+    lodrinfix::Installation& Inst() { return env_.Inst(); }
+    void Konverter(FakeKonverter::Art art) {
+        automation::RegisterComponent(lodrin::kKonverterProgId,
+                                      [this, art] { return std::make_shared<FakeKonverter>(art, protokoll_); });
+    }
+    std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+    std::string Grund(int nr) { return lodrinfix::GrundTexte().at(nr); }
+    static int Fehler(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const plat::RtError& e) {
+            return e.number;
+        }
+        return 0;
+    }
+    InstallerEnv env_;
+    std::string pfad_;
+    FakeKonverter::Protokoll protokoll_;
+};
+
+TEST_F(Datenbank, EngineSetUpOnlyWithTheWorkgroupFile) {
+    EXPECT_EQ(db::Engine().SystemDB(), Inst().Programm("korvo.mdw"));
+    EXPECT_EQ(db::Engine().DefaultUser(), "Korvo");
+    db::Engine().Reset();
+    lodrin::iniKorvoDbEngine(Inst().Programm("fehlt.mdw"));
+    EXPECT_EQ(db::Engine().SystemDB(), "");
+    EXPECT_EQ(db::Engine().DefaultUser(), "Admin");
+    // Without an argument: "korvo.mdw" beside the program file.
+    std::filesystem::copy_file(Inst().Programm("korvo.mdw"), Inst().Wurzel() + "/korvo.mdw");
+    lodrin::iniKorvoDbEngine();
+    EXPECT_EQ(db::Engine().SystemDB(), Inst().Wurzel() + "\\korvo.mdw");
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+TEST_F(Datenbank, OpensWithTheWorkgroupPassword) {
+    FakeKonverter::MacheDatenbank(pfad_, "4.0");
+    db::Database d = lodrin::DbOeffnen(pfad_);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d.Exclusive());
+    EXPECT_FALSE(d.ReadOnly());
+    d.Close();
+    d = lodrin::DbOeffnen(pfad_, true, true);
+    EXPECT_TRUE(d.Exclusive());
+    EXPECT_TRUE(d.ReadOnly());
+    d.Close();
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+}
+
+TEST_F(Datenbank, OtherErrorsArePassedOn) {
+    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
+    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen("\\KvLodrin.mdb"); }), 76);
+    dbfix::DbBuilder b;
+    b.Table("t").Col("a", "LONG");
+    b.Password("anders").Write(pfad_);
+    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(pfad_); }), 3031);
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+}
+
+TEST_F(Datenbank, WithoutTheConverterAnOldDatabaseGivesNoDatabase) {
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    db::Database d;
+    EXPECT_EQ(Fehler([&] { d = lodrin::DbOeffnen(pfad_); }), 0);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
+    EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbExclamation);
+    EXPECT_EQ(env_.Ui().boxes[1].style, plat::vbCritical);
+    EXPECT_EQ(env_.Ui().boxes[1].shownTitle, "KORVO");
+    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 429 lodrin : Function DbKonvertieren : Line 20"}));
+}
+
+TEST_F(Datenbank, TheConverterGetsTheProgramDirectoryAndThePath) {
+    Konverter(FakeKonverter::Art::Wandelt);
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    db::Database d = lodrin::DbOeffnen(pfad_);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d.Version(), "4.0");
+    EXPECT_EQ(protokoll_.aufrufe, (std::vector<std::string>{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
+                                                             "Datenbankwandeln " + pfad_ + " True"}));
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+TEST_F(Datenbank, ADatabaseOfAnotherWorkgroupIsConvertedToo) {
+    Konverter(FakeKonverter::Art::Wandelt);
+    dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
+    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
+    EXPECT_TRUE(lodrin::DbOeffnen(pfad_));
+    EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
+}
+
+TEST_F(Datenbank, ARefusedConversionGivesTheErrorBoxAndNoDatabase) {
+    Konverter(FakeKonverter::Art::Weigert);
+    FakeKonverter::MacheDatenbank(pfad_, "0.9");
+    EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
+    EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
+}
+
+TEST_F(Datenbank, ADatabaseStillOldAfterTheConversionIsOfferedOnce) {
+    Konverter(FakeKonverter::Art::LaesstAlt);
+    for (const char* fall : {"version", "workgroup"}) {
+        SCOPED_TRACE(fall);
+        std::filesystem::remove(pfad_);
+        if (std::string(fall) == "version") {
+            FakeKonverter::MacheDatenbank(pfad_, "0.5");
+        } else {
+            dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
+            FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
+        }
+        protokoll_.aufrufe.clear();
+        env_.Ui().boxes.clear();
+        EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
+        EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
+        EXPECT_EQ(env_.Prompts(),
+                  (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
+        std::filesystem::remove(Inst().Wurzel() + "/fremd.mdw");
+    }
+}
+
+TEST_F(Datenbank, FileUsedOfAFreeDatabaseClosesItAgain) {
+    FakeKonverter::MacheDatenbank(pfad_, "4.0");
+    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 1), 0);
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+    db::Database d = db::Engine().OpenDatabase(pfad_, true, false, ";pwd=" + Inst().PasswortText());
+    EXPECT_TRUE(d.Exclusive());
+}
+
+TEST_F(Datenbank, FileUsedOfADatabaseThatAnotherProcessHolds) {
+    FakeKonverter::MacheDatenbank(pfad_, "4.0");
+    const std::string gezeigt = plat::UCase(plat::NativePath(pfad_));
+    for (bool exklusiv : {false, true}) {
+        SCOPED_TRACE(exklusiv);
+        Halter h(pfad_, exklusiv, Inst().PasswortText());
+        ASSERT_TRUE(h.Haelt());
+        const int16_t erwartet = exklusiv ? 3356 : 3045;
+        env_.Ui().boxes.clear();
+        EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), erwartet);
+        EXPECT_TRUE(env_.Ui().boxes.empty());
+        EXPECT_EQ(lodrin::DbFileUsed(pfad_, -1), erwartet);
+        EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{gezeigt + ": " + kCrLf + Grund(13)}));
+        EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbInformation);
+        // DbOeffnen passes the same number on.
+        EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(pfad_, true); }), erwartet);
+    }
+    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 0);
+}
+
+TEST_F(Datenbank, FileUsedOfAMissingFile) {
+    const std::string fehlt = Inst().Stamm("Fehlt.mdb");
+    EXPECT_EQ(lodrin::DbFileUsed(fehlt, 0), 3024);
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+    EXPECT_EQ(lodrin::DbFileUsed(fehlt, 1), 3024);
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{Grund(12) + " '" + plat::UCase(plat::NativePath(fehlt)) +
+                                                         "' " + Grund(11)}));
+    EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbCritical);
+}
+
+TEST_F(Datenbank, FileUsedOfADamagedFileAlwaysShowsTheUnforeseenErrorBox) {
+    FakeKonverter::MacheDatenbank(pfad_, "4.0");
+    dbfix::DamageDatabase(pfad_);
+    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 3343);
+    ASSERT_EQ(env_.Ui().boxes.size(), 1u);
+    const std::string& text = env_.Ui().boxes[0].prompt;
+    EXPECT_NE(text.find("Nummer:  3343"), std::string::npos) << text;
+    EXPECT_NE(text.find("Dateiname: frmLodrin  DbFileUsed()"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Zeile:"), std::string::npos) << text;
+}
+
+TEST_F(Datenbank, FileUsedOfAnOldDatabaseIsZeroAfterTheConversionOffer) {
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 0);
+    EXPECT_EQ(env_.Prompts().size(), 2u);
+}
+
+}  // namespace

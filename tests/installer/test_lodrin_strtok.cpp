@@ -1,0 +1,123 @@
+// The tokeniser of the command line and GetPath: tables of scans and paths,
+// the process-wide scan, and the 16-bit positions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/Lodrin.h"
+#include "trace/failsafe.h"
+#include "trace/trace.h"
+
+namespace {
+
+class Strtok : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = trace::ResetDefaultForTests();
+        lodrin::ResetModul();
+    }
+    void TearDown() override {
+        lodrin::ResetModul();
+        trace::ResetDefault();
+    }
+    // The tokens of a whole scan: the first call with the text, then empty
+    // texts until the first empty token, and one call more.
+    static std::vector<std::string> Scan(const std::string& text, const std::string& trenner) {
+        std::vector<std::string> out;
+        std::string t = lodrin::strtok(text, trenner);
+        while (!t.empty()) {
+            out.push_back(t);
+            t = lodrin::strtok("", trenner);
+        }
+        EXPECT_EQ(lodrin::strtok("", trenner), "");
+        return out;
+    }
+    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    trace::Recorder rec_;
+};
+
+TEST_F(Strtok, SplitsAtRunsOfDelimiters) {
+    struct Case {
+        std::string text, trenner;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"a;b", ";", {"a", "b"}},
+        {"C:\\KORVO;D:\\Inst;2011;1", ";", {"C:\\KORVO", "D:\\Inst", "2011", "1"}},
+        {"C:\\KORVO;;D:\\Inst;2011;1", ";", {"C:\\KORVO", "D:\\Inst", "2011", "1"}},
+        {";C:\\KORVO;D:\\Inst;2011;1;", ";", {"C:\\KORVO", "D:\\Inst", "2011", "1"}},
+        {";;;", ";", {}},
+        {" a ; \"b c\" ", ";", {" a ", " \"b c\" "}},
+        {"a,b;c", ",;", {"a", "b", "c"}},
+        {"aXbxc", "x", {"aXb", "c"}},                    // case matters
+        {"\xC3\xA4\xE2\x82\xAC\xC3\xA4", "\xE2\x82\xAC", {"\xC3\xA4", "\xC3\xA4"}},   // ä€ä: characters, not bytes
+        {"a\xC3" ";b", ";", {"a\xC3", "b"}},            // a malformed byte is kept as it was
+        {"abc", "", {"abc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Scan(c.text, c.trenner), c.tokens);
+    }
+    EXPECT_TRUE(window_->shown.empty());
+}
+
+TEST_F(Strtok, OneScanPerProcessReplacedByEveryNewText) {
+    EXPECT_EQ(lodrin::strtok("a;b;c", ";"), "a");
+    EXPECT_EQ(lodrin::strtok("x;y", ";"), "x");
+    EXPECT_EQ(lodrin::strtok("", ";"), "y");
+    EXPECT_EQ(lodrin::strtok("", ";"), "");
+    EXPECT_EQ(lodrin::strtok("", ";"), "");
+}
+
+TEST_F(Strtok, ContinuingBeforeAnyScanIsAnErrorOnTheTrace) {
+    EXPECT_EQ(lodrin::strtok("", ";"), "");
+    ASSERT_EQ(window_->shown.size(), 1u);
+    EXPECT_EQ(window_->shown[0].number[0], 5);
+    EXPECT_EQ(window_->shown[0].line[0], 20);
+    EXPECT_EQ(rec_.Lines().back(), "POP 1 lodrin : Function strtok");
+}
+
+TEST_F(Strtok, PositionsAreSixteenBit) {
+    // The position after a token that ends the text is its length + 1: a
+    // token may run to character 32,766 at most.
+    const std::string lang(32766, 'a');
+    EXPECT_TRUE(lodrin::strtok(lang, ";") == lang);
+    EXPECT_TRUE(window_->shown.empty());
+    EXPECT_EQ(lodrin::strtok(lang + "a", ";"), "");
+    EXPECT_EQ(lodrin::strtok(lang + "aa", ";"), "");
+    ASSERT_EQ(window_->shown.size(), 2u);
+    EXPECT_EQ(window_->shown[0].number[0], 6);
+    EXPECT_EQ(window_->shown[0].line[0], 60);
+    EXPECT_EQ(window_->shown[1].number[0], 6);
+    EXPECT_EQ(window_->shown[1].line[0], 30);
+}
+
+TEST_F(Strtok, GetPathUpToTheLastSeparator) {
+    struct Case {
+        std::string pfad, ergebnis;
+    } cases[] = {
+        {"C:\\A\\B.txt", "C:\\A\\"},
+        {"B.txt", ""},
+        {"C:\\A\\", "C:\\A\\"},
+        {"", ""},
+        {"\\korvo.ini", "\\"},
+        {"/tmp/prog/korvo.ini", "/tmp/prog/"},       // "/" counts as a separator too
+        {"/tmp/prog\\korvo.ini", "/tmp/prog\\"},
+        {"/tmp/prog/\\korvo.ini", "/tmp/prog/\\"},
+        {"\xC3\xA4\\\xC3\xB6.mdb", "\xC3\xA4\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pfad);
+        EXPECT_EQ(lodrin::GetPath(c.pfad), c.ergebnis);
+    }
+    EXPECT_TRUE(window_->shown.empty());
+}
+
+TEST_F(Strtok, GetPathOfAnOverlongPathIsEmptyAfterAnOverflow) {
+    EXPECT_EQ(lodrin::GetPath(std::string(40000, 'a') + "\\b"), "");
+    ASSERT_EQ(window_->shown.size(), 1u);
+    EXPECT_EQ(window_->shown[0].number[0], 6);
+    EXPECT_EQ(lodrin::GetPath(std::string(30000, 'a') + "\\b"), std::string(30000, 'a') + "\\");
+}
+
+}  // namespace
