@@ -1,0 +1,56 @@
+// The installer object of Lodrin4: renews the suite's catalogue lists
+// (KvKapLstErneuern), installs the catalogue of one version year
+// (KapKopieren) and sets the suite's reorganisation flag (SetReorgFlag).
+//
+// Published through the automation layer as the creatable class "CLodrin"
+// (ProgID "Lodrin4.CLodrin"); every object has its own abort flag, info
+// window object, zip object and count of the zip object's progress events.
+//
+//     auto installer = std::make_shared<CLodrin>();
+//     installer->KvKapLstErneuern();
+//     int16_t jahr = 2012;
+//     installer->KapKopieren(jahr);
+//     installer->SetReorgFlag();
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/automation/automation.h"
+
+class CKoInfo;
+
+class CLodrin : public automation::Dispatchable {
+public:
+    CLodrin();             // Class_Initialize
+    ~CLodrin() override;   // Class_Terminate
+    CLodrin(const CLodrin&) = delete;
+    CLodrin& operator=(const CLodrin&) = delete;
+    const automation::ClassInfo& Class() const override;
+
+    // ---- the published methods
+    void KapKopieren(int16_t& pVersJahr);
+    void KvKapLstErneuern();
+    void SetReorgFlag();
+
+    // ---- handlers of the held objects' events (not published)
+    // Esc in the info window: asks whether to cancel; Yes sets the abort flag.
+    void mInfo_InfoAbbrechen();
+    // Progress of the zip object: counts the events of the object's life, shows
+    // every tenth file in the info window and hands a set abort flag back.
+    void mZip_FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize, double FilePercent,
+                         double TotalPercent, bool bFileCompleted, bool& pAbort);
+
+private:
+    friend struct CLodrinPruefzugang;   // tests look at the private state
+    // Holds another zip object (or none), moving the event connection to it.
+    void ZipHalten(automation::ObjectRef zip);
+
+    std::string mZipInfoText;
+    bool mAbbruch = false;
+    int32_t mZipStatusAnzahl = 0;
+    std::shared_ptr<CKoInfo> mInfo;
+    int mInfoCookie = 0;
+    automation::ObjectRef mZip;
+    int mZipCookie = 0;
+};

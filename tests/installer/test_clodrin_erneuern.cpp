@@ -1,0 +1,244 @@
+// The renewal of the suite's catalogue lists on fixture databases: the key
+// match of both passes, a new issue year, texts with quotes and other case,
+// Null values and Null keys, and the failures with what they leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installer/CLodrin.h"
+#include "installer_test_env.h"
+
+using automation::Variant;
+using installer_test::InstallerEnv;
+using lodrinfix::Kapitel;
+using lodrinfix::Zeile;
+
+namespace {
+
+const Variant kNull{db::kNull};
+
+class Erneuern : public ::testing::Test {
+protected:
+    lodrinfix::Installation& Inst() { return env_.Inst(); }
+    void Laufen() {
+        env_.Schreiben();
+        env_.WieNachMain();
+        env_.Rec().Clear();
+        std::make_shared<CLodrin>()->KvKapLstErneuern();
+    }
+    void NochmalLaufen() { std::make_shared<CLodrin>()->KvKapLstErneuern(); }
+    std::vector<Zeile> Katalogliste() {
+        return Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"),
+                             "SELECT * FROM tblKapliste ORDER BY Art, VKapitel, VSprache, Ausgabejahr");
+    }
+    std::vector<Zeile> Kapitelliste() {
+        return Inst().Zeilen(Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst ORDER BY Art, VKapitel, VSprache");
+    }
+    bool Arbeitskopie() { return std::filesystem::exists(Inst().Stamm("KvLodrin.mdb")); }
+    InstallerEnv env_;
+};
+
+TEST_F(Erneuern, AMatchOnAllFiveKeysOverwritesTheCopiedColumnsOnly) {
+    Inst()
+        .Stammliste({{"N", 241, 1, 2011, 2012, "Alt", {{"KapKurzBez", "alt"}, {"fldLevel", int16_t(1)},
+                                                          {"fldBemerkung", "meins"}}},
+                     {"N", 241, 2, 2011, 2012, "Vieux"},
+                     {"N", 300, 1, 2010, 2012, "Bleibt"}})
+        .Lieferliste({{"N", 241, 1, 2011, 2012, "Neu", {{"KapKurzBez", "neu"}, {"fldLevel", int16_t(3)},
+                                                          {"fldVerbKapNr", int32_t(777)}}}});
+    Laufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    auto l = Katalogliste();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0]["KapText"], Variant("Neu"));
+    EXPECT_EQ(l[0]["KapKurzBez"], Variant("neu"));
+    EXPECT_EQ(l[0]["fldLevel"].AsInteger(), 3);
+    EXPECT_EQ(l[0]["fldVerbKapNr"].AsLong(), 777);
+    EXPECT_EQ(l[0]["fldBemerkung"], Variant("meins"));   // not a copied column
+    EXPECT_EQ(l[1]["KapText"], Variant("Vieux"));         // another language: untouched
+    EXPECT_EQ(l[2]["KapText"], Variant("Bleibt"));        // not delivered: untouched
+    EXPECT_FALSE(Arbeitskopie());
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+}
+
+TEST_F(Erneuern, ANewIssueYearIsANewCatalogueRowButTheSameChapterRow) {
+    Inst()
+        .Stammliste({{"N", 241, 1, 2011, 2012, "Ausgabe 2011"}})
+        .Stammkapitel({{"N", 241, 1, 2011, 2012, "Ausgabe 2011", {{"fldGrpBez", "G alt"}, {"fldInstalliert", true}}}})
+        .Lieferliste({{"N", 241, 1, 2012, 2012, "Ausgabe 2012"}})
+        .Lieferkapitel({{"N", 241, 1, 2012, 2012, "Ausgabe 2012", {{"fldGrpBez", "G neu"}, {"fldVerbBez", kNull}}}});
+    Laufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    auto l = Katalogliste();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0]["Ausgabejahr"].AsInteger(), 2011);
+    EXPECT_EQ(l[0]["KapText"], Variant("Ausgabe 2011"));
+    EXPECT_EQ(l[1]["Ausgabejahr"].AsInteger(), 2012);
+    EXPECT_EQ(l[1]["KapText"], Variant("Ausgabe 2012"));
+    EXPECT_EQ(l[1]["fldBemerkung"], Variant(db::kNull));   // an added row: the table's default (none here)
+    auto k = Kapitelliste();
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0]["Ausgabejahr"].AsInteger(), 2012);
+    EXPECT_EQ(k[0]["KapText"], Variant("Ausgabe 2012"));
+    EXPECT_EQ(k[0]["fldGrpBez"], Variant("G neu"));
+    EXPECT_TRUE(k[0]["fldVerbBez"].IsNull());            // a Null value is copied as Null
+    EXPECT_EQ(k[0]["fldInstalliert"].AsInteger(), -1);   // not a copied column
+}
+
+TEST_F(Erneuern, TextKeysMatchRegardlessOfCaseAndQuotesAreJustText) {
+    Inst()
+        .Stammliste({{"L'x", 5, 1, 2011, 2012, "Alt"}, {"n", 7, 1, 2011, 2012, "Alt"}})
+        .Stammkapitel({{"L'x", 5, 1, 2011, 2012, "Alt"}})
+        .Lieferliste({{"L'x", 5, 1, 2011, 2012, "Neu"}, {"N", 7, 1, 2011, 2012, "Neu"},
+                      {"x' OR 1=1", 5, 1, 2011, 2012, "Dazu"}})
+        .Lieferkapitel({{"l'X", 5, 1, 2011, 2012, "Neu"}});
+    Laufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    auto l = Katalogliste();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0]["Art"], Variant("L'x"));
+    EXPECT_EQ(l[0]["KapText"], Variant("Neu"));
+    EXPECT_EQ(l[1]["Art"], Variant("n"));   // the keys of an existing row stay as they were
+    EXPECT_EQ(l[1]["KapText"], Variant("Neu"));
+    EXPECT_EQ(l[2]["Art"], Variant("x' OR 1=1"));
+    auto k = Kapitelliste();
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0]["KapText"], Variant("Neu"));
+}
+
+TEST_F(Erneuern, TwoDeliveredRowsWithTheSameKeysApplyInTurn) {
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "erste"}, {"N", 1, 1, 2011, 2012, "zweite"}});
+    Laufen();
+    auto l = Katalogliste();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]["KapText"], Variant("zweite"));
+}
+
+TEST_F(Erneuern, OfTwoMatchingRowsOnlyTheFirstIsUpdated) {
+    Inst()
+        .Stammliste({{"N", 1, 1, 2011, 2012, "eins"}, {"N", 1, 1, 2011, 2012, "zwei"}})
+        .Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    Laufen();
+    auto l = Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0]["KapText"], Variant("neu"));
+    EXPECT_EQ(l[1]["KapText"], Variant("zwei"));
+}
+
+TEST_F(Erneuern, ARowWithANullKeyIsAddedOnlyOnce) {
+    const std::vector<Kapitel> lieferung{{kNull, 9, 1, 2011, 2012, "ohne Art"}, {"N", kNull, 1, kNull, 2012, "halb"}};
+    Inst().Lieferliste(lieferung).Lieferkapitel(lieferung);
+    Laufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    const auto ersteKatalog = Katalogliste();
+    const auto ersteKapitel = Kapitelliste();
+    EXPECT_EQ(ersteKatalog.size(), 2u);
+    EXPECT_EQ(ersteKapitel.size(), 2u);
+    NochmalLaufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    EXPECT_EQ(Katalogliste(), ersteKatalog);
+    EXPECT_EQ(Kapitelliste(), ersteKapitel);
+}
+
+TEST_F(Erneuern, AnEmptyDeliveredCatalogueListStillRenewsTheChapterList) {
+    Inst().Stammliste({{"N", 1, 1, 2011, 2012, "alt"}}).Lieferkapitel({{"N", 1, 1, 2011, 2012, "neu"}});
+    Laufen();
+    EXPECT_TRUE(env_.Errors().empty());
+    EXPECT_EQ(Katalogliste()[0]["KapText"], Variant("alt"));
+    EXPECT_EQ(Kapitelliste()[0]["KapText"], Variant("neu"));
+}
+
+TEST_F(Erneuern, AMissingChapterListEndsAfterTheFirstPass) {
+    Inst()
+        .Stammkapitel(std::nullopt)
+        .Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}})
+        .Lieferkapitel({{"N", 1, 1, 2011, 2012, "neu"}});
+    Laufen();
+    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3024 CLodrin : Sub KvKapLstErneuern : Line 170"}));
+    ASSERT_EQ(env_.Window().shown.size(), 1u);
+    EXPECT_EQ(Katalogliste().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(Inst().Stamm("kapliz.mdb")));
+    EXPECT_TRUE(Arbeitskopie());
+    EXPECT_TRUE(env_.Ui().boxes.empty());
+}
+
+TEST(ErneuernFehler, FailuresBeforeAndDuringThePasses) {
+    struct Case {
+        std::string name;
+        std::function<void(lodrinfix::Installation&)> beschreibung;
+        std::string fehler;
+        bool arbeitskopie;
+    } cases[] = {
+        {"no delivery", [](auto& i) { i.OhneLieferung(); }, "ERROR 53 CLodrin : Sub KvKapLstErneuern : Line 20", false},
+        {"no catalogue list", [](auto& i) { i.Stammliste(std::nullopt); },
+         "ERROR 3024 CLodrin : Sub KvKapLstErneuern : Line 50", true},
+        {"delivery without its catalogue table", [](auto& i) { i.Lieferliste(std::nullopt); },
+         "ERROR 3078 CLodrin : Sub KvKapLstErneuern : Line 60", true},
+        {"delivery without its chapter table", [](auto& i) { i.Lieferkapitel(std::nullopt); },
+         "ERROR 3078 CLodrin : Sub KvKapLstErneuern : Line 180", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerEnv env;
+        c.beschreibung(env.Inst());
+        env.Schreiben();
+        env.WieNachMain();
+        env.Rec().Clear();
+        std::make_shared<CLodrin>()->KvKapLstErneuern();
+        EXPECT_EQ(env.Errors(), (std::vector<std::string>{c.fehler}));
+        EXPECT_EQ(std::filesystem::exists(env.Inst().Stamm("KvLodrin.mdb")), c.arbeitskopie);
+    }
+}
+
+TEST_F(Erneuern, AFailingRowKeepsTheRowsBeforeIt) {
+    // A text too long for the target column fails the second delivered row.
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "gut"},
+                        {"N", 2, 1, 2011, 2012, "zu lang", {{"KapKurzBez", std::string(80, 'x')}}},
+                        {"N", 3, 1, 2011, 2012, "nie"}});
+    Laufen();
+    ASSERT_EQ(env_.Errors().size(), 1u);
+    EXPECT_NE(env_.Errors()[0].find("Line 110"), std::string::npos) << env_.Errors()[0];
+    auto l = Katalogliste();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]["KapText"], Variant("gut"));
+    EXPECT_TRUE(Arbeitskopie());
+}
+
+TEST_F(Erneuern, ADeliveredReadOnlyListIsCopiedWritable) {
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Schreiben();
+    std::filesystem::permissions(Inst().Lieferung("KvKaplst.mdb"), std::filesystem::perms::owner_read |
+                                                                         std::filesystem::perms::group_read);
+    // A working copy left by a failed run is replaced.
+    std::filesystem::copy_file(Inst().Stamm("Kapliste.mdb"), Inst().Stamm("KvLodrin.mdb"));
+    env_.WieNachMain();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_TRUE(env_.Errors().empty());
+    EXPECT_EQ(Katalogliste().size(), 1u);
+    EXPECT_FALSE(Arbeitskopie());
+}
+
+TEST_F(Erneuern, AnEmptyMasterDataSettingTouchesNothingAtTheRoot) {
+    Inst().Einstellung("StammPfad", "").Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Schreiben();
+    env_.WieNachMain();
+    EXPECT_EQ(gKorIni().gStammDir(), "");
+    env_.Rec().Clear();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 76 CLodrin : Sub KvKapLstErneuern : Line 20"}));
+    EXPECT_FALSE(std::filesystem::exists("/KvLodrin.mdb"));
+    EXPECT_FALSE(std::filesystem::exists("/KvKaplst.mdb"));
+}
+
+TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Schreiben();
+    env_.WieNachMain();
+    lodrin::SetzeInstallationsVerzeichnis("");
+    env_.Rec().Clear();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 76 CLodrin : Sub KvKapLstErneuern : Line 20"}));
+    EXPECT_FALSE(Arbeitskopie());
+}
+
+}  // namespace
