@@ -1,8 +1,15 @@
-// Lodrin4's start procedure comes with the catalogue installation; until then the
-// program only says so, and fails, so that nobody takes a run for an installation.
-#include <cstdio>
+// Lodrin4: installs the catalogues of one version year for KORVO. Everything
+// is in the library; this only hands over the command line.
+#include <string>
 
-int main() {
-    std::fputs("Lodrin4: the catalogue installation is not part of this build yet.\n", stderr);
-    return 1;
+#include "installer/Programmstart.h"
+
+int main(int argc, char** argv) {
+    // The arguments joined with single blanks: the text after the program name.
+    std::string befehlszeile;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) befehlszeile += ' ';
+        befehlszeile += argv[i] ? argv[i] : "";
+    }
+    return lodrin::Programmstart(befehlszeile);
 }

@@ -1,0 +1,125 @@
+// Main, the start procedure: the four fields of the command line and their
+// checks, the shared objects and the database engine, then the installer's
+// three steps in their fixed order.
+#include <memory>
+
+#include "installer/CLodrin.h"
+#include "installer/Lodrin.h"
+#include "installer/Lodrin_intern.h"
+#include "platform/files.h"
+#include "platform/rterror.h"
+#include "platform/ui.h"
+#include "platform/vbnum.h"
+#include "suite/CDialog.h"
+#include "suite/CKorIni.h"
+#include "trace/failsafe.h"
+#include "trace/trace.h"
+
+namespace lodrin {
+
+namespace {
+
+const char* const kLabel = "Sub Main";
+
+// Counts the run-time errors reported to the error trace while it lives: a
+// step that meets one ends there and the run goes on, but the run did not
+// install what it was asked to.
+class Fehlerzaehler {
+public:
+    Fehlerzaehler() : trace_(&trace::Default()) {
+        id_ = trace_->AddObserver([this](const trace::TraceEvent& e) {
+            if (e.kind == trace::TraceEvent::Error) ++anzahl_;
+        });
+    }
+    ~Fehlerzaehler() { trace_->RemoveObserver(id_); }
+    Fehlerzaehler(const Fehlerzaehler&) = delete;
+    Fehlerzaehler& operator=(const Fehlerzaehler&) = delete;
+    int Anzahl() const { return anzahl_; }
+
+private:
+    trace::Trace* trace_;
+    int id_ = 0;
+    int anzahl_ = 0;
+};
+
+// The plain box of the checks: OK alone, the program's own title.
+void Meldung(const std::string& text, int stil = plat::vbOKOnly) { plat::CurrentUi().MsgBox(text, stil, ""); }
+
+}  // namespace
+
+namespace intern {
+bool IstZahlfeld(const std::string& feld) { return plat::IsNumeric(feld, DezimalTrenner()); }
+int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalTrenner()); }
+}  // namespace intern
+
+int Main(const std::string& befehlszeile) {
+    Fehlerzaehler fehler;
+    std::shared_ptr<CLodrin> installer;
+    // Entry and exit are reported by hand: a refused start ends the program at
+    // once, without its exit on the error trace and with the hourglass left.
+    trace::fsPUSH(kModul, kLabel);
+    int32_t zeile = 0;
+    try {
+        zeile = 10;
+        Uhrmaus();
+        zeile = 20;
+        if (befehlszeile.empty()) {
+            Meldung("Veravuv Instalation kann nur mit den Parametern Programmverzeichnis, "
+                    "Installationsverzeichnis und Versionsjahr",
+                    plat::vbOKOnly | plat::vbInformation);
+            return kEndeAbgewiesen;
+        }
+        zeile = 30;
+        SetzeProgrammVerzeichnis(strtok(befehlszeile, ";"));
+        zeile = 40;
+        SetzeInstallationsVerzeichnis(strtok("", ";"));
+        zeile = 50;
+        std::string feld = strtok("", ";");
+        if (!intern::IstZahlfeld(feld)) {
+            Meldung("Versionsjahr ist falsch");
+            return kEndeAbgewiesen;
+        }
+        zeile = 60;
+        int16_t versionsjahr = intern::Zahlfeld(feld);
+        zeile = 70;
+        feld = strtok("", ";");
+        if (!intern::IstZahlfeld(feld)) {
+            Meldung("Sprache ist falsch");
+            return kEndeAbgewiesen;
+        }
+        zeile = 80;
+        gDialog().gDSprache(intern::Zahlfeld(feld));
+        zeile = 90;
+        const std::string programm = gProgrammVerzeichnis();
+        if (!DateiVorhanden(programm + "\\korvo.ini")) {
+            Meldung(plat::NativePath(programm + "\\korvo.ini") + " nicht gefunden!");
+            return kEndeAbgewiesen;
+        }
+        zeile = 100;
+        gDialog().DiaGrndDbName(programm + "\\ko_grund.mdb");
+        zeile = 110;
+        gDialog().DiaZusDbName(programm + "\\ko_korvo.mdb");
+        zeile = 120;
+        gKorIni().KoGlbProgrammVerzeichnis(programm);
+        zeile = 130;
+        iniKorvoDbEngine(programm + "\\korvo.mdw");
+        zeile = 140;
+        installer = std::make_shared<CLodrin>();
+        zeile = 150;
+        installer->KvKapLstErneuern();
+        zeile = 160;
+        installer->KapKopieren(versionsjahr);
+        zeile = 170;
+        installer->SetReorgFlag();
+        zeile = 180;
+        ResetMaus();
+    } catch (...) {
+        plat::Err().Set(plat::ToRtError(std::current_exception()), zeile);
+        trace::fsERROR(kModul, kLabel);
+    }
+    trace::fsPOP(kModul, kLabel);
+    installer.reset();
+    return fehler.Anzahl() > 0 ? kEndeLaufzeitfehler : kEndeGelaufen;
+}
+
+}  // namespace lodrin

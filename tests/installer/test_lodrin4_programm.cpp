@@ -1,0 +1,190 @@
+// The real program Lodrin4, started as a user starts it, without a display:
+// boxes go to standard error. The program file is copied into the fixture,
+// so that its deployment settings and trace settings lie beside it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "support/lodrin_installation.h"
+#include "support/test_files.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Gebaut() {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    if (bin && *bin) return std::string(bin) + "/Lodrin4";
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
+}
+
+struct Lauf {
+    int status = -1;
+    std::string aus, fehler;
+};
+
+// Runs a program with an argument vector, no display and no input; the
+// outputs go to files of `ausgaben`.
+Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
+    Lauf l;
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        const std::string v = *p;
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    std::vector<char*> envp, args;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> a = argv;
+    for (auto& v : a) args.push_back(v.data());
+    args.push_back(nullptr);
+    const std::string aus = ausgaben + "/stdout", fehler = ausgaben + "/stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || ::chdir(ausgaben.c_str()) != 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) l.status = WEXITSTATUS(status);
+    l.aus = testutil::ReadBytes(aus);
+    l.fehler = testutil::ReadBytes(fehler);
+    return l;
+}
+
+// The sqlite3 shell's answer to a query on a database file.
+std::string Sqlite(const std::string& datenbank, const std::string& sql, const std::string& ausgaben) {
+    Lauf l = Starte({"/usr/bin/sqlite3", "-readonly", datenbank, sql}, ausgaben);
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    return l.aus;
+}
+
+class Programm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+        fs::create_directories(Bin());
+        fs::create_directories(Ausgaben());
+        fs::copy_file(Gebaut(), Bin() + "/Lodrin4");
+        fs::permissions(Bin() + "/Lodrin4", fs::perms::owner_all);
+    }
+    std::string Bin() { return inst_.Wurzel() + "/bin"; }
+    std::string Ausgaben() { return inst_.Wurzel() + "/ausgaben"; }
+    void Schreiben() {
+        inst_.Schreiben();
+        inst_.SchreibeDeployment(Bin());
+    }
+    Lauf Lodrin4(const std::vector<std::string>& argumente) {
+        std::vector<std::string> argv{Bin() + "/Lodrin4"};
+        argv.insert(argv.end(), argumente.begin(), argumente.end());
+        return Starte(argv, Ausgaben());
+    }
+    std::string Sql(const std::string& datenbank, const std::string& sql) { return Sqlite(datenbank, sql, Ausgaben()); }
+    lodrinfix::Installation inst_;
+};
+
+TEST_F(Programm, EachRefusedStartShowsItsBoxAndExitsWithOne) {
+    Schreiben();
+    const std::string p = inst_.Programm(), i = inst_.Lieferung();
+    struct Case {
+        std::vector<std::string> argumente;
+        std::string box;
+    } cases[] = {
+        {{}, "Veravuv Instalation kann nur mit den Parametern Programmverzeichnis, Installationsverzeichnis und "
+             "Versionsjahr"},
+        {{p + ";" + i + ";zwölf;1"}, "Versionsjahr ist falsch"},
+        {{p + ";" + i + ";2012;deutsch"}, "Sprache ist falsch"},
+        {{i + ";" + i + ";2012;1"}, i + "/korvo.ini nicht gefunden!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const Lauf l = Lodrin4(c.argumente);
+        EXPECT_EQ(l.status, 1);
+        EXPECT_EQ(l.fehler, "[Lodrin4] " + c.box + "\n  [OK]\n  -> OK\n");
+        EXPECT_EQ(l.aus, "");
+    }
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT count(*) FROM tblReorg"), "0\n");
+}
+
+TEST_F(Programm, ArgumentsAreJoinedWithBlanks) {
+    // A program directory with a blank, given as two arguments.
+    const Lauf l = Lodrin4({inst_.Wurzel() + "/mein", "prog;x;2012;1"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_NE(l.fehler.find(inst_.Wurzel() + "/mein prog/korvo.ini nicht gefunden!"), std::string::npos) << l.fehler;
+}
+
+TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
+    inst_.Stammliste({{"N", 241, 1, 2011, 2012, "Alt"}, {"N", 300, 1, 2011, 2012, "Bleibt"}})
+        .Stammkapitel({{"N", 241, 1, 2011, 2012, "Alt"}})
+        .Reorg({false, false})
+        .Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}})
+        .Lieferkapitel({{"N", 241, 1, 2012, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.fehler, "");
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
+    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"),
+                  "SELECT Art, VKapitel, VSprache, Ausgabejahr, KapText FROM tblKapliste ORDER BY VKapitel"),
+              "L'x|5|2|2012|Dazu\nN|241|1|2011|Neu\nN|300|1|2011|Bleibt\n");
+    EXPECT_EQ(Sql(inst_.Stamm("kapliz.mdb"), "SELECT Art, VKapitel, Ausgabejahr, KapText FROM tblGesamtKapLst "
+                                             "ORDER BY VKapitel"),
+              "L'x|5|2012|Dazu\nN|241|2012|Neu\n");
+    EXPECT_FALSE(fs::exists(inst_.Stamm("KvLodrin.mdb")));
+}
+
+TEST_F(Programm, AFailedStepExitsWithTwoAndTheReportGoesToStandardError) {
+    inst_.Stammkapitel(std::nullopt).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2);
+    EXPECT_NE(l.fehler.find("Sub KvKapLstErneuern"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.fehler.find("3024"), std::string::npos) << l.fehler;
+    // The later steps ran all the same.
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
+    inst_.Passwort("Qz7#w").Stammkapitel(std::nullopt).Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    Schreiben();
+    // Every trace output switched on: the capture file, the report file, the circular log.
+    testutil::WriteBytes(Bin() + "/FSCLIENT.INI",
+                         "[Log File]\r\nCircularLog=1\r\n[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n");
+    std::vector<Lauf> laeufe;
+    laeufe.push_back(Lodrin4({inst_.Befehlszeile(2012, 1)}));   // a failed step: a report
+    fs::copy_file(inst_.Stamm("KvKaplst.mdb"), inst_.Stamm("kapliz.mdb"));
+    laeufe.push_back(Lodrin4({inst_.Befehlszeile(2012, 1)}));   // a chapter list without its table
+    laeufe.push_back(Lodrin4({inst_.Befehlszeile(70000, 1)}));  // a run-time error of Main
+    laeufe.push_back(Lodrin4({inst_.Programm() + ";x;y;z"}));
+    EXPECT_EQ(laeufe[0].status, 2);
+    const std::string pw = inst_.PasswortText();
+    for (const auto& l : laeufe) {
+        EXPECT_EQ(l.aus.find(pw), std::string::npos);
+        EXPECT_EQ(l.fehler.find(pw), std::string::npos);
+    }
+    size_t dateien = 0;
+    for (const auto& e : fs::recursive_directory_iterator(inst_.Wurzel())) {
+        if (!e.is_regular_file() || e.path().filename() == "lodrin4.deploy") continue;
+        ++dateien;
+        EXPECT_EQ(testutil::ReadBytes(e.path()).find(pw), std::string::npos) << e.path();
+    }
+    EXPECT_TRUE(fs::exists(Bin() + "/error.log"));
+    EXPECT_GT(dateien, 10u);
+}
+
+}  // namespace
