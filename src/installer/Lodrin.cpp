@@ -44,24 +44,20 @@ void ResetModul() {
     intern::ResetStrtok();
 }
 
-void Uhrmaus() {
-    trace::Proc fs(kModul, "Sub Uhrmaus");
+namespace {
+// The body of Uhrmaus and ResetMaus: one pointer for the whole program.
+void Mauszeiger(const char* label, int zeiger) {
+    trace::Proc fs(kModul, label);
     try {
         fs.at(10);
-        plat::CurrentUi().SetMousePointer(plat::vbHourglass);
+        plat::CurrentUi().SetMousePointer(zeiger);
     } catch (...) {
         fs.fail();
     }
 }
+}  // namespace
 
-void ResetMaus() {
-    trace::Proc fs(kModul, "Sub ResetMaus");
-    try {
-        fs.at(10);
-        plat::CurrentUi().SetMousePointer(plat::vbDefault);
-    } catch (...) {
-        fs.fail();
-    }
-}
+void Uhrmaus() { Mauszeiger("Sub Uhrmaus", plat::vbHourglass); }
+void ResetMaus() { Mauszeiger("Sub ResetMaus", plat::vbDefault); }
 
 }  // namespace lodrin

@@ -167,9 +167,9 @@ TEST_F(Datenbank, EngineSetUpOnlyWithTheWorkgroupFile) {
     EXPECT_EQ(db::Engine().SystemDB(), "");
     EXPECT_EQ(db::Engine().DefaultUser(), "Admin");
     // Without an argument: "korvo.mdw" beside the program file.
-    std::filesystem::copy_file(Inst().Programm("korvo.mdw"), Inst().Wurzel() + "/korvo.mdw");
+    std::filesystem::copy_file(Inst().Programm("korvo.mdw"), env_.ProgramFolder() + "/korvo.mdw");
     lodrin::iniKorvoDbEngine();
-    EXPECT_EQ(db::Engine().SystemDB(), Inst().Wurzel() + "\\korvo.mdw");
+    EXPECT_EQ(db::Engine().SystemDB(), env_.ProgramFolder() + "\\korvo.mdw");
     EXPECT_TRUE(env_.Errors().empty());
 }
 

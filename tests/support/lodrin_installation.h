@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/dao.h"
@@ -33,6 +34,11 @@ using Zeile = std::map<std::string, Variant>;
 // One row of a catalogue or chapter list: the keys and the chapter text;
 // further columns by name (others take the fixture's value for the column).
 struct Kapitel {
+    Kapitel(Variant art, Variant vkapitel, Variant vsprache, Variant ausgabejahr, Variant versionsjahr,
+            Variant kapText, Zeile weitere = {})
+        : art(std::move(art)), vkapitel(std::move(vkapitel)), vsprache(std::move(vsprache)),
+          ausgabejahr(std::move(ausgabejahr)), versionsjahr(std::move(versionsjahr)), kapText(std::move(kapText)),
+          weitere(std::move(weitere)) {}
     Variant art, vkapitel, vsprache, ausgabejahr, versionsjahr;
     Variant kapText;
     Zeile weitere;
