@@ -17,7 +17,7 @@ bool DateiVorhanden(const std::string& pfad) {
         // The folder itself must be listed (folders included) ...
         if (plat::Files().List(ordner, plat::attrDirectory).empty()) return false;
         // ... and the path must list as a normal file: no folder, no hidden file.
-        return !plat::Files().List(pfad, plat::attrNormal).empty();
+        return plat::Listed(pfad);
     } catch (...) {
         return false;
     }

@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "support/error_of.h"
 
 using automation::Args;
 using automation::Dispatchable;
@@ -146,14 +147,6 @@ protected:
     }
     std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
     std::string Grund(int nr) { return lodrinfix::GrundTexte().at(nr); }
-    static int Fehler(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const plat::RtError& e) {
-            return e.number;
-        }
-        return 0;
-    }
     InstallerEnv env_;
     std::string pfad_;
     FakeKonverter::Protokoll protokoll_;
@@ -188,19 +181,19 @@ TEST_F(Datenbank, OpensWithTheWorkgroupPassword) {
 }
 
 TEST_F(Datenbank, OtherErrorsArePassedOn) {
-    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
-    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen("\\KvLodrin.mdb"); }), 76);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen("\\KvLodrin.mdb"); }), 76);
     dbfix::DbBuilder b;
     b.Table("t").Col("a", "LONG");
     b.Password("anders").Write(pfad_);
-    EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(pfad_); }), 3031);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_); }), 3031);
     EXPECT_TRUE(env_.Ui().boxes.empty());
 }
 
 TEST_F(Datenbank, WithoutTheConverterAnOldDatabaseGivesNoDatabase) {
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
     db::Database d;
-    EXPECT_EQ(Fehler([&] { d = lodrin::DbOeffnen(pfad_); }), 0);
+    EXPECT_EQ(testutil::ErrorOf([&] { d = lodrin::DbOeffnen(pfad_); }), 0);
     EXPECT_FALSE(d);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
     EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbExclamation);
@@ -281,7 +274,7 @@ TEST_F(Datenbank, FileUsedOfADatabaseThatAnotherProcessHolds) {
         EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{gezeigt + ": " + kCrLf + Grund(13)}));
         EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbInformation);
         // DbOeffnen passes the same number on.
-        EXPECT_EQ(Fehler([&] { lodrin::DbOeffnen(pfad_, true); }), erwartet);
+        EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_, true); }), erwartet);
     }
     EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 0);
 }
