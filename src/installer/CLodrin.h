@@ -33,7 +33,10 @@ public:
     void KvKapLstErneuern();
     void SetReorgFlag();
 
-    // ---- handlers of the held objects' events (not published)
+private:
+    friend struct CLodrinPruefzugang;   // tests look at the private state and call the handlers
+
+    // ---- handlers of the held objects' events
     // Esc in the info window: asks whether to cancel; Yes sets the abort flag.
     void mInfo_InfoAbbrechen();
     // Progress of the zip object: counts the events of the object's life, shows
@@ -41,8 +44,6 @@ public:
     void mZip_FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize, double FilePercent,
                          double TotalPercent, bool bFileCompleted, bool& pAbort);
 
-private:
-    friend struct CLodrinPruefzugang;   // tests look at the private state
     // Holds another zip object (or none), moving the event connection to it.
     void ZipHalten(automation::ObjectRef zip);
 

@@ -24,6 +24,9 @@ struct CLodrinPruefzugang {
     static std::shared_ptr<CKoInfo> Info(CLodrin& l) { return l.mInfo; }
     static automation::ObjectRef Zip(CLodrin& l) { return l.mZip; }
     static void ZipHalten(CLodrin& l, automation::ObjectRef z) { l.ZipHalten(std::move(z)); }
+    static void FileStatus(CLodrin& l, const std::string& name, bool& abbrechen) {
+        l.mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
+    }
 };
 using Zugang = CLodrinPruefzugang;
 
@@ -154,7 +157,7 @@ TEST_F(CLodrinTest, FileStatusShowsEveryTenthFileAndCountsForTheObjectsLife) {
     bool abbrechen = false;
     std::vector<std::string> gezeigt;
     auto melde = [&](const std::string& name) {
-        l->mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
+        Zugang::FileStatus(*l, name, abbrechen);
         gezeigt.push_back(Infotext(*l));
     };
     // Seven events of a first archive and five of a second: the first update
@@ -173,13 +176,13 @@ TEST_F(CLodrinTest, FileStatusShowsEveryTenthFileAndCountsForTheObjectsLife) {
 TEST_F(CLodrinTest, FileStatusOnlyEverSetsTheAbortRequest) {
     auto l = std::make_shared<CLodrin>();
     bool abbrechen = true;
-    l->mZip_FileStatus("x", 0, 0, 0, 0, false, abbrechen);
+    Zugang::FileStatus(*l, "x", abbrechen);
     EXPECT_TRUE(abbrechen);   // the flag is False: the component's own value stays
     abbrechen = false;
-    l->mZip_FileStatus("x", 0, 0, 0, 0, false, abbrechen);
+    Zugang::FileStatus(*l, "x", abbrechen);
     EXPECT_FALSE(abbrechen);
     Zugang::Abbruch(*l) = true;
-    l->mZip_FileStatus("x", 0, 0, 0, 0, false, abbrechen);   // on every event, not only every tenth
+    Zugang::FileStatus(*l, "x", abbrechen);   // on every event, not only every tenth
     EXPECT_TRUE(abbrechen);
 }
 
@@ -190,12 +193,12 @@ TEST_F(CLodrinTest, ACancelConfirmedWhileTheTenthEventLetsMessagesRunStopsThatEv
     auto form = info->InfoForm();
     env_.Ui().answers = {plat::vbYes};
     bool abbrechen = false;
-    for (int i = 1; i <= 9; ++i) l->mZip_FileStatus("f", 0, 0, 0, 0, true, abbrechen);
+    for (int i = 1; i <= 9; ++i) Zugang::FileStatus(*l, "f", abbrechen);
     const int vorher = env_.Ui().doEventsCount;
     env_.Ui().onDoEvents = [&](int n) {
         if (n == vorher + 1) form->PressKey(27);
     };
-    l->mZip_FileStatus("zehn", 0, 0, 0, 0, true, abbrechen);
+    Zugang::FileStatus(*l, "zehn", abbrechen);
     env_.Ui().onDoEvents = nullptr;
     EXPECT_TRUE(abbrechen);
 }
@@ -205,7 +208,7 @@ TEST_F(CLodrinTest, TheCountOverflowsAtItsLargestValue) {
     Zugang::Anzahl(*l) = std::numeric_limits<int32_t>::max();
     Zugang::Abbruch(*l) = true;
     bool abbrechen = false;
-    l->mZip_FileStatus("x", 0, 0, 0, 0, false, abbrechen);
+    Zugang::FileStatus(*l, "x", abbrechen);
     EXPECT_FALSE(abbrechen);
     EXPECT_EQ(Zugang::Anzahl(*l), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 6 CLodrin : Sub mZip_FileStatus : Line 10"}));
