@@ -2,7 +2,7 @@
 // is in the library; this only hands over the command line.
 #include <string>
 
-#include "installer/Programmstart.h"
+#include "lodrin4/Programmstart.h"
 
 int main(int argc, char** argv) {
     // The arguments joined with single blanks: the text after the program name.
@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
         if (i > 1) befehlszeile += ' ';
         befehlszeile += argv[i] ? argv[i] : "";
     }
-    return lodrin::Programmstart(befehlszeile);
+    return lodrin4::Programmstart(befehlszeile);
 }

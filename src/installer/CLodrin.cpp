@@ -1,7 +1,7 @@
 // The installer object: creation and release, the handlers of its info
 // window's cancel event and of its zip object's progress event, the
 // reorganisation flag, and its entry in the type library.
-#include "installer/CLodrin.h"
+#include "lodrin4/CLodrin.h"
 
 #include <limits>
 
@@ -13,6 +13,8 @@
 #include "suite/CKoInfo.h"
 #include "suite/CKorIni.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 using automation::Args;
 using automation::Dispatchable;
@@ -219,3 +221,5 @@ void DefineCLodrin() {
 const automation::Registrar registrar([] { DefineCLodrin(); });
 
 }  // namespace
+
+}  // namespace lodrin4

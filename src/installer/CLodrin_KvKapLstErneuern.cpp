@@ -5,12 +5,14 @@
 // deleted; each row is written by its own update, without a transaction.
 #include <vector>
 
-#include "installer/CLodrin.h"
+#include "lodrin4/CLodrin.h"
 #include "installer/Lodrin.h"
 #include "platform/db/dao.h"
 #include "platform/files.h"
 #include "suite/CKorIni.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 namespace {
 
@@ -130,3 +132,5 @@ void CLodrin::KvKapLstErneuern() {
         fs.fail();
     }
 }
+
+}  // namespace lodrin4

@@ -19,6 +19,9 @@
 
 namespace lodrin {
 
+using lodrin4::gDialog;
+using lodrin4::gKoInfo;
+
 namespace {
 
 const char* const kCrLf = "\r\n";

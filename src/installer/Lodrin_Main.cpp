@@ -3,7 +3,7 @@
 // three steps in their fixed order.
 #include <memory>
 
-#include "installer/CLodrin.h"
+#include "lodrin4/CLodrin.h"
 #include "installer/Lodrin.h"
 #include "installer/Lodrin_intern.h"
 #include "platform/files.h"
@@ -16,6 +16,9 @@
 #include "trace/trace.h"
 
 namespace lodrin {
+
+using lodrin4::gDialog;
+using lodrin4::gKorIni;
 
 namespace {
 
@@ -54,7 +57,7 @@ int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalT
 
 int Main(const std::string& befehlszeile) {
     Fehlerzaehler fehler;
-    std::shared_ptr<CLodrin> installer;
+    std::shared_ptr<lodrin4::CLodrin> installer;
     // Entry and exit are reported by hand: a refused start ends the program at
     // once, without its exit on the error trace and with the hourglass left.
     trace::fsPUSH(kModul, kLabel);
@@ -104,7 +107,7 @@ int Main(const std::string& befehlszeile) {
         zeile = 130;
         iniKorvoDbEngine(programm + "\\korvo.mdw");
         zeile = 140;
-        installer = std::make_shared<CLodrin>();
+        installer = std::make_shared<lodrin4::CLodrin>();
         zeile = 150;
         installer->KvKapLstErneuern();
         zeile = 160;

@@ -19,6 +19,9 @@
 
 namespace installer_test {
 
+using lodrin4::gDialog;
+using lodrin4::gKorIni;
+
 class InstallerEnv : public suite_test::SuiteEnv {
 public:
     InstallerEnv() {

@@ -7,15 +7,20 @@
 
 #include <limits>
 
-#include "installer/CLodrin.h"
+#include "lodrin4/CLodrin.h"
 #include "installer_test_env.h"
 #include "suite/CKoInfo.h"
 #include "suite/frmInfo.h"
 
-using automation::Args;
-using automation::Variant;
+using lodrin4::CKoInfo;
+using lodrin4::CLodrin;
+using lodrin4::gKorIni;
+using lodrin4::automation::Args;
+using lodrin4::automation::Variant;
 using installer_test::InstallerEnv;
+namespace automation = lodrin4::automation;
 
+namespace lodrin4 {
 // What the tests look at inside the object.
 struct CLodrinPruefzugang {
     static bool& Abbruch(CLodrin& l) { return l.mAbbruch; }
@@ -28,7 +33,8 @@ struct CLodrinPruefzugang {
         l.mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
     }
 };
-using Zugang = CLodrinPruefzugang;
+}  // namespace lodrin4
+using Zugang = lodrin4::CLodrinPruefzugang;
 
 namespace {
 
@@ -71,7 +77,7 @@ protected:
     std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
     // The text the info window shows; "-" while there is no window.
     static std::string Infotext(CLodrin& l) {
-        auto form = Zugang::Info(l)->InfoForm();
+        auto form = lodrin4::InfoFormOf(*Zugang::Info(l));
         return form ? form->InfoText() : "-";
     }
     InstallerEnv env_;
@@ -130,7 +136,7 @@ TEST_F(CLodrinTest, EscInTheInfoWindowAsksWhetherToCancel) {
     auto l = std::make_shared<CLodrin>();
     auto info = Zugang::Info(*l);
     info->infoup("Kapitel");
-    auto form = info->InfoForm();
+    auto form = lodrin4::InfoFormOf(*info);
     ASSERT_TRUE(form);
     env_.Ui().pointerChanges.clear();
     env_.Ui().answers = {plat::vbNo, plat::vbYes, plat::vbNo};
@@ -190,7 +196,7 @@ TEST_F(CLodrinTest, ACancelConfirmedWhileTheTenthEventLetsMessagesRunStopsThatEv
     auto l = std::make_shared<CLodrin>();
     auto info = Zugang::Info(*l);
     info->infoup("Kapitel");
-    auto form = info->InfoForm();
+    auto form = lodrin4::InfoFormOf(*info);
     env_.Ui().answers = {plat::vbYes};
     bool abbrechen = false;
     for (int i = 1; i <= 9; ++i) Zugang::FileStatus(*l, "f", abbrechen);

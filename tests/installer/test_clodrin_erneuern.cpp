@@ -5,10 +5,12 @@
 
 #include <filesystem>
 
-#include "installer/CLodrin.h"
+#include "lodrin4/CLodrin.h"
 #include "installer_test_env.h"
 
-using automation::Variant;
+using lodrin4::CLodrin;
+using lodrin4::gKorIni;
+using lodrin4::automation::Variant;
 using installer_test::InstallerEnv;
 using lodrinfix::Kapitel;
 using lodrinfix::Zeile;

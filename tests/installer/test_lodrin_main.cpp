@@ -11,6 +11,8 @@
 #include "platform/rterror.h"
 
 using installer_test::InstallerEnv;
+using lodrin4::gDialog;
+using lodrin4::gKorIni;
 
 namespace {
 

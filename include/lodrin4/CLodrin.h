@@ -16,11 +16,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/automation/automation.h"
+#include "lodrin4/automation.h"
+#include "lodrin4/export.h"
+
+namespace lodrin4 {
 
 class CKoInfo;
 
-class CLodrin : public automation::Dispatchable {
+class LODRIN4_API CLodrin : public automation::Dispatchable {
 public:
     CLodrin();             // Class_Initialize
     ~CLodrin() override;   // Class_Terminate
@@ -55,3 +58,5 @@ private:
     automation::ObjectRef mZip;
     int mZipCookie = 0;
 };
+
+}  // namespace lodrin4
