@@ -7,7 +7,7 @@
 
 #include "installer/Lodrin.h"
 #include "platform/db/dao.h"
-#include "platform/qt/form.h"
+#include "platform/form.h"
 #include "platform/rterror.h"
 #include "suite/CDialog.h"
 #include "suite/CKoInfo.h"

@@ -2,15 +2,13 @@
 
 #include "installer/Lodrin.h"
 #include "platform/progenv.h"
-#include "platform/qt/qtui.h"
 
 namespace lodrin4 {
 
 int Programmstart(const std::string& befehlszeile) {
+    // The library names its window module itself, opened only when a window
+    // is to be shown with a display present.
     plat::InitProgram("Lodrin4", 4, 0, 0);
-    // The Qt interface is chosen only when a display is present; registering
-    // it creates nothing, so a run without a display never loads a window.
-    plat::RegisterQtUi();
     return lodrin::Main(befehlszeile);
 }
 
