@@ -1,0 +1,408 @@
+// The zip component on libzip. Names in an archive are data from outside:
+// an entry is written only below the destination folder, and never through a
+// link; entries with an absolute name, a drive, a ".." step, a link or
+// encryption are refused with an Error and the run goes on. Each file goes to
+// a temporary name and is renamed into place once its checksum held, so a
+// damaged entry leaves nothing behind. The archive is read and the files are
+// written through the file layer.
+//
+// The mask selects entries by the last step of their name; a folder entry
+// that it selects makes its folder, and the folders a file needs are made as
+// it is written. A list run reports every entry. An existing file is kept
+// unless overwriting is on; a kept file gets no FileStatus.
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "installer/ZipComponent.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/rterror.h"
+
+namespace installer {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+using FileHandle = std::unique_ptr<zip_file_t, FileCloser>;
+
+int32_t Clamp32(zip_uint64_t v) {
+    return static_cast<int32_t>(std::min<zip_uint64_t>(v, std::numeric_limits<int32_t>::max()));
+}
+
+// Text stored in an archive: UTF-8 when it is valid UTF-8 (flagged or plain
+// ASCII), otherwise the DOS code page that Windows tools of the suite's
+// country wrote.
+std::string DecodeStored(const char* raw, size_t len) {
+    std::string bytes(raw, len);
+    if (plat::Utf32ToUtf8(plat::Utf8ToUtf32(bytes)) == bytes) return bytes;
+    std::u32string out;
+    for (unsigned char b : bytes) out.push_back(plat::Cp850ToUnicode(b));
+    return plat::Utf32ToUtf8(out);
+}
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+// Anything under the name, a link (even one that leads nowhere) included.
+bool Exists(const std::string& path) {
+    try {
+        return plat::Files().Status(path, false).has_value();
+    } catch (const plat::RtError&) {
+        return false;
+    }
+}
+
+// The folder steps of an entry name, or false when the name could lead out of
+// the destination folder: an absolute name (also "\\server"), a drive prefix,
+// a ".." step, or nothing left to name. Empty and "." steps are dropped.
+bool SafeSteps(const std::string& name, std::vector<std::string>& steps) {
+    steps.clear();
+    if (name.empty() || IsSep(name[0])) return false;
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return false;
+    size_t i = 0;
+    while (i <= name.size()) {
+        size_t j = i;
+        while (j < name.size() && !IsSep(name[j])) ++j;
+        std::string step = name.substr(i, j - i);
+        if (step == "..") return false;
+        if (!step.empty() && step != ".") steps.push_back(step);
+        i = j + 1;
+    }
+    return !steps.empty();
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || IsSep(folder.back())) return folder + name;
+    return folder + "\\" + name;
+}
+
+// Days since 30 Dec 1899, the date form of automation clients, in local time.
+double AutomationDate(time_t t) {
+    struct tm lt {};
+    if (!localtime_r(&t, &lt)) return 0;
+    // Days from civil (proleptic Gregorian), relative to 1970-01-01.
+    int y = lt.tm_year + 1900, m = lt.tm_mon + 1, d = lt.tm_mday;
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days = static_cast<long>(era) * 146097 + doe - 719468;
+    return static_cast<double>(days + 25569) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
+}
+
+// libzip reads the archive through the file layer, in pieces.
+struct ReaderSource {
+    std::unique_ptr<plat::FileReader> file;
+    zip_uint64_t pos = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t ReaderCallback(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<ReaderSource*>(ud);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        s->pos = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        try {
+            size_t n = s->file->ReadAt(static_cast<int64_t>(s->pos), static_cast<char*>(data), static_cast<size_t>(len));
+            s->pos += n;
+            return static_cast<zip_int64_t>(n);
+        } catch (...) {
+            zip_error_set(&s->error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(s->file->Size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        zip_int64_t at = zip_source_seek_compute_offset(s->pos, static_cast<zip_uint64_t>(s->file->Size()), data,
+                                                        len, &s->error);
+        if (at < 0) return -1;
+        s->pos = static_cast<zip_uint64_t>(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(s->pos);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+ZipHandle OpenFromReader(std::unique_ptr<plat::FileReader> file) {
+    auto* s = new ReaderSource;
+    s->file = std::move(file);
+    zip_error_init(&s->error);
+    zip_source_t* src = zip_source_function_create(ReaderCallback, s, nullptr);
+    if (!src) {
+        zip_error_fini(&s->error);
+        delete s;
+        return nullptr;
+    }
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_error_fini(&err);
+    if (!za) zip_source_free(src);   // frees s as well
+    return ZipHandle(za);
+}
+
+// One entry as the runs see it.
+struct Entry {
+    std::string name;       // decoded, as stored ("\" kept)
+    zip_stat_t st{};
+    bool isFolder = false;  // the name ends with a separator
+    bool isLink = false;
+    bool encrypted = false;
+};
+
+Entry ReadEntry(zip_t* za, zip_uint64_t i) {
+    Entry e;
+    zip_stat_init(&e.st);
+    zip_stat_index(za, i, 0, &e.st);
+    if (const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW)) e.name = DecodeStored(raw, std::strlen(raw));
+    e.isFolder = !e.name.empty() && IsSep(e.name.back());
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attr) == 0 &&
+        (opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X))
+        e.isLink = ((attr >> 16) & S_IFMT) == S_IFLNK;
+    e.encrypted = (e.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && e.st.encryption_method != ZIP_EM_NONE;
+    return e;
+}
+
+class LibzipComponent : public ZipComponent {
+public:
+    void Connect(ZipComponentEvents* listener) override { listener_ = listener; }
+    void SetZipFileName(const std::string& path) override { archive_ = path; }
+    void SetFileMask(const std::string& mask) override { mask_ = mask; }
+    void SetDestinationFolder(const std::string& folder) override { destination_ = folder; }
+    // Where files to be packed would come from: the runs here only read archives.
+    void SetSourceFolder(const std::string& folder) override { source_ = folder; }
+    void SetOverwrite(bool overwrite) override { overwrite_ = overwrite; }
+
+    int32_t List() override;
+    int32_t Extract() override;
+
+private:
+    void Started() {
+        if (listener_) listener_->ProcessStarted();
+    }
+    void Report(ZipError code, const std::string& what, const std::string& name = "") {
+        if (listener_) listener_->Error(code, name.empty() ? what : what + ": " + plat::NativePath(name));
+    }
+    ZipHandle Open();
+    bool Selected(const std::string& baseName) const;
+    bool MakeFolders(const std::vector<std::string>& steps, size_t count, const std::string& entryName);
+    bool WriteFile(zip_t* za, zip_uint64_t i, const std::string& target, const std::string& entryName);
+
+    ZipComponentEvents* listener_ = nullptr;
+    std::string archive_, mask_, destination_, source_;
+    bool overwrite_ = false;
+};
+
+ZipHandle LibzipComponent::Open() {
+    std::unique_ptr<plat::FileReader> file;
+    try {
+        if (!archive_.empty()) file = plat::Files().OpenRead(archive_);
+    } catch (const plat::RtError&) {
+        file.reset();
+    }
+    if (!file) {
+        Report(zipErrArchive, "Archive not found", archive_);
+        return nullptr;
+    }
+    ZipHandle za = OpenFromReader(std::move(file));
+    if (!za) Report(zipErrArchive, "Not a readable zip archive", archive_);
+    return za;
+}
+
+bool LibzipComponent::Selected(const std::string& baseName) const {
+    if (mask_.empty()) return true;
+    size_t i = 0;
+    while (i <= mask_.size()) {
+        size_t j = mask_.find('|', i);
+        if (j == std::string::npos) j = mask_.size();
+        std::string pattern = mask_.substr(i, j - i);
+        if (!pattern.empty() && plat::MatchesPattern(baseName, pattern)) return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+// Makes the first count folder steps below the destination, refusing a step
+// that is a link or a file.
+bool LibzipComponent::MakeFolders(const std::vector<std::string>& steps, size_t count,
+                                  const std::string& entryName) {
+    const plat::FileSystem& fs = plat::Files();
+    std::string path = destination_;
+    for (size_t k = 0; k < count; ++k) {
+        path = Join(path, steps[k]);
+        std::optional<plat::FileStatus> st;
+        try {
+            st = fs.Status(path, false);
+        } catch (const plat::RtError&) {
+        }
+        if (st && st->kind == plat::FileStatus::Kind::Link) {
+            Report(zipErrLink, "Folder is a link", entryName);
+            return false;
+        }
+        if (st && st->kind == plat::FileStatus::Kind::Directory) continue;
+        try {
+            fs.MkDir(path);
+        } catch (const plat::RtError&) {
+            Report(zipErrWrite, "Cannot make folder", entryName);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LibzipComponent::WriteFile(zip_t* za, zip_uint64_t i, const std::string& target, const std::string& entryName) {
+    FileHandle zf(zip_fopen_index(za, i, 0));
+    if (!zf) {
+        Report(zipErrData, "Cannot read entry", entryName);
+        return false;
+    }
+    // Dropped before its Commit, the writer removes its temporary file.
+    std::unique_ptr<plat::FileWriter> out;
+    try {
+        out = plat::Files().CreateAtomic(target);
+    } catch (const plat::RtError&) {
+        Report(zipErrWrite, "Cannot write file", entryName);
+        return false;
+    }
+    std::vector<char> buf(65536);
+    for (;;) {
+        // The checksum is tested when the entry has been read to its end.
+        zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
+        if (n < 0) {
+            Report(zipErrData, "Damaged data or wrong checksum", entryName);
+            return false;
+        }
+        if (n == 0) break;
+        try {
+            out->Write(buf.data(), static_cast<size_t>(n));
+        } catch (const plat::RtError&) {
+            Report(zipErrWrite, "Cannot write file", entryName);
+            return false;
+        }
+    }
+    try {
+        out->Commit();
+    } catch (const plat::RtError&) {
+        Report(zipErrWrite, "Cannot write file", entryName);
+        return false;
+    }
+    return true;
+}
+
+int32_t LibzipComponent::List() {
+    Started();
+    ZipHandle za = Open();
+    if (!za) return 0;
+    zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    int32_t listed = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        Entry e = ReadEntry(za.get(), static_cast<zip_uint64_t>(i));
+        zip_uint32_t clen = 0;
+        const char* c = zip_file_get_comment(za.get(), static_cast<zip_uint64_t>(i), &clen, ZIP_FL_ENC_RAW);
+        std::string comment = c ? DecodeStored(c, clen) : std::string();
+        int32_t ratio = 0;
+        if (e.st.size > 0 && e.st.comp_size < e.st.size)
+            ratio = static_cast<int32_t>(std::lround(100.0 - 100.0 * e.st.comp_size / e.st.size));
+        if (listener_)
+            listener_->FileInfo(plat::NativePath(e.name), comment, Clamp32(e.st.size), Clamp32(e.st.comp_size), ratio,
+                                static_cast<int32_t>(e.st.crc), AutomationDate(e.st.mtime), e.encrypted);
+        if (listed < std::numeric_limits<int32_t>::max()) ++listed;
+    }
+    return listed;
+}
+
+int32_t LibzipComponent::Extract() {
+    Started();
+    ZipHandle za = Open();
+    if (!za) return 0;
+    if (destination_.empty() || !plat::Files().DirExists(destination_)) {
+        Report(zipErrDestination, "Destination folder not found", destination_);
+        return 0;
+    }
+    zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    int32_t written = 0;
+    std::vector<std::string> steps;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        Entry e = ReadEntry(za.get(), static_cast<zip_uint64_t>(i));
+        bool safe = SafeSteps(e.name, steps);
+        std::string base = safe ? steps.back() : e.name;
+        if (!Selected(base)) continue;
+        if (!safe) {
+            Report(zipErrUnsafeName, "Name leaves the destination folder", e.name);
+            continue;
+        }
+        if (e.isLink) {
+            Report(zipErrLink, "Entry is a link", e.name);
+            continue;
+        }
+        if (e.isFolder) {
+            MakeFolders(steps, steps.size(), e.name);
+            continue;
+        }
+        if (e.encrypted) {
+            Report(zipErrEncrypted, "Entry is encrypted", e.name);
+            continue;
+        }
+        if (!MakeFolders(steps, steps.size() - 1, e.name)) continue;
+        std::string target = destination_;
+        for (const auto& s : steps) target = Join(target, s);
+        if (!overwrite_ && Exists(target)) continue;   // an existing file is kept
+        if (!WriteFile(za.get(), static_cast<zip_uint64_t>(i), target, e.name)) continue;
+        if (written < std::numeric_limits<int32_t>::max()) ++written;
+        bool abort = false;
+        if (listener_)
+            listener_->FileStatus(plat::NativePath(e.name), Clamp32(e.st.size), Clamp32(e.st.comp_size), 100.0,
+                                  100.0 * static_cast<double>(i + 1) / static_cast<double>(n), true, abort);
+        if (abort) break;
+    }
+    return written;
+}
+
+}  // namespace
+
+std::unique_ptr<ZipComponent> CreateLibzipComponent() { return std::make_unique<LibzipComponent>(); }
+
+}  // namespace installer
