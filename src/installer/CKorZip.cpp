@@ -1,0 +1,337 @@
+#include "installer/CKorZip.h"
+
+#include <limits>
+
+#include "installer/ZipComponent.h"
+#include "platform/rterror.h"
+#include "trace/trace.h"
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+const char* const kModule = "CKorZip";
+
+void DefineCKorZip();
+
+// The rule of both folder properties: a "\" is appended to a value that does
+// not end in one; only the last character is looked at.
+std::string WithBackslash(const std::string& value) {
+    if (!value.empty() && value.back() != '\\') return value + "\\";
+    return value;
+}
+
+}  // namespace
+
+struct CKorZip::Component : installer::ZipComponentEvents {
+    Component(CKorZip& owner, std::unique_ptr<installer::ZipComponent> component)
+        : owner(owner), zip(std::move(component)) {
+        zip->Connect(this);
+    }
+    ~Component() override { zip->Connect(nullptr); }
+
+    // The component of an object, or error 91 when it has none.
+    static installer::ZipComponent& Of(const std::unique_ptr<Component>& c) {
+        if (!c) plat::Raise(plat::errObjectNotSet);
+        return *c->zip;
+    }
+
+    // The component's reports go to the four handlers.
+    void ProcessStarted() override { owner.mZip_ProcessStarted(); }
+    void Error(int32_t ErrorCode, const std::string& ErrorDesc) override { owner.mZip_Error(ErrorCode, ErrorDesc); }
+    void FileInfo(const std::string& sFileName, const std::string&, int32_t, int32_t, int32_t, int32_t, double,
+                  bool) override {
+        owner.mZip_FileInfo(sFileName);
+    }
+    void FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize, double FilePercent,
+                    double TotalPercent, bool bFileCompleted, bool& pAbort) override {
+        owner.mZip_FileStatus(sFileName, lSize, lCompressedSize, FilePercent, TotalPercent, bFileCompleted, pAbort);
+    }
+
+    CKorZip& owner;
+    std::unique_ptr<installer::ZipComponent> zip;
+};
+
+CKorZip::CKorZip() {
+    trace::Proc fs(kModule, "Sub Class_Initialize");
+    try {
+        fs.at(10);
+        m_dateien.assign(1, std::string());
+        fs.at(20);
+        m_anzahlDateien = 0;
+        fs.at(30);
+        m_dateiTrennZeichen = "|";
+        fs.at(40);
+        mZip = std::make_unique<Component>(*this, installer::CreateZipComponent());
+        fs.at(50);
+        m_komprimierungsGrad = 9;
+        fs.at(60);
+        m_ueberschreiben = false;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+CKorZip::~CKorZip() {
+    trace::Proc fs(kModule, "Sub Class_Terminate");
+    try {
+        fs.at(10);
+        mZip.reset();
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+const automation::ClassInfo& CKorZip::Class() const {
+    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
+        DefineCKorZip();
+        return automation::TypeLib().Get("CKorZip");
+    }();
+    return info;
+}
+
+// ---------------------------------------------------------------- properties
+
+void CKorZip::ZipDateiName(const std::string& value) {
+    trace::TracedLet(kModule, "ZipDateiName", m_zipDateiName, value);
+}
+std::string CKorZip::ZipDateiName() { return trace::TracedGet(kModule, "ZipDateiName", m_zipDateiName); }
+
+void CKorZip::DateiNamenAuswahl(const std::string& value) {
+    trace::TracedLet(kModule, "DateiNamenAuswahl", m_dateiNamenAuswahl, value);
+}
+std::string CKorZip::DateiNamenAuswahl() {
+    return trace::TracedGet(kModule, "DateiNamenAuswahl", m_dateiNamenAuswahl);
+}
+
+void CKorZip::KomprimierungsGrad(int32_t value) {
+    trace::TracedLet(kModule, "KomprimierungsGrad", m_komprimierungsGrad, value);
+}
+int32_t CKorZip::KomprimierungsGrad() {
+    return trace::TracedGet(kModule, "KomprimierungsGrad", m_komprimierungsGrad);
+}
+
+std::string CKorZip::DateiTrennZeichen() {
+    return trace::TracedGet(kModule, "DateiTrennZeichen", m_dateiTrennZeichen);
+}
+
+void CKorZip::QuellPfad(const std::string& value) {
+    trace::TracedLet(kModule, "QuellPfad", m_quellPfad, WithBackslash(value));
+}
+std::string CKorZip::QuellPfad() { return trace::TracedGet(kModule, "QuellPfad", m_quellPfad); }
+
+void CKorZip::ZielPfad(const std::string& value) {
+    trace::TracedLet(kModule, "ZielPfad", m_zielPfad, WithBackslash(value));
+}
+std::string CKorZip::ZielPfad() { return trace::TracedGet(kModule, "ZielPfad", m_zielPfad); }
+
+void CKorZip::DateienUeberschreiben(bool value) {
+    trace::TracedLet(kModule, "DateienUeberschreiben", m_ueberschreiben, value);
+}
+bool CKorZip::DateienUeberschreiben() {
+    return trace::TracedGet(kModule, "DateienUeberschreiben", m_ueberschreiben);
+}
+
+int32_t CKorZip::AnzahDateienInZipDatei() {
+    return trace::TracedGet(kModule, "AnzahDateienInZipDatei", m_anzahlDateien);
+}
+
+// ---------------------------------------------------------------- operations
+
+bool CKorZip::ZIPDateiEntpacken() {
+    bool result = false;
+    trace::Proc fs(kModule, "Function ZIPDateiEntpacken");
+    try {
+        fs.at(10);
+        Component::Of(mZip).SetZipFileName(m_zipDateiName);
+        fs.at(20);
+        Component::Of(mZip).SetFileMask(m_dateiNamenAuswahl);
+        fs.at(30);
+        Component::Of(mZip).SetDestinationFolder(m_zielPfad);
+        fs.at(40);
+        Component::Of(mZip).SetOverwrite(m_ueberschreiben);
+        fs.at(50);
+        result = ZipEntpacken();
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+bool CKorZip::ZipDateiInhaltLesen() {
+    bool result = false;
+    trace::Proc fs(kModule, "Function ZipDateiInhaltLesen");
+    try {
+        fs.at(10);
+        m_dateien.assign(1, std::string());
+        fs.at(20);
+        m_anzahlDateien = 0;
+        fs.at(30);
+        Component::Of(mZip).SetFileMask("*");
+        fs.at(40);
+        Component::Of(mZip).SetSourceFolder(m_quellPfad);
+        fs.at(50);
+        Component::Of(mZip).SetZipFileName(m_zipDateiName);
+        fs.at(60);
+        Component::Of(mZip).SetDestinationFolder(m_zielPfad);
+        fs.at(70);
+        result = ZipAuflisten();
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+std::string CKorZip::GetDateiInZipDatei(int32_t Index) {
+    std::string result;
+    trace::Proc fs(kModule, "Function GetDateiInZipDatei");
+    try {
+        fs.at(10);
+        result.clear();
+        fs.at(20);
+        if (Index <= m_anzahlDateien) {
+            fs.at(30);
+            if (Index < 0 || static_cast<size_t>(Index) >= m_dateien.size()) plat::Raise(plat::errSubscript);
+            result = m_dateien[static_cast<size_t>(Index)];
+        }
+    } catch (...) {
+        fs.fail();
+    }
+    return result;
+}
+
+// Not traced: an error of the component's own call is passed over, and the
+// result rests on the Error reports alone.
+bool CKorZip::ZipAuflisten() {
+    try {
+        mZip->zip->List();
+    } catch (...) {
+    }
+    return m_fehlerAnzahl == 0;
+}
+
+bool CKorZip::ZipEntpacken() {
+    try {
+        mZip->zip->Extract();
+    } catch (...) {
+    }
+    return m_fehlerAnzahl == 0;
+}
+
+// ---------------------------------------------------------------- the component's reports
+
+void CKorZip::mZip_ProcessStarted() {
+    trace::Proc fs(kModule, "Sub mZip_ProcessStarted");
+    try {
+        fs.at(10);
+        m_fehlerAnzahl = 0;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CKorZip::mZip_Error(int32_t, const std::string&) {
+    trace::Proc fs(kModule, "Sub mZip_Error");
+    try {
+        fs.at(10);
+        if (m_fehlerAnzahl == std::numeric_limits<int16_t>::max()) plat::Raise(plat::errOverflow);
+        ++m_fehlerAnzahl;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CKorZip::mZip_FileInfo(const std::string& sFileName) {
+    trace::Proc fs(kModule, "Sub mZip_FileInfo");
+    try {
+        fs.at(10);
+        if (m_anzahlDateien == std::numeric_limits<int32_t>::max()) plat::Raise(plat::errOverflow);
+        ++m_anzahlDateien;
+        fs.at(20);
+        m_dateien.resize(static_cast<size_t>(m_anzahlDateien) + 1);
+        fs.at(30);
+        m_dateien[static_cast<size_t>(m_anzahlDateien)] = sFileName;
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+void CKorZip::mZip_FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize,
+                              double FilePercent, double TotalPercent, bool bFileCompleted, bool& pAbort) {
+    trace::Proc fs(kModule, "Sub mZip_FileStatus");
+    try {
+        fs.at(10);
+        Args a{Variant(sFileName), Variant(lSize),        Variant(lCompressedSize), Variant(FilePercent),
+               Variant(TotalPercent), Variant(bFileCompleted), Variant(pAbort)};
+        RaiseEvent("FileStatus", a);
+        // pAbort goes to the listeners and back by reference.
+        pAbort = a[6].AsBoolean();
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+// ---------------------------------------------------------------- automation
+
+namespace {
+using namespace automation;
+
+CKorZip& Self(Dispatchable& o) { return static_cast<CKorZip&>(o); }
+
+void DefineCKorZip() {
+    static const bool done = [] {
+        ClassDef d("CKorZip");
+        d.factory = [] { return std::make_shared<CKorZip>(); };
+#define KORZIP_STRING_PROP(dispid, NAME)                                                  \
+    d.Let(#NAME, dispid, VarType::String, [](Dispatchable& o, Args& a) {                  \
+        Self(o).NAME(a.back().AsString());                                                \
+        return Variant();                                                                 \
+    });                                                                                   \
+    d.Get(#NAME, dispid, VarType::String, [](Dispatchable& o, Args&) { return Variant(Self(o).NAME()); });
+        KORZIP_STRING_PROP(0x68030007, ZipDateiName)
+        KORZIP_STRING_PROP(0x68030006, DateiNamenAuswahl)
+        d.Let("KomprimierungsGrad", 0x68030005, VarType::Long, [](Dispatchable& o, Args& a) {
+            Self(o).KomprimierungsGrad(a.back().AsLong());
+            return Variant();
+        });
+        d.Get("KomprimierungsGrad", 0x68030005, VarType::Long,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).KomprimierungsGrad()); });
+        d.Get("DateiTrennZeichen", 0x68030004, VarType::String,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).DateiTrennZeichen()); });
+        KORZIP_STRING_PROP(0x68030003, QuellPfad)
+        KORZIP_STRING_PROP(0x68030002, ZielPfad)
+#undef KORZIP_STRING_PROP
+        d.Let("DateienUeberschreiben", 0x68030001, VarType::Boolean, [](Dispatchable& o, Args& a) {
+            Self(o).DateienUeberschreiben(a.back().AsBoolean());
+            return Variant();
+        });
+        d.Get("DateienUeberschreiben", 0x68030001, VarType::Boolean,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).DateienUeberschreiben()); });
+        d.Method("ZIPDateiEntpacken", 0x60030008, VarType::Boolean, {},
+                 [](Dispatchable& o, Args&) { return Variant(Self(o).ZIPDateiEntpacken()); });
+        d.Method("ZipDateiInhaltLesen", 0x6003000F, VarType::Boolean, {},
+                 [](Dispatchable& o, Args&) { return Variant(Self(o).ZipDateiInhaltLesen()); });
+        d.Get("AnzahDateienInZipDatei", 0x68030000, VarType::Long,
+              [](Dispatchable& o, Args&) { return Variant(Self(o).AnzahDateienInZipDatei()); });
+        d.Method("GetDateiInZipDatei", 0x60030010, VarType::String, {{"Index", VarType::Long}},
+                 [](Dispatchable& o, Args& a) { return Variant(Self(o).GetDateiInZipDatei(a[0].AsLong())); });
+        d.Event("FileStatus", 1,
+                {{"sFileName", VarType::String},
+                 {"lSize", VarType::Long},
+                 {"lCompressedSize", VarType::Long},
+                 {"FilePercent", VarType::Double},
+                 {"TotalPercent", VarType::Double},
+                 {"bFileCompleted", VarType::Boolean},
+                 {"pAbort", VarType::Boolean, true}});
+        TypeLib().Define(std::move(d));
+        return true;
+    }();
+    (void)done;
+}
+
+// Registers when the library is loaded, so the type library is complete
+// before any client looks at it.
+const Registrar registrar([] { DefineCKorZip(); });
+
+}  // namespace
