@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::TempFolder;
-using testutil::WriteBytes;
+using namespace testutil;
 
 struct Info {
     std::string name;
