@@ -1,15 +1,13 @@
 #include "support/delivery.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 
 #include "support/cabfixture.h"
 #include "support/dbfixture.h"
+#include "support/zip_builder.h"
 
 namespace delivery {
 
@@ -43,21 +41,9 @@ void WriteDb(const dbfix::DbBuilder& b, const std::string& path, const std::stri
 }
 
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) throw std::runtime_error("delivery: cannot make " + path);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-            if (src) zip_source_free(src);
-            zip_discard(z);
-            throw std::runtime_error("delivery: cannot add " + name + " to " + path);
-        }
-    }
-    if (zip_close(z) != 0) {
-        zip_discard(z);
-        throw std::runtime_error("delivery: cannot write " + path);
-    }
+    ziptest::ZipBuilder z;
+    for (const auto& [name, data] : entries) z.File(name, data);
+    z.Write(path);
 }
 
 std::vector<std::pair<std::string, std::string>> PictureEntries(int count, const std::string& prefix) {
