@@ -1,10 +1,12 @@
-#include "installer/CKorZip.h"
+#include "lodrin4/CKorZip.h"
 
 #include <limits>
 
 #include "installer/ZipComponent.h"
 #include "platform/rterror.h"
 #include "trace/trace.h"
+
+namespace lodrin4 {
 
 using automation::Args;
 using automation::Variant;
@@ -24,7 +26,8 @@ std::string WithBackslash(const std::string& value) {
 
 }  // namespace
 
-struct CKorZip::Component : installer::ZipComponentEvents {
+// Kept out of the library's surface, although the class that holds it is published.
+struct __attribute__((visibility("hidden"))) CKorZip::Component : installer::ZipComponentEvents {
     Component(CKorZip& owner, std::unique_ptr<installer::ZipComponent> component)
         : owner(owner), zip(std::move(component)) {
         zip->Connect(this);
@@ -335,3 +338,5 @@ void DefineCKorZip() {
 const Registrar registrar([] { DefineCKorZip(); });
 
 }  // namespace
+
+}  // namespace lodrin4

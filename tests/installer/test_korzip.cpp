@@ -6,11 +6,12 @@
 
 #include <algorithm>
 
-#include "installer/CKorZip.h"
+#include "lodrin4/CKorZip.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 #include "zip_fake.h"
 
+using namespace lodrin4;
 using automation::Args;
 using automation::EventInfo;
 using automation::Variant;

@@ -5,11 +5,12 @@
 
 #include <filesystem>
 
-#include "installer/CKorZip.h"
+#include "lodrin4/CKorZip.h"
 #include "support/test_files.h"
 #include "trace/failsafe.h"
 #include "zip_archives.h"
 
+using namespace lodrin4;
 using automation::Args;
 using automation::EventInfo;
 using automation::Variant;

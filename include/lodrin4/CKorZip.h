@@ -2,7 +2,7 @@
 // one that lists it, and the event FileStatus for every unpacked file, through
 // which the holder can stop the unpacking.
 //
-//     auto zip = std::make_shared<CKorZip>();            // or CreateObject("Lodrin4.CKorZip")
+//     auto zip = std::make_shared<lodrin4::CKorZip>();   // or CreateObject("Lodrin4.CKorZip")
 //     zip->Advise([](const automation::EventInfo& e, automation::Args& a) {
 //         if (e.name == "FileStatus") a[6] = automation::Variant(true);   // pAbort: stop after this file
 //     });
@@ -19,9 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation/automation.h"
+#include "lodrin4/automation.h"
+#include "lodrin4/export.h"
 
-class CKorZip : public automation::Dispatchable {
+namespace lodrin4 {
+
+class LODRIN4_API CKorZip : public automation::Dispatchable {
 public:
     CKorZip();             // Class_Initialize
     ~CKorZip() override;   // Class_Terminate
@@ -75,3 +78,5 @@ private:
     bool m_ueberschreiben = false;
     std::unique_ptr<Component> mZip;   // none when it could not be created
 };
+
+}  // namespace lodrin4
