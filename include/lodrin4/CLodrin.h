@@ -22,6 +22,7 @@
 namespace lodrin4 {
 
 class CKoInfo;
+class CKorZip;
 
 class LODRIN4_API CLodrin : public automation::Dispatchable {
 public:
@@ -48,14 +49,14 @@ private:
                          double TotalPercent, bool bFileCompleted, bool& pAbort);
 
     // Holds another zip object (or none), moving the event connection to it.
-    void ZipHalten(automation::ObjectRef zip);
+    void ZipHalten(std::shared_ptr<CKorZip> zip);
 
     std::string mZipInfoText;
     bool mAbbruch = false;
     int32_t mZipStatusAnzahl = 0;
     std::shared_ptr<CKoInfo> mInfo;
     int mInfoCookie = 0;
-    automation::ObjectRef mZip;
+    std::shared_ptr<CKorZip> mZip;
     int mZipCookie = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "installer/Lodrin.h"
+#include "lodrin4/CKorZip.h"
 #include "platform/db/dao.h"
 #include "platform/form.h"
 #include "platform/rterror.h"
@@ -64,7 +65,7 @@ CLodrin::~CLodrin() {
     }
 }
 
-void CLodrin::ZipHalten(automation::ObjectRef zip) {
+void CLodrin::ZipHalten(std::shared_ptr<CKorZip> zip) {
     if (mZip) mZip->Unadvise(mZipCookie);
     mZip = std::move(zip);
     mZipCookie = 0;

@@ -7,12 +7,17 @@
 
 #include <limits>
 
+#include "lodrin4/CKorZip.h"
 #include "lodrin4/CLodrin.h"
 #include "installer_test_env.h"
+#include "support/test_files.h"
+#include "zip_archives.h"
+#include "zip_fake.h"
 #include "suite/CKoInfo.h"
 #include "suite/frmInfo.h"
 
 using lodrin4::CKoInfo;
+using lodrin4::CKorZip;
 using lodrin4::CLodrin;
 using lodrin4::gKorIni;
 using lodrin4::automation::Args;
@@ -27,8 +32,8 @@ struct CLodrinPruefzugang {
     static int32_t& Anzahl(CLodrin& l) { return l.mZipStatusAnzahl; }
     static std::string& InfoText(CLodrin& l) { return l.mZipInfoText; }
     static std::shared_ptr<CKoInfo> Info(CLodrin& l) { return l.mInfo; }
-    static automation::ObjectRef Zip(CLodrin& l) { return l.mZip; }
-    static void ZipHalten(CLodrin& l, automation::ObjectRef z) { l.ZipHalten(std::move(z)); }
+    static std::shared_ptr<CKorZip> Zip(CLodrin& l) { return l.mZip; }
+    static void ZipHalten(CLodrin& l, std::shared_ptr<CKorZip> z) { l.ZipHalten(std::move(z)); }
     static void FileStatus(CLodrin& l, const std::string& name, bool& abbrechen) {
         l.mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
     }
@@ -37,34 +42,6 @@ struct CLodrinPruefzugang {
 using Zugang = lodrin4::CLodrinPruefzugang;
 
 namespace {
-
-// An object that raises FileStatus as the zip wrapper does, with pAbort by reference.
-class Zipquelle : public automation::Dispatchable {
-public:
-    const automation::ClassInfo& Class() const override {
-        static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-            automation::ClassDef d("ZipquelleFuerTests");
-            d.Event("FileStatus", 1,
-                    {{"sFileName", automation::VarType::String},
-                     {"lSize", automation::VarType::Long},
-                     {"lCompressedSize", automation::VarType::Long},
-                     {"FilePercent", automation::VarType::Double},
-                     {"TotalPercent", automation::VarType::Double},
-                     {"bFileCompleted", automation::VarType::Boolean},
-                     {"pAbort", automation::VarType::Boolean, true}});
-            automation::TypeLib().Define(std::move(d));
-            return automation::TypeLib().Get("ZipquelleFuerTests");
-        }();
-        return info;
-    }
-    // Raises FileStatus and gives back what the listener left in pAbort.
-    Variant Melde(const std::string& name, Variant abbrechen) {
-        Args a{Variant(name), Variant(int32_t(10)), Variant(int32_t(5)), Variant(100.0), Variant(50.0), Variant(true),
-               abbrechen};
-        RaiseEvent("FileStatus", a);
-        return a[6];
-    }
-};
 
 class CLodrinTest : public ::testing::Test {
 protected:
@@ -221,22 +198,95 @@ TEST_F(CLodrinTest, TheCountOverflowsAtItsLargestValue) {
 }
 
 TEST_F(CLodrinTest, TheZipObjectsEventsReachTheHandler) {
+    auto st = std::make_shared<ziptest::FakeZipState>();
+    st->extractRun = {ziptest::Started(), ziptest::Status("a"), ziptest::Status("b", true)};
+    installer::ScopedZipComponentFactory use(ziptest::FakeFactory(st));
     auto l = std::make_shared<CLodrin>();
-    auto zip = std::make_shared<Zipquelle>();
+    auto zip = std::make_shared<CKorZip>();
+    // The component's own value comes back when the handler leaves it alone.
+    auto lauf = [&] {
+        st->abortReturned.clear();
+        zip->ZIPDateiEntpacken();
+        return st->abortReturned;
+    };
     Zugang::ZipHalten(*l, zip);
-    EXPECT_EQ(zip->Melde("a", Variant(false)), Variant(false));
-    EXPECT_EQ(Zugang::Anzahl(*l), 1);
-    // A value the handler leaves alone goes back as the component set it.
-    EXPECT_EQ(zip->Melde("b", Variant(int16_t(-1))), Variant(int16_t(-1)));
+    EXPECT_EQ(lauf(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Zugang::Anzahl(*l), 2);
     Zugang::Abbruch(*l) = true;
-    EXPECT_EQ(zip->Melde("c", Variant(false)), Variant(true));
+    EXPECT_EQ(lauf(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(Zugang::Anzahl(*l), 4);
     // A released zip object no longer reaches the object.
     Zugang::ZipHalten(*l, nullptr);
-    EXPECT_EQ(zip->Melde("d", Variant(false)), Variant(false));
-    EXPECT_EQ(Zugang::Anzahl(*l), 3);
+    EXPECT_EQ(lauf(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Zugang::Anzahl(*l), 4);
     Zugang::ZipHalten(*l, zip);
     l.reset();   // Class_Terminate disconnects
-    EXPECT_EQ(zip->Melde("e", Variant(false)), Variant(false));
+    EXPECT_EQ(lauf(), (std::vector<bool>{false, true}));
+}
+
+// The zip object unpacking real archives while the object holds it, as the
+// picture step uses it: one zip object for two archives.
+class CLodrinZipTest : public CLodrinTest {
+protected:
+    void SetUp() override {
+        CLodrinTest::SetUp();
+        for (const char* ordner : {"eins", "zwei"}) std::filesystem::create_directory(t / ordner);
+        ziptest::WriteTwelvePictures(t / "eins/Bilder.zip");
+        ziptest::WriteTwelvePictures(t / "zwei/Bilder.zip");
+        Zugang::ZipHalten(*l, zip);
+        Zugang::InfoText(*l) = "Bilder...\r\n";
+    }
+    void Entpacke(const std::string& ordner) {
+        zip->ZielPfad(t / ordner);
+        zip->ZipDateiName(t / (ordner + "/Bilder.zip"));
+        zip->DateiNamenAuswahl("*");
+        zip->ZIPDateiEntpacken();
+    }
+    // The files an archive left in its folder, the archive itself not counted.
+    size_t Dateien(const std::string& ordner) {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(t / ordner))
+            if (e.is_regular_file() && e.path().filename() != "Bilder.zip") ++n;
+        return n;
+    }
+    testutil::TempFolder t;
+    std::shared_ptr<CLodrin> l = std::make_shared<CLodrin>();
+    std::shared_ptr<CKorZip> zip = std::make_shared<CKorZip>();
+};
+
+TEST_F(CLodrinZipTest, TwoArchivesCountOnAndShowTheTwentiethFile) {
+    Entpacke("eins");
+    EXPECT_EQ(Zugang::Anzahl(*l), 12);
+    EXPECT_EQ(Infotext(*l), "Bilder...\r\nIndustr/ind1.jpg");   // the tenth file of the first archive
+    Entpacke("zwei");
+    EXPECT_EQ(Zugang::Anzahl(*l), 24);
+    EXPECT_EQ(Infotext(*l), "Bilder...\r\nbild8.bmp");   // the eighth of the second, the twentieth in all
+    EXPECT_EQ(Dateien("eins"), 12u);
+    EXPECT_EQ(Dateien("zwei"), 12u);
+}
+
+TEST_F(CLodrinZipTest, ASetAbortFlagStopsTheArchiveAfterItsFirstFile) {
+    Zugang::Abbruch(*l) = true;
+    Entpacke("eins");
+    EXPECT_EQ(Zugang::Anzahl(*l), 1);
+    EXPECT_EQ(testutil::Listing(t / "eins"), (std::vector<std::string>{"Bilder.zip", "bild1.bmp"}));
+}
+
+TEST_F(CLodrinZipTest, EscConfirmedAtTheTenthFileStopsTheArchiveThere) {
+    auto info = Zugang::Info(*l);
+    info->infoup("Kapitel");
+    auto form = lodrin4::InfoFormOf(*info);
+    ASSERT_TRUE(form);
+    env_.Ui().answers = {plat::vbYes};
+    const int vorher = env_.Ui().doEventsCount;
+    env_.Ui().onDoEvents = [&](int n) {
+        if (n == vorher + 1) form->PressKey(27);
+    };
+    Entpacke("eins");
+    env_.Ui().onDoEvents = nullptr;
+    EXPECT_TRUE(Zugang::Abbruch(*l));
+    EXPECT_EQ(Zugang::Anzahl(*l), 10);
+    EXPECT_EQ(Dateien("eins"), 10u);
 }
 
 class ReorgFlag : public CLodrinTest {
