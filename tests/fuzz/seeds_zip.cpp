@@ -2,10 +2,7 @@
 // plain and nested, with names of the DOS code page, and the hostile entries
 // it must refuse (names that leave the folder, links, encryption, a wrong
 // checksum), one archive of each and one of all.
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "harness.h"
 #include "support/zip_builder.h"
@@ -15,13 +12,7 @@ namespace {
 std::string Bytes(const std::function<void(ziptest::ZipBuilder&)>& describe) {
     ziptest::ZipBuilder z;
     describe(z);
-    const std::string path = fuzz::PrivateFolder() + "/seed.zip";
-    std::remove(path.c_str());
-    z.Write(path);
-    std::ifstream f(path, std::ios::binary);
-    std::string out((std::istreambuf_iterator<char>(f)), {});
-    std::remove(path.c_str());
-    return out;
+    return z.Bytes(fuzz::PrivateFolder() + "/seed.zip");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -126,6 +127,13 @@ void ZipBuilder::Write(const std::string& path) const {
         bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ZipBuilder::Bytes(const std::string& scratchPath) const {
+    Write(scratchPath);
+    std::string bytes = ReadAll(scratchPath);
+    std::remove(scratchPath.c_str());
+    return bytes;
 }
 
 }  // namespace ziptest

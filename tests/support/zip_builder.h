@@ -33,6 +33,8 @@ public:
     ZipBuilder& BadChecksum(const std::string& name, const std::string& data);
 
     void Write(const std::string& path) const;
+    // The archive's bytes, written through the scratch file, which is removed.
+    std::string Bytes(const std::string& scratchPath) const;
 
 private:
     enum class Kind { File, Raw, Folder, Link, Encrypted, BadChecksum };
