@@ -15,6 +15,8 @@ void EntferneAnfuehrungszeichen(std::string& wert) {
     wert = wert.size() >= 2 ? wert.substr(1, wert.size() - 2) : std::string();
 }
 
+bool HatPlatzhalter(const std::string& pfad) { return pfad.find_first_of("*?") != std::string::npos; }
+
 }  // namespace
 
 int32_t PruefeAufrufparameter(Laufzustand& lauf, const std::vector<std::string>& tokens) {
@@ -49,7 +51,11 @@ int32_t PruefeAufrufparameter(Laufzustand& lauf, const std::vector<std::string>&
     if (!lauf.Austauschdateipfad.empty() && lauf.Austauschdateipfad[0] == '*') lauf.Spezialmodus = true;
     else if (!FileExists(lauf.Austauschdateipfad)) return 1003;
 
-    if (lauf.Fehlerdateipfad.empty() || FileExists(lauf.Fehlerdateipfad) || TesteFehlerdatei(lauf)) return 1005;
+    // A "*" or "?" makes the name a pattern, never the name of an error file:
+    // refused before a listing of it could take its time.
+    if (lauf.Fehlerdateipfad.empty() || HatPlatzhalter(lauf.Fehlerdateipfad) || FileExists(lauf.Fehlerdateipfad) ||
+        TesteFehlerdatei(lauf))
+        return 1005;
 
     if (lauf.Veravuvpfad.empty()) {
         lauf.Veravuvmodus = 0;
@@ -67,9 +73,8 @@ bool TesteFehlerdatei(const Laufzustand& lauf) {
     // under the name without being seen as a file (a hidden file, a device, the
     // target of a link). So the file is created only where no name exists, no
     // link is followed, and only the very file the probe created is removed.
-    // A name with "*" or "?" is a pattern, never the name of an error file.
     const std::string& pfad = lauf.Fehlerdateipfad;
-    if (pfad.find_first_of("*?") != std::string::npos) return true;
+    if (HatPlatzhalter(pfad)) return true;
     const plat::FileSystem& dateien = plat::Files();
     plat::FileStatus erstellt;
     try {

@@ -224,6 +224,69 @@ void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, c
     w.Commit();
 }
 
+// A short hidden temporary name in the folder, whatever the target's name:
+// ".~" and eight hex digits. Created like every output file (0666 less the
+// umask), never over an existing name.
+int MakeShortTemp(const std::string& folder, std::string& tempName) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned n = (static_cast<unsigned>(::getpid()) * 2654435761u) ^ (counter.fetch_add(1) * 40503u) ^
+                           static_cast<unsigned>(std::rand());
+        char name[16];
+        std::snprintf(name, sizeof name, ".~%08x", n);
+        tempName = JoinNative(folder, name);
+        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the file `from` the name `to` only where no name stands yet; false
+// with errno EEXIST when one does. Where the file system cannot rename without
+// replacing, a second link under the new name (which fails on a taken name)
+// and the removal of the old one do the same.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// A new file under a short temporary name beside its target, published by
+// Commit without replacing anything; removed when dropped uncommitted.
+class NewFileWriter final : public FileWriter {
+public:
+    explicit NewFileWriter(std::string target) : target_(std::move(target)) {
+        fd_ = MakeShortTemp(DirName(target_), temp_);
+        if (fd_ < 0) RaiseErrno(errno, true);
+    }
+    ~NewFileWriter() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(temp_.c_str());
+    }
+    void Write(const char* p, size_t n) override {
+        if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
+    }
+    void Commit() override {
+        if (fd_ < 0) RaiseErrno(EBADF);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) RaiseErrno(errno);
+        if (!RenameNoReplace(temp_, target_)) RaiseErrno(errno, true);
+        committed_ = true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
 FileStatus StatusOf(const struct stat& st) {
     FileStatus f;
     f.kind = S_ISREG(st.st_mode)   ? FileStatus::Kind::Regular
@@ -633,6 +696,14 @@ std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) cons
     CheckWriteTarget(p, &st, &exists);
     mode_t mode = st.st_mode & 07777;
     return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
+}
+
+std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(DirName(p), st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    if (::lstat(p.c_str(), &st) == 0) Raise(errFileExists);
+    return std::make_unique<NewFileWriter>(p);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {

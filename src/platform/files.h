@@ -96,6 +96,14 @@ public:
     // to the disk before the rename: an installation writes hundreds of files,
     // and one that a power cut interrupted is run again.
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view path) const;
+    // A new file written in pieces under a short temporary name in the target's
+    // folder (so a target name of up to the system's limit works), published by
+    // Commit only where no name stands yet: Commit raises 58 when one does, and
+    // leaves what stands there untouched. So a file that appeared at the path
+    // while the content was made is never replaced. 58 at once when the name
+    // is taken already, 76 when the folder is missing. Not forced to the disk,
+    // as CreateAtomic.
+    virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
 

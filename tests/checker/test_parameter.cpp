@@ -212,6 +212,21 @@ TEST_F(Parameter, ProbeGehtDurchDieDateischicht) {
     EXPECT_FALSE(fs::exists(fehler));
 }
 
+TEST_F(Parameter, PlatzhalterImFehlerdateinamenOhneAuflistung) {
+    // A name with "*" or "?" is refused before anything looks at the disk
+    // under it: a listing of such a pattern could take its time.
+    testutil::RecordingFiles dateien;
+    plat::SetFiles(&dateien);
+    for (const std::string name : {"out*.xml", "o?t.xml", "*"}) {
+        dateien.Clear();
+        EXPECT_EQ(Pruefe("file=" + datei + " dialog=de errorfile=" + tmp / name + " catalog=" + tmp / "kat"), 1005)
+            << name;
+        for (const std::string& aufruf : dateien.Calls())
+            EXPECT_EQ(aufruf.find(name), std::string::npos) << aufruf;
+    }
+    plat::SetFiles(nullptr);
+}
+
 TEST_F(Parameter, Meldungstexte) {
     ASSERT_EQ(Pruefe(""), 1001);
     FehlerERL& texte = lauf.Fehlertabelle;

@@ -287,6 +287,42 @@ TEST(FilesWrite, WriterInPiecesShowsTheFileOnlyOnCommit) {
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"Kap.ka1"});
 }
 
+TEST(FilesWrite, NewFileNeverReplacesOneThatAppeared) {
+    TempFolder t;
+    {
+        auto w = F().CreateNew(t / "out.xml");
+        w->Write("mine", 4);
+        EXPECT_FALSE(fs::exists(t / "out.xml"));
+        w->Commit();
+    }
+    EXPECT_EQ(ReadBytes(t / "out.xml"), "mine");
+    // A file that appears at the path while the content is written stays.
+    {
+        auto w = F().CreateNew(t / "race.xml");
+        w->Write("mine", 4);
+        WriteBytes(t / "race.xml", "theirs");
+        EXPECT_EQ(ErrorOf([&] { w->Commit(); }), plat::errFileExists);
+    }
+    EXPECT_EQ(ReadBytes(t / "race.xml"), "theirs");
+    // A name taken already, also in another case; a missing folder.
+    EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "OUT.XML"); }), plat::errFileExists);
+    EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "missing/x"); }), plat::errPathNotFound);
+    { auto w = F().CreateNew(t / "dropped.xml"); }  // without Commit
+    EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{"out.xml", "race.xml"}));
+}
+
+TEST(FilesWrite, NewFileWithTheLongestNames) {
+    // The temporary name is short, so every name the system allows works.
+    TempFolder t;
+    for (size_t laenge : {244u, 250u, 255u}) {
+        const std::string name = std::string(laenge - 4, 'e') + ".xml";
+        auto w = F().CreateNew(t / name);
+        w->Write("x", 1);
+        w->Commit();
+        EXPECT_EQ(ReadBytes(t / name), "x") << laenge;
+    }
+}
+
 TEST(FilesRead, ReaderTakesPiecesAnywhere) {
     TempFolder t;
     WriteBytes(t / "Kap.cab", "0123456789");
