@@ -9,6 +9,7 @@
 // UTF-16 unit per character for a UTF-8 file.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ struct Laufzustand {
     bool OhneDialog = false;          // silent run: no window, no message boxes
 
     std::string Programmversion;      // written into the error file: "3.5"
+    // This run published its output file (error file or reference list).
+    bool AusgabeGeschrieben = false;
     // The user confirmed that the test shall stop. Once true it stays true, and
     // the run ends at the next point where it is read.
     bool Abbruch = false;
@@ -72,7 +75,8 @@ struct Laufzustand {
     int32_t AktuellePosition = 0;     // 0 for none
 
     // ---- The error list: in the order reported (the error file sorts it) --------------
-    std::vector<FehlerEintrag> Fehlereintraege;
+    // In blocks: a list of millions of findings grows without moving them.
+    std::deque<FehlerEintrag> Fehlereintraege;
     int32_t Fehleranzahl() const { return static_cast<int32_t>(Fehlereintraege.size()); }
 
     // ---- What the content test collects (Inhaltslisten.h) ----------------------------

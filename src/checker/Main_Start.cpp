@@ -15,15 +15,9 @@ namespace {
 
 bool HatLeerraum(const std::string& s) { return s.find_first_of(" \t") != std::string::npos; }
 
-// The output of the run is written when a regular file stands at its path: the
-// parameter check made sure that none stood there before.
-bool AusgabeGeschrieben(const Laufzustand& lauf) {
-    try {
-        return plat::Files().FileExists(lauf.Fehlerdateipfad);
-    } catch (...) {
-        return false;
-    }
-}
+// The output of the run is written when this run published it: a file that
+// another program put at the path meanwhile does not count.
+bool AusgabeGeschrieben(const Laufzustand& lauf) { return lauf.AusgabeGeschrieben; }
 
 }  // namespace
 

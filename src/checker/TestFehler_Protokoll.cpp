@@ -1,16 +1,21 @@
-// The XML error file: header, sorted findings with their texts, written in one
-// piece.
+// The XML error file: header, sorted findings with their texts, written as it
+// is built.
 //
 // Every entry needs the record of its line (for its position number and the
-// field of its column) and the kind and text of its number. Both are looked up
-// through indexes made once per file (line -> first record, number -> row of
-// the error-text table), which give what a search from the start would give.
+// field of its column) and the kind and text of its number. The record of a
+// line is found through an index made once per file (line -> first record),
+// the texts of a number are looked up and escaped once per number; the entries
+// stay five numbers each until their element is written. The document goes
+// through one reserved buffer into a file under a temporary name, published
+// at the end only where no file stands yet.
 #include "checker/TestFehler_Protokoll.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "checker/Laufzustand.h"
+#include "checker/Rangquicksort.h"
 #include "checker/SIA451Felder.h"
 #include "checker/Zusatzfunktionen.h"
 #include "checker/mpXML.h"
@@ -34,31 +39,44 @@ std::u16string Mid(const std::u16string& s, size_t start, size_t len) {
 // The record index of each file line: the first index of Zeilennummern that
 // holds the line. Only indexes that Zeilen, Zeilennummern and Zeilenanzahl all
 // have are looked at: before the technical test has sorted the records there
-// are no line numbers, and no line has a record.
+// are no line numbers, and no line has a record. A file in order (the checker
+// keeps its records in file order) needs no table at all.
 class Zeilenindex {
 public:
     explicit Zeilenindex(const Laufzustand& lauf) : zeilen_(lauf.Zeilen) {
         int64_t n = std::min<int64_t>(lauf.Zeilenanzahl, static_cast<int64_t>(lauf.Zeilennummern.size()));
         n = std::min<int64_t>(n, static_cast<int64_t>(lauf.Zeilen.size()));
-        if (n < 0) n = 0;
-        erste_.reserve(static_cast<size_t>(n));
-        for (int64_t i = 0; i < n; ++i)
+        n_ = n < 0 ? 0 : n;
+        for (int64_t i = 0; i < n_; ++i) {
+            if (lauf.Zeilennummern[static_cast<size_t>(i)] != i) {
+                identisch_ = false;
+                break;
+            }
+        }
+        if (identisch_) return;
+        erste_.reserve(static_cast<size_t>(n_));
+        for (int64_t i = 0; i < n_; ++i)
             erste_.emplace(lauf.Zeilennummern[static_cast<size_t>(i)], static_cast<int32_t>(i));
     }
     // The record of the line, or nullptr.
     const std::u16string* Record(int32_t zeile) const {
+        if (identisch_) return zeile >= 0 && zeile < n_ ? &zeilen_[static_cast<size_t>(zeile)] : nullptr;
         auto it = erste_.find(zeile);
         return it == erste_.end() ? nullptr : &zeilen_[static_cast<size_t>(it->second)];
     }
 
 private:
     const std::vector<std::u16string>& zeilen_;
+    int64_t n_ = 0;
+    bool identisch_ = true;
     std::unordered_map<int32_t, int32_t> erste_;
 };
 
-// Kind, field and text of a number in the run's language, looked up once.
+// Kind, field and text of a number in the run's language, looked up once;
+// field and text also as they stand escaped in an attribute.
 struct Fehlerzeile {
     std::u16string art, feld, text;
+    std::u16string artXml, feldXml, textXml;
 };
 class Fehlerindex {
 public:
@@ -70,6 +88,9 @@ public:
         z.art = U(tabelle_.FehlerArt(nummer));
         z.feld = U(tabelle_.FehlerFeld(nummer));
         z.text = U(tabelle_.FehlerText(nummer, sprache_));
+        mpXML::HaengeXMLStringAn(z.art, z.artXml, true);
+        mpXML::HaengeXMLStringAn(z.feld, z.feldXml, true);
+        mpXML::HaengeXMLStringAn(z.text, z.textXml, true);
         return zeilen_.emplace(nummer, std::move(z)).first->second;
     }
 
@@ -128,6 +149,27 @@ std::u16string FeldbezeichnungMit(const Zeilenindex& index, const Recordlayout& 
     return f ? f->Feld : Dezimal(spalte);
 }
 
+// Whether the record of a line gives a position number, worked out once per
+// line: the sort asks it of every entry, many entries share a line.
+class Positionszeilen {
+public:
+    explicit Positionszeilen(const Zeilenindex& index) : index_(index) {}
+    bool HatPosition(const FehlerEintrag& e) {
+        if (e.Zeile < 0) return !PositionsnummerMit(index_, e.Zeile, e.Kapitel, e.Position).empty();
+        const size_t z = static_cast<size_t>(e.Zeile);
+        if (z >= bekannt_.size()) {
+            if (!index_.Record(e.Zeile)) return false;
+            bekannt_.resize(z + 1, -1);
+        }
+        if (bekannt_[z] < 0) bekannt_[z] = PositionsnummerMit(index_, e.Zeile, 0, 0).empty() ? 0 : 1;
+        return bekannt_[z] == 1;
+    }
+
+private:
+    const Zeilenindex& index_;
+    std::vector<int8_t> bekannt_;  // per line: -1 not yet known, 0 no, 1 yes
+};
+
 // The sort key of an entry: its line (none after every line), its position
 // value (none after every position), its number. Compared as numbers, which is
 // the order the checker's fixed-width text keys gave for every file of fewer
@@ -146,24 +188,197 @@ struct Fehlerschluessel {
 constexpr int64_t kOhneZeile = INT64_MAX;
 constexpr int64_t kOhnePosition = 999999999;
 
-void SortiereMit(std::vector<FehlerEintrag>& liste, const Zeilenindex& index) {
-    std::vector<Fehlerschluessel> schluessel;
-    schluessel.reserve(liste.size());
-    for (const FehlerEintrag& e : liste) {
+void SortiereMit(std::deque<FehlerEintrag>& liste, const Zeilenindex& index) {
+    const size_t n = liste.size();
+    if (n < 2) return;
+    Positionszeilen positionen(index);
+    auto schluessel = [&](const FehlerEintrag& e) {
         Fehlerschluessel s;
         s.zeile = e.Zeile < 0 ? kOhneZeile : e.Zeile;
-        s.position = PositionsnummerMit(index, e.Zeile, e.Kapitel, e.Position).empty()
-                         ? kOhnePosition
-                         : static_cast<int64_t>(e.Kapitel) * 1000000 + e.Position;
+        s.position = positionen.HatPosition(e) ? static_cast<int64_t>(e.Kapitel) * 1000000 + e.Position
+                                               : kOhnePosition;
         s.nummer = e.Nummer;
-        schluessel.push_back(s);
+        return s;
+    };
+    // The ranks of the keys, made without keeping a key per entry: the
+    // entries in key order first (any sort will do, only equal keys matter).
+    std::vector<int32_t> rang(n);
+    {
+        std::vector<uint32_t> folge(n);
+        for (size_t k = 0; k < n; ++k) folge[k] = static_cast<uint32_t>(k);
+        std::sort(folge.begin(), folge.end(),
+                  [&](uint32_t a, uint32_t b) { return schluessel(liste[a]) < schluessel(liste[b]); });
+        int32_t r = 0;
+        Fehlerschluessel vorher = schluessel(liste[folge[0]]);
+        for (size_t k = 0; k < n; ++k) {
+            const Fehlerschluessel s = schluessel(liste[folge[k]]);
+            if (vorher < s) ++r;
+            vorher = s;
+            rang[folge[k]] = r;
+        }
     }
-    SortArrays(schluessel, liste);
+    RangQuicksort(rang, [&](size_t i, size_t j) { std::swap(liste[i], liste[j]); });
 }
 
 std::u16string Zweistellig(int32_t n) {
     std::u16string s = Dezimal(n);
     return s.size() < 2 ? std::u16string(2 - s.size(), u'0') + s : s;
+}
+
+// Where the document goes, piece by piece.
+class Ausgabe {
+public:
+    virtual ~Ausgabe() = default;
+    virtual void Schreibe(std::u16string_view text) = 0;
+};
+
+// Into a text, as it stands.
+class Textausgabe : public Ausgabe {
+public:
+    void Schreibe(std::u16string_view text) override { text_ += text; }
+    std::u16string text_;
+};
+
+// Into a file, in the ANSI code page, through one reserved buffer.
+class Dateiausgabe : public Ausgabe {
+public:
+    explicit Dateiausgabe(std::unique_ptr<plat::FileWriter> datei) : datei_(std::move(datei)) {
+        puffer_.reserve(kPuffer + 4096);
+    }
+    void Schreibe(std::u16string_view text) override {
+        plat::AppendUtf16AsCp1252(puffer_, text);
+        if (puffer_.size() >= kPuffer) Leere();
+    }
+    void Abschliessen() {
+        Leere();
+        datei_->Commit();
+    }
+
+private:
+    static constexpr size_t kPuffer = 1 << 16;
+    void Leere() {
+        datei_->Write(puffer_.data(), puffer_.size());
+        puffer_.clear();
+    }
+    std::unique_ptr<plat::FileWriter> datei_;
+    std::string puffer_;
+};
+
+// An element with content, written: "<name>content</name>", or with one
+// attribute; content and value escaped, an empty content written as "?".
+void SchreibeElement(Ausgabe& aus, std::u16string& puffer, std::u16string_view name, std::u16string_view inhalt,
+                     std::u16string_view attributname = {}, std::u16string_view attributwert = {},
+                     bool mitAttribut = false) {
+    puffer.clear();
+    puffer += u'<';
+    puffer += name;
+    if (mitAttribut) {
+        puffer += u' ';
+        puffer += attributname;
+        puffer += u"=\"";
+        mpXML::HaengeXMLStringAn(attributwert, puffer);
+        puffer += u'"';
+    }
+    puffer += u'>';
+    if (inhalt.empty())
+        puffer += u'?';
+    else
+        mpXML::HaengeXMLStringAn(inhalt, puffer);
+    puffer += u"</";
+    puffer += name;
+    puffer += u'>';
+    aus.Schreibe(puffer);
+}
+
+// One attribute of an element built by createElement and setAttribute: a
+// blank, the name, the value in double quotes, already escaped.
+void Attribut(std::u16string& element, const char16_t* name, std::u16string_view wertXml) {
+    element += u' ';
+    element += name;
+    element += u"=\"";
+    element += wertXml;
+    element += u'"';
+}
+
+void SchreibeProtokoll(Laufzustand& lauf, Ausgabe& aus) {
+    Fehlerindex texte(lauf.Fehlertabelle, lauf.Sprache);
+    std::deque<FehlerEintrag>& eintraege = lauf.Fehlereintraege;
+    int64_t fehler = 0, warnungen = 0;
+    for (const FehlerEintrag& e : eintraege) {
+        if (texte.Zeile(e.Nummer).art == u"B")
+            ++warnungen;
+        else
+            ++fehler;
+    }
+
+    // Date and time from one reading of the clock, so that they belong together
+    // even when the run ends at midnight.
+    const plat::LocalTime jetzt = plat::CurrentClock().Now();
+    const std::u16string datum = Dezimal(jetzt.year) + u"-" + Zweistellig(jetzt.month) + u"-" + Zweistellig(jetzt.day);
+    const std::u16string zeit = Zweistellig(jetzt.hour) + u":" + Zweistellig(jetzt.minute);
+
+    std::u16string puffer;
+    puffer.reserve(1024);
+    aus.Schreibe(u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    aus.Schreibe(u"<SIA451>");
+    aus.Schreibe(u"<Test>");
+    SchreibeElement(aus, puffer, u"Project", lauf.Projektname, u"ID", lauf.ProjektID, true);
+    SchreibeElement(aus, puffer, u"Document", lauf.Dokumentname, u"ID", lauf.DokumentID, true);
+    SchreibeElement(aus, puffer, u"Date", datum);
+    SchreibeElement(aus, puffer, u"Time", zeit);
+    SchreibeElement(aus, puffer, u"Errors", Dezimal(fehler));
+    SchreibeElement(aus, puffer, u"Warnings", Dezimal(warnungen));
+    SchreibeElement(aus, puffer, u"Software", lauf.Softwarename, u"Manufacturer", lauf.Softwarehersteller, true);
+    SchreibeElement(aus, puffer, u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(lauf.Formatversion),
+                    true);
+    SchreibeElement(aus, puffer, u"Testprogram", u"ORVALIS", u"Version", U(lauf.Programmversion), true);
+    aus.Schreibe(u"</Test>");
+
+    if (!eintraege.empty()) {
+        const Zeilenindex index(lauf);
+        const Recordlayout& layout = Layout(lauf);
+        SortiereMit(eintraege, index);
+        aus.Schreibe(u"<Errors>");
+        // The position number of a line, escaped, kept while its entries follow.
+        int32_t posZeile = -2;
+        int32_t posKapitel = 0, posPosition = 0;
+        std::u16string posXml;
+        std::u16string wert;
+        for (const FehlerEintrag& e : eintraege) {
+            const Fehlerzeile& z = texte.Zeile(e.Nummer);
+            puffer.assign(u"<Error");
+            if (e.Zeile >= 0) Attribut(puffer, u"L", Dezimal(static_cast<int64_t>(e.Zeile) + 1));
+            // For a line the record gives the number; only line -1 takes it
+            // from the entry.
+            if (e.Zeile != posZeile || (e.Zeile == -1 && (e.Kapitel != posKapitel || e.Position != posPosition))) {
+                posZeile = e.Zeile;
+                posKapitel = e.Kapitel;
+                posPosition = e.Position;
+                posXml.clear();
+                mpXML::HaengeXMLStringAn(PositionsnummerMit(index, e.Zeile, e.Kapitel, e.Position), posXml, true);
+            }
+            if (!posXml.empty() && e.Nummer != 3001 && e.Nummer != 3002 && e.Nummer != 3003)
+                Attribut(puffer, u"I", posXml);
+            Attribut(puffer, u"N", Dezimal(e.Nummer));
+            Attribut(puffer, u"E", z.artXml);
+            if (e.Spalte == 0) {
+                if (!z.feld.empty()) Attribut(puffer, u"F", z.feldXml);
+            } else if (e.Spalte > 0) {
+                const std::u16string feld =
+                    e.Zeile < 0 ? Dezimal(e.Spalte) : FeldbezeichnungMit(index, layout, e.Zeile, e.Spalte);
+                if (!feld.empty()) {
+                    wert.clear();
+                    mpXML::HaengeXMLStringAn(feld, wert, true);
+                    Attribut(puffer, u"F", wert);
+                }
+            }
+            Attribut(puffer, u"T", z.textXml);
+            puffer += u"/>";
+            aus.Schreibe(puffer);
+        }
+        aus.Schreibe(u"</Errors>");
+    }
+    aus.Schreibe(u"</SIA451>");
 }
 
 }  // namespace
@@ -192,77 +407,37 @@ std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte)
 void SortiereFehler(Laufzustand& lauf) { SortiereMit(lauf.Fehlereintraege, Zeilenindex(lauf)); }
 
 std::u16string BaueFehlerprotokoll(Laufzustand& lauf) {
-    Fehlerindex texte(lauf.Fehlertabelle, lauf.Sprache);
-    std::vector<FehlerEintrag>& eintraege = lauf.Fehlereintraege;
-    int64_t fehler = 0, warnungen = 0;
-    for (const FehlerEintrag& e : eintraege) {
-        if (texte.Zeile(e.Nummer).art == u"B")
-            ++warnungen;
-        else
-            ++fehler;
-    }
-
-    // Date and time from one reading of the clock, so that they belong together
-    // even when the run ends at midnight.
-    const plat::LocalTime jetzt = plat::CurrentClock().Now();
-    const std::u16string datum = Dezimal(jetzt.year) + u"-" + Zweistellig(jetzt.month) + u"-" + Zweistellig(jetzt.day);
-    const std::u16string zeit = Zweistellig(jetzt.hour) + u":" + Zweistellig(jetzt.minute);
-
-    std::u16string doc;
-    doc += u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
-    doc += u"<SIA451>";
-    doc += u"<Test>";
-    doc += XmlElementMitAttribut(u"Project", lauf.Projektname, u"ID", lauf.ProjektID);
-    doc += XmlElementMitAttribut(u"Document", lauf.Dokumentname, u"ID", lauf.DokumentID);
-    doc += XmlElement(u"Date", datum);
-    doc += XmlElement(u"Time", zeit);
-    doc += XmlElement(u"Errors", Dezimal(fehler));
-    doc += XmlElement(u"Warnings", Dezimal(warnungen));
-    doc += XmlElementMitAttribut(u"Software", lauf.Softwarename, u"Manufacturer", lauf.Softwarehersteller);
-    doc += XmlElementMitAttribut(u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(lauf.Formatversion));
-    doc += XmlElementMitAttribut(u"Testprogram", u"ORVALIS", u"Version", U(lauf.Programmversion));
-    doc += u"</Test>";
-
-    if (!eintraege.empty()) {
-        const Zeilenindex index(lauf);
-        const Recordlayout& layout = Layout(lauf);
-        SortiereMit(eintraege, index);
-        const mpXML xml;
-        doc += u"<Errors>";
-        for (const FehlerEintrag& e : eintraege) {
-            const Fehlerzeile& z = texte.Zeile(e.Nummer);
-            std::u16string element = xml.createElement(u"Error");
-            if (e.Zeile >= 0) xml.setAttribute(u"L", Dezimal(static_cast<int64_t>(e.Zeile) + 1), element);
-            const std::u16string posnr = PositionsnummerMit(index, e.Zeile, e.Kapitel, e.Position);
-            if (!posnr.empty() && e.Nummer != 3001 && e.Nummer != 3002 && e.Nummer != 3003)
-                xml.setAttribute(u"I", posnr, element);
-            xml.setAttribute(u"N", Dezimal(e.Nummer), element);
-            xml.setAttribute(u"E", z.art, element);
-            std::u16string feld;
-            if (e.Spalte == 0)
-                feld = z.feld;
-            else if (e.Spalte > 0)
-                feld = e.Zeile < 0 ? Dezimal(e.Spalte) : FeldbezeichnungMit(index, layout, e.Zeile, e.Spalte);
-            if (!feld.empty()) xml.setAttribute(u"F", feld, element);
-            xml.setAttribute(u"T", z.text, element);
-            doc += element;
-        }
-        doc += u"</Errors>";
-    }
-    doc += u"</SIA451>";
-    return doc;
+    Textausgabe aus;
+    SchreibeProtokoll(lauf, aus);
+    return std::move(aus.text_);
 }
 
-void SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
+bool SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
     try {
-        plat::Files().WriteAtomic(pfad, plat::Utf16ToCp1252(text));
+        Dateiausgabe aus(plat::Files().CreateNew(pfad));
+        aus.Schreibe(text);
+        aus.Abschliessen();
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         // Nothing is reported: the run ends without an error file.
+        return false;
     }
 }
 
 void SchreibeFehlerprotokoll(Laufzustand& lauf) {
-    SpeichereFehlerdatei(BaueFehlerprotokoll(lauf), lauf.Fehlerdateipfad);
+    lauf.AusgabeGeschrieben = false;
+    try {
+        Dateiausgabe aus(plat::Files().CreateNew(lauf.Fehlerdateipfad));
+        SchreibeProtokoll(lauf, aus);
+        aus.Abschliessen();
+        lauf.AusgabeGeschrieben = true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // Nothing is reported: the run ends without an error file.
+    }
 }
 
 }  // namespace orvalis

@@ -10,7 +10,9 @@ namespace orvalis {
 struct Laufzustand;
 
 // Builds the error file from the error list and the run state and writes it
-// to Fehlerdateipfad (the end of every test run that was not aborted).
+// to Fehlerdateipfad as SpeichereFehlerdatei does, piece by piece as it is
+// built (the end of every test run that was not aborted). Sets
+// AusgabeGeschrieben when the file was published.
 void SchreibeFehlerprotokoll(Laufzustand& lauf);
 
 // The document SchreibeFehlerprotokoll writes: sorts the error list (when it
@@ -40,8 +42,10 @@ std::u16string Positionsnummer(const Laufzustand& lauf, int32_t zeile, int32_t k
 // empty when no record has that line.
 std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte);
 
-// Writes the text, converted to the ANSI code page, as the whole content of
-// the file. Failures are ignored.
-void SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
+// Writes the text, converted to the ANSI code page, as the whole content of a
+// new file: under a temporary name first, then published where no file stands
+// yet, so that a file that appeared at the path meanwhile stays as it is.
+// False when it was not written (nothing else is reported).
+bool SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
 
 }  // namespace orvalis

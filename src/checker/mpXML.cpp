@@ -82,7 +82,13 @@ void mpXML::setAttribute(const std::u16string& Name, const std::u16string& Value
 std::u16string mpXML::ConvertStringToXMLString(const std::u16string& Str) {
     std::u16string r;
     r.reserve(Str.size());
+    HaengeXMLStringAn(Str, r);
+    return r;
+}
+
+void mpXML::HaengeXMLStringAn(std::u16string_view Str, std::u16string& r, bool apostroph) {
     for (char16_t c : Str) {
+        if (apostroph && (c == 0x2018 || c == 0x2019)) c = u'\'';
         if (Entfernt(c)) continue;
         switch (c) {
             case u'&': r += u"&amp;"; break;
@@ -93,7 +99,6 @@ std::u16string mpXML::ConvertStringToXMLString(const std::u16string& Str) {
             default: r += c; break;
         }
     }
-    return r;
 }
 
 std::u16string mpXML::getName(const std::u16string& x) const {

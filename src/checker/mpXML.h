@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvalis {
@@ -53,6 +54,9 @@ public:
     // characters and most of the characters 128 to 159 of the ANSI code page are
     // dropped; & < > ' and " become entity references.
     static std::u16string ConvertStringToXMLString(const std::u16string& Str);
+    // The same, appended to ziel; with apostrophe, the curly single quotes
+    // first become apostrophes, as in setAttribute.
+    static void HaengeXMLStringAn(std::u16string_view Str, std::u16string& ziel, bool apostroph = false);
 
 private:
     int32_t SucheElementAb(int32_t start);

@@ -248,8 +248,12 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 std::string Utf16ToCp1252(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
-    ForEachUtf16(s, [&](char32_t c) { out += static_cast<char>(ToCp1252OrQuestion(c)); });
+    AppendUtf16AsCp1252(out, s);
     return out;
+}
+
+void AppendUtf16AsCp1252(std::string& out, std::u16string_view s) {
+    ForEachUtf16(s, [&](char32_t c) { out += static_cast<char>(ToCp1252OrQuestion(c)); });
 }
 
 std::u32string Utf8ToUtf32(std::string_view utf8) {

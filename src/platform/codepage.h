@@ -22,6 +22,7 @@ std::u16string Cp850ToUtf16(std::string_view bytes);
 std::u16string Utf8ToUtf16(std::string_view utf8);         // malformed input gives U+FFFD
 std::string Utf16ToUtf8(std::u16string_view s);            // lone surrogates give U+FFFD
 std::string Utf16ToCp1252(std::u16string_view s);          // "?" for what CP1252 cannot hold
+void AppendUtf16AsCp1252(std::string& out, std::u16string_view s);  // the same, appended to out
 std::u32string Utf8ToUtf32(std::string_view utf8);         // malformed input gives U+FFFD
 std::string Utf32ToUtf8(std::u32string_view s);
 

@@ -27,7 +27,10 @@ protected:
         teststufen.TesteVeravuv = [this](Laufzustand& l) { stufen.push_back("veravuv"); if (abbruchIn == "veravuv") cmdAbbrechen_Click(l); };
         teststufen.SchreibeFehlerprotokoll = [this](Laufzustand& l) {
             stufen.push_back("schreibe");
-            if (schreibt) WriteBytes(l.Fehlerdateipfad, "<?xml?>");
+            if (schreibt) {
+                WriteBytes(l.Fehlerdateipfad, "<?xml?>");
+                l.AusgabeGeschrieben = true;
+            }
         };
         datei = tmp / "x.01s";
         WriteBytes(datei, "A");
@@ -50,6 +53,14 @@ protected:
     std::string abbruchIn;
     std::string datei, fehler;
 };
+
+// The names in a folder, sorted.
+std::vector<std::string> Eintraege(const std::string& ordner) {
+    std::vector<std::string> namen;
+    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
+    std::sort(namen.begin(), namen.end());
+    return namen;
+}
 
 TEST_F(Ablauf, StufenInIhrerReihenfolge) {
     lauf.Befehlszeile = (Zeile("de"));
@@ -153,6 +164,29 @@ TEST_F(Ablauf, StillerLaufOhneFensterUndOhneFrage) {
     EXPECT_TRUE(ui->boxes.empty());  // the button does nothing in a silent run
     EXPECT_FALSE(lauf.Abbruch);
     EXPECT_EQ(ui->doEventsCount, 0);
+}
+
+TEST_F(Ablauf, FehlerdateiErsetztKeineDieWaehrendDesLaufsErschien) {
+    // Another program puts a file at the error file's path while the check
+    // runs: it stays as it is, and the run says it wrote nothing.
+    teststufen.SchreibeFehlerprotokoll = EchteStufen().SchreibeFehlerprotokoll;
+    teststufen.TesteInhalt = [this](Laufzustand& l) { WriteBytes(l.Fehlerdateipfad, "fremd"); };
+    lauf.Befehlszeile = Zeile("de-");
+    EXPECT_EQ(Main(lauf, teststufen), ExitNichtGeschrieben);
+    EXPECT_EQ(ReadBytes(fehler), "fremd");
+    EXPECT_EQ(Eintraege(tmp.path()), (std::vector<std::string>{"kat", "out.xml", "x.01s"}));  // no temporary file left
+}
+
+TEST_F(Ablauf, FehlerdateinameBisZurGrenzeDesSystems) {
+    teststufen.SchreibeFehlerprotokoll = EchteStufen().SchreibeFehlerprotokoll;
+    for (size_t laenge : {244u, 255u}) {
+        fehler = tmp / (std::string(laenge - 4, 'f') + ".xml");
+        lauf.Zuruecksetzen();
+        SkriptFensterGeben();
+        lauf.Befehlszeile = Zeile("de-");
+        EXPECT_EQ(Main(lauf, teststufen), ExitOk) << laenge;
+        EXPECT_TRUE(fs::exists(fehler)) << laenge;
+    }
 }
 
 TEST_F(Ablauf, ParameterfehlerMeldung) {

@@ -111,4 +111,21 @@ TEST_F(Programmlauf, MitFensterAufDerKonsole) {
     EXPECT_EQ(Eintraege(arbeit), 0u);
 }
 
+TEST_F(Programmlauf, SiebzigtausendRecordsMitFremdzeichenEndenMitIhrerFehlerdatei) {
+    // A character outside the allowed set in the position field of every
+    // record: the technical test reports each line, the content test reports
+    // each line again. Sorting that list once overflowed the stack.
+    std::vector<std::string> r = sia451::Beispielrecords(70000);
+    for (size_t k = 1; k + 1 < r.size(); ++k) r[k] = sia451::Record::Roh(r[k]).Setze(13, "\x01").Text();
+    const std::string lv = tmp / "gross.01s", aus = tmp / "gross.xml";
+    WriteBytes(lv, sia451::Datei(r));
+    const Ergebnis e = Starte(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + aus, "catalog=" + kat});
+    EXPECT_EQ(e.status, 0) << e.fehler;
+    const std::string xml = ReadBytes(aus);
+    size_t fehler = 0;
+    for (size_t p = xml.find("<Error "); p != std::string::npos; p = xml.find("<Error ", p + 1)) ++fehler;
+    EXPECT_GE(fehler, 2 * (r.size() - 2));
+    EXPECT_EQ(xml.substr(xml.size() - 9), "</SIA451>");
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // the text buffer and the text-based XML class.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <random>
+
 #include "checker/StringBuilder.h"
 #include "checker/Zusatzfunktionen.h"
 #include "checker/mpXML.h"
@@ -96,6 +99,74 @@ TEST(Sortierung, GleicheSchluesselInDerReihenfolgeDesQuicksort) {
         EXPECT_EQ(k, faelle[n].keys) << n;
         EXPECT_EQ(i, faelle[n].items) << n;
     }
+}
+
+// The quicksort as its steps are written, one call per part: what the sort
+// must reproduce, equal keys included.
+template <class K, class I>
+void SchlichterQuicksort(std::vector<K>& keys, int32_t low, int32_t high, std::vector<I>& items) {
+    if (!(low < high)) return;
+    const K pivot = keys[static_cast<size_t>((low + high) / 2)];
+    int32_t i = low, j = high;
+    for (;;) {
+        while (keys[static_cast<size_t>(i)] < pivot) ++i;
+        while (pivot < keys[static_cast<size_t>(j)]) --j;
+        if (i > j) break;
+        if (i < j) {
+            std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
+            std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
+        }
+        ++i;
+        --j;
+        if (i > j) break;
+    }
+    if (low < j) SchlichterQuicksort(keys, low, j, items);
+    if (i < high) SchlichterQuicksort(keys, i, high, items);
+}
+
+TEST(Sortierung, WieDerSchlichteQuicksortAufZufallslistenMitVielenGleichen) {
+    // Random lists, from all keys equal to all keys different, and lists made
+    // of ascending runs (the findings of one test, then those of the next, on
+    // the same lines), whose equal keys the steps shuffle in their own way.
+    std::mt19937 zufall(4711);
+    for (int fall = 0; fall < 400; ++fall) {
+        const int n = 1 + static_cast<int>(zufall() % (fall < 300 ? 300 : 5000));
+        const int verschiedene = 1 + static_cast<int>(zufall() % static_cast<unsigned>(n));
+        std::vector<int> keys(static_cast<size_t>(n));
+        if (fall % 4 == 3) {
+            // Two or three runs, each ascending with repeats.
+            const int runs = 2 + fall % 2;
+            for (int k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = (k % ((n + runs - 1) / runs)) / (1 + fall % 3);
+        } else {
+            for (int& k : keys) k = static_cast<int>(zufall() % static_cast<unsigned>(verschiedene));
+        }
+        std::vector<int> items(keys.size());
+        for (size_t k = 0; k < items.size(); ++k) items[k] = static_cast<int>(k);
+
+        std::vector<int> k1 = keys, i1 = items, k2 = keys, i2 = items, k3 = keys, i3 = items;
+        SchlichterQuicksort(k1, 0, n - 1, i1);
+        SortArrays(k2, i2);
+        QuickSortArrays(k3, 0, n - 1, i3);
+        ASSERT_EQ(k2, k1) << "case " << fall;
+        ASSERT_EQ(i2, i1) << "case " << fall;
+        ASSERT_EQ(i3, i1) << "case " << fall;
+    }
+}
+
+TEST(Sortierung, LangeLaeufeOhneTiefeRekursion) {
+    // 400,000 entries in two ascending runs interleaved by key: the plain
+    // steps recurse once per pair here. The sort must finish, and sort.
+    const int n = 400000;
+    std::vector<int64_t> keys(n);
+    for (int k = 0; k < n / 2; ++k) {
+        keys[static_cast<size_t>(k)] = 2 * k;
+        keys[static_cast<size_t>(n / 2 + k)] = 2 * k + 1;
+    }
+    std::vector<int32_t> items(keys.size());
+    for (size_t k = 0; k < items.size(); ++k) items[k] = static_cast<int32_t>(k);
+    SortArrays(keys, items);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_EQ(items[1], n / 2);
 }
 
 TEST(Sortierung, UTF16EinheitenNachCode) {

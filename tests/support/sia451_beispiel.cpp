@@ -62,11 +62,14 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
     r.push_back(Kopfrecord(k));
     // Chapters and positions without a 9 among the digits that make a
     // reserve number, and no position that ends in 00 (a title over the
-    // positions after it): the content test treats those apart.
+    // positions after it): the content test treats those apart. So a file of
+    // any size has no finding.
     auto reserveKapitel = [](int32_t c) { return c / 100 % 10 == 9 || c / 10 % 10 == 9 || c % 10 == 9; };
+    // Nor a main position in subsection 000 (digit 3 without digit 2), which
+    // gives a warning.
     auto reservePosition = [](int64_t p) {
         return p / 10000 % 10 == 9 || p / 1000 % 10 == 9 || p / 100 % 10 == 9 || p / 10 % 10 == 9 ||
-               p % 100 == 0;
+               p % 100 == 0 || (p / 1000 % 10 != 0 && p / 10000 % 10 == 0);
     };
     const int64_t innen = anzahl - 2;
     int32_t kapitel = 100;

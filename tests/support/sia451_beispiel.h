@@ -43,7 +43,8 @@ Record G2(int32_t kapitel, int64_t position, std::string_view text);
 std::string Datei(const std::vector<std::string>& records, std::string_view zeilenende = "\r\n");
 
 // A header record, chapters of positions, and the end record: a file of
-// exactly `anzahl` records (at least 3) that passes the technical test. Texts
+// exactly `anzahl` records (at least 3) that passes the technical test and
+// gives no finding in the content test, at any size. Texts
 // carry umlauts of code page 850 (0x81 u, 0x84 a, 0x94 o with two dots).
 std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
 

@@ -1,0 +1,106 @@
+#include "checker/Rangquicksort.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace orvalis {
+
+Rangbaum::Rangbaum(const std::vector<int32_t>& raenge) : r_(raenge) {
+    const size_t bloecke = (r_.size() + kBlock - 1) / kBlock;
+    while (blaetter_ < bloecke) blaetter_ *= 2;
+    // Leaves past the last block stand for nothing: they never match.
+    max_.assign(2 * blaetter_, INT32_MIN);
+    min_.assign(2 * blaetter_, INT32_MAX);
+    for (size_t b = 0; b < bloecke; ++b) {
+        const size_t von = b * kBlock, bis = std::min(r_.size(), von + kBlock);
+        max_[blaetter_ + b] = *std::max_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
+                                                r_.begin() + static_cast<std::ptrdiff_t>(bis));
+        min_[blaetter_ + b] = *std::min_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
+                                                r_.begin() + static_cast<std::ptrdiff_t>(bis));
+    }
+    for (size_t k = blaetter_ - 1; k >= 1; --k) {
+        max_[k] = std::max(max_[2 * k], max_[2 * k + 1]);
+        min_[k] = std::min(min_[2 * k], min_[2 * k + 1]);
+    }
+}
+
+int64_t Rangbaum::ErsterAbMindestens(int64_t i, int32_t p) const {
+    if (i < 0) i = 0;
+    const size_t n = r_.size();
+    if (static_cast<size_t>(i) >= n) return -1;
+    size_t block = static_cast<size_t>(i) / kBlock;
+    // The rest of the first block itself.
+    const size_t ende = std::min(n, (block + 1) * kBlock);
+    for (size_t k = static_cast<size_t>(i); k < ende; ++k)
+        if (r_[k] >= p) return static_cast<int64_t>(k);
+    // The next block whose largest rank is at least p: up while the node is a
+    // right child or too small, then right, then down to the leftmost match.
+    size_t v = blaetter_ + block;
+    for (;;) {
+        while (v & 1) {
+            v >>= 1;
+            if (v == 0) return -1;
+        }
+        ++v;
+        if (max_[v] >= p) break;
+    }
+    while (v < blaetter_) v = max_[2 * v] >= p ? 2 * v : 2 * v + 1;
+    block = v - blaetter_;
+    for (size_t k = block * kBlock, e = std::min(n, (block + 1) * kBlock); k < e; ++k)
+        if (r_[k] >= p) return static_cast<int64_t>(k);
+    return -1;
+}
+
+int64_t Rangbaum::LetzterBisHoechstens(int64_t j, int32_t p) const {
+    const size_t n = r_.size();
+    if (j < 0 || n == 0) return -1;
+    if (static_cast<size_t>(j) >= n) j = static_cast<int64_t>(n) - 1;
+    size_t block = static_cast<size_t>(j) / kBlock;
+    for (int64_t k = j; k >= static_cast<int64_t>(block * kBlock); --k)
+        if (r_[static_cast<size_t>(k)] <= p) return k;
+    size_t v = blaetter_ + block;
+    for (;;) {
+        // Up while the node is a left child, then to its left sibling.
+        while (!(v & 1)) {
+            v >>= 1;
+            if (v <= 1) return -1;
+        }
+        --v;
+        if (min_[v] <= p) break;
+    }
+    while (v < blaetter_) v = min_[2 * v + 1] <= p ? 2 * v + 1 : 2 * v;
+    block = v - blaetter_;
+    for (int64_t k = static_cast<int64_t>(std::min(n, (block + 1) * kBlock)) - 1;
+         k >= static_cast<int64_t>(block * kBlock); --k)
+        if (r_[static_cast<size_t>(k)] <= p) return k;
+    return -1;
+}
+
+void Rangbaum::Getauscht(size_t a, size_t b) {
+    const size_t ba = a / kBlock, bb = b / kBlock;
+    if (ba == bb) return;  // the block holds the same ranks as before
+    Erneuere(ba);
+    Erneuere(bb);
+}
+
+void Rangbaum::Erneuere(size_t block) {
+    const size_t von = block * kBlock, bis = std::min(r_.size(), von + kBlock);
+    int32_t hoch = INT32_MIN, tief = INT32_MAX;
+    for (size_t k = von; k < bis; ++k) {
+        hoch = std::max(hoch, r_[k]);
+        tief = std::min(tief, r_[k]);
+    }
+    size_t v = blaetter_ + block;
+    if (max_[v] == hoch && min_[v] == tief) return;
+    max_[v] = hoch;
+    min_[v] = tief;
+    for (v >>= 1; v >= 1; v >>= 1) {
+        const int32_t h = std::max(max_[2 * v], max_[2 * v + 1]);
+        const int32_t t = std::min(min_[2 * v], min_[2 * v + 1]);
+        if (max_[v] == h && min_[v] == t) break;
+        max_[v] = h;
+        min_[v] = t;
+    }
+}
+
+}  // namespace orvalis
