@@ -1,11 +1,15 @@
 #include "checker/Main_Start.h"
 
+#include <cstdio>
+#include <new>
+
 #include "checker/Fenster.h"
 #include "checker/Laufzustand.h"
 #include "checker/Spezialfunktionen.h"
 #include "checker/TestTechnisch_Parameter.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/rterror.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/window_ui.h"
@@ -123,11 +127,22 @@ int Main(Laufzustand& lauf, const Teststufen& stufen) {
 
 int Start(int argc, char** argv) {
     plat::InitProgram("ORVALIS", 3, 5, 0);
-    std::vector<std::string> argumente;
-    for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
-    Laufzustand lauf;
-    lauf.Befehlszeile = BaueBefehlszeile(argumente);
-    return Main(lauf);
+    // The text is made before the run: when memory runs out, nothing more
+    // need be allocated to say so.
+    static const std::string ohneSpeicher = "ORVALIS: " + plat::StandardErrorText(plat::errOutOfMemory) + "\n";
+    try {
+        std::vector<std::string> argumente;
+        for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
+        // The run state goes with the failure: what it held is freed, and an
+        // output file still under its temporary name is removed.
+        Laufzustand lauf;
+        lauf.Befehlszeile = BaueBefehlszeile(argumente);
+        return Main(lauf);
+    } catch (const std::bad_alloc&) {
+        std::fputs(ohneSpeicher.c_str(), stderr);
+        std::fflush(stderr);
+        return ExitNichtGeschrieben;
+    }
 }
 
 }  // namespace orvalis

@@ -22,7 +22,9 @@ enum Exitstatus : int {
 };
 
 // What main() calls: sets the program's name and version, rebuilds the command
-// line from the arguments and runs Main on a new run state.
+// line from the arguments and runs Main on a new run state. A run that runs
+// out of memory ends with a line on standard error and ExitNichtGeschrieben,
+// leaving no output file behind.
 int Start(int argc, char** argv);
 
 // The start procedure on the run state, whose Befehlszeile is set; the stages

@@ -1,5 +1,6 @@
 #include "checker/TestTechnisch_Leser.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "checker/Fortschritt.h"
@@ -74,6 +75,8 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         zeilen = TeileInZeilen(bytes);
         // Reading a first line from an empty file is a failure.
         if (zeilen.empty()) throw std::runtime_error("empty");
+    } catch (const std::bad_alloc&) {
+        throw;  // not the file's fault: the run fails as a whole
     } catch (...) {
         MeldeFehler(lauf, 2001);
         return false;
