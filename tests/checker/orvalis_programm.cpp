@@ -1,6 +1,7 @@
 #include "orvalis_programm.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 // Runs the command (its program first) in the folder.
 Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& befehl,
-                    const std::vector<std::string>& zusatz) {
+                    const std::vector<std::string>& zusatz, std::size_t adressraum) {
     Ergebnis e;
     const std::string prog = befehl.at(0);
     std::vector<std::string> env;
@@ -49,6 +50,10 @@ Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& b
         const int out = ::open(ausPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(fehlerPfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(ordner.c_str()) != 0) ::_exit(126);
+        if (adressraum != 0) {
+            const struct rlimit grenze {static_cast<rlim_t>(adressraum), static_cast<rlim_t>(adressraum)};
+            if (::setrlimit(RLIMIT_AS, &grenze) != 0) ::_exit(126);
+        }
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -65,10 +70,10 @@ Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& b
 }  // namespace
 
 Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
-                const std::vector<std::string>& zusatz) {
+                const std::vector<std::string>& zusatz, std::size_t adressraum) {
     std::vector<std::string> befehl = {Programm()};
     befehl.insert(befehl.end(), argumente.begin(), argumente.end());
-    return Ausfuehren(ordner, befehl, zusatz);
+    return Ausfuehren(ordner, befehl, zusatz, adressraum);
 }
 
 Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string>& argumente) {
@@ -78,7 +83,7 @@ Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string
     std::vector<std::string> befehl = {
         (std::filesystem::path(programm).parent_path() / "speicherspitze").string(), spitze, programm};
     befehl.insert(befehl.end(), argumente.begin(), argumente.end());
-    Ergebnis e = Ausfuehren(ordner, befehl, {});
+    Ergebnis e = Ausfuehren(ordner, befehl, {}, 0);
     const std::string wert = testutil::ReadBytes(spitze);
     if (!wert.empty()) e.maxRssKiB = std::stol(wert);
     return e;

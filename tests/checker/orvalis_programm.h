@@ -1,6 +1,7 @@
 // The real ORVALIS program, started as a user starts it: in a folder, with
 // arguments, without a display and without input.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct Ergebnis {
 };
 
 // Runs the program in the folder with the arguments. zusatz: further
-// environment entries (such as a display that is not there).
+// environment entries (such as a display that is not there). adressraum: a
+// bound on the program's address space in bytes (0: none), to make it run out
+// of memory.
 Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
-                const std::vector<std::string>& zusatz = {});
+                const std::vector<std::string>& zusatz = {}, std::size_t adressraum = 0);
 
 // The same, and the most memory the program held (through the program
 // speicherspitze beside it).

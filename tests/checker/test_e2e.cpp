@@ -29,7 +29,7 @@ protected:
 
 TEST_F(Programmlauf, OhneArgumenteMeldung1001InDreiSprachen) {
     const Ergebnis e = Starte(arbeit, {});
-    EXPECT_NE(e.status, 0);
+    EXPECT_EQ(e.status, 1);
     EXPECT_NE(e.fehler.find("file=\"\""), std::string::npos) << e.fehler;
     EXPECT_NE(e.fehler.find("Allgemeines Problem bei den Aufrufparametern"), std::string::npos) << e.fehler;
     EXPECT_NE(e.fehler.find("Problème général de paramétrage au démarrage"), std::string::npos) << e.fehler;
@@ -41,7 +41,7 @@ TEST_F(Programmlauf, OhneArgumenteMeldung1001InDreiSprachen) {
 TEST_F(Programmlauf, StillOhneAustauschdateiKeineAusgabe) {
     const Ergebnis e = Starte(arbeit, {"dialog=it-", "file=" + tmp / "fehlt.01s", "errorfile=out.xml",
                                        "catalog=" + kat});
-    EXPECT_NE(e.status, 0);
+    EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.fehler, "");
     EXPECT_EQ(e.aus, "");
     EXPECT_EQ(Eintraege(arbeit), 0u);
@@ -49,7 +49,7 @@ TEST_F(Programmlauf, StillOhneAustauschdateiKeineAusgabe) {
 
 TEST_F(Programmlauf, UnerkannteSpracheWirdAuchMitStrichGemeldet) {
     const Ergebnis e = Starte(arbeit, {"dialog=en-", "file=" + datei});
-    EXPECT_NE(e.status, 0);
+    EXPECT_EQ(e.status, 1);
     EXPECT_NE(e.fehler.find("Unerkannte Dialogsprache (de/fr/it)"), std::string::npos) << e.fehler;
     EXPECT_NE(e.fehler.find("Lingua di dialogo (de/fr/it) non identificata"), std::string::npos);
 }
@@ -58,7 +58,7 @@ TEST_F(Programmlauf, VorhandeneFehlerdateiBleibtUnberuehrt) {
     const std::string versteckt = tmp / ".out.xml";
     WriteBytes(versteckt, "alt");
     const Ergebnis e = Starte(arbeit, {"file=" + datei, "dialog=fr", "errorfile=" + versteckt, "catalog=" + kat});
-    EXPECT_NE(e.status, 0);
+    EXPECT_EQ(e.status, 1);
     EXPECT_NE(e.fehler.find("Fichier d’erreur non valable ou déjà existant"), std::string::npos) << e.fehler;
     EXPECT_EQ(e.fehler.find("Ungültige Fehlerdatei"), std::string::npos);  // the run's language only
     EXPECT_EQ(ReadBytes(versteckt), "alt");
@@ -69,9 +69,11 @@ TEST_F(Programmlauf, PfadMitLeerzeichenAlsEinArgument) {
     WriteBytes(mitLeer, "A");
     const std::string aus = tmp / "out.xml";
     const Ergebnis e = Starte(arbeit, {"file=" + mitLeer, "dialog=de-", "errorfile=" + aus, "catalog=" + kat});
-    EXPECT_NE(e.status, 1) << e.fehler;  // the parameters are accepted
+    // The parameters are accepted; the file is no exchange file (2002), which
+    // the error file says.
+    EXPECT_EQ(e.status, 0) << e.fehler;
     EXPECT_EQ(e.fehler, "");
-    EXPECT_EQ(e.status == 0, fs::exists(aus));  // 0 exactly when the error file was written
+    EXPECT_TRUE(fs::exists(aus));
 }
 
 TEST_F(Programmlauf, StillerLaufMachtKeineQtAnwendung) {
@@ -80,9 +82,9 @@ TEST_F(Programmlauf, StillerLaufMachtKeineQtAnwendung) {
     const std::string aus = tmp / "out.xml";
     const Ergebnis e = Starte(arbeit, {"file=" + datei, "dialog=it-", "errorfile=" + aus, "catalog=" + kat},
                               {"DISPLAY=:" + std::to_string(900 + ::getpid() % 90)});
-    EXPECT_TRUE(e.status == 0 || e.status == 2) << e.status << " " << e.fehler;
+    EXPECT_EQ(e.status, 0) << e.fehler;
     EXPECT_EQ(e.fehler, "");
-    EXPECT_EQ(e.status == 0, fs::exists(aus));
+    EXPECT_TRUE(fs::exists(aus));
 }
 
 // A display that cannot be reached (a stale DISPLAY over ssh, cron or sudo) is
@@ -104,10 +106,10 @@ TEST_F(Programmlauf, UnerreichbaresDisplayIstKeinDisplay) {
 TEST_F(Programmlauf, MitFensterAufDerKonsole) {
     const std::string aus = tmp / "out.xml";
     const Ergebnis e = Starte(arbeit, {"FILE=" + datei, "Dialog=FR", "errorfile=" + aus, "catalog=" + kat});
-    EXPECT_NE(e.status, 1) << e.fehler;
+    EXPECT_EQ(e.status, 0) << e.fehler;
     EXPECT_NE(e.fehler.find("NVK-Test: SIA451\n"), std::string::npos) << e.fehler;
     EXPECT_NE(e.fehler.find("Fichier de transfert: " + datei + "\n"), std::string::npos) << e.fehler;
-    EXPECT_EQ(e.status == 0, fs::exists(aus));
+    EXPECT_TRUE(fs::exists(aus));
     EXPECT_EQ(Eintraege(arbeit), 0u);
 }
 
@@ -126,6 +128,38 @@ TEST_F(Programmlauf, SiebzigtausendRecordsMitFremdzeichenEndenMitIhrerFehlerdate
     for (size_t p = xml.find("<Error "); p != std::string::npos; p = xml.find("<Error ", p + 1)) ++fehler;
     EXPECT_GE(fehler, 2 * (r.size() - 2));
     EXPECT_EQ(xml.substr(xml.size() - 9), "</SIA451>");
+}
+
+// The sanitizers reserve far more address space than a bound would allow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMitSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMitSanitizer = true;
+#else
+constexpr bool kMitSanitizer = false;
+#endif
+#else
+constexpr bool kMitSanitizer = false;
+#endif
+
+TEST_F(Programmlauf, OhneSpeicherExit2OhneAusgabe) {
+    if (kMitSanitizer) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
+    // A U record of 40 MB of control bytes: one finding per byte, more than
+    // the run may take under the bound.
+    std::string lv = sia451::Kopfrecord().Text() + "\r\nU" + std::string(40u << 20, '\x01') + "\r\n" +
+                     sia451::Endrecord(3).Text() + "\r\n";
+    WriteBytes(tmp / "gross.01s", lv);
+    lv.clear();
+    lv.shrink_to_fit();
+    const std::string aus = tmp / "gross.xml";
+    const Ergebnis e = Starte(arbeit, {"file=" + tmp / "gross.01s", "dialog=de-", "errorfile=" + aus,
+                                       "catalog=" + kat},
+                              {}, std::size_t{640} << 20);
+    EXPECT_EQ(e.status, 2) << e.fehler;
+    EXPECT_NE(e.fehler.find("Out of memory"), std::string::npos) << e.fehler;
+    EXPECT_FALSE(fs::exists(aus));
+    EXPECT_EQ(Eintraege(tmp.path()), 4u);  // arbeit, kat, x.01s, gross.01s: no temporary file
 }
 
 }  // namespace
