@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "checker/DialogDeFrIt.h"
+#include "platform/consoletext.h"
 #include "platform/ui.h"
 
 namespace orvalis {
 namespace {
 
+// The texts carry data (the exchange file's name, the project from its
+// header): printed as plain lines, never as escape sequences for the terminal.
 void Ausgeben(const std::string& zeile) {
-    std::fputs(zeile.c_str(), stderr);
+    std::fputs(plat::ConsoleText(zeile).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
@@ -19,10 +22,15 @@ public:
     Konsolenfortschritt(DialogDeFrIt& texte, Fensterknoepfe knoepfe) : texte_(texte), knoepfe_(std::move(knoepfe)) {}
     void Laden() override {}
     void Zeigen() override {
-        plat::ConsoleUi::InstallInterruptHandler();
+        if (plat::ConsoleUi::InstallInterruptHandler()) eigenerHandler_ = true;
         Ausgeben(kFenstertitel);
     }
-    void Schliessen() override {}
+    // Ctrl+C does again what it did before the window, when the window made it
+    // the button Abbrechen.
+    void Schliessen() override {
+        if (eigenerHandler_) plat::ConsoleUi::RemoveInterruptHandler();
+        eigenerHandler_ = false;
+    }
     void SetzeText(Anzeigefeld feld, const std::string& text) override {
         if (!text.empty()) {
             switch (feld) {
@@ -45,6 +53,7 @@ private:
     }
     DialogDeFrIt& texte_;
     Fensterknoepfe knoepfe_;
+    bool eigenerHandler_ = false;
 };
 
 class Konsoleninfo : public Infoanzeige {

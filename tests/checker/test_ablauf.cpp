@@ -279,7 +279,28 @@ TEST_F(Ablauf, KonsolenfensterDruckt) {
     EXPECT_TRUE(lauf.Abbruch);
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].prompt, "Le test doit-il être interrompu?");
-    std::signal(SIGINT, SIG_DFL);
+    // Closed, the window gives Ctrl+C back to what it did before.
+    f->Schliessen();
+    struct sigaction danach {};
+    ::sigaction(SIGINT, nullptr, &danach);
+    EXPECT_EQ(danach.sa_handler, SIG_DFL);
+}
+
+TEST_F(Ablauf, KonsolenfensterDrucktDatenAlsSichtbareZeichen) {
+    // A project name from the file's header with an escape sequence in it
+    // reaches the terminal as visible text, not as a command to it.
+    lauf.Fenster.Fortschritt = nullptr;
+    testing::internal::CaptureStderr();
+    auto f = NeuesFortschrittsfenster(lauf);
+    f->SetzeText(Anzeigefeld::Projekt, "Bau\x1B]0;x\x07");
+    f->SetzeText(Anzeigefeld::Fortschritt, "a\r\nb");
+    const std::string aus = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(aus, "Projekt: Bau\\x1B]0;x\\x07\na\nb\n");
+    testing::internal::CaptureStderr();
+    auto info = NeueInfoanzeige(lauf);
+    info->Laden();
+    info->ZeigeModal();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find('\r'), std::string::npos);
 }
 
 TEST_F(Ablauf, InfoKnopfZeigtDieInfobox) {
