@@ -3,8 +3,14 @@
 // itself as entries are added, so a lookup costs the same however long the
 // list has grown. Entries are only ever added; an entry's key must not change
 // once it is in the list (its other fields may).
+//
+// Most lists of an exchange file get their keys in ascending order (the
+// records are sorted): as long as they do, a binary search finds them and the
+// list needs no table. The first key out of order makes the table.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +25,10 @@ public:
     using const_iterator = typename std::vector<T>::const_iterator;
 
     IndizierteListe() = default;
-    IndizierteListe(const IndizierteListe& o) : eintraege_(o.eintraege_) {
+    IndizierteListe(std::initializer_list<T> eintraege) {
+        for (const T& e : eintraege) push_back(e);
+    }
+    IndizierteListe(const IndizierteListe& o) : eintraege_(o.eintraege_), aufsteigend_(o.aufsteigend_) {
         if (o.index_) index_ = std::make_unique<Index>(*o.index_);
     }
     IndizierteListe& operator=(const IndizierteListe& o) {
@@ -32,8 +41,10 @@ public:
     void push_back(T eintrag) {
         const int32_t i = static_cast<int32_t>(eintraege_.size());
         if (index_) index_->emplace(eintrag.*Schluessel, i);
+        if (aufsteigend_ && !eintraege_.empty() && !(eintraege_.back().*Schluessel < eintrag.*Schluessel))
+            aufsteigend_ = false;
         eintraege_.push_back(std::move(eintrag));
-        if (!index_ && eintraege_.size() > kOhneIndex) BaueIndex();
+        if (!index_ && !aufsteigend_ && eintraege_.size() > kOhneIndex) BaueIndex();
     }
 
     // 0-based index of the first entry with the key, or -1.
@@ -41,6 +52,14 @@ public:
         if (index_) {
             auto it = index_->find(schluessel);
             return it == index_->end() ? -1 : it->second;
+        }
+        if (aufsteigend_) {
+            // Keys strictly ascending: each stands once.
+            auto it = std::lower_bound(eintraege_.begin(), eintraege_.end(), schluessel,
+                                       [](const T& e, const K& k) { return e.*Schluessel < k; });
+            return it != eintraege_.end() && (*it).*Schluessel == schluessel
+                       ? static_cast<int32_t>(it - eintraege_.begin())
+                       : -1;
         }
         for (size_t i = 0; i < eintraege_.size(); ++i)
             if (eintraege_[i].*Schluessel == schluessel) return static_cast<int32_t>(i);
@@ -62,8 +81,8 @@ public:
 
 private:
     using Index = std::unordered_map<K, int32_t>;
-    // Short lists (most of a file's) are searched from the start: that costs
-    // less than a hash table, in time and in memory.
+    // Short lists are searched from the start: that costs less than a hash
+    // table, in time and in memory.
     static constexpr size_t kOhneIndex = 8;
 
     void BaueIndex() {
@@ -73,6 +92,7 @@ private:
     }
 
     std::vector<T> eintraege_;
+    bool aufsteigend_ = true;
     std::unique_ptr<Index> index_;
 };
 

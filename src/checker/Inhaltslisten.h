@@ -7,18 +7,19 @@
 // keeps the order in which its entries were added (the sorted order of the
 // records); indexes count from 0. Entries are only ever added.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "checker/Codeliste.h"
 #include "checker/IndizierteListe.h"
 
 namespace orvalis {
 
-// Lists found by an entry's code, its number or its sequence.
-template <class T>
-using Codeliste = IndizierteListe<T, std::u16string, &T::Code>;
+// Lists found by an entry's number or its sequence (by its code: Codeliste).
 template <class T>
 using Nummernliste = IndizierteListe<T, int32_t, &T::Nummer>;
 template <class T>
@@ -33,7 +34,7 @@ struct PSLEintrag {            // position location of an object structure code
 struct OGLEintrag {            // object structure code
     std::u16string Code;       // up to 6 characters
     int32_t Reihenfolge = 0;
-    std::vector<PSLEintrag> Positionsstandorte;
+    Codeliste<PSLEintrag> Positionsstandorte;
 };
 struct KAGEintrag {            // cost type
     std::u16string Code;       // up to 5 characters
@@ -53,7 +54,7 @@ struct VariantengruppeEintrag {
     std::u16string Code;             // up to 3 characters
     std::u16string Primaervariante;  // up to 3 characters
     int32_t Reihenfolge = 0;
-    std::vector<VarianteEintrag> Varianten;
+    Codeliste<VarianteEintrag> Varianten;
 };
 
 // The structure codes a record refers to, right-trimmed as read, each possibly
@@ -71,6 +72,49 @@ struct Strukturcodes {
 // One per B9 record (format version 0): its six codes (a cost account names
 // no installation type).
 using KostenkontoEintrag = Strukturcodes;
+
+// The cost accounts in the order of their records, with a table by which a
+// partial quantity finds whether some account covers its codes.
+class Kostenkontoverzeichnis {
+public:
+    void push_back(KostenkontoEintrag konto);
+    size_t size() const { return konten_.size(); }
+    bool empty() const { return konten_.empty(); }
+    const KostenkontoEintrag& operator[](size_t i) const { return konten_[i]; }
+    std::vector<KostenkontoEintrag>::const_iterator begin() const { return konten_.begin(); }
+    std::vector<KostenkontoEintrag>::const_iterator end() const { return konten_.end(); }
+
+    // Whether some account covers the codes: the four joker comparisons of
+    // the codes filled up with blanks (object structure and position location
+    // 6 + 6, cost type 5, element 6, variant group and variant 3 + 3), the
+    // account's side the pattern. The same answer as comparing with every
+    // account in turn.
+    bool Deckt(const std::u16string& ogl, const std::u16string& psl, const std::u16string& kag,
+               const std::u16string& ekg, const std::u16string& variantengruppe,
+               const std::u16string& variante) const;
+
+private:
+    // What an account compares of each of the four pieces: -1 all of it (no
+    // "*"), else the number of characters before its "*".
+    struct Form {
+        int32_t laenge[4];
+        bool operator==(const Form& o) const {
+            return std::equal(std::begin(laenge), std::end(laenge), std::begin(o.laenge));
+        }
+    };
+    struct Gruppe {
+        Form form;
+        std::unordered_set<std::u16string> schluessel;  // the compared characters of the four pieces
+    };
+    static void Stuecke(const std::u16string& ogl, const std::u16string& psl, const std::u16string& kag,
+                        const std::u16string& ekg, const std::u16string& gruppe, const std::u16string& variante,
+                        std::u16string (&stuecke)[4]);
+    // The key of the pieces by a form; false when a piece is shorter than the form compares.
+    static bool Schluessel(const std::u16string (&stuecke)[4], const Form& form, std::u16string& schluessel);
+
+    std::vector<KostenkontoEintrag> konten_;
+    std::vector<Gruppe> gruppen_;  // one per form that an account has
+};
 
 // ---- Chapters (G records) ---------------------------------------------------------
 
@@ -122,9 +166,14 @@ public:
     using Liste::empty;
     using Liste::end;
     using Liste::operator[];
-    using Liste::push_back;
     using Liste::size;
     using Liste::Suche;
+
+    void push_back(KapitelEintrag kapitel);
+    // Whether some chapter's number, as decimal text without leading zeros,
+    // is the text, or begins with it.
+    bool NummerAlsText(const std::u16string& text) const { return nummern_.count(text) > 0; }
+    bool NummerBeginntMit(const std::u16string& anfang) const { return anfaenge_.count(anfang) > 0; }
 
     // Adds a partial quantity to a position of the list.
     void TeilmengeHinzufuegen(int32_t kapitelIndex, int32_t positionIndex, TeilmengeEintrag teilmenge);
@@ -133,6 +182,7 @@ public:
 
 private:
     std::unordered_set<std::u16string> laufnummern_;
+    std::unordered_set<std::u16string> nummern_, anfaenge_;
 };
 
 // ---- Conditions (C records) ---------------------------------------------------------

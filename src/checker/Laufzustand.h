@@ -90,7 +90,7 @@ struct Laufzustand {
     Codeliste<EinrichtungstypEintrag> Einrichtungstypliste;
     bool VariantenDeklariert = false;
     Codeliste<VariantengruppeEintrag> Variantengruppenliste;
-    std::vector<KostenkontoEintrag> Kostenkontenliste;
+    Kostenkontoverzeichnis Kostenkontenliste;
     Kapitelverzeichnis Kapitelliste;
     // The language of the exchange file itself (A record column 42): picks the
     // unit list and the catalogue chapters. Not the language of the error texts

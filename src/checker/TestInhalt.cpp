@@ -2,35 +2,19 @@
 
 #include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
-#include "checker/Zusatzfunktionen.h"
 
 namespace orvalis {
 namespace {
 
-// An entry with exactly the code: through the list's index, or, in the short
-// lists of one parent entry, from the start.
-template <class Liste>
-bool MitCode(const Liste& liste, const std::u16string& code) {
-    return liste.Suche(code) >= 0;
-}
-template <class T>
-bool MitCode(const std::vector<T>& liste, const std::u16string& code) {
-    for (const T& e : liste)
-        if (e.Code == code) return true;
-    return false;
-}
-
 // The lookup of a declared structure: "*" matches everything, a code that
-// ends its compared part with "*" matches by its beginning, any other code
-// exactly.
+// ends its compared part with "*" matches an entry that begins like it, any
+// other code exactly. Both through the list's tables.
 template <class Liste>
 bool CodeDefiniert(const Liste& liste, const std::u16string& code) {
     const size_t stern = code.find(u'*');
     if (stern == 0) return true;
-    if (stern == std::u16string::npos) return MitCode(liste, code);
-    for (const auto& e : liste)
-        if (e.Code.size() >= stern && e.Code.compare(0, stern, code, 0, stern) == 0) return true;
-    return false;
+    if (stern == std::u16string::npos) return liste.Suche(code) >= 0;
+    return liste.MitAnfang(std::u16string_view(code).substr(0, stern));
 }
 
 }  // namespace
@@ -111,32 +95,14 @@ int32_t SucheVariantengruppe(const Laufzustand& lauf, const std::u16string& code
 bool KapitelangabeGueltig(const Laufzustand& lauf, const std::u16string& text) {
     const size_t stern = text.find(u'*');
     if (stern == 0) return true;
-    for (const KapitelEintrag& k : lauf.Kapitelliste) {
-        const std::string z = std::to_string(k.Nummer);
-        const std::u16string nummer(z.begin(), z.end());
-        if (stern == std::u16string::npos) {
-            if (nummer == text) return true;
-        } else if (nummer.size() >= stern && nummer.compare(0, stern, text, 0, stern) == 0) {
-            return true;
-        }
-    }
-    return false;
+    if (stern == std::u16string::npos) return lauf.Kapitelliste.NummerAlsText(text);
+    return lauf.Kapitelliste.NummerBeginntMit(text.substr(0, stern));
 }
 
 bool TeilmengeInKostenkonto(const Laufzustand& lauf, const std::u16string& ogl, const std::u16string& psl,
                             const std::u16string& kag, const std::u16string& ekg,
                             const std::u16string& variantengruppe, const std::u16string& variante) {
-    const std::u16string oglPsl = PadRight(ogl, 6) + PadRight(psl, 6);
-    const std::u16string kag5 = PadRight(kag, 5);
-    const std::u16string ekg6 = PadRight(ekg, 6);
-    const std::u16string gruppeVariante = PadRight(variantengruppe, 3) + PadRight(variante, 3);
-    for (const KostenkontoEintrag& k : lauf.Kostenkontenliste) {
-        if (JokerGleich(oglPsl, PadRight(k.OGL, 6) + PadRight(k.PSL, 6)) &&
-            JokerGleich(kag5, PadRight(k.KAG, 5)) && JokerGleich(ekg6, PadRight(k.EKG, 6)) &&
-            JokerGleich(gruppeVariante, PadRight(k.Variantengruppe, 3) + PadRight(k.Variante, 3)))
-            return true;
-    }
-    return false;
+    return lauf.Kostenkontenliste.Deckt(ogl, psl, kag, ekg, variantengruppe, variante);
 }
 
 }  // namespace orvalis

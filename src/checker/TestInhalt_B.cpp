@@ -13,19 +13,22 @@
 namespace orvalis {
 namespace {
 
-// Walks the entries of one list for a new code with the sequence q: 3219 (or
-// its like) for each entry before the first one with the same code whose
-// sequence is q (q not 0); at an entry with the same code the duplicate is
-// reported and the walk answers false (nothing is added).
+// A new code with the sequence q against the entries of one list, as a walk
+// from the start would find it: 3219 (or its like) for each entry before the
+// first one with the same code whose sequence is q (q not 0); then, when an
+// entry has the same code, the duplicate is reported and the answer is false
+// (nothing is added).
 template <class Liste>
 bool NeuerCodeInReihe(Laufzustand& lauf, const Liste& liste, const std::u16string& code, int32_t q, int32_t doppelt,
                       int32_t gleicheReihenfolge) {
-    for (const auto& e : liste) {
-        if (e.Code == code) {
-            MeldeFehler(lauf, doppelt);
-            return false;
-        }
-        if (q != 0 && q == e.Reihenfolge) MeldeFehler(lauf, gleicheReihenfolge);
+    const int32_t gleich = liste.Suche(code);
+    if (q != 0) {
+        const size_t bis = gleich < 0 ? liste.size() : static_cast<size_t>(gleich);
+        for (size_t n = liste.MitReihenfolgeVor(q, bis); n > 0; --n) MeldeFehler(lauf, gleicheReihenfolge);
+    }
+    if (gleich >= 0) {
+        MeldeFehler(lauf, doppelt);
+        return false;
     }
     return true;
 }
@@ -106,7 +109,7 @@ void TesteOGL(Laufzustand& lauf) {
     // A position location of an object structure code.
     const int32_t k = SucheOGL(lauf, ogl);
     if (k < 0) { MeldeFehler(lauf, 3214); return; }
-    std::vector<PSLEintrag>& orte = lauf.OGLListe[static_cast<size_t>(k)].Positionsstandorte;
+    Codeliste<PSLEintrag>& orte = lauf.OGLListe[static_cast<size_t>(k)].Positionsstandorte;
     if (!NeuerCodeInReihe(lauf, orte, psl, q, 3215, 3219)) return;
     PSLEintrag e;
     e.Code = psl;
@@ -158,7 +161,7 @@ void TesteVarianten(Laufzustand& lauf) {
     // The group is looked for whether or not structure 5 was declared.
     const int32_t k = SucheVariantengruppe(lauf, gruppe);
     if (k < 0) { MeldeFehler(lauf, 3252); return; }
-    std::vector<VarianteEintrag>& varianten = lauf.Variantengruppenliste[static_cast<size_t>(k)].Varianten;
+    Codeliste<VarianteEintrag>& varianten = lauf.Variantengruppenliste[static_cast<size_t>(k)].Varianten;
     if (!NeuerCodeInReihe(lauf, varianten, code, q, 3253, 3259)) return;
     VarianteEintrag e;
     e.Code = code;

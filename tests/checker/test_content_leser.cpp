@@ -2,6 +2,8 @@
 // rules, and the lookups in the lists the content test builds.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
 #include "checker/TestInhalt.h"
@@ -312,6 +314,110 @@ TEST_F(Listen, TeilmengeInKostenkonto) {
     EXPECT_TRUE(TeilmengeInKostenkonto(lauf, u"GEB1", u"OG", u"221", u"C1", u"MAT", u"HOL"));
     EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"EG", u"221", u"C1", u"MAT", u"HOL"));
     EXPECT_FALSE(TeilmengeInKostenkonto(lauf, u"GEB1", u"OG", u"221", u"C1", u"MAT", u"BET"));
+}
+
+// ---- The tables answer as the searches from the start of the list ------------------
+
+// A random code of up to n characters from a small alphabet, so that codes
+// share beginnings and repeat.
+std::u16string Zufallscode(std::mt19937& z, size_t n, bool joker) {
+    std::u16string c;
+    const size_t laenge = z() % (n + 1);
+    for (size_t k = 0; k < laenge; ++k) c += static_cast<char16_t>(u'A' + z() % 3);
+    if (joker && z() % 3 == 0) c = c.substr(0, c.empty() ? 0 : z() % c.size()) + u'*';
+    return c;
+}
+std::u16string Gefuellt(const std::u16string& s, size_t n) {
+    return s.size() < n ? s + std::u16string(n - s.size(), u' ') : s;
+}
+
+TEST_F(Listen, TabellenWieDieSucheVomAnfang) {
+    std::mt19937 z(451);
+    for (int lauf_ = 0; lauf_ < 40; ++lauf_) {
+        lauf.Zuruecksetzen();
+        lauf.OGLDeklariert = lauf.KAGDeklariert = lauf.VariantenDeklariert = true;
+        std::vector<KostenkontoEintrag> konten;
+        std::vector<std::u16string> ogl, kag;
+        for (int k = 0; k < 60; ++k) {
+            KostenkontoEintrag c{Zufallscode(z, 6, true), Zufallscode(z, 6, true), Zufallscode(z, 5, true),
+                                 Zufallscode(z, 6, true), Zufallscode(z, 3, true), Zufallscode(z, 3, true)};
+            konten.push_back(c);
+            lauf.Kostenkontenliste.push_back(c);
+            const std::u16string o = Zufallscode(z, 6, false), g = Zufallscode(z, 3, false);
+            if (lauf.OGLListe.Suche(o) < 0) {
+                OGLEintrag e;
+                e.Code = o;
+                lauf.OGLListe.push_back(e);
+                ogl.push_back(o);
+            }
+            if (lauf.KAGListe.Suche(g) < 0) {
+                lauf.KAGListe.push_back(KAGEintrag{g});
+                kag.push_back(g);
+            }
+            KapitelEintrag kap;
+            kap.Nummer = static_cast<int32_t>(100 + z() % 900);
+            lauf.Kapitelliste.push_back(kap);
+        }
+        for (int frage = 0; frage < 300; ++frage) {
+            const std::u16string a = Zufallscode(z, 6, false), b = Zufallscode(z, 6, false),
+                                 c = Zufallscode(z, 5, false), d = Zufallscode(z, 6, false),
+                                 e = Zufallscode(z, 3, false), f = Zufallscode(z, 3, false);
+            bool linear = false;
+            for (const KostenkontoEintrag& k : konten)
+                linear = linear || (JokerGleich(Gefuellt(a, 6) + Gefuellt(b, 6), Gefuellt(k.OGL, 6) + Gefuellt(k.PSL, 6)) &&
+                                    JokerGleich(Gefuellt(c, 5), Gefuellt(k.KAG, 5)) &&
+                                    JokerGleich(Gefuellt(d, 6), Gefuellt(k.EKG, 6)) &&
+                                    JokerGleich(Gefuellt(e, 3) + Gefuellt(f, 3), Gefuellt(k.Variantengruppe, 3) + Gefuellt(k.Variante, 3)));
+            ASSERT_EQ(TeilmengeInKostenkonto(lauf, a, b, c, d, e, f), linear);
+
+            // A pattern against a list of codes, from the start.
+            auto gefunden = [](const std::u16string& muster, const std::vector<std::u16string>& codes) {
+                const size_t stern = muster.find(u'*');
+                for (const std::u16string& code : codes)
+                    if (stern == std::u16string::npos ? code == muster
+                                                      : code.size() >= stern && code.compare(0, stern, muster, 0, stern) == 0)
+                        return true;
+                return stern == 0;
+            };
+            const std::u16string muster = Zufallscode(z, 6, true);
+            ASSERT_EQ(OGLDefiniert(lauf, muster), gefunden(muster, ogl));
+            ASSERT_EQ(KAGDefiniert(lauf, muster), gefunden(muster, kag));
+
+            std::u16string kapitel = Zufallscode(z, 3, true);
+            for (char16_t& ch : kapitel)
+                if (ch != u'*') ch = static_cast<char16_t>(u'1' + (ch - u'A'));
+            std::vector<std::u16string> nummern;
+            for (const KapitelEintrag& k : lauf.Kapitelliste) {
+                const std::string t = std::to_string(k.Nummer);
+                nummern.emplace_back(t.begin(), t.end());
+            }
+            ASSERT_EQ(KapitelangabeGueltig(lauf, kapitel), gefunden(kapitel, nummern));
+        }
+    }
+}
+
+TEST(Codelisten, FrueheregleicheReihenfolgenUndSucheNachAusserDerOrdnung) {
+    // The entries before an index that have a sequence, counted through the
+    // table, and a list whose codes come out of order still finds the first.
+    Codeliste<PSLEintrag> liste;
+    const std::vector<std::pair<const char16_t*, int32_t>> eintraege = {
+        {u"EG", 10}, {u"OG1", 0}, {u"OG2", 10}, {u"DG", 10}, {u"UG", 20}, {u"AA", 10}, {u"ZZ", 0},
+        {u"B1", 10}, {u"B2", 10}, {u"B3", 20}, {u"B0", 10}};
+    for (const auto& e : eintraege) liste.push_back(PSLEintrag{e.first, e.second});
+    for (size_t bis = 0; bis <= eintraege.size(); ++bis) {
+        for (int32_t q : {10, 20, 30}) {
+            size_t n = 0;
+            for (size_t k = 0; k < bis; ++k) n += eintraege[k].second == q;
+            EXPECT_EQ(liste.MitReihenfolgeVor(q, bis), n) << bis << " " << q;
+        }
+    }
+    for (size_t k = 0; k < eintraege.size(); ++k) EXPECT_EQ(liste.Suche(eintraege[k].first), static_cast<int32_t>(k));
+    EXPECT_EQ(liste.Suche(u"XX"), -1);
+    EXPECT_TRUE(liste.MitAnfang(u"O"));
+    EXPECT_TRUE(liste.MitAnfang(u"OG2"));
+    EXPECT_FALSE(liste.MitAnfang(u"OG3"));
+    liste.push_back(PSLEintrag{u"OG3", 0});  // after the table of beginnings was made
+    EXPECT_TRUE(liste.MitAnfang(u"OG3"));
 }
 
 }  // namespace
