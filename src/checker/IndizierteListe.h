@@ -66,6 +66,7 @@ public:
         return -1;
     }
 
+    void shrink_to_fit() { eintraege_.shrink_to_fit(); }
     size_t size() const { return eintraege_.size(); }
     bool empty() const { return eintraege_.empty(); }
     T& operator[](size_t i) { return eintraege_[i]; }

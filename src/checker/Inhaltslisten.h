@@ -134,14 +134,15 @@ struct TeilmengeEintrag {
     int32_t Bemerkungsposition = 0;          // G6 columns 123-128, 0 none
     int32_t Reihenfolge = 0;                 // G6 columns 136-137, 0 none
 };
+// The small fields first: a file holds one of these for every position.
 struct PositionEintrag {
     int32_t Nummer = 0;                      // six digits
+    bool HatPositionsdaten = false;          // a G5 record was accepted
+    bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
     std::u16string Titel;                    // G2 columns 93-122, right-trimmed
     std::vector<VariableEintrag> Variablen;
     Reihenfolgeliste<GliederungszuordnungEintrag> Gliederungszuordnungen;
-    bool HatPositionsdaten = false;          // a G5 record was accepted
     std::u16string Mengeneinheit;            // of the last accepted G5, right-trimmed
-    bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
     // Partial quantities are added through Kapitelverzeichnis::TeilmengeHinzufuegen,
     // which also notes their running numbers.
     Reihenfolgeliste<TeilmengeEintrag> Teilmengen;

@@ -19,6 +19,7 @@
 #include "checker/FehlerERL.h"
 #include "checker/Fenster.h"
 #include "checker/Inhaltslisten.h"
+#include "checker/Recordliste.h"
 #include "checker/SIA451Felder.h"
 #include "checker/TestFehler.h"
 
@@ -55,8 +56,8 @@ struct Laufzustand {
     // ---- The exchange file --------------------------------------------------------
     // The records and the 0-based file line of each (the line numbers exist
     // once the technical test has sorted the records).
-    std::vector<std::u16string> Zeilen;
-    std::vector<int32_t> Zeilennummern;
+    Recordliste Zeilen;
+    Zeilennummernliste Zeilennummern;
     int32_t Zeilenanzahl = 0;
     int32_t Formatversion = 0;        // 0, or 11 to 99
     bool Utf8Datei = false;           // the first line began with the UTF-8 byte-order mark

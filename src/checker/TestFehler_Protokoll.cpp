@@ -36,11 +36,12 @@ std::u16string Mid(const std::u16string& s, size_t start, size_t len) {
     return s.substr(start - 1, len);
 }
 
-// The record index of each file line: the first index of Zeilennummern that
-// holds the line. Only indexes that Zeilen, Zeilennummern and Zeilenanzahl all
-// have are looked at: before the technical test has sorted the records there
-// are no line numbers, and no line has a record. A file in order (the checker
-// keeps its records in file order) needs no table at all.
+// The record of each file line: the record at the first index of
+// Zeilennummern that holds the line. Only indexes that Zeilen, Zeilennummern
+// and Zeilenanzahl all have are looked at: before the technical test has
+// sorted the records there are no line numbers, and no line has a record. A
+// file in order (the checker keeps its records in file order) needs no table
+// at all. The record last asked for is kept: the entries come line by line.
 class Zeilenindex {
 public:
     explicit Zeilenindex(const Laufzustand& lauf) : zeilen_(lauf.Zeilen) {
@@ -58,18 +59,30 @@ public:
         for (int64_t i = 0; i < n_; ++i)
             erste_.emplace(lauf.Zeilennummern[static_cast<size_t>(i)], static_cast<int32_t>(i));
     }
-    // The record of the line, or nullptr.
+    // The record of the line, or nullptr; valid until the next call.
     const std::u16string* Record(int32_t zeile) const {
-        if (identisch_) return zeile >= 0 && zeile < n_ ? &zeilen_[static_cast<size_t>(zeile)] : nullptr;
-        auto it = erste_.find(zeile);
-        return it == erste_.end() ? nullptr : &zeilen_[static_cast<size_t>(it->second)];
+        int64_t index = -1;
+        if (identisch_) {
+            if (zeile >= 0 && zeile < n_) index = zeile;
+        } else {
+            auto it = erste_.find(zeile);
+            if (it != erste_.end()) index = it->second;
+        }
+        if (index < 0) return nullptr;
+        if (index != gehalten_) {
+            zeilen_.Kopiere(static_cast<size_t>(index), record_);
+            gehalten_ = index;
+        }
+        return &record_;
     }
 
 private:
-    const std::vector<std::u16string>& zeilen_;
+    const Recordliste& zeilen_;
     int64_t n_ = 0;
     bool identisch_ = true;
     std::unordered_map<int32_t, int32_t> erste_;
+    mutable int64_t gehalten_ = -1;
+    mutable std::u16string record_;
 };
 
 // Kind, field and text of a number in the run's language, looked up once;

@@ -11,10 +11,6 @@
 namespace orvalis {
 namespace {
 
-char16_t Spalte(const std::u16string& record, size_t spalte) {
-    return record.size() >= spalte ? record[spalte - 1] : u'\0';
-}
-
 // The first and last index of the records of one letter (-1 when there is
 // none); the records are sorted, so the ones between have that letter too.
 struct Bereich {
@@ -28,7 +24,7 @@ public:
     explicit Durchlauf(Laufzustand& lauf) : lauf(lauf) {}
     // Makes record i the one under test and moves the progress bar.
     void Waehle(int32_t i) {
-        lauf.AktuellerRecord = lauf.Zeilen[static_cast<size_t>(i)];
+        lauf.Zeilen.Kopiere(static_cast<size_t>(i), lauf.AktuellerRecord);
         lauf.AktuelleZeile = lauf.Zeilennummern[static_cast<size_t>(i)];
         ++fortschritt_;
         ZeigeFortschritt(lauf, fortschritt_);
@@ -76,7 +72,7 @@ bool TesteInhalt(Laufzustand& lauf) {
     Bereich b, c, g;
     for (int32_t i = 1; i <= n - 2; ++i) {
         Bereich* bereich = nullptr;
-        switch (Spalte(lauf.Zeilen[static_cast<size_t>(i)], 1)) {
+        switch (lauf.Zeilen.Spalte(static_cast<size_t>(i), 1)) {
             case u'B': bereich = &b; break;
             case u'C': bereich = &c; break;
             case u'G': bereich = &g; break;
@@ -96,14 +92,14 @@ bool TesteInhalt(Laufzustand& lauf) {
         // are tested after all other B records.
         const bool kostenkontenZuletzt = lauf.Formatversion == 0;
         for (int32_t i = b.erster; i <= b.letzter; ++i) {
-            const char16_t art = Spalte(lauf.Zeilen[static_cast<size_t>(i)], 42);
+            const char16_t art = lauf.Zeilen.Spalte(static_cast<size_t>(i), 42);
             if (kostenkontenZuletzt && art == u'9') continue;
             durchlauf.Waehle(i);
             TesteBRecord(lauf, art);
         }
         if (kostenkontenZuletzt) {
             for (int32_t i = b.erster; i <= b.letzter; ++i) {
-                if (Spalte(lauf.Zeilen[static_cast<size_t>(i)], 42) != u'9') continue;
+                if (lauf.Zeilen.Spalte(static_cast<size_t>(i), 42) != u'9') continue;
                 durchlauf.Waehle(i);
                 TesteKostenkonten(lauf);
             }
@@ -115,7 +111,7 @@ bool TesteInhalt(Laufzustand& lauf) {
     if (!g.Leer()) {
         for (int32_t i = g.erster; i <= g.letzter; ++i) {
             durchlauf.Waehle(i);
-            switch (Spalte(lauf.Zeilen[static_cast<size_t>(i)], 42)) {
+            switch (lauf.Zeilen.Spalte(static_cast<size_t>(i), 42)) {
                 case u'1': TesteKapitel(lauf); break;
                 case u'2': TestePosition(lauf); break;
                 case u'3': TesteVariablenzeile(lauf); break;
@@ -124,8 +120,8 @@ bool TesteInhalt(Laufzustand& lauf) {
                 case u'6': {
                     // More than one partial quantity: a neighbour, whatever its
                     // letter, is also of subtype 6.
-                    const bool davor = i > 0 && Spalte(lauf.Zeilen[static_cast<size_t>(i) - 1], 42) == u'6';
-                    const bool danach = i + 1 < n && Spalte(lauf.Zeilen[static_cast<size_t>(i) + 1], 42) == u'6';
+                    const bool davor = i > 0 && lauf.Zeilen.Spalte(static_cast<size_t>(i) - 1, 42) == u'6';
+                    const bool danach = i + 1 < n && lauf.Zeilen.Spalte(static_cast<size_t>(i) + 1, 42) == u'6';
                     TesteTeilmenge(lauf, davor || danach);
                     break;
                 }
@@ -139,7 +135,7 @@ bool TesteInhalt(Laufzustand& lauf) {
     if (!c.Leer()) {
         for (int32_t i = c.erster; i <= c.letzter; ++i) {
             durchlauf.Waehle(i);
-            switch (Spalte(lauf.Zeilen[static_cast<size_t>(i)], 42)) {
+            switch (lauf.Zeilen.Spalte(static_cast<size_t>(i), 42)) {
                 case u'0': TesteKonditionenTotal(lauf); break;
                 case u'1': TesteKondition(lauf); break;
                 case u'5': TesteKonditionszuordnung(lauf); break;

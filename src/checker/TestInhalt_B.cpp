@@ -208,9 +208,9 @@ void PruefePrimaervarianten(Laufzustand& lauf) {
             gesucht = true;
             const size_t n = std::min(lauf.Zeilen.size(), lauf.Zeilennummern.size());
             for (size_t i = 0; i < n; ++i) {
-                const std::u16string& r = lauf.Zeilen[i];
+                const Recordsicht r = lauf.Zeilen.Sicht(i);
                 if (r.size() < 42 || r[0] != u'B' || r[41] != u'5') continue;
-                ersteZeile.emplace(plat::RTrim(FeldInhalt(r, 135, 3)), lauf.Zeilennummern[i]);
+                ersteZeile.emplace(plat::RTrim(FeldInhalt(r.Text(), 135, 3)), lauf.Zeilennummern[i]);
             }
         }
         auto it = ersteZeile.find(g.Primaervariante);

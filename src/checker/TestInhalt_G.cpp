@@ -60,6 +60,9 @@ void TesteKapitel(Laufzustand& lauf) {
     if (SucheKapitel(lauf, c) >= 0) { MeldeFehler(lauf, 4103); return; }
     if (IstReserveKapitel(c) && titel.empty()) MeldeFehler(lauf, 4104);
 
+    // The chapter before is complete: its positions take no more room than
+    // they need (the records come sorted, chapter by chapter).
+    if (!lauf.Kapitelliste.empty()) lauf.Kapitelliste.back().Positionen.shrink_to_fit();
     KapitelEintrag e;
     e.Nummer = c;
     e.Jahr = jahr >= 89 ? 1900 + jahr : 2000 + jahr;

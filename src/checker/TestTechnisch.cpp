@@ -1,13 +1,18 @@
 // Everything here is linear in the size of the file, but for the sort of the
-// keys when the records are out of order: duplicates are found through a hash
-// table of the keys, which reports the same pair as comparing each key with all
-// keys before it.
+// records when they are out of order. The keys are computed from the records
+// where they are needed, never kept for the whole file. Duplicates are found
+// through a hash table of the keys, which reports the same record as the
+// comparison of each key with all keys before it; and since a file whose keys
+// are in order needs no sort, the order is checked on the file as it stands
+// and the records are sorted only when the checks have passed and the sort
+// would move them.
 #include "checker/TestTechnisch.h"
 
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "checker/Laufzustand.h"
 #include "checker/OS_API.h"
@@ -48,7 +53,8 @@ constexpr Stueck kStuecke[] = {{1, 1},    {2, 3},   {8, 6},   {82, 5},  {18, 6},
                                {129, 6},  {30, 3},  {33, 3},  {42, 1},  {14, 2},  {16, 2},  {123, 6}};
 
 // Writes the 56 characters of the sort key of the record to out.
-void SchreibeSchluessel(const std::u16string& rec, char16_t* out) {
+template <class Record>
+void SchreibeSchluessel(const Record& rec, char16_t* out) {
     const size_t n = rec.size();
     for (const Stueck& st : kStuecke) {
         for (int32_t k = 0; k < st.breite; ++k) {
@@ -64,28 +70,111 @@ bool ZeilenendeUndZahlGleich(const std::u16string& rec, int32_t start, int32_t l
     return ok && v == soll;
 }
 
-// Replaces every record by its conversion from the DOS code page to ANSI. The
-// conversion goes character by character and ends at a NUL, so it is taken
-// from OemNachAnsi once for every character and then applied in place.
-void KonvertiereRecords(std::vector<std::u16string>& zeilen) {
-    static const std::vector<char16_t> tabelle = [] {
-        std::vector<char16_t> t(65536);  // 0: the record ends here
-        for (uint32_t c = 0; c < 65536; ++c) {
-            const std::u16string z = OemNachAnsi(std::u16string(1, static_cast<char16_t>(c)));
-            t[c] = z.size() == 1 ? z[0] : 0;
+// The key of a record of the file, by its line, into a buffer of 56 units:
+// for a U record "U" and the line with blanks in front, else the sort key.
+class Schluessel {
+public:
+    explicit Schluessel(const Recordliste& zeilen) : zeilen_(zeilen) {}
+    std::u16string_view Von(int32_t zeile, char16_t* puffer) const {
+        const Recordsicht rec = zeilen_.Sicht(static_cast<size_t>(zeile));
+        if (!rec.empty() && rec[0] == u'U') {
+            std::fill(puffer, puffer + kSchluessellaenge, u' ');
+            puffer[0] = u'U';
+            const std::string ziffern = std::to_string(zeile);
+            std::copy(ziffern.begin(), ziffern.end(), puffer + kSchluessellaenge - ziffern.size());
+        } else {
+            SchreibeSchluessel(rec, puffer);
         }
-        return t;
-    }();
-    for (std::u16string& z : zeilen) {
-        for (size_t k = 0; k < z.size(); ++k) {
-            const char16_t c = tabelle[z[k]];
-            if (c == 0) {
-                z.resize(k);
+        return std::u16string_view(puffer, kSchluessellaenge);
+    }
+
+private:
+    const Recordliste& zeilen_;
+};
+
+// Compares the keys of two lines: all 56 characters for format version 0,
+// the short key (characters 1 to 10 and 46 to 50) otherwise.
+int Vergleiche(std::u16string_view a, std::u16string_view b, bool kurz) {
+    if (!kurz) return a.compare(b);
+    const int c = a.substr(0, 10).compare(b.substr(0, 10));
+    return c != 0 ? c : a.substr(45, 5).compare(b.substr(45, 5));
+}
+
+uint64_t Streuwert(std::u16string_view s) {
+    uint64_t h = 1469598103934665603ULL;
+    for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// The line at which the duplicate check stops (2021), or -1. The keys are
+// gone through in the order of the sorted records for format version 0: the
+// first key that repeats one before it there is the second record, in line
+// order, of the smallest key that occurs twice. For other versions in file
+// order: the first record whose key repeats an earlier one. U records never
+// repeat: their keys hold their lines and begin with "U", which no other key
+// does.
+int32_t Doppelter(const Schluessel& schluessel, int32_t n, bool sortiert) {
+    // Open addressing: the line of a key and 32 bits of its hash, which place
+    // it and spare most comparisons of keys. It grows with the keys it holds.
+    struct Platz {
+        int32_t zeile = -1;
+        uint32_t streu = 0;
+    };
+    std::vector<Platz> tabelle(64);
+    size_t belegt = 0;
+    char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+    // Format version 0: for each key that repeats, its first line and the two
+    // lines that come first in the sort.
+    struct Paar {
+        int32_t erste, zweite;
+    };
+    std::unordered_map<int32_t, Paar> wiederholt;
+    for (int32_t k = 0; k < n; ++k) {
+        const std::u16string_view s = schluessel.Von(k, a);
+        if (s[0] == u'U') continue;  // only the key of a U record begins with "U"
+        const uint32_t h = static_cast<uint32_t>(Streuwert(s) >> 32);
+        size_t p = h & (tabelle.size() - 1);
+        int32_t gleich = -1;
+        while (tabelle[p].zeile >= 0) {
+            if (tabelle[p].streu == h && schluessel.Von(tabelle[p].zeile, b) == s) {
+                gleich = tabelle[p].zeile;
                 break;
             }
-            z[k] = c;
+            p = (p + 1) & (tabelle.size() - 1);
+        }
+        if (gleich >= 0) {
+            if (!sortiert) return k;
+            auto it = wiederholt.find(gleich);
+            if (it == wiederholt.end()) {
+                wiederholt.emplace(gleich, SuffixKleiner(k, gleich) ? Paar{k, gleich} : Paar{gleich, k});
+            } else if (SuffixKleiner(k, it->second.erste)) {
+                it->second = Paar{k, it->second.erste};
+            } else if (SuffixKleiner(k, it->second.zweite)) {
+                it->second.zweite = k;
+            }
+            continue;
+        }
+        tabelle[p] = Platz{k, h};
+        if (++belegt * 2 > tabelle.size()) {
+            std::vector<Platz> groesser(tabelle.size() * 2);
+            for (const Platz& q : tabelle) {
+                if (q.zeile < 0) continue;
+                size_t r = q.streu & (groesser.size() - 1);
+                while (groesser[r].zeile >= 0) r = (r + 1) & (groesser.size() - 1);
+                groesser[r] = q;
+            }
+            tabelle = std::move(groesser);
         }
     }
+    // The smallest key that repeats.
+    int32_t kleinster = -1, zeile = -1;
+    for (const auto& w : wiederholt) {
+        if (kleinster < 0 || schluessel.Von(w.first, a) < schluessel.Von(kleinster, b)) {
+            kleinster = w.first;
+            zeile = w.second.zweite;
+        }
+    }
+    return zeile;
 }
 
 }  // namespace
@@ -106,8 +195,8 @@ bool TechnischerTest(Laufzustand& lauf) {
     if (!LeseAustauschdatei(lauf)) return false;
 
     const int32_t n = lauf.Zeilenanzahl;
-    const std::u16string& erste = lauf.Zeilen.front();
-    const std::u16string& letzte = lauf.Zeilen.back();
+    const std::u16string erste = lauf.Zeilen.front();
+    const std::u16string letzte = lauf.Zeilen.back();
 
     if (Zeichen(erste, 1) != u'A') {
         MeldeFehler(lauf, 2011);
@@ -130,98 +219,62 @@ bool TechnischerTest(Laufzustand& lauf) {
         return false;
     }
 
-    // Sort keys by file line, all in one block of n x 56 characters.
-    std::vector<char16_t> block(static_cast<size_t>(n) * kSchluessellaenge);
-    auto schluessel = [&](int32_t zeile) {
-        return std::u16string_view(block.data() + static_cast<size_t>(zeile) * kSchluessellaenge, kSchluessellaenge);
-    };
-    for (int32_t i = 0; i < n; ++i) {
-        const std::u16string& rec = lauf.Zeilen[static_cast<size_t>(i)];
-        char16_t* ziel = block.data() + static_cast<size_t>(i) * kSchluessellaenge;
-        if (IstURecord(rec)) {
-            // "U", then the line with blanks in front up to 55 characters.
-            const std::u16string s = u"U" + PadLeft(plat::Cp1252ToUtf16(std::to_string(i)), 55);
-            std::copy(s.begin(), s.end(), ziel);
-        } else {
-            SchreibeSchluessel(rec, ziel);
-        }
-    }
-    auto kurz = [&](int32_t a, int32_t b) {
-        const std::u16string_view x = schluessel(a), y = schluessel(b);
-        const int c = x.substr(0, 10).compare(y.substr(0, 10));
-        return c != 0 ? c : x.substr(45, 5).compare(y.substr(45, 5));
-    };
+    // The records stand in file order; they are sorted below only where the
+    // sort moves them.
+    lauf.Zeilennummern.Fortlaufend(static_cast<size_t>(n));
+    const Schluessel schluessel(lauf.Zeilen);
+    const bool kurz = lauf.Formatversion != 0;
 
-    // The sort. Every key ends with its line, so no two keys are equal and any
-    // correct sort gives the one order the keys define.
-    std::vector<int32_t> folge(static_cast<size_t>(n));
-    std::iota(folge.begin(), folge.end(), 0);
-    auto kleiner = [&](int32_t a, int32_t b) {
-        const int c = lauf.Formatversion == 0 ? schluessel(a).compare(schluessel(b)) : kurz(a, b);
-        return c != 0 ? c < 0 : SuffixKleiner(a, b);
-    };
-    // A file in order (the usual case) is already sorted: the one check is
-    // linear, and the sort would leave every record where it is.
-    if (!std::is_sorted(folge.begin(), folge.end(), kleiner)) {
-        std::sort(folge.begin(), folge.end(), kleiner);
-        std::vector<std::u16string> sortiert(static_cast<size_t>(n));
-        for (int32_t k = 0; k < n; ++k)
-            sortiert[static_cast<size_t>(k)] = std::move(lauf.Zeilen[static_cast<size_t>(folge[static_cast<size_t>(k)])]);
-        lauf.Zeilen = std::move(sortiert);
+    // Duplicates.
+    const int32_t doppelt = Doppelter(schluessel, n, !kurz);
+    if (doppelt >= 0) {
+        lauf.AktuelleZeile = doppelt;
+        MeldeFehler(lauf, 2021);
+        return false;
     }
-    lauf.Zeilennummern = folge;
 
-    // Duplicates: the list of keys in sorted order for version 0, in file order
-    // otherwise; the first entry whose key repeats one before it is reported.
-    // The keys seen so far are kept in an open hash table of their lines.
+    // Order, line by line in the file. The sort is by the keys followed by
+    // the line suffix: a file that passed both checks is in that order
+    // already, but where records of equal short keys stand on both sides of
+    // line 999999 (the suffix compares as text). Only then are the records
+    // sorted.
+    bool geordnet = true;
     {
-        size_t groesse = 16;
-        while (groesse < static_cast<size_t>(n) * 2) groesse *= 2;
-        std::vector<int32_t> tabelle(groesse, -1);
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t zeile = lauf.Formatversion == 0 ? folge[static_cast<size_t>(k)] : k;
-            const std::u16string_view s = schluessel(zeile);
-            uint64_t h = 1469598103934665603ULL;
-            for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
-            size_t p = static_cast<size_t>(h) & (groesse - 1);
-            bool doppelt = false;
-            while (tabelle[p] >= 0) {
-                if (schluessel(tabelle[p]) == s) {
-                    doppelt = true;
-                    break;
-                }
-                p = (p + 1) & (groesse - 1);
-            }
-            if (doppelt) {
-                lauf.AktuelleZeile = zeile;
-                MeldeFehler(lauf, 2021);
+        char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+        char16_t* vorher = a;
+        char16_t* jetzt = b;
+        if (n > 0) schluessel.Von(0, vorher);
+        for (int32_t k = 1; k < n; ++k) {
+            const std::u16string_view s = schluessel.Von(k, jetzt);
+            const int c = Vergleiche(s, std::u16string_view(vorher, kSchluessellaenge), kurz);
+            if (c < 0) {
+                lauf.AktuelleZeile = k;
+                MeldeFehler(lauf, 2022);
                 return false;
             }
-            tabelle[p] = zeile;
+            if (c == 0 && SuffixKleiner(k, k - 1)) geordnet = false;
+            std::swap(vorher, jetzt);
         }
     }
-
-    // Order, line by line in the file.
-    for (int32_t k = 1; k < n; ++k) {
-        const int c = lauf.Formatversion == 0 ? schluessel(k).compare(schluessel(k - 1)) : kurz(k, k - 1);
-        if (c < 0) {
-            lauf.AktuelleZeile = k;
-            MeldeFehler(lauf, 2022);
-            return false;
-        }
+    if (!geordnet) {
+        char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+        auto kleiner = [&](int32_t x, int32_t y) {
+            const int c = Vergleiche(schluessel.Von(x, a), schluessel.Von(y, b), kurz);
+            return c != 0 ? c < 0 : SuffixKleiner(x, y);
+        };
+        std::vector<int32_t> folge(static_cast<size_t>(n));
+        std::iota(folge.begin(), folge.end(), 0);
+        std::sort(folge.begin(), folge.end(), kleiner);
+        lauf.Zeilen.Ordne(folge);
+        lauf.Zeilennummern.Setze(std::move(folge));
     }
-    block.clear();
-    block.shrink_to_fit();
 
     Recordpruefung pruefung(lauf);
     for (int32_t k = 0; k < n; ++k) {
-        // The record is lent to the check and given back, not copied.
-        std::swap(lauf.AktuellerRecord, lauf.Zeilen[static_cast<size_t>(k)]);
+        lauf.Zeilen.Kopiere(static_cast<size_t>(k), lauf.AktuellerRecord);
         lauf.AktuelleZeile = lauf.Zeilennummern[static_cast<size_t>(k)];
         pruefung.PruefeRecord();
-        std::swap(lauf.AktuellerRecord, lauf.Zeilen[static_cast<size_t>(k)]);
     }
-    lauf.AktuellerRecord = lauf.Zeilen.back();
     if (pruefung.UndefinierterRecordtyp) {
         lauf.AktuelleZeile = -1;
         lauf.AktuellesKapitel = 0;
@@ -229,7 +282,7 @@ bool TechnischerTest(Laufzustand& lauf) {
         MeldeFehler(lauf, 2041);
     }
 
-    if (!lauf.Utf8Datei) KonvertiereRecords(lauf.Zeilen);
+    if (!lauf.Utf8Datei) lauf.Zeilen.KonvertiereOemNachAnsi();
 
     return true;
 }

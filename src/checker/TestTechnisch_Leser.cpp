@@ -1,5 +1,6 @@
 #include "checker/TestTechnisch_Leser.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -67,14 +68,12 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
 
     std::string bytes;
     int64_t dateilaenge = 0;
-    std::vector<std::string_view> zeilen;
     try {
         dateilaenge = plat::Files().FileLen(lauf.Austauschdateipfad);
         ZeigeFortschrittText(lauf, lauf.Dialog.Uebersetze("Liest Austauschdatei ein"), Begrenzt(dateilaenge));
         bytes = plat::Files().ReadAll(lauf.Austauschdateipfad);
-        zeilen = TeileInZeilen(bytes);
         // Reading a first line from an empty file is a failure.
-        if (zeilen.empty()) throw std::runtime_error("empty");
+        if (bytes.empty()) throw std::runtime_error("empty");
     } catch (const std::bad_alloc&) {
         throw;  // not the file's fault: the run fails as a whole
     } catch (...) {
@@ -84,8 +83,11 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     const int64_t intervall = dateilaenge / 50;
     int64_t marke = intervall;
 
-    // The first line as read: one character per byte.
-    std::u16string erste = ZeileAusBytes(zeilen[0]);
+    // The first line: up to the first CR. Its checks look at its first
+    // columns only, so its first few thousand bytes stand for it.
+    const size_t ersteEnde = std::min(bytes.find('\r'), bytes.size());
+    constexpr size_t kKopf = 4096;
+    std::u16string erste = ZeileAusBytes(std::string_view(bytes).substr(0, std::min(ersteEnde, kKopf)));
     if (!PruefeUtf8Kennung(erste, lauf.Utf8Datei)) {
         MeldeFehler(lauf, 2002);
         return false;
@@ -112,38 +114,77 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         MeldeFehler(lauf, 2003);
         return false;
     }
+    erste.clear();
+    erste.shrink_to_fit();
 
     // Every line is cut into records at its lone LFs, as if the lines were
-    // joined by LF and the whole text split at every LF. The later lines are
-    // cut as bytes and each piece converted by itself: an LF byte is never
-    // part of a UTF-8 sequence, so this gives the same records.
-    lauf.Zeilen.reserve(zeilen.size());
+    // joined by LF and the whole text split at every LF. A record thus ends
+    // at CR LF, CR or LF; after the last CR (LF) of the file no record
+    // follows, after an LF always one, empty at the end of the file. The
+    // records are counted first, so that the list is made once.
+    size_t records = 1;
     {
-        size_t a = 0;
-        for (;;) {
-            const size_t lf = erste.find(u'\n', a);
-            if (lf == std::u16string::npos) {
-                lauf.Zeilen.push_back(erste.substr(a));
-                break;
+        const size_t n = bytes.size();
+        for (size_t k = 0; k < n; ++k) {
+            const char c = bytes[k];
+            if (c == '\n') {
+                ++records;
+            } else if (c == '\r') {
+                if (k + 1 < n && bytes[k + 1] == '\n') ++k;
+                if (k + 1 < n) ++records;
             }
-            lauf.Zeilen.push_back(erste.substr(a, lf - a));
-            a = lf + 1;
         }
     }
-    for (size_t k = 1; k < zeilen.size(); ++k) {
-        const int64_t position = static_cast<int64_t>(zeilen[k].data() - bytes.data()) + 1;
+    // Walks the records of the bytes: each with its start and length, and
+    // whether it begins a line of the file (after a CR), where the progress
+    // bar moves.
+    auto durchlaufe = [&](std::string_view daten, auto&& nimm) {
+        const size_t n = daten.size();
+        size_t anfang = 0;
+        bool neueZeile = false;
+        for (size_t k = 0;; ++k) {
+            if (k == n) {
+                nimm(anfang, k - anfang, neueZeile);
+                break;
+            }
+            const char c = daten[k];
+            if (c != '\n' && c != '\r') continue;
+            nimm(anfang, k - anfang, neueZeile);
+            neueZeile = c == '\r';
+            if (c == '\r' && k + 1 < n && daten[k + 1] == '\n') ++k;
+            anfang = k + 1;
+            if (neueZeile && anfang == n) break;
+        }
+    };
+    auto fortschritt = [&](size_t anfang, bool neueZeile) {
+        if (!neueZeile) return;
+        const int64_t position = static_cast<int64_t>(anfang) + 1;
         if (position >= marke) {
             ZeigeFortschritt(lauf, Begrenzt(position));
             marke += intervall;
         }
-        std::string_view rest = zeilen[k];
-        for (;;) {
-            const size_t lf = rest.find('\n');
-            const std::string_view stueck = rest.substr(0, lf);
-            lauf.Zeilen.push_back(lauf.Utf8Datei ? plat::Utf8ToUtf16(stueck) : ZeileAusBytes(stueck));
-            if (lf == std::string_view::npos) break;
-            rest.remove_prefix(lf + 1);
-        }
+    };
+
+    if (lauf.Utf8Datei) {
+        // The records decoded one by one: an LF byte is never part of a
+        // UTF-8 sequence, so this gives the records of the decoded lines.
+        // The mark is no part of the first record.
+        lauf.Zeilen.NimmText(records);
+        bool ersterRecord = true;
+        durchlaufe(bytes, [&](size_t anfang, size_t laenge, bool neueZeile) {
+            fortschritt(anfang, neueZeile);
+            std::string_view stueck(bytes.data() + anfang, laenge);
+            if (ersterRecord) stueck.remove_prefix(3);
+            ersterRecord = false;
+            lauf.Zeilen.push_back(stueck.empty() ? std::u16string() : plat::Utf8ToUtf16(stueck));
+        });
+    } else {
+        // The records are the file's own bytes, where they stand.
+        lauf.Zeilen.NimmBytes(std::move(bytes), records);
+        durchlaufe(lauf.Zeilen.Bytepuffer(), [&](size_t anfang, size_t laenge, bool neueZeile) {
+            fortschritt(anfang, neueZeile);
+            lauf.Zeilen.NimmByterecord(anfang, laenge);
+        });
     }
     ZeigeFortschritt(lauf, Begrenzt(dateilaenge));
     lauf.Zeilenanzahl = Begrenzt(static_cast<int64_t>(lauf.Zeilen.size()));

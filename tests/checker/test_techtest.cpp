@@ -192,7 +192,7 @@ TEST_F(TechTest, GemischteZeilenenden) {
     ASSERT_TRUE(Teste(bytes));
     EXPECT_TRUE(lauf.Fehlereintraege.empty());
     EXPECT_EQ(lauf.Zeilenanzahl, 6);
-    EXPECT_EQ(lauf.Zeilennummern, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(lauf.Zeilennummern.Liste(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(TechTest, EinzigerKopfrecordGibt2012) {

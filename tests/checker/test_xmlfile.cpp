@@ -292,8 +292,8 @@ TEST_F(XmlDatei, Feldbezeichnung) {
     EXPECT_EQ(Feldbezeichnung(lauf, 2, 46), u"Z:15");
     EXPECT_EQ(Feldbezeichnung(lauf, 3, 5), u"");
     // Records in key order after a stop: the line numbers find the record.
-    std::swap(lauf.Zeilen[1], lauf.Zeilen[2]);
-    lauf.Zeilennummern = {0, 2, 1};
+    lauf.Zeilen.Ordne({0, 2, 1});
+    lauf.Zeilennummern.Setze({0, 2, 1});
     EXPECT_EQ(Feldbezeichnung(lauf, 1, 93), u"G2:23");
 }
 

@@ -63,8 +63,10 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
     // Chapters and positions without a 9 among the digits that make a
     // reserve number, and no position that ends in 00 (a title over the
     // positions after it): the content test treats those apart. So a file of
-    // any size has no finding.
-    auto reserveKapitel = [](int32_t c) { return c / 100 % 10 == 9 || c / 10 % 10 == 9 || c % 10 == 9; };
+    // any size has no finding. Nor a chapter group (a number that ends in 0).
+    auto reserveKapitel = [](int32_t c) {
+        return c / 100 % 10 == 9 || c / 10 % 10 == 9 || c % 10 == 9 || c % 10 == 0;
+    };
     // Nor a main position in subsection 000 (digit 3 without digit 2), which
     // gives a warning.
     auto reservePosition = [](int64_t p) {
@@ -74,8 +76,11 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
     const int64_t innen = anzahl - 2;
     int32_t kapitel = 100;
     int64_t position = 0;
+    // At most 450 positions a chapter, as in a real bill of quantities.
+    int32_t imKapitel = 0;
     for (int64_t i = 0; i < innen; ++i) {
-        if (position == 0 || position >= 888880) {
+        if (position == 0 || position >= 888880 || imKapitel == 450) {
+            imKapitel = 0;
             do ++kapitel;
             while (reserveKapitel(kapitel));
             position = 10;
@@ -83,6 +88,7 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
             continue;
         }
         r.push_back(G2(kapitel, position, "Aushub f\x81r Sch\x84" "chte, \x94rtlich"));
+        ++imKapitel;
         do position += 10;
         while (reservePosition(position));
     }

@@ -1,0 +1,131 @@
+// The records of an exchange file, held in one buffer: the file's own bytes
+// for a file in the DOS code page (one unit of text per byte, the character
+// that byte stands for in the ANSI code page), decoded UTF-16 units for a file
+// with the UTF-8 mark. A record is a stretch of that buffer between line ends;
+// the list keeps two bytes of length per record and the start of every
+// sixteenth, so reading a file allocates nothing per record, and a file of
+// millions of empty records costs little more than its bytes.
+//
+// The records read as UTF-16 text, as design section 2 asks: a copy through
+// operator[] or Kopiere, or unit by unit through a Recordsicht.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orvalis {
+
+// The character each byte stands for in the ANSI code page.
+extern const char16_t kZeichen[256];
+
+// A record as it stands in the buffer; valid until the list changes.
+class Recordsicht {
+public:
+    Recordsicht() = default;
+    size_t size() const { return laenge_; }
+    bool empty() const { return laenge_ == 0; }
+    char16_t operator[](size_t k) const {
+        return bytes_ ? kZeichen[static_cast<unsigned char>(bytes_[k])] : text_[k];
+    }
+    // The unit at a column (from 1); 0 where the record is shorter.
+    char16_t Spalte(int64_t spalte) const {
+        return spalte >= 1 && static_cast<size_t>(spalte) <= laenge_ ? (*this)[static_cast<size_t>(spalte) - 1] : 0;
+    }
+    void KopiereNach(std::u16string& ziel) const;
+    std::u16string Text() const;
+
+private:
+    friend class Recordliste;
+    const char* bytes_ = nullptr;
+    const char16_t* text_ = nullptr;
+    size_t laenge_ = 0;
+};
+
+class Recordliste {
+public:
+    size_t size() const { return laengen_.size(); }
+    bool empty() const { return laengen_.empty(); }
+    void clear();
+
+    // A copy of record i.
+    std::u16string operator[](size_t i) const { return Sicht(i).Text(); }
+    std::u16string front() const { return (*this)[0]; }
+    std::u16string back() const { return (*this)[size() - 1]; }
+    Recordsicht Sicht(size_t i) const;
+    // Record i into ziel, reusing its storage.
+    void Kopiere(size_t i, std::u16string& ziel) const { Sicht(i).KopiereNach(ziel); }
+    // The unit of record i at a column (from 1); 0 where the record is shorter.
+    char16_t Spalte(size_t i, int64_t spalte) const { return Sicht(i).Spalte(spalte); }
+
+    // Adds a record at the end (it holds no CR and no LF).
+    void push_back(std::u16string_view record);
+
+    // The reader: the bytes of the file become the buffer, then each record
+    // is given by its start and length in it, in file order, each one
+    // separated from the one before by CR LF, CR or LF.
+    void NimmBytes(std::string bytes, size_t records);
+    void NimmByterecord(size_t anfang, size_t laenge);
+    std::string_view Bytepuffer() const { return bytes_; }
+    // For a file with the UTF-8 mark: the decoded records, appended.
+    void NimmText(size_t records);
+
+    // Every record converted from the DOS code page to ANSI, in place; a
+    // record ends at its first NUL.
+    void KonvertiereOemNachAnsi();
+    // The records in a new order: the record now at folge[i] goes to i.
+    void Ordne(const std::vector<int32_t>& folge);
+
+private:
+    static constexpr size_t kMarke = 16;  // the start of every sixteenth record is kept
+    static constexpr uint16_t kLang = 0xFFFF;
+
+    size_t Laenge(size_t i) const;  // as stored, before any cut at a NUL
+    size_t Trenner(size_t pos) const;
+    void Neu(size_t anfang, size_t laenge);
+    void WirdText();
+
+    // Where the record last looked at starts: records are mostly looked at
+    // in order, and the next one starts after it.
+    mutable size_t gesehen_ = SIZE_MAX, gesehenAnfang_ = 0;
+
+    bool bytemodus_ = true;
+    std::string bytes_;
+    std::u16string text_;
+    std::vector<uint16_t> laengen_;
+    std::vector<size_t> marken_;
+    std::unordered_map<size_t, size_t> lang_;       // records of kLang units or more
+    std::unordered_map<size_t, size_t> gekuerzt_;   // records cut at a NUL: their length now
+    size_t ende_ = 0;                               // the end of the last record
+};
+
+// The file line of each record: 0, 1, 2 ... as long as the records stand in
+// file order, which takes no memory; any other list of lines as given.
+class Zeilennummernliste {
+public:
+    size_t size() const { return fortlaufend_ ? anzahl_ : liste_.size(); }
+    bool empty() const { return size() == 0; }
+    void clear() {
+        fortlaufend_ = true;
+        anzahl_ = 0;
+        liste_.clear();
+    }
+    int32_t operator[](size_t i) const { return fortlaufend_ ? static_cast<int32_t>(i) : liste_[i]; }
+    void push_back(int32_t zeile);
+    // 0 to n - 1.
+    void Fortlaufend(size_t n) {
+        clear();
+        anzahl_ = n;
+    }
+    void Setze(std::vector<int32_t> zeilen);
+    std::vector<int32_t> Liste() const;
+
+private:
+    bool fortlaufend_ = true;
+    size_t anzahl_ = 0;
+    std::vector<int32_t> liste_;
+};
+
+}  // namespace orvalis
