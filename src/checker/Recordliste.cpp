@@ -1,5 +1,6 @@
 #include "checker/Recordliste.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "checker/OS_API.h"
@@ -202,6 +203,12 @@ void Recordliste::KonvertiereOemNachAnsi() {
             if (z.size() == 1 && plat::UnicodeToCp1252(z[0], x) && Tabelle().zeichen[x] == z[0])
                 t[static_cast<size_t>(b)] = x;
         }
+        // What the conversion here takes for granted: only the NUL ends a
+        // record, ASCII stays, and no byte becomes a line end.
+        for (int b = 1; b < 256; ++b)
+            if (t[static_cast<size_t>(b)] < 0 || (b < 0x80 && t[static_cast<size_t>(b)] != b) ||
+                (b != '\r' && b != '\n' && (t[static_cast<size_t>(b)] == '\r' || t[static_cast<size_t>(b)] == '\n')))
+                throw std::logic_error("code page tables");
         return t;
     }();
     std::vector<char16_t> tabelle;
@@ -216,22 +223,24 @@ void Recordliste::KonvertiereOemNachAnsi() {
     for (size_t i = 0; i < size(); ++i) {
         if (i % kMarke == 0) pos = marken_[i / kMarke];
         const size_t n = Laenge(i);
-        for (size_t k = 0; k < n; ++k) {
-            if (bytemodus_) {
-                const int16_t x = bytetabelle[static_cast<unsigned char>(bytes_[pos + k])];
-                if (x < 0) {
-                    gekuerzt_[i] = k;
-                    break;
-                }
-                bytes_[pos + k] = static_cast<char>(x);
-            } else {
-                const char16_t c = tabelle[text_[pos + k]];
-                if (c == 0) {
-                    gekuerzt_[i] = k;
-                    break;
-                }
-                text_[pos + k] = c;
+        if (bytemodus_) {
+            // Only the NUL ends a record; every other byte has its byte.
+            char* r = bytes_.data() + pos;
+            const void* nul = std::memchr(r, 0, n);
+            const size_t bis = nul ? static_cast<size_t>(static_cast<const char*>(nul) - r) : n;
+            if (nul) gekuerzt_[i] = bis;
+            for (size_t k = 0; k < bis; ++k) {
+                const unsigned char b = static_cast<unsigned char>(r[k]);
+                if (b >= 0x80) r[k] = static_cast<char>(bytetabelle[b]);  // ASCII stays as it is
             }
+        }
+        for (size_t k = 0; !bytemodus_ && k < n; ++k) {
+            const char16_t c = tabelle[text_[pos + k]];
+            if (c == 0) {
+                gekuerzt_[i] = k;
+                break;
+            }
+            text_[pos + k] = c;
         }
         pos += n;
         if (i + 1 < size()) pos += Trenner(pos);

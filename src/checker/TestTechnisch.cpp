@@ -106,76 +106,94 @@ uint64_t Streuwert(std::u16string_view s) {
     return h;
 }
 
-// The line at which the duplicate check stops (2021), or -1. The keys are
-// gone through in the order of the sorted records for format version 0: the
-// first key that repeats one before it there is the second record, in line
-// order, of the smallest key that occurs twice. For other versions in file
-// order: the first record whose key repeats an earlier one. U records never
-// repeat: their keys hold their lines and begin with "U", which no other key
-// does.
-int32_t Doppelter(const Schluessel& schluessel, int32_t n, bool sortiert) {
+// The duplicate check (2021), fed the keys of the records in file order.
+// For format version 0 the keys count in the order of the sorted records:
+// the first key that repeats one before it there is the second record, in
+// line order, of the smallest key that occurs twice. For other versions in
+// file order: the first record whose key repeats an earlier one. U records
+// never repeat: their keys hold their lines and begin with "U", which no
+// other key does.
+class Doppelte {
+public:
+    Doppelte(const Schluessel& schluessel, bool sortiert) : schluessel_(schluessel), sortiert_(sortiert) {}
+
+    // The key of line k; true when the check is decided (no later key can
+    // change it).
+    bool Nimm(int32_t k, std::u16string_view s) {
+        if (s[0] == u'U') return false;
+        const uint32_t h = static_cast<uint32_t>(Streuwert(s) >> 32);
+        size_t p = h & (tabelle_.size() - 1);
+        while (tabelle_[p].zeile >= 0) {
+            if (tabelle_[p].streu == h && schluessel_.Von(tabelle_[p].zeile, b_) == s) {
+                Wiederholt(tabelle_[p].zeile, k);
+                return !sortiert_;
+            }
+            p = (p + 1) & (tabelle_.size() - 1);
+        }
+        tabelle_[p] = Platz{k, h};
+        if (++belegt_ * 2 > tabelle_.size()) Wachse();
+        return false;
+    }
+
+    // The line of the 2021, or -1.
+    int32_t Zeile() {
+        if (!sortiert_) return ersteWiederholung_;
+        int32_t kleinster = -1, zeile = -1;
+        char16_t a[kSchluessellaenge];
+        for (const auto& w : wiederholt_) {
+            if (kleinster < 0 || schluessel_.Von(w.first, a) < schluessel_.Von(kleinster, b_)) {
+                kleinster = w.first;
+                zeile = w.second.zweite;
+            }
+        }
+        return zeile;
+    }
+
+private:
+    void Wiederholt(int32_t erste, int32_t k) {
+        if (!sortiert_) {
+            if (ersteWiederholung_ < 0) ersteWiederholung_ = k;
+            return;
+        }
+        auto it = wiederholt_.find(erste);
+        if (it == wiederholt_.end()) {
+            wiederholt_.emplace(erste, SuffixKleiner(k, erste) ? Paar{k, erste} : Paar{erste, k});
+        } else if (SuffixKleiner(k, it->second.erste)) {
+            it->second = Paar{k, it->second.erste};
+        } else if (SuffixKleiner(k, it->second.zweite)) {
+            it->second.zweite = k;
+        }
+    }
+    void Wachse() {
+        std::vector<Platz> groesser(tabelle_.size() * 2);
+        for (const Platz& q : tabelle_) {
+            if (q.zeile < 0) continue;
+            size_t r = q.streu & (groesser.size() - 1);
+            while (groesser[r].zeile >= 0) r = (r + 1) & (groesser.size() - 1);
+            groesser[r] = q;
+        }
+        tabelle_ = std::move(groesser);
+    }
+
+    const Schluessel& schluessel_;
+    const bool sortiert_;
     // Open addressing: the line of a key and 32 bits of its hash, which place
     // it and spare most comparisons of keys. It grows with the keys it holds.
     struct Platz {
         int32_t zeile = -1;
         uint32_t streu = 0;
     };
-    std::vector<Platz> tabelle(64);
-    size_t belegt = 0;
-    char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+    std::vector<Platz> tabelle_ = std::vector<Platz>(64);
+    size_t belegt_ = 0;
+    char16_t b_[kSchluessellaenge];
     // Format version 0: for each key that repeats, its first line and the two
     // lines that come first in the sort.
     struct Paar {
         int32_t erste, zweite;
     };
-    std::unordered_map<int32_t, Paar> wiederholt;
-    for (int32_t k = 0; k < n; ++k) {
-        const std::u16string_view s = schluessel.Von(k, a);
-        if (s[0] == u'U') continue;  // only the key of a U record begins with "U"
-        const uint32_t h = static_cast<uint32_t>(Streuwert(s) >> 32);
-        size_t p = h & (tabelle.size() - 1);
-        int32_t gleich = -1;
-        while (tabelle[p].zeile >= 0) {
-            if (tabelle[p].streu == h && schluessel.Von(tabelle[p].zeile, b) == s) {
-                gleich = tabelle[p].zeile;
-                break;
-            }
-            p = (p + 1) & (tabelle.size() - 1);
-        }
-        if (gleich >= 0) {
-            if (!sortiert) return k;
-            auto it = wiederholt.find(gleich);
-            if (it == wiederholt.end()) {
-                wiederholt.emplace(gleich, SuffixKleiner(k, gleich) ? Paar{k, gleich} : Paar{gleich, k});
-            } else if (SuffixKleiner(k, it->second.erste)) {
-                it->second = Paar{k, it->second.erste};
-            } else if (SuffixKleiner(k, it->second.zweite)) {
-                it->second.zweite = k;
-            }
-            continue;
-        }
-        tabelle[p] = Platz{k, h};
-        if (++belegt * 2 > tabelle.size()) {
-            std::vector<Platz> groesser(tabelle.size() * 2);
-            for (const Platz& q : tabelle) {
-                if (q.zeile < 0) continue;
-                size_t r = q.streu & (groesser.size() - 1);
-                while (groesser[r].zeile >= 0) r = (r + 1) & (groesser.size() - 1);
-                groesser[r] = q;
-            }
-            tabelle = std::move(groesser);
-        }
-    }
-    // The smallest key that repeats.
-    int32_t kleinster = -1, zeile = -1;
-    for (const auto& w : wiederholt) {
-        if (kleinster < 0 || schluessel.Von(w.first, a) < schluessel.Von(kleinster, b)) {
-            kleinster = w.first;
-            zeile = w.second.zweite;
-        }
-    }
-    return zeile;
-}
+    std::unordered_map<int32_t, Paar> wiederholt_;
+    int32_t ersteWiederholung_ = -1;
+};
 
 }  // namespace
 
@@ -225,35 +243,39 @@ bool TechnischerTest(Laufzustand& lauf) {
     const Schluessel schluessel(lauf.Zeilen);
     const bool kurz = lauf.Formatversion != 0;
 
-    // Duplicates.
-    const int32_t doppelt = Doppelter(schluessel, n, !kurz);
-    if (doppelt >= 0) {
-        lauf.AktuelleZeile = doppelt;
-        MeldeFehler(lauf, 2021);
-        return false;
-    }
-
-    // Order, line by line in the file. The sort is by the keys followed by
-    // the line suffix: a file that passed both checks is in that order
-    // already, but where records of equal short keys stand on both sides of
-    // line 999999 (the suffix compares as text). Only then are the records
-    // sorted.
+    // Duplicates and order, in one pass over the file: the key of each line
+    // is made once. A duplicate anywhere (2021) goes before a record out of
+    // order (2022). The sort is by the keys followed by the line suffix: a
+    // file that passed both checks is in that order already, but where
+    // records of equal short keys stand on both sides of line 999999 (the
+    // suffix compares as text). Only then are the records sorted.
     bool geordnet = true;
     {
+        Doppelte doppelte(schluessel, !kurz);
+        int32_t ungeordnet = -1;
         char16_t a[kSchluessellaenge], b[kSchluessellaenge];
         char16_t* vorher = a;
         char16_t* jetzt = b;
-        if (n > 0) schluessel.Von(0, vorher);
-        for (int32_t k = 1; k < n; ++k) {
+        for (int32_t k = 0; k < n; ++k) {
             const std::u16string_view s = schluessel.Von(k, jetzt);
-            const int c = Vergleiche(s, std::u16string_view(vorher, kSchluessellaenge), kurz);
-            if (c < 0) {
-                lauf.AktuelleZeile = k;
-                MeldeFehler(lauf, 2022);
-                return false;
+            if (k > 0 && ungeordnet < 0) {
+                const int c = Vergleiche(s, std::u16string_view(vorher, kSchluessellaenge), kurz);
+                if (c < 0) ungeordnet = k;
+                if (c == 0 && SuffixKleiner(k, k - 1)) geordnet = false;
             }
-            if (c == 0 && SuffixKleiner(k, k - 1)) geordnet = false;
+            if (doppelte.Nimm(k, s)) break;
             std::swap(vorher, jetzt);
+        }
+        const int32_t doppelt = doppelte.Zeile();
+        if (doppelt >= 0) {
+            lauf.AktuelleZeile = doppelt;
+            MeldeFehler(lauf, 2021);
+            return false;
+        }
+        if (ungeordnet >= 0) {
+            lauf.AktuelleZeile = ungeordnet;
+            MeldeFehler(lauf, 2022);
+            return false;
         }
     }
     if (!geordnet) {

@@ -1,6 +1,7 @@
 #include "checker/TestTechnisch_Leser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -122,38 +123,41 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     // at CR LF, CR or LF; after the last CR (LF) of the file no record
     // follows, after an LF always one, empty at the end of the file. The
     // records are counted first, so that the list is made once.
-    size_t records = 1;
-    {
-        const size_t n = bytes.size();
-        for (size_t k = 0; k < n; ++k) {
-            const char c = bytes[k];
-            if (c == '\n') {
-                ++records;
-            } else if (c == '\r') {
-                if (k + 1 < n && bytes[k + 1] == '\n') ++k;
-                if (k + 1 < n) ++records;
-            }
+    // At most one record more than line ends: the list is made once.
+    auto zaehle = [&](char c) {
+        size_t anzahl = 0;
+        const char* ende = bytes.data() + bytes.size();
+        for (const char* p = bytes.data();; ++p, ++anzahl) {
+            p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(ende - p)));
+            if (!p) return anzahl;
         }
-    }
+    };
+    const size_t records = 1 + zaehle('\n') + zaehle('\r');
     // Walks the records of the bytes: each with its start and length, and
     // whether it begins a line of the file (after a CR), where the progress
     // bar moves.
     auto durchlaufe = [&](std::string_view daten, auto&& nimm) {
-        const size_t n = daten.size();
-        size_t anfang = 0;
+        const char* const anfangDaten = daten.data();
+        const char* const ende = anfangDaten + daten.size();
+        const char* p = anfangDaten;
         bool neueZeile = false;
-        for (size_t k = 0;; ++k) {
-            if (k == n) {
-                nimm(anfang, k - anfang, neueZeile);
-                break;
+        for (;;) {
+            // The next line end: the next CR, or an LF before it.
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(ende - p)));
+            const char* bis = cr ? cr : ende;
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
+            while (lf) {
+                nimm(static_cast<size_t>(p - anfangDaten), static_cast<size_t>(lf - p), neueZeile);
+                neueZeile = false;
+                p = lf + 1;
+                lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
             }
-            const char c = daten[k];
-            if (c != '\n' && c != '\r') continue;
-            nimm(anfang, k - anfang, neueZeile);
-            neueZeile = c == '\r';
-            if (c == '\r' && k + 1 < n && daten[k + 1] == '\n') ++k;
-            anfang = k + 1;
-            if (neueZeile && anfang == n) break;
+            nimm(static_cast<size_t>(p - anfangDaten), static_cast<size_t>(bis - p), neueZeile);
+            if (!cr) break;
+            p = cr + 1;
+            if (p < ende && *p == '\n') ++p;
+            neueZeile = true;
+            if (p == ende) break;
         }
     };
     auto fortschritt = [&](size_t anfang, bool neueZeile) {

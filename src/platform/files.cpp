@@ -359,11 +359,13 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
     }
     if (status) *status = StatusOf(st);
     std::string out;
-    // Exchange files run to tens of megabytes: one allocation up front.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    // Exchange files run to tens of megabytes: read straight into one
+    // allocation of the file's size, growing only when the file does.
+    size_t gelesen = 0;
+    out.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536);
     for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (gelesen == out.size()) out.resize(out.size() + 65536);
+        ssize_t r = ::read(fd, out.data() + gelesen, out.size() - gelesen);
         if (r < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -371,9 +373,10 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
             RaiseErrno(e);
         }
         if (r == 0) break;
-        out.append(buf, static_cast<size_t>(r));
+        gelesen += static_cast<size_t>(r);
     }
     ::close(fd);
+    out.resize(gelesen);
     return out;
 }
 
