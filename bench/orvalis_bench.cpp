@@ -1,16 +1,33 @@
-// Benchmark of the checker: generates exchange files of 50,000, 100,000 and
-// 200,000 records, times a whole run of the ORVALIS program on each, and, for
-// comparison, the time it takes to plainly read the same file. Prints a table.
+// Benchmark of the checker. Each figure is set beside a yardstick measured on
+// the same input in the same go, runs paired A B A B, so that a machine that
+// speeds up or slows down during the run moves both alike:
 //
-//   orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]
+// - a whole silent run of ORVALIS on clean exchange files of 20, 50,000,
+//   100,000 and 200,000 records beside `iconv -f CP850 -t UTF-8` of the same
+//   file (the least any program that reads the file must pay), with the time
+//   of each doubling and the peak resident memory beside the file's size;
+// - a batch of 1,000 runs on the 20-record file, beside 1,000 runs of iconv;
+// - 100,000 records that lean on the cost accounts beside a clean file of
+//   the same number of records;
+// - the peak memory of two hostile files, a U record of control bytes (one
+//   finding per byte) and 20 MB of lone line feeds, beside the bound of four
+//   times the input and 40 bytes a finding;
+// - the sort of 400,000 findings in the order of the error file, beside a
+//   sort of the same entries by the standard library.
+//
+//   orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]
 //
 // It also makes sample files for the demo:
 //
 //   orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden]
 //
-// writes an exchange file of RECORDS records (default 20) that passes the
-// technical test, or, with --mit-befunden, one with a few findings in it.
+// writes an exchange file of RECORDS records (default 20) without findings,
+// or, with --mit-befunden, one with a few findings in it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +41,11 @@
 #include <vector>
 
 #include "bench_hilfen.h"
+#include "checker/Laufzustand.h"
+#include "checker/TestFehler_Protokoll.h"
 #include "support/sia451_beispiel.h"
-#include "platform/progenv.h"
+
+extern char** environ;
 
 namespace {
 
@@ -51,45 +71,224 @@ std::string Beispiel(long long anzahl, bool mitBefunden) {
     return sia451::Datei(r);
 }
 
-// Reads the whole file and counts its line ends: what any program that looks
-// at every byte of the file has to pay.
-double LeseZeit(const std::string& pfad, long long& zeilen) {
+// One finished child: wall time, peak resident memory, exit status.
+struct Messung {
+    double ms = 0;
+    double peakMB = 0;
+    int status = -1;
+};
+
+// Starts the program with no input and its output thrown away, and waits.
+Messung Starte(const std::vector<std::string>& argumente) {
+    std::vector<char*> argv;
+    for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    Messung m;
+    pid_t pid = 0;
     const auto t0 = Uhr::now();
-    std::ifstream f(pfad, std::ios::binary);
-    std::string puffer(1 << 16, '\0');
-    zeilen = 0;
+    if (posix_spawnp(&pid, argv[0], &aktionen, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        struct rusage ru {};
+        if (::wait4(pid, &status, 0, &ru) == pid) {
+            m.ms = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+            m.peakMB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+            m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&aktionen);
+    return m;
+}
+
+struct Umgebung {
+    std::string orvalis, ordner;
+    int paare = 5;
+    int fehlerstatus = 0;
+};
+
+// A silent run on the file; the error file is removed before and after.
+Messung Pruefe(Umgebung& u, const std::string& datei) {
+    const std::string fehler = u.ordner + "/fehler.xml";
+    std::error_code ec;
+    fs::remove(fehler, ec);
+    const Messung m = Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + u.ordner});
+    if (m.status != 0) u.fehlerstatus = m.status;
+    return m;
+}
+
+long long ZaehleBefunde(Umgebung& u, const std::string& datei) {
+    const std::string fehler = u.ordner + "/fehler.xml";
+    std::error_code ec;
+    fs::remove(fehler, ec);
+    Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + u.ordner});
+    std::ifstream f(fehler, std::ios::binary);
+    std::string puffer(1 << 20, '\0');
+    long long n = 0;
+    std::string rest;
     while (f) {
         f.read(puffer.data(), static_cast<std::streamsize>(puffer.size()));
-        const std::streamsize n = f.gcount();
-        zeilen += std::count(puffer.begin(), puffer.begin() + n, '\n');
+        std::string stueck = rest + puffer.substr(0, static_cast<size_t>(f.gcount()));
+        for (size_t p = stueck.find("<Error "); p != std::string::npos; p = stueck.find("<Error ", p + 1)) ++n;
+        rest = stueck.size() > 6 ? stueck.substr(stueck.size() - 6) : stueck;
     }
-    return std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+    fs::remove(fehler, ec);
+    return n;
 }
 
-// Wall time of one run; cpu gets its CPU time, which a busy machine disturbs
-// less than the wall time.
-double OrvalisZeit(const std::string& orvalis, const std::string& datei, const std::string& fehler,
-                   const std::string& katalog, int& rc, double& cpu) {
+// A and B in turn, `paare` times after one warm-up of each: the medians and
+// the median of the ratios A / B of each pair.
+struct Paarung {
+    double a = 0, b = 0, verhaeltnis = 0, peakA = 0;
+};
+template <class A, class B>
+Paarung Paare(int paare, A&& a, B&& b) {
+    a();
+    b();
+    std::vector<double> za, zb, v, peak;
+    for (int k = 0; k < paare; ++k) {
+        const Messung x = a();
+        const Messung y = b();
+        za.push_back(x.ms);
+        zb.push_back(y.ms);
+        v.push_back(x.ms / y.ms);
+        peak.push_back(x.peakMB);
+    }
+    return {bench::Median(za), bench::Median(zb), bench::Median(v), *std::max_element(peak.begin(), peak.end())};
+}
+
+double MB(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+void GegenIconv(Umgebung& u) {
+    std::printf("Whole silent run beside iconv -f CP850 -t UTF-8 of the same file (medians of %d pairs)\n", u.paare);
+    std::printf("%9s %8s %11s %10s %8s %8s %9s %10s %9s\n", "records", "file MB", "ORVALIS ms", "iconv ms", "ratio",
+                "x prev", "peak MB", "peak/file", "findings");
+    double vorher = 0;
+    for (long long anzahl : {20LL, 50000LL, 100000LL, 200000LL}) {
+        const std::string datei = u.ordner + "/lv_" + std::to_string(anzahl) + ".01s";
+        const std::string inhalt = Beispiel(anzahl, false);
+        SchreibeDatei(datei, inhalt);
+        const int paare = anzahl < 1000 ? std::max(u.paare, 21) : u.paare;
+        const Paarung p = Paare(
+            paare, [&] { return Pruefe(u, datei); },
+            [&] { return Starte({"iconv", "-f", "CP850", "-t", "UTF-8", datei}); });
+        char faktor[16] = "-";
+        if (vorher > 0 && anzahl > 50000) std::snprintf(faktor, sizeof faktor, "%.2f", p.a / vorher);
+        std::printf("%9lld %8.2f %11.1f %10.1f %8.2f %8s %9.1f %10.2f %9lld\n", anzahl, MB(inhalt.size()), p.a, p.b,
+                    p.verhaeltnis, faktor, p.peakA, p.peakA / MB(inhalt.size()), ZaehleBefunde(u, datei));
+        vorher = p.a;
+        if (anzahl == 20) {
+            // A batch of small files, as tendering software runs the checker.
+            const int n = 1000;
+            const auto t0 = Uhr::now();
+            for (int k = 0; k < n; ++k) Pruefe(u, datei);
+            const double orvalisS = std::chrono::duration<double>(Uhr::now() - t0).count();
+            const auto t1 = Uhr::now();
+            for (int k = 0; k < n; ++k) Starte({"iconv", "-f", "CP850", "-t", "UTF-8", datei});
+            const double iconvS = std::chrono::duration<double>(Uhr::now() - t1).count();
+            std::printf("%9s batch of %d runs on the 20-record file: %.2f s (%.1f ms a file), iconv %.2f s, ratio %.2f\n",
+                        "", n, orvalisS, orvalisS * 1000.0 / n, iconvS, orvalisS / iconvS);
+        }
+        std::error_code ec;
+        fs::remove(datei, ec);
+    }
+}
+
+void Kostenkonten(Umgebung& u) {
+    const long long anzahl = 100000;
+    const std::string konten = u.ordner + "/konten.01s", klar = u.ordner + "/klar.01s";
+    SchreibeDatei(konten, sia451::Datei(sia451::Kostenkontenrecords(anzahl)));
+    SchreibeDatei(klar, Beispiel(anzahl, false));
+    const Paarung p = Paare(
+        u.paare, [&] { return Pruefe(u, konten); }, [&] { return Pruefe(u, klar); });
+    std::printf("\n%lld records with %lld cost accounts and their partial quantities: %.1f ms, a clean file of as many"
+                " records %.1f ms, ratio %.2f (goal at most 3), findings %lld\n",
+                anzahl, (anzahl - 3) / 4, p.a, p.b, p.verhaeltnis, ZaehleBefunde(u, konten));
     std::error_code ec;
-    fs::remove(fehler, ec);  // the error file must not exist before the run
-    const double cpu0 = bench::KindCpu();
-    const auto t0 = Uhr::now();
-    rc = plat::StartProcess({orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + katalog}, true);
-    const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-    cpu = bench::KindCpu() - cpu0;
-    return wand;
+    fs::remove(konten, ec);
+    fs::remove(klar, ec);
 }
 
-long long ZaehleBefunde(const std::string& pfad) {
-    std::ifstream f(pfad, std::ios::binary);
-    const std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    long long n = 0;
-    for (size_t p = s.find("<Error "); p != std::string::npos; p = s.find("<Error ", p + 1)) ++n;
-    return s.empty() ? -1 : n;
+void Speicher(Umgebung& u) {
+    std::printf("\nPeak memory of hostile files beside 4 x the input + 40 bytes a finding\n");
+    std::printf("%-36s %9s %9s %9s %9s %7s\n", "file", "input MB", "findings", "peak MB", "bound MB", "ratio");
+    struct Fall {
+        std::string was, inhalt;
+    };
+    std::vector<Fall> faelle;
+    {
+        // One U record of control bytes: each is a finding.
+        const size_t n = 2u << 20;
+        faelle.push_back({"U record of 2 MB control bytes",
+                          sia451::Kopfrecord().Text() + "\r\nU" + std::string(n, '\x01') + "\r\n" +
+                              sia451::Endrecord(3).Text() + "\r\n"});
+    }
+    {
+        // 20 MB of lone line feeds: as many empty records, counted in the end record.
+        const size_t n = 20u << 20;
+        faelle.push_back({"20 MB of lone line feeds", sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
+                                                         sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n"});
+    }
+    for (Fall& f : faelle) {
+        const std::string datei = u.ordner + "/feindlich.01s";
+        SchreibeDatei(datei, f.inhalt);
+        const size_t groesse = f.inhalt.size();
+        f.inhalt.clear();
+        f.inhalt.shrink_to_fit();
+        const long long befunde = ZaehleBefunde(u, datei);
+        std::vector<double> peaks;
+        for (int k = 0; k < std::max(1, u.paare / 2); ++k) peaks.push_back(Pruefe(u, datei).peakMB);
+        const double peak = bench::Median(peaks);
+        const double grenze = 4 * MB(groesse) + 40.0 * static_cast<double>(befunde) / (1024.0 * 1024.0);
+        std::printf("%-36s %9.1f %9lld %9.1f %9.1f %7.2f\n", f.was.c_str(), MB(groesse), befunde, peak, grenze,
+                    peak / grenze);
+        std::error_code ec;
+        fs::remove(datei, ec);
+    }
+}
+
+void Sortierung(Umgebung& u) {
+    // 400,000 findings as a run gives them: the technical findings of every
+    // line (two on each, equal in key), then the content findings of the
+    // same lines.
+    const int32_t zeilen = 133334;
+    orvalis::Laufzustand lauf;
+    auto fuelle = [&] {
+        lauf.Fehlereintraege.clear();
+        for (int32_t z = 0; z < zeilen; ++z) {
+            lauf.Fehlereintraege.push_back({2031, z, 13, 0, 0});
+            lauf.Fehlereintraege.push_back({2031, z, 14, 0, 0});
+        }
+        for (int32_t z = 0; z < zeilen; ++z) lauf.Fehlereintraege.push_back({3001, z, 8, 0, 0});
+    };
+    std::vector<double> ms, std;
+    std::vector<double> v;
+    for (int k = 0; k < u.paare; ++k) {
+        fuelle();
+        auto t0 = Uhr::now();
+        orvalis::SortiereFehler(lauf);
+        const double a = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+        fuelle();
+        t0 = Uhr::now();
+        std::stable_sort(lauf.Fehlereintraege.begin(), lauf.Fehlereintraege.end(),
+                         [](const orvalis::FehlerEintrag& x, const orvalis::FehlerEintrag& y) {
+                             return x.Zeile != y.Zeile ? x.Zeile < y.Zeile : x.Nummer < y.Nummer;
+                         });
+        const double b = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+        ms.push_back(a);
+        std.push_back(b);
+        v.push_back(a / b);
+    }
+    std::printf("\nSort of %zu findings (two runs by line, equal keys on every line) in the error file's order:"
+                " %.1f ms, the standard library's stable sort of the same %.1f ms, ratio %.2f\n",
+                lauf.Fehlereintraege.size(), bench::Median(ms), bench::Median(std), bench::Median(v));
 }
 
 int Benutzung() {
-    std::cerr << "usage: orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]\n"
+    std::cerr << "usage: orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]\n"
                  "       orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden]\n";
     return 2;
 }
@@ -118,53 +317,19 @@ int main(int argc, char** argv) {
     }
 
     bench::Orvalisbench start;
+    start.wiederholungen = 5;  // pairs, unless --wiederholungen says otherwise
     if (const int rc = start.Beginne(a, "orvalis-bench", Benutzung)) return rc;
-    const std::string orvalis = start.orvalis, ordner = start.ordner;
-    const int wiederholungen = start.wiederholungen;
-
-    std::printf("ORVALIS: %s\nbest of %d runs each, times in milliseconds\n\n", orvalis.c_str(), wiederholungen);
-    std::printf("%9s %7s %9s %12s %9s %10s %9s %9s\n", "records", "MB", "read ms", "ORVALIS ms", "x prev",
-                "cpu ms", "x prev", "findings");
-    double vorher = 0, vorherCpu = 0;
-    int fehlerstatus = 0;
-    for (long long anzahl : {50000LL, 100000LL, 200000LL}) {
-        const std::string datei = ordner + "/bench_" + std::to_string(anzahl) + ".01s";
-        const std::string fehler = ordner + "/bench_" + std::to_string(anzahl) + ".xml";
-        const std::string inhalt = Beispiel(anzahl, false);
-        if (!SchreibeDatei(datei, inhalt)) {
-            std::cerr << "cannot write " << datei << "\n";
-            return 1;
-        }
-        double lesen = 1e300, lauf = 1e300, cpu = 1e300;
-        long long zeilen = 0;
-        int rc = 0;
-        for (int w = 0; w < wiederholungen; ++w) {
-            lesen = std::min(lesen, LeseZeit(datei, zeilen));
-            double c = 0;
-            lauf = std::min(lauf, OrvalisZeit(orvalis, datei, fehler, ordner, rc, c));
-            cpu = std::min(cpu, c);
-            if (rc != 0) fehlerstatus = rc;
-        }
-        const long long befunde = ZaehleBefunde(fehler);
-        auto faktor = [](double jetzt, double davor) {
-            char b[16];
-            if (davor > 0)
-                std::snprintf(b, sizeof b, "%.2f", jetzt / davor);
-            else
-                std::snprintf(b, sizeof b, "-");
-            return std::string(b);
-        };
-        std::printf("%9lld %7.1f %9.1f %12.1f %9s %10.1f %9s %9lld\n", anzahl,
-                    static_cast<double>(inhalt.size()) / (1024.0 * 1024.0), lesen, lauf, faktor(lauf, vorher).c_str(),
-                    cpu, faktor(cpu, vorherCpu).c_str(), befunde);
-        vorherCpu = cpu;
-        vorher = lauf;
-        std::error_code ec;
-        fs::remove(datei, ec);
-        fs::remove(fehler, ec);
-    }
-    if (fehlerstatus != 0) {
-        std::fprintf(stderr, "ORVALIS exited with status %d\n", fehlerstatus);
+    Umgebung u;
+    u.orvalis = start.orvalis;
+    u.ordner = start.ordner;
+    u.paare = start.wiederholungen;
+    std::printf("ORVALIS: %s\n\n", u.orvalis.c_str());
+    GegenIconv(u);
+    Kostenkonten(u);
+    Speicher(u);
+    Sortierung(u);
+    if (u.fehlerstatus != 0) {
+        std::fprintf(stderr, "ORVALIS exited with status %d\n", u.fehlerstatus);
         return 1;
     }
     return 0;

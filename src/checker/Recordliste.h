@@ -3,7 +3,7 @@
 // that byte stands for in the ANSI code page), decoded UTF-16 units for a file
 // with the UTF-8 mark. A record is a stretch of that buffer between line ends;
 // the list keeps two bytes of length per record and the start of every
-// sixteenth, so reading a file allocates nothing per record, and a file of
+// 32nd, so reading a file allocates nothing per record, and a file of
 // millions of empty records costs little more than its bytes.
 //
 // The records read as UTF-16 text, as design section 2 asks: a copy through
@@ -79,7 +79,7 @@ public:
     void Ordne(const std::vector<int32_t>& folge);
 
 private:
-    static constexpr size_t kMarke = 16;  // the start of every sixteenth record is kept
+    static constexpr size_t kMarke = 32;  // the start of every 32nd record is kept
     static constexpr uint16_t kLang = 0xFFFF;
 
     size_t Laenge(size_t i) const;  // as stored, before any cut at a NUL

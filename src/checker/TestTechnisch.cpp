@@ -243,30 +243,55 @@ bool TechnischerTest(Laufzustand& lauf) {
     const Schluessel schluessel(lauf.Zeilen);
     const bool kurz = lauf.Formatversion != 0;
 
-    // Duplicates and order, in one pass over the file: the key of each line
-    // is made once. A duplicate anywhere (2021) goes before a record out of
-    // order (2022). The sort is by the keys followed by the line suffix: a
-    // file that passed both checks is in that order already, but where
-    // records of equal short keys stand on both sides of line 999999 (the
-    // suffix compares as text). Only then are the records sorted.
+    // Order and duplicates. A duplicate anywhere (2021) goes before a record
+    // out of order (2022). One pass over the file in its order makes each key
+    // once and compares it with the one before; in a file whose keys are in
+    // order equal keys stand together, so duplicates can only be among
+    // neighbours of equal keys (equal short keys, for the later format
+    // versions), and only those are looked up. A file out of order is gone
+    // through once more, all its keys in a hash table.
+    // The sort is by the keys followed by the line suffix: a file that passed
+    // both checks is in that order already, but where records of equal keys
+    // stand on both sides of line 999999 (the suffix compares as text). Only
+    // then are the records sorted.
     bool geordnet = true;
     {
-        Doppelte doppelte(schluessel, !kurz);
         int32_t ungeordnet = -1;
+        Doppelte nachbarn(schluessel, !kurz);
         char16_t a[kSchluessellaenge], b[kSchluessellaenge];
         char16_t* vorher = a;
         char16_t* jetzt = b;
+        bool vorherGenommen = false;
         for (int32_t k = 0; k < n; ++k) {
             const std::u16string_view s = schluessel.Von(k, jetzt);
-            if (k > 0 && ungeordnet < 0) {
-                const int c = Vergleiche(s, std::u16string_view(vorher, kSchluessellaenge), kurz);
-                if (c < 0) ungeordnet = k;
-                if (c == 0 && SuffixKleiner(k, k - 1)) geordnet = false;
+            bool genommen = false;
+            if (k > 0) {
+                const std::u16string_view v(vorher, kSchluessellaenge);
+                const int c = Vergleiche(s, v, kurz);
+                if (c < 0) {
+                    ungeordnet = k;
+                    break;
+                }
+                if (c == 0) {
+                    if (SuffixKleiner(k, k - 1)) geordnet = false;
+                    // Neighbours of equal keys: both into the table.
+                    if (!vorherGenommen) nachbarn.Nimm(k - 1, v);
+                    nachbarn.Nimm(k, s);
+                    genommen = true;
+                }
             }
-            if (doppelte.Nimm(k, s)) break;
+            vorherGenommen = genommen;
             std::swap(vorher, jetzt);
         }
-        const int32_t doppelt = doppelte.Zeile();
+        int32_t doppelt = -1;
+        if (ungeordnet < 0) {
+            doppelt = nachbarn.Zeile();
+        } else {
+            Doppelte alle(schluessel, !kurz);
+            for (int32_t k = 0; k < n; ++k)
+                if (alle.Nimm(k, schluessel.Von(k, a))) break;
+            doppelt = alle.Zeile();
+        }
         if (doppelt >= 0) {
             lauf.AktuelleZeile = doppelt;
             MeldeFehler(lauf, 2021);

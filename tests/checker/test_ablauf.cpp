@@ -189,6 +189,34 @@ TEST_F(Ablauf, FehlerdateinameBisZurGrenzeDesSystems) {
     }
 }
 
+TEST_F(Ablauf, BeispieldateienOhneBefund) {
+    // The sample files of the benchmark and the demo: no finding at any size,
+    // so that a timed run measures the checks and not the error path.
+    struct Fall {
+        const char* was;
+        size_t anzahl;
+        std::vector<std::string> records;
+    };
+    const Fall faelle[] = {
+        {"positions", 20, sia451::Beispielrecords(20)},
+        {"positions", 60000, sia451::Beispielrecords(60000)},
+        {"cost accounts", 8, sia451::Kostenkontenrecords(8)},
+        {"cost accounts", 5000, sia451::Kostenkontenrecords(5000)},
+    };
+    for (const Fall& f : faelle) {
+        ASSERT_EQ(f.records.size(), f.anzahl) << f.was;
+        WriteBytes(datei, sia451::Datei(f.records));
+        std::error_code ec;
+        fs::remove(fehler, ec);
+        lauf.Zuruecksetzen();
+        lauf.Befehlszeile = Zeile("de-");
+        EXPECT_EQ(Main(lauf), ExitOk) << f.was;
+        const std::string xml = ReadBytes(fehler);
+        EXPECT_NE(xml.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos) << f.was << xml.substr(0, 2000);
+        EXPECT_EQ(xml.find("<Error "), std::string::npos) << f.was << xml.substr(0, 2000);
+    }
+}
+
 TEST_F(Ablauf, ParameterfehlerMeldung) {
     struct Fall {
         std::string zeile;

@@ -1,5 +1,8 @@
 #include "support/sia451_beispiel.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace sia451 {
 
 Record Kopfrecord(const Kopfwerte& k) {
@@ -92,6 +95,71 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
         do position += 10;
         while (reservePosition(position));
     }
+    r.push_back(Endrecord(anzahl, k));
+    return r;
+}
+
+std::vector<std::string> Kostenkontenrecords(int64_t anzahl) {
+    Kopfwerte k;
+    k.formatversion = "00";
+    std::vector<std::string> r;
+    r.reserve(static_cast<size_t>(anzahl));
+    r.push_back(Kopfrecord(k));
+    const int64_t codes = std::max<int64_t>(1, (anzahl - 3) / 4);
+    auto code = [](int64_t i) {
+        char b[8];
+        std::snprintf(b, sizeof b, "O%05lld", static_cast<long long>(i % 100000));
+        return std::string(b);
+    };
+    // The records sort by key: the cost accounts (blank structure number)
+    // before the declarations, each kind by its code.
+    for (int64_t i = 0; i < codes; ++i) r.push_back(Record('B', '9').Feld("B9:6", code(i)));
+    r.push_back(Record('B', '0').Zahl(2, 3, 2));
+    for (int64_t i = 0; i < codes; ++i)
+        r.push_back(Record('B', '2').Zahl(2, 3, 2).Setze(18, code(i)).Setze(93, "Objekt"));
+
+    // Service positions: digit 6 not 0, a main position (digit 3) in a
+    // subsection (digit 2), no 9 among the digits 2 to 5.
+    auto gueltig = [](int64_t p) {
+        const int64_t d2 = p / 10000 % 10, d3 = p / 1000 % 10, d4 = p / 100 % 10, d5 = p / 10 % 10, d6 = p % 10;
+        return d6 != 0 && d2 != 0 && d3 != 0 && d2 != 9 && d3 != 9 && d4 != 9 && d5 != 9;
+    };
+    auto naechstes = [&](int64_t p) {
+        do ++p;
+        while (!gueltig(p));
+        return p;
+    };
+    int32_t kapitel = 110;  // chapters X1X and on: service positions are allowed there
+    int64_t position = 0;
+    int32_t imKapitel = 0;
+    int64_t teilmenge = 0;
+    const int64_t bisZ = anzahl - 1;
+    auto frei = [&] { return bisZ - static_cast<int64_t>(r.size()); };
+    // A position takes at least three records, a chapter one more.
+    while (frei() >= 4) {
+        if (position == 0 || imKapitel == 300) {
+            do ++kapitel;
+            while (kapitel % 10 == 0 || kapitel / 10 % 10 == 0 || kapitel % 10 == 9 || kapitel / 10 % 10 == 9);
+            r.push_back(G1(kapitel, "Baumeisterarbeiten"));
+            position = naechstes(111010);
+            imKapitel = 0;
+        } else {
+            position = naechstes(position);
+        }
+        ++imKapitel;
+        r.push_back(G2(kapitel, position, "Beton"));
+        r.push_back(Record('G', '5').Zahl(2, 3, kapitel).Zahl(8, 6, position).Setze(59, "m2"));
+        // Up to eight partial quantities, each with a code of its own, in
+        // the order of their codes; room left for the next position.
+        const int64_t anzahlG6 = std::max<int64_t>(1, std::min<int64_t>({8, frei() - 4, codes}));
+        std::vector<std::string> reihe;
+        for (int64_t j = 0; j < anzahlG6; ++j) reihe.push_back(code(teilmenge++ % codes));
+        std::sort(reihe.begin(), reihe.end());
+        for (const std::string& c : reihe)
+            r.push_back(Record('G', '6').Zahl(2, 3, kapitel).Zahl(8, 6, position).Setze(18, c).Setze(44, "A"));
+    }
+    // The rest: notes (U records), which sort after the positions.
+    while (frei() > 0) r.push_back(Record::Roh("U Notiz"));
     r.push_back(Endrecord(anzahl, k));
     return r;
 }

@@ -48,4 +48,12 @@ std::string Datei(const std::vector<std::string>& records, std::string_view zeil
 // carry umlauts of code page 850 (0x81 u, 0x84 a, 0x94 o with two dots).
 std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
 
+// A file of exactly `anzahl` records (at least 8) in format version 00 that
+// leans on the cost accounts: a quarter of the records are cost accounts
+// (B9), each for an object structure code of its own that a B2 record
+// declares; the rest are service positions (G2 with its position data G5)
+// with up to eight partial quantities each (G6), every one of which refers to
+// a code and so must be matched against the cost accounts. No finding.
+std::vector<std::string> Kostenkontenrecords(int64_t anzahl);
+
 }  // namespace sia451
