@@ -30,23 +30,6 @@ char16_t Zeichen(const std::u16string& s, int32_t spalte) {
 
 }  // namespace
 
-std::vector<std::string_view> TeileInZeilen(std::string_view bytes) {
-    std::vector<std::string_view> zeilen;
-    const size_t n = bytes.size();
-    size_t anfang = 0;
-    while (anfang < n) {
-        size_t cr = bytes.find('\r', anfang);
-        if (cr == std::string_view::npos) {
-            zeilen.push_back(bytes.substr(anfang));
-            break;
-        }
-        zeilen.push_back(bytes.substr(anfang, cr - anfang));
-        anfang = cr + 1;
-        if (anfang < n && bytes[anfang] == '\n') ++anfang;
-    }
-    return zeilen;
-}
-
 void LeseKopfrecord(Laufzustand& lauf, const std::u16string& kopf) {
     // Each value by itself: a failure leaves that one unchanged.
     auto nimm = [&](std::u16string& wert, int32_t von, int32_t bis) {
@@ -119,11 +102,9 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     erste.shrink_to_fit();
 
     // Every line is cut into records at its lone LFs, as if the lines were
-    // joined by LF and the whole text split at every LF. A record thus ends
-    // at CR LF, CR or LF; after the last CR (LF) of the file no record
-    // follows, after an LF always one, empty at the end of the file. The
-    // records are counted first, so that the list is made once.
-    // At most one record more than line ends: the list is made once.
+    // joined by LF and the whole text split at every LF (TeileInRecords).
+    // There is at most one record more than line ends: counted first, the
+    // list is made once.
     auto zaehle = [&](char c) {
         size_t anzahl = 0;
         const char* ende = bytes.data() + bytes.size();
@@ -133,33 +114,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         }
     };
     const size_t records = 1 + zaehle('\n') + zaehle('\r');
-    // Walks the records of the bytes: each with its start and length, and
-    // whether it begins a line of the file (after a CR), where the progress
-    // bar moves.
-    auto durchlaufe = [&](std::string_view daten, auto&& nimm) {
-        const char* const anfangDaten = daten.data();
-        const char* const ende = anfangDaten + daten.size();
-        const char* p = anfangDaten;
-        bool neueZeile = false;
-        for (;;) {
-            // The next line end: the next CR, or an LF before it.
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(ende - p)));
-            const char* bis = cr ? cr : ende;
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
-            while (lf) {
-                nimm(static_cast<size_t>(p - anfangDaten), static_cast<size_t>(lf - p), neueZeile);
-                neueZeile = false;
-                p = lf + 1;
-                lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
-            }
-            nimm(static_cast<size_t>(p - anfangDaten), static_cast<size_t>(bis - p), neueZeile);
-            if (!cr) break;
-            p = cr + 1;
-            if (p < ende && *p == '\n') ++p;
-            neueZeile = true;
-            if (p == ende) break;
-        }
-    };
+    // The progress bar moves at the start of a line of the file.
     auto fortschritt = [&](size_t anfang, bool neueZeile) {
         if (!neueZeile) return;
         const int64_t position = static_cast<int64_t>(anfang) + 1;
@@ -175,7 +130,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         // The mark is no part of the first record.
         lauf.Zeilen.NimmText(records);
         bool ersterRecord = true;
-        durchlaufe(bytes, [&](size_t anfang, size_t laenge, bool neueZeile) {
+        TeileInRecords(bytes, [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
             std::string_view stueck(bytes.data() + anfang, laenge);
             if (ersterRecord) stueck.remove_prefix(3);
@@ -185,7 +140,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     } else {
         // The records are the file's own bytes, where they stand.
         lauf.Zeilen.NimmBytes(std::move(bytes), records);
-        durchlaufe(lauf.Zeilen.Bytepuffer(), [&](size_t anfang, size_t laenge, bool neueZeile) {
+        TeileInRecords(lauf.Zeilen.Bytepuffer(), [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
             lauf.Zeilen.NimmByterecord(anfang, laenge);
         });

@@ -70,28 +70,34 @@ protected:
 
 // ---- Line splitting -----------------------------------------------------------
 
-TEST(Zeilenteilung, CrLfUndCrEndenZeilenEinLfBleibt) {
+TEST(Zeilenteilung, CrLfCrUndLfEndenRecords) {
     struct Fall {
         std::string bytes;
-        std::vector<std::string> zeilen;
+        std::vector<std::string> records;
+        std::vector<bool> zeilenanfang;
     };
     const std::vector<Fall> faelle = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r", {"a"}},
-        {"a\n", {"a\n"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\r\rb", {"a", "", "b"}},
-        {"a\n\r\nb\n", {"a\n", "b\n"}},
-        {"\r\n", {""}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"a\n\rb", {"a\n", "b"}},
+        {"", {}, {}},
+        {"a", {"a"}, {false}},
+        {"a\r\n", {"a"}, {false}},
+        {"a\r", {"a"}, {false}},
+        {"a\n", {"a", ""}, {false, false}},  // after an LF always a record
+        {"a\r\nb", {"a", "b"}, {false, true}},
+        {"a\r\rb", {"a", "", "b"}, {false, true, true}},
+        {"a\n\r\nb\n", {"a", "", "b", ""}, {false, false, true, false}},
+        {"\r\n", {""}, {false}},
+        {"a\r\n\r\n", {"a", ""}, {false, true}},
+        {"a\n\rb", {"a", "", "b"}, {false, false, true}},
     };
     for (const Fall& f : faelle) {
         std::vector<std::string> ist;
-        for (std::string_view z : TeileInZeilen(f.bytes)) ist.emplace_back(z);
-        EXPECT_EQ(ist, f.zeilen) << "bytes of length " << f.bytes.size();
+        std::vector<bool> anfang;
+        TeileInRecords(f.bytes, [&](size_t a, size_t n, bool z) {
+            ist.push_back(f.bytes.substr(a, n));
+            anfang.push_back(z);
+        });
+        EXPECT_EQ(ist, f.records) << "bytes of length " << f.bytes.size();
+        EXPECT_EQ(anfang, f.zeilenanfang) << "bytes of length " << f.bytes.size();
     }
 }
 
