@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,21 @@ std::string Beispiel(long long anzahl, bool mitBefunden) {
         r[4] = sia451::Record::Roh(r[4]).Setze(42, "7");
     }
     return sia451::Datei(r);
+}
+
+// Makes a file in a child process: the peak memory the system reports for a
+// child includes that of its parent when it was started, so the benchmark
+// itself never holds a large file. Answers the file's size.
+template <class F>
+size_t ErzeugeInKind(const std::string& pfad, F&& inhalt) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(SchreibeDatei(pfad, inhalt()) ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", pfad.c_str());
+        std::exit(1);
+    }
+    return static_cast<size_t>(fs::file_size(pfad));
 }
 
 // One finished child: wall time, peak resident memory, exit status.
@@ -169,16 +185,15 @@ void GegenIconv(Umgebung& u) {
     double vorher = 0;
     for (long long anzahl : {20LL, 50000LL, 100000LL, 200000LL}) {
         const std::string datei = u.ordner + "/lv_" + std::to_string(anzahl) + ".01s";
-        const std::string inhalt = Beispiel(anzahl, false);
-        SchreibeDatei(datei, inhalt);
+        const size_t groesse = ErzeugeInKind(datei, [&] { return Beispiel(anzahl, false); });
         const int paare = anzahl < 1000 ? std::max(u.paare, 21) : u.paare;
         const Paarung p = Paare(
             paare, [&] { return Pruefe(u, datei); },
             [&] { return Starte({"iconv", "-f", "CP850", "-t", "UTF-8", datei}); });
         char faktor[16] = "-";
         if (vorher > 0 && anzahl > 50000) std::snprintf(faktor, sizeof faktor, "%.2f", p.a / vorher);
-        std::printf("%9lld %8.2f %11.1f %10.1f %8.2f %8s %9.1f %10.2f %9lld\n", anzahl, MB(inhalt.size()), p.a, p.b,
-                    p.verhaeltnis, faktor, p.peakA, p.peakA / MB(inhalt.size()), ZaehleBefunde(u, datei));
+        std::printf("%9lld %8.2f %11.1f %10.1f %8.2f %8s %9.1f %10.2f %9lld\n", anzahl, MB(groesse), p.a, p.b,
+                    p.verhaeltnis, faktor, p.peakA, p.peakA / MB(groesse), ZaehleBefunde(u, datei));
         vorher = p.a;
         if (anzahl == 20) {
             // A batch of small files, as tendering software runs the checker.
@@ -200,8 +215,8 @@ void GegenIconv(Umgebung& u) {
 void Kostenkonten(Umgebung& u) {
     const long long anzahl = 100000;
     const std::string konten = u.ordner + "/konten.01s", klar = u.ordner + "/klar.01s";
-    SchreibeDatei(konten, sia451::Datei(sia451::Kostenkontenrecords(anzahl)));
-    SchreibeDatei(klar, Beispiel(anzahl, false));
+    ErzeugeInKind(konten, [&] { return sia451::Datei(sia451::Kostenkontenrecords(anzahl)); });
+    ErzeugeInKind(klar, [&] { return Beispiel(anzahl, false); });
     const Paarung p = Paare(
         u.paare, [&] { return Pruefe(u, konten); }, [&] { return Pruefe(u, klar); });
     std::printf("\n%lld records with %lld cost accounts and their partial quantities: %.1f ms, a clean file of as many"
@@ -216,28 +231,27 @@ void Speicher(Umgebung& u) {
     std::printf("\nPeak memory of hostile files beside 4 x the input + 40 bytes a finding\n");
     std::printf("%-36s %9s %9s %9s %9s %7s\n", "file", "input MB", "findings", "peak MB", "bound MB", "ratio");
     struct Fall {
-        std::string was, inhalt;
+        std::string was;
+        std::function<std::string()> inhalt;
     };
-    std::vector<Fall> faelle;
-    {
+    const Fall faelle[] = {
         // One U record of control bytes: each is a finding.
-        const size_t n = 2u << 20;
-        faelle.push_back({"U record of 2 MB control bytes",
-                          sia451::Kopfrecord().Text() + "\r\nU" + std::string(n, '\x01') + "\r\n" +
-                              sia451::Endrecord(3).Text() + "\r\n"});
-    }
-    {
+        {"U record of 2 MB control bytes",
+         [] {
+             return sia451::Kopfrecord().Text() + "\r\nU" + std::string(2u << 20, '\x01') + "\r\n" +
+                    sia451::Endrecord(3).Text() + "\r\n";
+         }},
         // 20 MB of lone line feeds: as many empty records, counted in the end record.
-        const size_t n = 20u << 20;
-        faelle.push_back({"20 MB of lone line feeds", sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
-                                                         sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n"});
-    }
-    for (Fall& f : faelle) {
+        {"20 MB of lone line feeds",
+         [] {
+             const size_t n = 20u << 20;
+             return sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
+                    sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n";
+         }},
+    };
+    for (const Fall& f : faelle) {
         const std::string datei = u.ordner + "/feindlich.01s";
-        SchreibeDatei(datei, f.inhalt);
-        const size_t groesse = f.inhalt.size();
-        f.inhalt.clear();
-        f.inhalt.shrink_to_fit();
+        const size_t groesse = ErzeugeInKind(datei, f.inhalt);
         const long long befunde = ZaehleBefunde(u, datei);
         std::vector<double> peaks;
         for (int k = 0; k < std::max(1, u.paare / 2); ++k) peaks.push_back(Pruefe(u, datei).peakMB);
