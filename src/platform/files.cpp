@@ -159,13 +159,19 @@ void CheckWriteTarget(const std::string& target, struct stat* existing, bool* ex
     }
 }
 
+int MakeShortTemp(const std::string& folder, std::string& tempName);
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
+// onlyNew: a short temporary name, and Commit never replaces a file that
+// stands under the target's name (58).
 class TempWriter final : public FileWriter {
 public:
-    TempWriter(std::string target, const mode_t* keepMode, bool sync)
-        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr), mode_(keepMode ? *keepMode : 0) {
-        fd_ = MakeTemp(target_, temp_);
+    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false)
+        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr), mode_(keepMode ? *keepMode : 0),
+          onlyNew_(onlyNew) {
+        fd_ = onlyNew_ ? MakeShortTemp(DirName(target_), temp_) : MakeTemp(target_, temp_);
         if (fd_ < 0) RaiseErrno(errno, true);
     }
     ~TempWriter() override {
@@ -185,7 +191,7 @@ public:
             ok = false;
             err = errno;
         }
-        if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        if (ok && !(onlyNew_ ? RenameNoReplace(temp_, target_) : ::rename(temp_.c_str(), target_.c_str()) == 0)) {
             ok = false;
             err = errno;
         }
@@ -200,6 +206,7 @@ private:
     bool sync_;
     bool keep_;
     mode_t mode_;
+    bool onlyNew_;
     bool committed_ = false;
 };
 
@@ -255,37 +262,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     ::unlink(from.c_str());
     return true;
 }
-
-// A new file under a short temporary name beside its target, published by
-// Commit without replacing anything; removed when dropped uncommitted.
-class NewFileWriter final : public FileWriter {
-public:
-    explicit NewFileWriter(std::string target) : target_(std::move(target)) {
-        fd_ = MakeShortTemp(DirName(target_), temp_);
-        if (fd_ < 0) RaiseErrno(errno, true);
-    }
-    ~NewFileWriter() override {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(temp_.c_str());
-    }
-    void Write(const char* p, size_t n) override {
-        if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
-    }
-    void Commit() override {
-        if (fd_ < 0) RaiseErrno(EBADF);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) RaiseErrno(errno);
-        if (!RenameNoReplace(temp_, target_)) RaiseErrno(errno, true);
-        committed_ = true;
-    }
-
-private:
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
 
 FileStatus StatusOf(const struct stat& st) {
     FileStatus f;
@@ -706,7 +682,7 @@ std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
     struct stat st {};
     if (!StatPath(DirName(p), st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
     if (::lstat(p.c_str(), &st) == 0) Raise(errFileExists);
-    return std::make_unique<NewFileWriter>(p);
+    return std::make_unique<TempWriter>(p, nullptr, false, true);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
