@@ -67,14 +67,15 @@ std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache) {
     return text;
 }
 
-void SpeichereListe(const std::u16string& text, const std::string& pfad) { SpeichereFehlerdatei(text, pfad); }
+bool SpeichereListe(const std::u16string& text, const std::string& pfad) { return SpeichereFehlerdatei(text, pfad); }
 
 void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string&) {
+    lauf.AusgabeGeschrieben = false;
     if (code == "1")
-        SpeichereListe(WorksectionListe(lauf, sprache), ausgabepfad);
+        lauf.AusgabeGeschrieben = SpeichereListe(WorksectionListe(lauf, sprache), ausgabepfad);
     else if (code == "9")
-        SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), ausgabepfad);
+        lauf.AusgabeGeschrieben = SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), ausgabepfad);
 }
 
 }  // namespace orvalis

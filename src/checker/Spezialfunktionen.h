@@ -15,7 +15,8 @@ class FehlerERL;
 // error numbers) to the output path; any other code, a leading zero or a
 // trailing blank included, writes nothing. The chapter list reads the
 // catalogue through the run's Veravuvpfad and Veravuvmodus; the catalogue
-// path handed over is not used further.
+// path handed over is not used further. Sets AusgabeGeschrieben when the list
+// was published.
 void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string& veravuvpfad);
 
@@ -27,7 +28,8 @@ std::u16string WorksectionListe(const Laufzustand& lauf, int32_t sprache);
 // error-text table from 1000 to 9999 with N, W (kind), F (field) and T (text).
 std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache);
 
-// Writes a list as the error file is written (SpeichereListe).
-void SpeichereListe(const std::u16string& text, const std::string& pfad);
+// Writes a list as the error file is written (SpeichereListe); false when it
+// was not written.
+bool SpeichereListe(const std::u16string& text, const std::string& pfad);
 
 }  // namespace orvalis
