@@ -1,6 +1,7 @@
 // Benchmark of the checker. Each figure is set beside a yardstick measured on
 // the same input in the same go, runs paired A B A B, so that a machine that
-// speeds up or slows down during the run moves both alike:
+// speeds up or slows down during the run moves both alike. Each sample file is
+// compared with the catalogue that agrees with it, as a real run is:
 //
 // - a whole silent run of ORVALIS on clean exchange files of 20, 50,000,
 //   100,000 and 200,000 records beside `iconv -f CP850 -t UTF-8` of the same
@@ -19,10 +20,11 @@
 //
 // It also makes sample files for the demo:
 //
-//   orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden]
+//   orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden] [--katalog DIR]
 //
 // writes an exchange file of RECORDS records (default 20) without findings,
-// or, with --mit-befunden, one with a few findings in it.
+// or, with --mit-befunden, one with a few findings in it; with --katalog, the
+// catalogue chapters it agrees with into DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -45,6 +47,7 @@
 #include "checker/Laufzustand.h"
 #include "checker/TestFehler_Protokoll.h"
 #include "support/sia451_beispiel.h"
+#include "support/vzk_beispiel.h"
 
 extern char** environ;
 
@@ -59,7 +62,14 @@ bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
     return static_cast<bool>(f);
 }
 
-std::string Beispiel(long long anzahl, bool mitBefunden) {
+// A file to check and the catalogue it is compared with.
+struct Probe {
+    std::string inhalt;
+    std::vector<vzk::Kapitel> katalog;
+};
+
+// A sample file and the catalogue that agrees with it.
+Probe Beispiel(long long anzahl, bool mitBefunden) {
     std::vector<std::string> r = sia451::Beispielrecords(anzahl);
     if (mitBefunden && r.size() >= 5) {
         // A character outside the allowed set in a text (byte 176, a box
@@ -69,16 +79,31 @@ std::string Beispiel(long long anzahl, bool mitBefunden) {
         r[3] = sia451::Record::Roh(r[3]).Setze(50, "\t");
         r[4] = sia451::Record::Roh(r[4]).Setze(42, "7");
     }
-    return sia451::Datei(r);
+    return {sia451::Datei(r), vzk::KatalogZu(r)};
 }
 
-// Makes a file in a child process: the peak memory the system reports for a
-// child includes that of its parent when it was started, so the benchmark
-// itself never holds a large file. Answers the file's size.
+Probe KostenkontenProbe(long long anzahl) {
+    const std::vector<std::string> r = sia451::Kostenkontenrecords(anzahl);
+    return {sia451::Datei(r), vzk::KatalogZu(r)};
+}
+
+// The folder of the catalogue chapters a file is checked against.
+std::string Katalog(const std::string& datei) { return datei + ".kat"; }
+
+// Makes a file and its catalogue folder in a child process: the peak memory
+// the system reports for a child includes that of its parent when it was
+// started, so the benchmark itself never holds a large file. Answers the
+// file's size.
 template <class F>
-size_t ErzeugeInKind(const std::string& pfad, F&& inhalt) {
+size_t ErzeugeInKind(const std::string& pfad, F&& probe) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(SchreibeDatei(pfad, inhalt()) ? 0 : 1);
+    if (pid == 0) {
+        const Probe p = probe();
+        std::error_code ec;
+        if (!fs::create_directories(Katalog(pfad), ec) && ec) ::_exit(1);
+        vzk::SchreibeOrdner(Katalog(pfad), p.katalog);
+        ::_exit(SchreibeDatei(pfad, p.inhalt) ? 0 : 1);
+    }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "cannot write %s\n", pfad.c_str());
@@ -131,7 +156,7 @@ Messung Pruefe(Umgebung& u, const std::string& datei) {
     const std::string fehler = u.ordner + "/fehler.xml";
     std::error_code ec;
     fs::remove(fehler, ec);
-    const Messung m = Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + u.ordner});
+    const Messung m = Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + Katalog(datei)});
     if (m.status != 0) u.fehlerstatus = m.status;
     return m;
 }
@@ -140,7 +165,7 @@ long long ZaehleBefunde(Umgebung& u, const std::string& datei) {
     const std::string fehler = u.ordner + "/fehler.xml";
     std::error_code ec;
     fs::remove(fehler, ec);
-    Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + u.ordner});
+    Starte({u.orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + Katalog(datei)});
     std::ifstream f(fehler, std::ios::binary);
     std::string puffer(1 << 20, '\0');
     long long n = 0;
@@ -176,6 +201,13 @@ Paarung Paare(int paare, A&& a, B&& b) {
     return {bench::Median(za), bench::Median(zb), bench::Median(v), *std::max_element(peak.begin(), peak.end())};
 }
 
+// The file, its catalogue and what a run left.
+void Entferne(const std::string& datei) {
+    std::error_code ec;
+    fs::remove(datei, ec);
+    fs::remove_all(Katalog(datei), ec);
+}
+
 double MB(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void GegenIconv(Umgebung& u) {
@@ -207,24 +239,22 @@ void GegenIconv(Umgebung& u) {
             std::printf("%9s batch of %d runs on the 20-record file: %.2f s (%.1f ms a file), iconv %.2f s, ratio %.2f\n",
                         "", n, orvalisS, orvalisS * 1000.0 / n, iconvS, orvalisS / iconvS);
         }
-        std::error_code ec;
-        fs::remove(datei, ec);
+        Entferne(datei);
     }
 }
 
 void Kostenkonten(Umgebung& u) {
     const long long anzahl = 100000;
     const std::string konten = u.ordner + "/konten.01s", klar = u.ordner + "/klar.01s";
-    ErzeugeInKind(konten, [&] { return sia451::Datei(sia451::Kostenkontenrecords(anzahl)); });
+    ErzeugeInKind(konten, [&] { return KostenkontenProbe(anzahl); });
     ErzeugeInKind(klar, [&] { return Beispiel(anzahl, false); });
     const Paarung p = Paare(
         u.paare, [&] { return Pruefe(u, konten); }, [&] { return Pruefe(u, klar); });
     std::printf("\n%lld records with %lld cost accounts and their partial quantities: %.1f ms, a clean file of as many"
                 " records %.1f ms, ratio %.2f (goal at most 3), findings %lld\n",
                 anzahl, (anzahl - 3) / 4, p.a, p.b, p.verhaeltnis, ZaehleBefunde(u, konten));
-    std::error_code ec;
-    fs::remove(konten, ec);
-    fs::remove(klar, ec);
+    Entferne(konten);
+    Entferne(klar);
 }
 
 void Speicher(Umgebung& u) {
@@ -232,21 +262,23 @@ void Speicher(Umgebung& u) {
     std::printf("%-36s %9s %9s %9s %9s %7s\n", "file", "input MB", "findings", "peak MB", "bound MB", "ratio");
     struct Fall {
         std::string was;
-        std::function<std::string()> inhalt;
+        std::function<Probe()> inhalt;
     };
     const Fall faelle[] = {
         // One U record of control bytes: each is a finding.
         {"U record of 2 MB control bytes",
          [] {
-             return sia451::Kopfrecord().Text() + "\r\nU" + std::string(2u << 20, '\x01') + "\r\n" +
-                    sia451::Endrecord(3).Text() + "\r\n";
+             return Probe{sia451::Kopfrecord().Text() + "\r\nU" + std::string(2u << 20, '\x01') + "\r\n" +
+                              sia451::Endrecord(3).Text() + "\r\n",
+                          {}};
          }},
         // 20 MB of lone line feeds: as many empty records, counted in the end record.
         {"20 MB of lone line feeds",
          [] {
              const size_t n = 20u << 20;
-             return sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
-                    sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n";
+             return Probe{sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
+                              sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n",
+                          {}};
          }},
     };
     for (const Fall& f : faelle) {
@@ -259,8 +291,7 @@ void Speicher(Umgebung& u) {
         const double grenze = 4 * MB(groesse) + 40.0 * static_cast<double>(befunde) / (1024.0 * 1024.0);
         std::printf("%-36s %9.1f %9lld %9.1f %9.1f %7.2f\n", f.was.c_str(), MB(groesse), befunde, peak, grenze,
                     peak / grenze);
-        std::error_code ec;
-        fs::remove(datei, ec);
+        Entferne(datei);
     }
 }
 
@@ -303,7 +334,7 @@ void Sortierung(Umgebung& u) {
 
 int Benutzung() {
     std::cerr << "usage: orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]\n"
-                 "       orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden]\n";
+                 "       orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden] [--katalog DIR]\n";
     return 2;
 }
 
@@ -316,16 +347,25 @@ int main(int argc, char** argv) {
         if (a.size() < 2) return Benutzung();
         long long anzahl = 20;
         bool mitBefunden = false;
+        std::string katalog;
         for (size_t i = 2; i < a.size(); ++i) {
             if (a[i] == "--mit-befunden")
                 mitBefunden = true;
+            else if (a[i] == "--katalog" && i + 1 < a.size())
+                katalog = a[++i];
             else
                 anzahl = std::atoll(a[i].c_str());
         }
         if (anzahl < 3) anzahl = 3;
-        if (!SchreibeDatei(a[1], Beispiel(anzahl, mitBefunden))) {
+        const Probe p = Beispiel(anzahl, mitBefunden);
+        if (!SchreibeDatei(a[1], p.inhalt)) {
             std::cerr << "cannot write " << a[1] << "\n";
             return 1;
+        }
+        if (!katalog.empty()) {
+            std::error_code ec;
+            fs::create_directories(katalog, ec);
+            vzk::SchreibeOrdner(katalog, p.katalog);
         }
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "checker/Main_Start.h"
 #include "checker/Test.h"
 #include "orvalis_test.h"
+#include "support/vzk_beispiel.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -206,7 +207,11 @@ TEST_F(Ablauf, BeispieldateienOhneBefund) {
     for (const Fall& f : faelle) {
         ASSERT_EQ(f.records.size(), f.anzahl) << f.was;
         WriteBytes(datei, sia451::Datei(f.records));
+        // With the catalogue that agrees with the file.
         std::error_code ec;
+        fs::remove_all(tmp / "kat", ec);
+        fs::create_directories(tmp / "kat");
+        vzk::SchreibeOrdner(tmp / "kat", vzk::KatalogZu(f.records));
         fs::remove(fehler, ec);
         lauf.Zuruecksetzen();
         lauf.Befehlszeile = Zeile("de-");

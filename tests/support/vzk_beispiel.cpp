@@ -1,5 +1,6 @@
 #include "support/vzk_beispiel.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/sia451_realistisch.h"
@@ -43,6 +44,47 @@ Beispiel PassendesBeispiel(int32_t sprache) {
     k242.H = {{211, 0, {{101, 0, 0, 0, {text}}}}};
     b.katalog = {k241, k242};
     return b;
+}
+
+namespace {
+
+// Columns von to von + laenge - 1 of a raw record (from 1), trailing blanks cut.
+std::string Spalten(const std::string& record, size_t von, size_t laenge) {
+    if (record.size() < von) return {};
+    std::string s = record.substr(von - 1, laenge);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+int32_t Zahl(const std::string& record, size_t von, size_t laenge) {
+    return std::atoi(Spalten(record, von, laenge).c_str());
+}
+
+}  // namespace
+
+std::vector<Kapitel> KatalogZu(const std::vector<std::string>& records) {
+    std::vector<Kapitel> katalog;
+    int32_t sprache = 1;
+    for (const std::string& r : records) {
+        if (r.empty()) continue;
+        if (r[0] == 'A') sprache = Zahl(r, 42, 1);
+        if (r[0] != 'G' || r.size() < 42) continue;
+        if (r[41] == '1') {
+            Kapitel k;
+            k.nummer = Zahl(r, 2, 3);
+            const int32_t jahr = Zahl(r, 6, 2);
+            k.jahr = jahr >= 89 ? 1900 + jahr : 2000 + jahr;
+            k.sprache = sprache;
+            k.T = Spalten(r, 93, 164);
+            katalog.push_back(std::move(k));
+        } else if (r[41] == '2' && !katalog.empty() && katalog.back().nummer == Zahl(r, 2, 3)) {
+            const int32_t position = Zahl(r, 8, 6);
+            std::vector<Hauptposition>& h = katalog.back().H;
+            if (h.empty() || h.back().N != position / 1000) h.push_back({position / 1000, 0, {}});
+            h.back().U.push_back({position % 1000, 0, 1, 0, {}});
+        }
+    }
+    return katalog;
 }
 
 Unterposition& Unterposition241(Beispiel& b, int32_t n) {

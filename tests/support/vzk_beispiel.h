@@ -40,6 +40,14 @@ struct Vergleichsfall {
 // 6221, 6301 to 6306 and 6401.
 std::vector<Vergleichsfall> FaelleJeNummer();
 
+// The catalogue that agrees with the chapters and positions of the records
+// (G1 and G2 records; the others are not looked at): a chapter of the same
+// number, year, title and language (the file's, from the header record) for
+// each G1 record, a sub-position for each G2 record whose search title may be
+// changed. The sample files of the benchmark and the demo pass the comparison
+// against it without a finding.
+std::vector<Kapitel> KatalogZu(const std::vector<std::string>& records);
+
 // The sample pair with the changes of five cases that do not meet: findings
 // 6201, 6211, 6221, 6302 and 6401 (for the demo, and wherever several
 // findings at once are wanted).
