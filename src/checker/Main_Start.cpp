@@ -130,15 +130,21 @@ int Start(int argc, char** argv) {
     // The text is made before the run: when memory runs out, nothing more
     // need be allocated to say so.
     static const std::string ohneSpeicher = "ORVALIS: " + plat::StandardErrorText(plat::errOutOfMemory) + "\n";
+    // The run state lives as long as the process: taking apart the lists of
+    // a large file entry by entry, just before the process ends and the
+    // system takes back its memory at once, would cost a tenth of the run.
+    static Laufzustand* lauf = nullptr;
     try {
         std::vector<std::string> argumente;
         for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
-        // The run state goes with the failure: what it held is freed, and an
-        // output file still under its temporary name is removed.
-        Laufzustand lauf;
-        lauf.Befehlszeile = BaueBefehlszeile(argumente);
-        return Main(lauf);
+        lauf = new Laufzustand;
+        lauf->Befehlszeile = BaueBefehlszeile(argumente);
+        return Main(*lauf);
     } catch (const std::bad_alloc&) {
+        // An output file still under its temporary name was removed as the
+        // failure passed; the run state goes, so that the message can be said.
+        delete lauf;
+        lauf = nullptr;
         std::fputs(ohneSpeicher.c_str(), stderr);
         std::fflush(stderr);
         return ExitNichtGeschrieben;
