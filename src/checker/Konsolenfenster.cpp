@@ -20,6 +20,9 @@ void Ausgeben(const std::string& zeile) {
 class Konsolenfortschritt : public Fortschrittsanzeige {
 public:
     Konsolenfortschritt(DialogDeFrIt& texte, Fensterknoepfe knoepfe) : texte_(texte), knoepfe_(std::move(knoepfe)) {}
+    // A window dropped without Schliessen (a run ended by a failure) gives
+    // Ctrl+C back as well.
+    ~Konsolenfortschritt() override { Schliessen(); }
     void Laden() override {}
     void Zeigen() override {
         if (plat::ConsoleUi::InstallInterruptHandler()) eigenerHandler_ = true;

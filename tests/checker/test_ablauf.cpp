@@ -312,11 +312,22 @@ TEST_F(Ablauf, KonsolenfensterDruckt) {
     EXPECT_TRUE(lauf.Abbruch);
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].prompt, "Le test doit-il être interrompu?");
-    // Closed, the window gives Ctrl+C back to what it did before.
+    // Closed, the window gives Ctrl+C back to what it did before; so does
+    // one dropped without being closed, as when a failure ends the run.
+    auto ctrlC = [] {
+        struct sigaction jetzt {};
+        ::sigaction(SIGINT, nullptr, &jetzt);
+        return jetzt.sa_handler;
+    };
     f->Schliessen();
-    struct sigaction danach {};
-    ::sigaction(SIGINT, nullptr, &danach);
-    EXPECT_EQ(danach.sa_handler, SIG_DFL);
+    EXPECT_EQ(ctrlC(), SIG_DFL);
+    testing::internal::CaptureStderr();
+    f = NeuesFortschrittsfenster(lauf);
+    f->Zeigen();
+    EXPECT_NE(ctrlC(), SIG_DFL);
+    f.reset();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ctrlC(), SIG_DFL);
 }
 
 TEST_F(Ablauf, KonsolenfensterDrucktDatenAlsSichtbareZeichen) {
