@@ -278,6 +278,15 @@ TEST_F(XmlDatei, Positionsnummer) {
     EXPECT_EQ(Positionsnummer(lauf, 2, 0, 0), u"024.000.012");     // blanks skipped wherever they stand
     EXPECT_EQ(Positionsnummer(lauf, 0, 241, 111100), u"");          // an A record
     EXPECT_EQ(Positionsnummer(lauf, 9, 241, 111100), u"");          // no such line
+    // A line held twice: its first record counts; a line held by none: no number.
+    lauf.Zeilennummern.Setze({0, 2, 1, 1});
+    EXPECT_EQ(Positionsnummer(lauf, 1, 0, 0), u"024.000.012");
+    EXPECT_EQ(Positionsnummer(lauf, 3, 0, 0), u"");
+    // Only the first Zeilenanzahl records are looked at.
+    lauf.Zeilenanzahl = 2;
+    EXPECT_EQ(Positionsnummer(lauf, 1, 0, 0), u"");
+    EXPECT_EQ(Positionsnummer(lauf, 2, 0, 0), u"241.111.100");
+    lauf.Zeilenanzahl = 4;
     lauf.Zeilennummern.clear();                                    // before the sort
     EXPECT_EQ(Positionsnummer(lauf, 1, 241, 111100), u"");
 }
