@@ -51,6 +51,20 @@ private:
     // Holds another zip object (or none), moving the event connection to it.
     void ZipHalten(std::shared_ptr<CKorZip> zip);
 
+    // ---- the steps of KapKopieren, over the state of one call
+    struct KopierLauf;
+    // One chapter of the loop; false when the copy is to end here (a cancel).
+    bool KapitelInstallieren(KopierLauf& lauf);
+    // The extra files of one language set of an installed chapter; false on a cancel.
+    bool Zusatzdateien(KopierLauf& lauf);
+    // The chapter's line in the error file, which the first failure creates.
+    void Fehlerzeile(KopierLauf& lauf);
+    // After the chapter loop: the year databases, the picture archives and the
+    // closing steps.
+    void JahresdatenUndBilder(KopierLauf& lauf);
+    // Ends the copy early: closes the info window and opens an error file of the run.
+    void KopierenAbbrechen(KopierLauf& lauf);
+
     std::string mZipInfoText;
     bool mAbbruch = false;
     int32_t mZipStatusAnzahl = 0;

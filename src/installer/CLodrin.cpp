@@ -132,18 +132,6 @@ void CLodrin::mZip_FileStatus(const std::string& sFileName, int32_t, int32_t, do
 
 // ---------------------------------------------------------------- the installer's steps
 
-void CLodrin::KapKopieren(int16_t& pVersJahr) {
-    trace::Proc fs(kModul, "Sub KapKopieren");
-    try {
-        fs.at(10);
-        // The chapters, year databases and picture archives of the year are
-        // installed by a later step of this port; until then nothing is copied.
-        (void)pVersJahr;
-    } catch (...) {
-        fs.fail();
-    }
-}
-
 void CLodrin::SetReorgFlag() {
     trace::Proc fs(kModul, "Sub SetReorgFlag");
     db::Database d;

@@ -151,7 +151,17 @@ std::string UserLanguage() {
     return lang;
 }
 
+namespace {
+std::function<bool(const std::string&)>& ShellOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+}  // namespace
+
+void SetShellOpener(std::function<bool(const std::string&)> opener) { ShellOpener() = std::move(opener); }
+
 bool ShellOpen(const std::string& path) {
+    if (ShellOpener()) return ShellOpener()(path);
     if (path.empty()) return false;
     std::string target;
     bool isUri = path.find("://") != std::string::npos || path.rfind("mailto:", 0) == 0;

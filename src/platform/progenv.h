@@ -1,6 +1,7 @@
 // Program information, the clock, process start and the shell.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ int StartProcess(const std::vector<std::string>& argv, bool wait);
 // "Open with the shell": xdg-open when a display is present, otherwise the
 // path is printed to standard output. Returns false when nothing could be done.
 bool ShellOpen(const std::string& path);
+// Tests: another opener in place of the desktop's (nullptr restores it).
+void SetShellOpener(std::function<bool(const std::string&)> opener);
 // A display that can be opened (platform/display.h).
 bool DisplayPresent();
 

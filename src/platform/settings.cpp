@@ -8,6 +8,9 @@
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -83,6 +86,24 @@ const DeploymentSettings& Deployment() {
 }
 
 std::string WorkgroupPassword() { return Deployment().workgroupPassword; }
+
+std::string ScratchFolder() {
+    const std::string folder = Deployment().scratchFolder;
+    if (folder.empty()) return std::string();
+    try {
+        const FileSystem& fs = Files();
+        const std::string native = fs.Resolve(folder);
+        if (!fs.Status(native, false)) {
+            if (::mkdir(native.c_str(), 0700) != 0) return std::string();
+        }
+        const auto st = fs.Status(native, false);
+        if (!st || st->kind != FileStatus::Kind::Directory) return std::string();
+        if (st->owner != ::geteuid() || (st->mode & 077) != 0) return std::string();
+        return folder;
+    } catch (...) {
+        return std::string();
+    }
+}
 
 void SetDeploymentFolder(const std::string& folder) {
     DeployState& s = DState();

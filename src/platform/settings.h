@@ -22,6 +22,12 @@ struct DeploymentSettings {
 };
 // Read once (from the program folder, or the folder a test set) and cached.
 const DeploymentSettings& Deployment();
+// The folder that stands in for the Windows directory: the scratch folder of
+// the deployment settings, made (mode 0700) when missing and its parent exists.
+// Empty when none is set, or when what stands there is no folder of the current
+// user that only its owner may enter (a link, someone else's, a shared one):
+// files are put there and deleted, so it must never be a system or shared folder.
+std::string ScratchFolder();
 // The one accessor of the workgroup password; empty when no setting exists.
 std::string WorkgroupPassword();
 // Tests: read the deployment settings from another folder ("" restores the default).

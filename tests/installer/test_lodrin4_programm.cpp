@@ -137,7 +137,8 @@ TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(l.fehler, "");
+    // The delivery holds no archive: the copy stops at once with its message.
+    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
     EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"),
                   "SELECT Art, VKapitel, VSprache, Ausgabejahr, KapText FROM tblKapliste ORDER BY VKapitel"),

@@ -11,7 +11,16 @@ namespace lodrinfix {
 
 const std::map<int32_t, std::string>& ZusatzTexte() {
     static const std::map<int32_t, std::string> t{
+        {73, "wurde nicht gefunden."},
+        {345, "konnte nicht bestimmt werden."},
         {362, " konnte nicht installiert werden."},
+        {431, "Bitte schliessen Sie alle Programme und starten Sie die Installation neu."},
+        {842, "Normpositionen-Kapitel"},
+        {850, "Kapitel"},
+        {1162, "Die Datei kann nicht gelöscht werden"},
+        {2851, "Die Kapitelliste wird gerade benutzt."},
+        {3139, "Kataloginstallation"},
+        {6173, "Folgende Kapitel konnten nicht installiert werden:"},
         {2125, "wird installiert"},
         {2408, "Bereits installierte Kataloge bleiben erhalten."},
         {3314, "Wollen Sie die Installation abbrechen?"},
@@ -187,6 +196,25 @@ Installation& Installation::OhneLieferung() {
     mitLieferung_ = false;
     return *this;
 }
+Installation& Installation::OhneKapliV1() {
+    mitKapliV1_ = false;
+    return *this;
+}
+Installation& Installation::OhneScratch() {
+    mitScratch_ = false;
+    return *this;
+}
+Installation& Installation::Katalogdaten(const delivery::Builder& d, std::vector<Kapitel> weitere) {
+    katalog_ = std::make_shared<const delivery::Builder>(d);
+    std::vector<Kapitel> zeilen;
+    for (const auto& r : d.Rows())
+        zeilen.emplace_back(Variant(r.art), Variant(r.kapitel), Variant(r.sprache), Variant(r.ausgabejahr),
+                            Variant(r.versionsjahr), Variant(r.kapText));
+    for (auto& k : weitere) zeilen.push_back(std::move(k));
+    lieferliste_ = zeilen;
+    lieferkapitel_ = std::move(zeilen);
+    return *this;
+}
 
 void Installation::SchreibeIni() const {
     std::string text = "[Dateien]\r\n";
@@ -226,11 +254,16 @@ void Installation::Schreiben() {
         b.Password(passwort_).Write(Stamm("Kapliste.mdb"));
     }
     if (mitLieferung_) SchreibeListe(Lieferung("KvKaplst.mdb"), lieferliste_, lieferkapitel_);
+    if (mitLieferung_ && mitKapliV1_ && lieferkapitel_)
+        SchreibeListe(Lieferung("KapliV1.mdb"), std::nullopt, lieferkapitel_);
+    if (katalog_) geliefert_ = katalog_->Write(Lieferung(), Katalog());
 }
 
 void Installation::SchreibeDeployment(const std::string& ordner) const {
     const std::string pfad = ordner + "/" + plat::kDeploymentFileName;
-    dbfix::WriteFile(pfad, "[Deployment]\r\nWorkgroupPassword=" + passwort_ + "\r\n");
+    std::string text = "[Deployment]\r\nWorkgroupPassword=" + passwort_ + "\r\n";
+    if (mitScratch_) text += "ScratchFolder=" + Scratch() + "\r\n";
+    dbfix::WriteFile(pfad, text);
     if (::chmod(pfad.c_str(), 0600) != 0) throw std::runtime_error("lodrinfix: chmod " + pfad);
 }
 

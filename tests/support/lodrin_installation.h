@@ -13,11 +13,24 @@
 //   lodrin::Main(inst.Befehlszeile(2012, 1));            // "<prog>;<inst>;2012;1"
 //   auto rows = inst.Zeilen(inst.Stamm("KvKaplst.mdb"), "SELECT * FROM tblKapliste");
 //
+// With a catalogue delivery (support/delivery.h) the delivered lists take its
+// chapter rows, and the delivery's language folder and picture archives are
+// written too:
+//
+//   delivery::Builder d(2012);
+//   d.Chapter("N", 241, 2011).Languages({1, 2});
+//   inst.Katalogdaten(d);                     // lists, "KapliV1.mdb", Kap_dfi, pictures
+//   inst.Schreiben();
+//
+// The delivered chapter list "KapliV1.mdb" holds the delivered chapter rows
+// (unless OhneKapliV1); the deployment settings name a private scratch folder
+// "scratch" in the root, which the installer makes on first use.
 // A list given as std::nullopt is not written at all (the file is missing).
 // The list databases carry the workgroup password as their database password;
 // the dialog databases carry none (the dialog object opens them without one).
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +38,7 @@
 
 #include "platform/db/dao.h"
 #include "support/dbfixture.h"
+#include "support/delivery.h"
 
 namespace lodrinfix {
 
@@ -86,6 +100,12 @@ public:
     Installation& Lieferkapitel(std::vector<Kapitel> zeilen);
     Installation& Lieferkapitel(std::nullopt_t);
     Installation& OhneLieferung();
+    Installation& OhneKapliV1();
+    // The catalogue delivery: its chapters' rows become the delivered lists,
+    // with the further rows given (chapters the archive does not hold).
+    Installation& Katalogdaten(const delivery::Builder& d, std::vector<Kapitel> weitere = {});
+    // The deployment settings name no scratch folder.
+    Installation& OhneScratch();
 
     // Writes everything described (once).
     void Schreiben();
@@ -99,7 +119,11 @@ public:
     std::string Stamm(const std::string& name = "") const { return Ort("stamm", name); }
     std::string Lieferung(const std::string& name = "") const { return Ort("inst", name); }
     std::string Katalog(const std::string& name = "") const { return Ort("katalog", name); }
+    std::string Scratch(const std::string& name = "") const { return Ort("scratch", name); }
+    std::string Fehlerdatei() const { return Stamm("Benutzerdaten/LodrinErr.txt"); }
     const std::string& PasswortText() const { return passwort_; }
+    // What the delivery wrote (after Schreiben, with Katalogdaten).
+    const delivery::Written& Geliefert() const { return geliefert_; }
     // "<program folder>;<delivery folder>;<year>;<language>"
     std::string Befehlszeile(int jahr, int sprache) const;
 
@@ -124,6 +148,10 @@ private:
     std::optional<std::vector<Kapitel>> lieferliste_ = std::vector<Kapitel>{};
     std::optional<std::vector<Kapitel>> lieferkapitel_ = std::vector<Kapitel>{};
     bool mitLieferung_ = true;
+    bool mitKapliV1_ = true;
+    bool mitScratch_ = true;
+    std::shared_ptr<const delivery::Builder> katalog_;
+    delivery::Written geliefert_;
     bool geschrieben_ = false;
 };
 

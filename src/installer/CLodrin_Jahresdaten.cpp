@@ -1,0 +1,122 @@
+// KapKopieren after its chapter loop: the year's ZOVO and Vizer databases from
+// the same CAB archive, the two ZOVO picture archives of the year directory
+// unpacked in place through a zip wrapper, and the closing steps.
+#include "constants/constants.h"
+#include "installer/CopyKatFromCab.h"
+#include "installer/KopierLauf.h"
+#include "installer/Lodrin.h"
+#include "platform/automation/automation.h"
+#include "platform/files.h"
+#include "platform/progenv.h"
+#include "suite/CDialog.h"
+#include "suite/CKoInfo.h"
+
+namespace lodrin4 {
+
+using automation::Variant;
+
+namespace {
+
+constexpr int32_t kTxtWirdInstalliert = 2125;
+constexpr int32_t kTxtNichtInstalliert = 362;
+constexpr int32_t kTxtBilderEntpacken = 5983;
+constexpr int32_t kTxtInstalliert = 3782;
+
+std::string Dz(int32_t nr) { return gDialog().DzText(nr); }
+
+// Unpacks one picture archive into its folder with the zip object: every file,
+// the other settings at their defaults; the result is not looked at (the
+// wrapper reports its own failures).
+void Entpacken(automation::Dispatchable& zip, const std::string& ordner, const std::string& archiv) {
+    zip.PutProperty("ZielPfad", Variant(ordner));
+    zip.PutProperty("ZipDateiName", Variant(archiv));
+    zip.PutProperty("DateiNamenAuswahl", Variant("*"));
+    zip.Call("ZIPDateiEntpacken");
+}
+
+}  // namespace
+
+void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
+    trace::Proc& fs = lauf.fs;
+    // Every line of the error file is on the disk already: nothing to close.
+    fs.at(500);
+    lauf.kapitel.Close();
+    lauf.kapitel = db::Recordset();
+    fs.at(510);
+    const std::string jahr = kopieren::ZweiStellig(lauf.versJahr);
+    const std::string jahrDir = lauf.veravuvDir + "\\KA_" + jahr;
+
+    fs.at(520);
+    const std::string zovo = "zovo_" + jahr + ".mdb";
+    mInfo->infoup(zovo + " " + Dz(kTxtWirdInstalliert));
+    fs.at(530);
+    if (installer::CopyKatFromCab(lauf.sprachOrdner, zovo, jahrDir + "\\zovo_" + jahr + ".mdb", lauf.archivName,
+                                  &lauf.cabs)) {
+        kopieren::Zaehlen(lauf.installiert);
+    } else {
+        fs.at(540);
+        lodrin::ResetMaus();
+        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + zovo) + Dz(kTxtNichtInstalliert), "");
+        lodrin::Uhrmaus();
+    }
+
+    fs.at(550);
+    const std::string bilder = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr + "\\ZOVOBld\\";
+    const std::string erstes = bilder + "ZOVOBld.zip";
+    const std::string zweites = bilder + "Industr\\ZOVOBldIndustr.zip";
+    if (lodrin::DateiVorhanden(erstes)) {
+        fs.at(560);
+        mZipInfoText = Dz(kTxtBilderEntpacken) + "..." + "\r\n";
+        fs.at(570);
+        ZipHalten(automation::CreateObject("Lodrin4.CKorZip"));
+        fs.at(580);
+        Entpacken(*mZip, bilder, erstes);
+        fs.at(590);
+        if (mAbbruch) {
+            KopierenAbbrechen(lauf);
+            return;
+        }
+        fs.at(600);
+        if (lodrin::DateiVorhanden(zweites)) {
+            fs.at(610);
+            Entpacken(*mZip, bilder + "Industr\\", zweites);
+            fs.at(620);
+            if (mAbbruch) {
+                KopierenAbbrechen(lauf);
+                return;
+            }
+        }
+    }
+
+    fs.at(630);
+    const std::string vizer = "Vizer" + jahr + ".mdb";
+    mInfo->infoup(vizer + " " + Dz(kTxtWirdInstalliert));
+    fs.at(640);
+    if (installer::CopyKatFromCab(lauf.sprachOrdner, vizer, jahrDir + "\\" + vizer, lauf.archivName, &lauf.cabs)) {
+        kopieren::Zaehlen(lauf.installiert);
+    } else {
+        fs.at(650);
+        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + vizer) + Dz(kTxtNichtInstalliert), "");
+    }
+
+    fs.at(660);
+    // Nothing of the extraction is left in the scratch folder on this platform:
+    // a file of the archive's name is deleted only when one stands there.
+    const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+    if (lodrin::DateiVorhanden(kopie)) {
+        plat::Files().SetReadOnly(kopie, false);
+        lodrin::DateiLoeschen(kopie);
+    }
+    fs.at(670);
+    mInfo->Infodown();
+    fs.at(680);
+    if (lauf.installiert > 0) {
+        lodrin::ResetMaus();
+        gKoInfo().IBox(Dz(kTxtInstalliert), "");
+        lodrin::Uhrmaus();
+    }
+    fs.at(690);
+    if (lauf.fehler.Angelegt()) plat::ShellOpen(lauf.fehler.Pfad());
+}
+
+}  // namespace lodrin4

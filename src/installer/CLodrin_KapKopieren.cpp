@@ -1,0 +1,323 @@
+// KapKopieren up to the end of its chapter loop: the preparation with its early
+// stops, then every chapter of the version year taken out of the delivery's CAB
+// archive into the year directory, the extra files of the chapters of kind "L",
+// and the error file of the chapters that failed.
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "constants/constants.h"
+#include "installer/CopyKatFromCab.h"
+#include "installer/GetSprVerz.h"
+#include "installer/KopierLauf.h"
+#include "installer/Lodrin.h"
+#include "platform/files.h"
+#include "platform/progenv.h"
+#include "platform/rterror.h"
+#include "platform/settings.h"
+#include "platform/codepage.h"
+#include "suite/CDialog.h"
+#include "suite/CKoInfo.h"
+#include "suite/CKorIni.h"
+
+namespace lodrin4 {
+
+using automation::Variant;
+
+namespace {
+
+const char* const kModul = "CLodrin";
+
+// Dialog texts.
+constexpr int32_t kTxtNichtGefunden = 73;
+constexpr int32_t kTxtListeBenutzt = 2851;
+constexpr int32_t kTxtKeinWindowsVerzeichnis = 345;
+constexpr int32_t kTxtKopieBleibt = 1162;
+constexpr int32_t kTxtKopieBleibtZeile2 = 431;
+constexpr int32_t kTxtWirdInstalliert = 2125;
+constexpr int32_t kTxtKapitelTitel = 3139;
+constexpr int32_t kTxtArtN = 842;
+constexpr int32_t kTxtArtAndere = 850;
+constexpr int32_t kTxtFehlerUeberschrift = 6173;
+
+std::string Dz(int32_t nr) { return gDialog().DzText(nr); }
+
+// The first CAB archive the language folder lists (files only); empty when none.
+std::string ErstesArchiv(const std::string& sprachOrdner) {
+    try {
+        const auto namen = plat::Files().List(sprachOrdner + "\\*.cab");
+        return namen.empty() ? std::string() : namen.front();
+    } catch (const plat::RtError&) {
+        return std::string();   // a folder that cannot be listed lists nothing
+    }
+}
+
+// Art and VKapitel become parts of the chapter's paths (its file, its extra
+// files' folders): a chapter whose values could name a place outside the
+// catalogue, or that lacks a value its file name needs, is not installed.
+bool PfadTauglich(const Variant& art, const Variant& vkapitel, const Variant& ausgabejahr) {
+    if (art.IsNull() || vkapitel.IsNull() || ausgabejahr.IsNull()) return false;
+    for (const std::string& teil : {art.AsString(), vkapitel.AsString()}) {
+        if (teil.find_first_of("/\\:") != std::string::npos || teil.find("..") != std::string::npos) return false;
+    }
+    return !art.AsString().empty();
+}
+
+// A chapter's title from the chapter list in one language; nothing when no row
+// has one (a row without a title counts as none).
+// A chapter: Art, VKapitel, Versionsjahr and Ausgabejahr.
+struct Kapitelschluessel {
+    Variant art, vkapitel, versionsjahr, ausgabejahr;
+};
+
+std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k, int16_t sprache) {
+    // The values go to the query as parameters; a Null matches a Null.
+    std::string sql = "SELECT KapText FROM tblGesamtKapLst WHERE ";
+    std::vector<Variant> werte;
+    const std::pair<const char*, Variant> schluessel[] = {
+        {"Art", k.art},
+        {"VKapitel", k.vkapitel},
+        {"Versionsjahr", k.versionsjahr},
+        {"Ausgabejahr", k.ausgabejahr},
+        {"VSprache", Variant(sprache)},
+    };
+    bool erster = true;
+    for (const auto& [spalte, wert] : schluessel) {
+        sql += erster ? "" : " AND ";
+        erster = false;
+        if (wert.IsNull()) {
+            sql += std::string(spalte) + " IS NULL";
+        } else {
+            sql += std::string(spalte) + " = ?";
+            werte.push_back(wert);
+        }
+    }
+    db::Recordset rs = liste.OpenRecordset(sql, db::dbOpenSnapshot, werte);
+    std::optional<std::string> titel;
+    if (!rs.Eof()) {
+        const Variant t = rs.Fields("KapText").Value();
+        if (!t.IsNull()) titel = t.AsString();
+    }
+    rs.Close();
+    return titel;
+}
+
+}  // namespace
+
+namespace kopieren {
+
+std::string ZweiStellig(int32_t jahr) {
+    const int32_t rest = jahr % 100;   // keeps the sign, as Mod does
+    char b[8];
+    std::snprintf(b, sizeof b, rest < 0 ? "-%02d" : "%02d", rest < 0 ? -rest : rest);
+    return b;
+}
+
+std::string Text(const db::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
+
+void Zaehlen(int32_t& anzahl) {
+    if (anzahl == INT32_MAX) plat::Raise(plat::errOverflow);
+    ++anzahl;
+}
+
+}  // namespace kopieren
+
+using kopieren::Text;
+using kopieren::ZweiStellig;
+
+void CLodrin::KapKopieren(int16_t& pVersJahr) {
+    trace::Proc fs(kModul, "Sub KapKopieren");
+    KopierLauf lauf(fs);
+    try {
+        fs.at(10);
+        lauf.versJahr = pVersJahr;
+        const std::string inst = lodrin::gInstallationsVerzeichnis();
+        lauf.stammDir = gKorIni().gStammDir();
+        lauf.veravuvDir = gKorIni().gVeravuvDir();
+        const std::string lieferliste = inst + "\\KapliV1.mdb";
+        fs.at(20);
+        if (!lodrin::DateiVorhanden(lieferliste)) {
+            lodrin::ResetMaus();
+            gKoInfo().EBox(plat::NativePath(lieferliste) + " " + Dz(kTxtNichtGefunden), "");
+            return;
+        }
+        fs.at(30);
+        if (!lodrin::DateiVorhanden(lauf.stammDir + "\\KapLiz.mdb"))
+            plat::Files().Copy(lieferliste, lauf.stammDir + "\\KapLiz.mdb");
+        fs.at(40);
+        if (lodrin::DbFileUsed(lauf.stammDir + "\\kapliz.mdb", 0) > 0) {
+            lodrin::ResetMaus();
+            gKoInfo().IBox(Dz(kTxtListeBenutzt), "");
+            return;
+        }
+        fs.at(50);
+        lauf.liste = lodrin::DbOeffnen(lauf.stammDir + "\\kapliz.mdb", true);
+        fs.at(60);
+        lauf.sprachOrdner = inst + "\\" + installer::GetSprVerz(9);
+        fs.at(70);
+        lauf.archivName = ErstesArchiv(lauf.sprachOrdner);
+        if (lauf.archivName.empty()) {
+            gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\*.cab") + " " + Dz(kTxtNichtGefunden), "");
+            return;
+        }
+        fs.at(80);
+        lauf.windowsDir = plat::ScratchFolder();
+        if (lauf.windowsDir.empty()) {
+            lodrin::ResetMaus();
+            gKoInfo().EBox("WindowsDirectory " + Dz(kTxtKeinWindowsVerzeichnis), "");
+            return;
+        }
+        fs.at(90);
+        const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+        if (lodrin::DateiVorhanden(kopie)) {
+            plat::Files().SetReadOnly(kopie, false);
+            if (!lodrin::DateiLoeschen(kopie)) {
+                lodrin::ResetMaus();
+                gKoInfo().EBox(Dz(kTxtKopieBleibt) + ": " + plat::NativePath(kopie) + "\r\n" +
+                                   Dz(kTxtKopieBleibtZeile2),
+                               "");
+                return;
+            }
+        }
+        fs.at(100);
+        lauf.installiert = 0;
+        fs.at(110);
+        lauf.kapitel = lauf.liste.OpenRecordset(
+            "SELECT DISTINCT Art, VKapitel, Versionsjahr, Ausgabejahr FROM tblGesamtKapLst WHERE Versionsjahr = ?",
+            db::dbOpenSnapshot, {Variant(pVersJahr)});
+        fs.at(120);
+        if (lauf.kapitel.RecordCount() > 0) {
+            lauf.kapitel.MoveFirst();
+            while (!lauf.kapitel.Eof()) {
+                if (!KapitelInstallieren(lauf)) return;
+                fs.at(130);
+                lauf.kapitel.MoveNext();
+            }
+        }
+        fs.at(140);
+        JahresdatenUndBilder(lauf);
+    } catch (...) {
+        fs.fail();
+    }
+}
+
+bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
+    trace::Proc& fs = lauf.fs;
+    fs.at(200);
+    lauf.art = lauf.kapitel.Fields("Art").Value();
+    lauf.vkapitel = lauf.kapitel.Fields("VKapitel").Value();
+    lauf.versionsjahr = lauf.kapitel.Fields("Versionsjahr").Value();
+    lauf.ausgabejahr = lauf.kapitel.Fields("Ausgabejahr").Value();
+    const bool tauglich = PfadTauglich(lauf.art, lauf.vkapitel, lauf.ausgabejahr);
+    const std::string jahr = ZweiStellig(lauf.versionsjahr.AsLong());
+    lauf.dateiName = Text(lauf.art) + Text(lauf.vkapitel) +
+                     (lauf.ausgabejahr.IsNull() ? std::string() : ZweiStellig(lauf.ausgabejahr.AsLong())) + jahr +
+                     "." + gGlbConst().KAT_EXT();
+    lauf.zielPfad = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr + "\\" + lauf.dateiName;
+    fs.at(210);
+    mInfo->infoup(lauf.dateiName + " " + Dz(kTxtWirdInstalliert), Variant(Dz(kTxtKapitelTitel)));
+    fs.at(220);
+    if (mAbbruch) {
+        KopierenAbbrechen(lauf);
+        return false;
+    }
+    fs.at(230);
+    const bool installiert =
+        tauglich && installer::CopyKatFromCab(lauf.sprachOrdner, lauf.dateiName, lauf.zielPfad, lauf.archivName,
+                                              &lauf.cabs);
+    if (installiert) {
+        fs.at(240);
+        kopieren::Zaehlen(lauf.installiert);
+        fs.at(250);
+        lauf.info = db::Recordset();
+        lauf.kapitelDb = lodrin::DbOeffnen(lauf.zielPfad);
+        fs.at(260);
+        lauf.info = lauf.kapitelDb.OpenRecordset("SELECT * FROM Info");
+        if (lauf.info.RecordCount() > 0) {
+            lauf.info.MoveFirst();
+            while (!lauf.info.Eof()) {
+                if (!Zusatzdateien(lauf)) return false;
+                fs.at(270);
+                lauf.info.MoveNext();
+            }
+        }
+    } else {
+        fs.at(280);
+        Fehlerzeile(lauf);
+    }
+    return true;
+}
+
+bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
+    trace::Proc& fs = lauf.fs;
+    fs.at(300);
+    if (plat::UCase(Text(lauf.art)) != "L") return true;
+    fs.at(310);
+    const Variant sprache = lauf.info.Fields("Sprache").Value();
+    if (!sprache.IsNull()) {
+        switch (sprache.AsLong()) {
+        case 1: lauf.sprachBuchstabe = "D"; break;
+        case 2: lauf.sprachBuchstabe = "F"; break;
+        case 3: lauf.sprachBuchstabe = "I"; break;
+        default: break;   // the letter of the row before stays
+        }
+    }
+    fs.at(320);
+    const std::string kapitel = Text(lauf.art) + Text(lauf.vkapitel);
+    const std::string quelle = lauf.sprachOrdner + "\\" + kapitel + "\\" + lauf.sprachBuchstabe;
+    fs.at(330);
+    if (!lodrin::DateiVorhanden(quelle + "\\*.*")) return true;
+    fs.at(340);
+    const plat::FileSystem& dateien = plat::Files();
+    std::string ziel = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong()) + "\\" + kapitel;
+    if (dateien.List(ziel, plat::attrDirectory).empty()) dateien.MkDir(ziel);
+    fs.at(350);
+    ziel += "\\" + lauf.sprachBuchstabe;
+    if (dateien.List(ziel, plat::attrDirectory).empty()) dateien.MkDir(ziel);
+    fs.at(360);
+    for (const std::string& name : dateien.List(quelle + "\\*")) {
+        fs.at(370);
+        if (mAbbruch) {
+            KopierenAbbrechen(lauf);
+            return false;
+        }
+        fs.at(380);
+        mInfo->infoup(lauf.dateiName + " " + lauf.sprachBuchstabe + ": " + name + " " + Dz(kTxtWirdInstalliert));
+        fs.at(390);
+        dateien.Copy(quelle + "\\" + name, ziel + "\\" + name);
+    }
+    return true;
+}
+
+void CLodrin::Fehlerzeile(KopierLauf& lauf) {
+    trace::Proc& fs = lauf.fs;
+    fs.at(400);
+    const std::string artText = Dz(Text(lauf.art) == "N" ? kTxtArtN : kTxtArtAndere);
+    fs.at(410);
+    const int16_t sprache = gDialog().gDSprache();
+    const Kapitelschluessel k{lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr};
+    std::optional<std::string> titel = Titel(lauf.liste, k, sprache);
+    if (!titel && sprache != 1) titel = Titel(lauf.liste, k, 1);
+    fs.at(420);
+    if (!lauf.fehler.Angelegt()) lauf.fehler.Anlegen(lauf.stammDir, Dz(kTxtFehlerUeberschrift));
+    fs.at(430);
+    lauf.fehler.Zeile("- " + artText + " " + Text(lauf.vkapitel) + " " + titel.value_or("") + " V'" +
+                      Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.sprachOrdner + "\\" + lauf.dateiName) +
+                      ")");
+}
+
+void CLodrin::KopierenAbbrechen(KopierLauf& lauf) {
+    trace::Proc& fs = lauf.fs;
+    fs.at(700);
+    mInfo->Infodown();
+    fs.at(710);
+    if (lauf.kapitel) {   // after the chapter loop it is closed already
+        lauf.kapitel.Close();
+        lauf.kapitel = db::Recordset();
+    }
+    fs.at(720);
+    if (lauf.fehler.Angelegt()) plat::ShellOpen(lauf.fehler.Pfad());
+}
+
+}  // namespace lodrin4

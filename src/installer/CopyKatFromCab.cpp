@@ -1,0 +1,33 @@
+#include "installer/CopyKatFromCab.h"
+
+#include "installer/ExtractFileFromCab.h"
+#include "installer/Lodrin.h"
+#include "platform/files.h"
+#include "trace/trace.h"
+
+namespace installer {
+
+bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName, const std::string& zielPfad,
+                    const std::string& archivName, CabCache* cabs) {
+    bool ergebnis = false;
+    trace::Proc fs("CLodrin", "Function CopyKatFromCab");
+    try {
+        fs.at(10);
+        ergebnis = false;
+        fs.at(20);
+        const int32_t r = ExtractFileFromCab(archivName, "@" + dateiName, zielPfad, 1, quellOrdner + "\\", cabs);
+        fs.at(30);
+        if (r == 0) return false;
+        fs.at(40);
+        if (!lodrin::DateiVorhanden(zielPfad)) return false;
+        fs.at(50);
+        plat::Files().SetReadOnly(zielPfad, false);
+        fs.at(60);
+        ergebnis = true;
+    } catch (...) {
+        fs.fail();
+    }
+    return ergebnis;
+}
+
+}  // namespace installer

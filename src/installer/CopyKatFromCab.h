@@ -1,0 +1,18 @@
+// One file out of the delivery's CAB archive to its place in the catalogue:
+// true when the file was extracted and stands at its destination, which then
+// carries the archive attribute alone (no longer read-only). Traced as a private
+// function of the installer object; an error makes it return false.
+//
+//     installer::CabCache cabs;   // one for the run: the archive is read once
+//     bool ok = installer::CopyKatFromCab(sprachOrdner, "N2411112.ka1", ziel, "Katalog.cab", &cabs);
+#pragma once
+#include <string>
+
+namespace installer {
+
+class CabCache;
+
+bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName, const std::string& zielPfad,
+                    const std::string& archivName, CabCache* cabs);
+
+}  // namespace installer

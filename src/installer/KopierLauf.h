@@ -1,0 +1,51 @@
+// The state of one call of CLodrin::KapKopieren, shared by the chapter loop
+// and the steps after it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "installer/ExtractFileFromCab.h"
+#include "installer/Fehlerdatei.h"
+#include "lodrin4/CLodrin.h"
+#include "platform/db/dao.h"
+#include "trace/trace.h"
+
+namespace lodrin4 {
+
+struct CLodrin::KopierLauf {
+    explicit KopierLauf(trace::Proc& proc) : fs(proc) {}
+
+    trace::Proc& fs;   // the call's trace entry: statements are marked on it
+    int16_t versJahr = 0;
+    std::string stammDir, veravuvDir;
+    std::string sprachOrdner;   // installation directory \ Kap_dfi
+    std::string archivName;     // the CAB archive's file name in it
+    std::string windowsDir;     // the private scratch folder
+    int32_t installiert = 0;
+    installer::Fehlerdatei fehler;
+    std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
+    // The archive stays open for the run: every chapter is read from it once.
+    installer::CabCache cabs;
+
+    db::Database liste;       // "kapliz.mdb", exclusive
+    db::Recordset kapitel;    // the snapshot of the year's chapters
+    db::Database kapitelDb;   // the chapter installed last, with its Info rows
+    db::Recordset info;
+
+    // The current chapter.
+    db::Variant art, vkapitel, versionsjahr, ausgabejahr;
+    std::string dateiName, zielPfad;
+};
+
+namespace kopieren {
+
+// The two-digit form of a year, as Format(jahr Mod 100, "00") writes it.
+std::string ZweiStellig(int32_t jahr);
+// Part of a text join: a Null value joins as the empty text.
+std::string Text(const db::Variant& v);
+// Adds one installed file to the count (a run-time error past its range).
+void Zaehlen(int32_t& anzahl);
+
+}  // namespace kopieren
+
+}  // namespace lodrin4

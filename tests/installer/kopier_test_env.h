@@ -1,0 +1,82 @@
+// The surroundings of the catalogue copy's tests: an installation with a
+// catalogue delivery, a fixed clock for the error file's date line, the
+// desktop's opener replaced by a list of what it was asked to open, and runs
+// of Main as the program makes them, with a scripted user interface.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/Lodrin.h"
+#include "installer_test_env.h"
+#include "platform/progenv.h"
+#include "support/test_files.h"
+
+namespace installer_test {
+
+class KopierTest : public ::testing::Test {
+protected:
+    KopierTest() {
+        uhr_.now = {2012, 3, 14, 9, 5, 7};
+        plat::SetClock(&uhr_);
+        plat::SetShellOpener([this](const std::string& pfad) {
+            geoeffnet_.push_back(pfad);
+            return true;
+        });
+    }
+    ~KopierTest() override {
+        plat::SetShellOpener(nullptr);
+        plat::SetClock(nullptr);
+    }
+
+    lodrinfix::Installation& Inst() { return env_.Inst(); }
+    plat::ScriptedUi& Ui() { return env_.Ui(); }
+    static std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+
+    // Writes the installation (on the first run) and runs Main on it: the exit status.
+    int Lauf(int jahr = 2012, int sprache = 1) {
+        if (!geschrieben_) env_.Schreiben();
+        geschrieben_ = true;
+        Ui().boxes.clear();
+        Ui().pointerChanges.clear();
+        geoeffnet_.clear();
+        env_.Rec().Clear();
+        return lodrin::Main(Inst().Befehlszeile(jahr, sprache));
+    }
+
+    // Everything below the catalogue folder (relative paths, sorted).
+    std::vector<std::string> Katalog() { return testutil::Listing(env_.Inst().Katalog(), true); }
+    // The lines of the error file (without their CR LF).
+    std::vector<std::string> Fehlerzeilen() {
+        std::vector<std::string> out;
+        const std::string text = testutil::ReadBytes(env_.Inst().Fehlerdatei());
+        for (size_t a = 0; a < text.size();) {
+            size_t e = text.find("\r\n", a);
+            if (e == std::string::npos) e = text.size();
+            out.push_back(text.substr(a, e - a));
+            a = e + 2;
+        }
+        return out;
+    }
+    // The error file's line for a chapter.
+    std::string Zeile(const std::string& art, int kapitel, const std::string& titel, const std::string& datei,
+                      int jahr = 2012) {
+        return "- " + Zusatz(art == "N" ? 842 : 850) + " " + std::to_string(kapitel) + " " + titel + " V'" +
+               std::to_string(jahr) + " (" + env_.Inst().Lieferung() + "/Kap_dfi/" + datei + ")";
+    }
+    std::vector<std::string> Prompts() { return env_.Prompts(); }
+    // The closing message.
+    bool Abschlussbox() {
+        for (const auto& b : env_.Ui().boxes)
+            if (b.prompt == Zusatz(3782)) return true;
+        return false;
+    }
+
+    InstallerEnv env_;
+    plat::FixedClock uhr_;
+    std::vector<std::string> geoeffnet_;
+    bool geschrieben_ = false;
+};
+
+}  // namespace installer_test
