@@ -5,15 +5,13 @@
 #include "installer/CopyKatFromCab.h"
 #include "installer/KopierLauf.h"
 #include "installer/Lodrin.h"
-#include "platform/automation/automation.h"
+#include "lodrin4/CKorZip.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "suite/CDialog.h"
 #include "suite/CKoInfo.h"
 
 namespace lodrin4 {
-
-using automation::Variant;
 
 namespace {
 
@@ -27,11 +25,11 @@ std::string Dz(int32_t nr) { return gDialog().DzText(nr); }
 // Unpacks one picture archive into its folder with the zip object: every file,
 // the other settings at their defaults; the result is not looked at (the
 // wrapper reports its own failures).
-void Entpacken(automation::Dispatchable& zip, const std::string& ordner, const std::string& archiv) {
-    zip.PutProperty("ZielPfad", Variant(ordner));
-    zip.PutProperty("ZipDateiName", Variant(archiv));
-    zip.PutProperty("DateiNamenAuswahl", Variant("*"));
-    zip.Call("ZIPDateiEntpacken");
+void Entpacken(CKorZip& zip, const std::string& ordner, const std::string& archiv) {
+    zip.ZielPfad(ordner);
+    zip.ZipDateiName(archiv);
+    zip.DateiNamenAuswahl("*");
+    zip.ZIPDateiEntpacken();
 }
 
 }  // namespace
@@ -68,7 +66,7 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
         fs.at(560);
         mZipInfoText = Dz(kTxtBilderEntpacken) + "..." + "\r\n";
         fs.at(570);
-        ZipHalten(automation::CreateObject("Lodrin4.CKorZip"));
+        ZipHalten(std::make_shared<CKorZip>());
         fs.at(580);
         Entpacken(*mZip, bilder, erstes);
         fs.at(590);
