@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -186,6 +187,130 @@ TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
     }
     EXPECT_TRUE(fs::exists(Bin() + "/error.log"));
     EXPECT_GT(dateien, 10u);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the catalogue delivery
+
+namespace {
+
+// Every file below a folder (relative paths, sorted).
+std::vector<std::string> Dateien(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner))
+        if (!e.is_directory()) out.push_back(fs::relative(e.path(), ordner).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> Bilder(const std::string& vor, const std::string& name) {
+    std::vector<std::string> out;
+    char b[64];
+    for (int i = 1; i <= 12; ++i) {
+        std::snprintf(b, sizeof b, "%s%s%03d.jpg", vor.c_str(), name.c_str(), i);
+        out.push_back(b);
+    }
+    return out;
+}
+
+TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1, 2, 3});
+    d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
+    d.Chapter("N", 500, 2011).NotInCab();
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+
+    std::vector<std::string> baum{"ka_12/L102/D/liesmich.txt", "ka_12/L102/D/plan.pdf", "ka_12/L102/F/plan.pdf",
+                                  "ka_12/L1021112.ka1",        "ka_12/N2411112.ka1",    "ka_12/Vizer12.mdb",
+                                  "ka_12/ZOVOBld/ZOVOBld.zip", "ka_12/ZOVOBld/Industr/ZOVOBldIndustr.zip",
+                                  "ka_12/zovo_12.mdb"};
+    for (const auto& b : Bilder("ka_12/ZOVOBld/", "Bild")) baum.push_back(b);
+    for (const auto& b : Bilder("ka_12/ZOVOBld/Industr/", "Industr")) baum.push_back(b);
+    std::sort(baum.begin(), baum.end());
+    EXPECT_EQ(Dateien(inst_.Katalog()), baum);
+    EXPECT_EQ(testutil::Listing(inst_.Katalog()), (std::vector<std::string>{"ka_12"}));
+
+    const std::string fehler = testutil::ReadBytes(inst_.Fehlerdatei());
+    const size_t kopf = fehler.find("\r\n");
+    ASSERT_NE(kopf, std::string::npos);
+    EXPECT_EQ(fehler.substr(kopf + 2), "Folgende Kapitel konnten nicht installiert werden:\r\n"
+                                       "- Normpositionen-Kapitel 500 Kapitel N500 1 V'2012 (" +
+                                           inst_.Lieferung() + "/Kap_dfi/N5001112.ka1)\r\n");
+    // The closing message goes to standard error, the error file to the
+    // desktop's opener, which without a display prints its path.
+    EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.fehler;
+    EXPECT_EQ(l.aus, inst_.Fehlerdatei() + "\n");
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 1, 2011);
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const std::string kapliV1 = inst_.Lieferung("KapliV1.mdb");
+    fs::rename(kapliV1, inst_.Wurzel() + "/KapliV1.mdb");
+    Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.fehler, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    fs::rename(inst_.Wurzel() + "/KapliV1.mdb", kapliV1);
+
+    {
+        // The chapter list held by this process while the program runs.
+        db::Database halter =
+            db::Engine().OpenDatabase(inst_.Stamm("kapliz.mdb"), true, false, ";pwd=" + inst_.PasswortText());
+        l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    }
+    EXPECT_NE(l.fehler.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.fehler;
+
+    fs::remove(inst_.Lieferung("Kap_dfi/Katalog.cab"));
+    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+TEST_F(Programm, AYearWithoutChaptersInstallsTheTwoDatabases) {
+    delivery::Builder d(2012);
+    d.Pictures(0, 0);
+    inst_.Katalogdaten(d);
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(Dateien(inst_.Katalog()), (std::vector<std::string>{"ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
+    EXPECT_FALSE(fs::exists(inst_.Fehlerdatei()));
+    EXPECT_EQ(l.aus, "");
+}
+
+TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
+    delivery::Builder d(2012);
+    d.Chapter("L", 5, 2011).Languages({1}).Extras('D', {"gut.txt", "..\\..\\..\\boese.txt"});
+    d.Member("../x11112.ka1", "boese").Member("..\\..\\y.mdb", "boese");
+    d.PictureEntry("../../../boese.jpg");
+    inst_.Katalogdaten(d, {lodrinfix::Kapitel("../x", 1, 1, 2011, 2012, "hinauf"),
+                           lodrinfix::Kapitel("..\\..", 1, 1, 2011, 2012, "hinauf")});
+    Schreiben();
+    const std::vector<std::string> vorher = Dateien(inst_.Wurzel());
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    for (const auto& n : Dateien(inst_.Wurzel())) {
+        if (std::find(vorher.begin(), vorher.end(), n) != vorher.end()) continue;
+        const bool drin = n.rfind("katalog/ka_12/", 0) == 0 || n.rfind("stamm/", 0) == 0 ||
+                          n.rfind("ausgaben/", 0) == 0;
+        EXPECT_TRUE(drin) << n;
+        EXPECT_EQ(n.find("boese"), std::string::npos) << n;
+        EXPECT_EQ(n.find("x1111"), std::string::npos) << n;
+    }
+    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/L5/D/gut.txt")));
+    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
+    EXPECT_EQ(testutil::ReadBytes(inst_.Fehlerdatei()).find("boese"), std::string::npos);
+    EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
     EXPECT_EQ(lodrin::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
               lodrin::kEndeGelaufen);
     const std::vector<std::string> zeilen = env_.Rec().Lines();
-    EXPECT_TRUE(env_.Ui().boxes.empty());
+    // A delivery without an archive: the copy's one message.
+    ASSERT_EQ(env_.Ui().boxes.size(), 1u);
+    EXPECT_EQ(env_.Ui().boxes[0].prompt, Inst().Lieferung() + "/Kap_dfi/*.cab " + lodrinfix::ZusatzTexte().at(73));
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(lodrin::gProgrammVerzeichnis(), Inst().Programm());
     EXPECT_EQ(lodrin::gInstallationsVerzeichnis(), Inst().Lieferung());
