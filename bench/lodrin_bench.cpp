@@ -10,15 +10,19 @@
 // The chapters are asked for in the list's order, once with the archive in the
 // same order and once with it reversed; "each call opens" (50 chapters only: it
 // grows with the square of the chapters) asks for them without keeping the
-// archive open between chapters, as one call per chapter would.
+// archive open between chapters, as one call per chapter would. "Lodrin4 run"
+// is the whole program on a KORVO installation with that delivery (lists
+// renewed, every chapter and both year databases installed, the reorganisation
+// flag set), without a display; its year directory is emptied before each run.
 //
-// The timed child runs this program again:
+// The timed children run this program again:
 //
 //   lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]
+//   lodrin_bench --still PROGRAM ARGUMENT...
 //
-// extracts every name of LISTFILE (one a line) from the archive into TARGET;
-// exit status 1 when one fails. Another whole-process candidate (the
-// installation program on the same delivery) fits in as one more Candidate.
+// The first extracts every name of LISTFILE (one a line) from the archive into
+// TARGET; exit status 1 when one fails. The second runs PROGRAM with its output
+// thrown away (the console's progress lines).
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +36,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/delivery.h"
+#include <fcntl.h>
+
 #include "bench_hilfen.h"
+#include "support/delivery.h"
+#include "support/lodrin_installation.h"
 #include "installer/ExtractFileFromCab.h"
 #include "platform/progenv.h"
 
@@ -59,6 +66,19 @@ int Extrahieren(const std::vector<std::string>& a) {
     return status;
 }
 
+int Still(const std::vector<std::string>& a) {
+    const int leer = ::open("/dev/null", O_WRONLY);
+    if (leer < 0) return 126;
+    ::dup2(leer, 1);
+    ::dup2(leer, 2);
+    std::vector<std::string> argumente(a.begin() + 1, a.end());
+    std::vector<char*> argv;
+    for (auto& x : argumente) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    return 127;
+}
+
 // One delivery to time on.
 struct Fall {
     int kapitel;
@@ -66,10 +86,27 @@ struct Fall {
     std::string ordner, cabFolder, cabName, cabPath, liste;
     std::vector<std::string> namen;  // in the order asked for
     double megabytes = 0;
+    // The installation that the whole program runs on, with its copy of the program.
+    std::shared_ptr<lodrinfix::Installation> installation;
+    std::string programm;
 };
 
-Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groesse) {
-    Fall f{kapitel, umgekehrt, basis + "/" + std::to_string(kapitel) + (umgekehrt ? "r" : "a"), {}, {}, {}, {}, {}, 0};
+// A KORVO installation with the same delivery for the whole program.
+void Installiere(Fall& f, const delivery::Builder& d, const std::string& lodrin4) {
+    f.installation = std::make_shared<lodrinfix::Installation>();
+    lodrinfix::Installation& inst = *f.installation;
+    inst.Katalogdaten(d).Reorg({false});
+    inst.Schreiben();
+    const std::string bin = inst.Wurzel() + "/bin";
+    fs::create_directories(bin);
+    f.programm = bin + "/Lodrin4";
+    fs::copy_file(lodrin4, f.programm);
+    fs::permissions(f.programm, fs::perms::owner_all);
+    inst.SchreibeDeployment(bin);
+}
+
+Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groesse, const std::string& lodrin4) {
+    Fall f{kapitel, umgekehrt, basis + "/" + std::to_string(kapitel) + (umgekehrt ? "r" : "a"), {}, {}, {}, {}, {}, 0, {}, {}};
     fs::create_directories(f.ordner + "/inst");
     fs::create_directories(f.ordner + "/cat");
     delivery::Builder d(2012);
@@ -86,13 +123,16 @@ Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groes
     f.liste = f.ordner + "/liste.txt";
     std::ofstream l(f.liste);
     for (const auto& n : f.namen) l << n << "\n";
+    if (!umgekehrt) Installiere(f, d, lodrin4);
     return f;
 }
 
-// A command timed as a whole process; it writes into the (empty) target folder.
+// A command timed as a whole process; it writes into the (empty) target folder,
+// its own (ordner) or the one it is given.
 struct Candidate {
     std::string name;
     std::function<std::vector<std::string>(const Fall&, const std::string& ziel)> befehl;
+    std::function<std::string(const Fall&)> ordner;
 };
 
 // Wall time of one run into an emptied target folder; cpu gets its CPU time,
@@ -129,6 +169,7 @@ int Benutzung() {
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
     if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
+    if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
 
     int paare = 5;
     size_t groesse = 100000;
@@ -150,26 +191,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string selbst = fs::read_symlink("/proc/self/exe").string();
+    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
+    if (!fs::exists(lodrin4)) {
+        std::cerr << "build the Lodrin4 target first: " << lodrin4 << "\n";
+        return 1;
+    }
+    // The program's boxes and progress go to the console, never to a display.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
 
     const Candidate gcab{"gcab -x", [](const Fall& f, const std::string& ziel) {
                              return std::vector<std::string>{"gcab", "-x", "-C", ziel, f.cabPath};
-                         }};
+                         },
+                         {}};
     const Candidate mitCache{"ExtractFileFromCab", [&](const Fall& f, const std::string& ziel) {
                                  return std::vector<std::string>{selbst, "--extrahieren", f.cabFolder, f.cabName, ziel,
                                                                  f.liste};
-                             }};
+                             },
+                             {}};
     const Candidate ohneCache{"each call opens", [&](const Fall& f, const std::string& ziel) {
                                   return std::vector<std::string>{selbst,  "--extrahieren", f.cabFolder, f.cabName,
                                                                   ziel,    f.liste,         "--ohne-cache"};
-                              }};
+                              },
+                              {}};
+    const Candidate ganz{"Lodrin4 run",
+                         [](const Fall& f, const std::string&) {
+                             return std::vector<std::string>{"--still", f.programm,
+                                                             f.installation->Befehlszeile(2012, 1)};
+                         },
+                         [](const Fall& f) { return f.installation->Katalog("ka_12"); }};
     struct Zeile {
         int kapitel;
         bool umgekehrt;
         const Candidate* kandidat;
     };
     const std::vector<Zeile> zeilen{
-        {50, false, &mitCache},  {50, true, &mitCache},   {50, false, &ohneCache},
-        {200, false, &mitCache}, {200, true, &mitCache}, {800, false, &mitCache}, {800, true, &mitCache},
+        {50, false, &mitCache},  {50, true, &mitCache},   {50, false, &ohneCache}, {50, false, &ganz},
+        {200, false, &mitCache}, {200, true, &mitCache}, {200, false, &ganz},     {800, false, &mitCache},
+        {800, true, &mitCache},  {800, false, &ganz},
     };
 
     std::printf("chapters of about %zu bytes; %d pairs after one warm-up pair, each pair the candidate then gcab -x;\n"
@@ -184,16 +243,19 @@ int main(int argc, char** argv) {
         auto it = std::find_if(faelle.begin(), faelle.end(),
                                [&](const Fall& f) { return f.kapitel == z.kapitel && f.umgekehrt == z.umgekehrt; });
         if (it == faelle.end()) {
-            faelle.push_back(Erzeuge(ordner, z.kapitel, z.umgekehrt, groesse));
+            faelle.push_back(Erzeuge(ordner, z.kapitel, z.umgekehrt, groesse, lodrin4));
             it = faelle.end() - 1;
         }
         const Fall& f = *it;
-        const std::string zielA = f.ordner + "/ziel-a", zielB = f.ordner + "/ziel-b";
+        const std::string zielA = z.kandidat->ordner ? z.kandidat->ordner(f) : f.ordner + "/ziel-a";
+        const std::string zielB = f.ordner + "/ziel-b";
         std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
         for (int p = 0; p <= paare; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const double ta = Lauf(z.kandidat->befehl(f, zielA), zielA, rcA, ca);
+            std::vector<std::string> befehl = z.kandidat->befehl(f, zielA);
+            if (befehl.front() == "--still") befehl.insert(befehl.begin(), selbst);
+            const double ta = Lauf(befehl, zielA, rcA, ca);
             const double tb = Lauf(gcab.befehl(f, zielB), zielB, rcB, cb);
             if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, f.namen))) {
                 std::fprintf(stderr, "%d chapters, %s: failed (status %d, gcab %d) or different output\n", f.kapitel,
