@@ -20,6 +20,13 @@
 //   lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]
 //   lodrin_bench --still PROGRAM ARGUMENT...
 //
+// For the demo, a sample KORVO installation with a delivery of four chapters
+// (one of kind "L" with extra files, one listed but missing from the archive)
+// and both picture archives, in an empty folder DIR, with the program in
+// DIR/bin; prints the command line that installs it:
+//
+//   lodrin_bench --beispiel DIR
+//
 // The first extracts every name of LISTFILE (one a line) from the archive into
 // TARGET; exit status 1 when one fails. The second runs PROGRAM with its output
 // thrown away (the console's progress lines).
@@ -160,8 +167,30 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
 
 int Benutzung() {
     std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR]\n"
-                 "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n";
+                 "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
+                 "       lodrin_bench --beispiel DIR\n";
     return 2;
+}
+
+int Beispiel(const std::string& ordner, const std::string& lodrin4) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1, 2, 3}).Title(1, "Baustelleneinrichtung");
+    d.Chapter("N", 311, 2011).Title(1, "Betonarbeiten");
+    d.Chapter("L", 102, 2011).Languages({1, 2}).Title(1, "Lieferanten").Extras('D', {"plan.pdf", "liesmich.txt"});
+    d.Chapter("N", 500, 2011).NotInCab().Title(1, "Fenster aus Holz");
+    Fall f{};
+    fs::create_directories(ordner);
+    f.installation = std::make_shared<lodrinfix::Installation>(fs::absolute(ordner).string());
+    lodrinfix::Installation& inst = *f.installation;
+    inst.Katalogdaten(d).Reorg({false});
+    inst.Schreiben();
+    const std::string bin = inst.Wurzel() + "/bin";
+    fs::create_directories(bin);
+    fs::copy_file(lodrin4, bin + "/Lodrin4");
+    fs::permissions(bin + "/Lodrin4", fs::perms::owner_all);
+    inst.SchreibeDeployment(bin);
+    std::printf("%s\n", inst.Befehlszeile(2012, 1).c_str());
+    return 0;
 }
 
 }  // namespace
@@ -170,6 +199,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
     if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
     if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
+    if (!a.empty() && a[0] == "--beispiel")
+        return a.size() == 2 ? Beispiel(a[1], (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string())
+                             : Benutzung();
 
     int paare = 5;
     size_t groesse = 100000;

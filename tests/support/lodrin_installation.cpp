@@ -131,12 +131,16 @@ void TexteTabelle(const std::string& pfad, const std::map<int32_t, std::string>&
 
 }  // namespace
 
-Installation::Installation() {
-    for (const char* o : kOrdner) std::filesystem::create_directories(root_ / o);
+Installation::Installation() : temp_(std::make_unique<dbfix::TempDir>()), wurzel_(temp_->Path()) {
+    for (const char* o : kOrdner) std::filesystem::create_directories(wurzel_ + "/" + o);
+}
+
+Installation::Installation(const std::string& wurzel) : wurzel_(wurzel) {
+    for (const char* o : kOrdner) std::filesystem::create_directories(wurzel_ + "/" + o);
 }
 
 std::string Installation::Ort(const char* ordner, const std::string& name) const {
-    std::string p = root_ / ordner;
+    std::string p = wurzel_ + "/" + ordner;
     return name.empty() ? p : p + "/" + name;
 }
 

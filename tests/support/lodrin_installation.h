@@ -75,6 +75,8 @@ const std::vector<Spalte>& KapitellisteSpalten();   // tblGesamtKapLst
 class Installation {
 public:
     Installation();
+    // In a folder of the caller's, which stays when the installation goes.
+    explicit Installation(const std::string& wurzel);
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
 
@@ -114,7 +116,7 @@ public:
     void SchreibeDeployment(const std::string& ordner) const;
 
     // ---- places
-    const std::string& Wurzel() const { return root_.Path(); }
+    const std::string& Wurzel() const { return wurzel_; }
     std::string Programm(const std::string& name = "") const { return Ort("prog", name); }
     std::string Stamm(const std::string& name = "") const { return Ort("stamm", name); }
     std::string Lieferung(const std::string& name = "") const { return Ort("inst", name); }
@@ -138,7 +140,8 @@ private:
     void SchreibeListe(const std::string& pfad, const std::optional<std::vector<Kapitel>>& katalog,
                        const std::optional<std::vector<Kapitel>>& kapitel) const;
 
-    dbfix::TempDir root_;
+    std::unique_ptr<dbfix::TempDir> temp_;
+    std::string wurzel_;
     std::string passwort_ = "Kv4pw";
     std::map<std::string, std::string> ini_;
     bool mitIni_ = true;
