@@ -98,9 +98,11 @@ struct Fall {
     std::string programm;
 };
 
-// A KORVO installation with the same delivery for the whole program.
-void Installiere(Fall& f, const delivery::Builder& d, const std::string& lodrin4) {
-    f.installation = std::make_shared<lodrinfix::Installation>();
+// A KORVO installation with the same delivery for the whole program, in a
+// temporary folder or the one given.
+void Installiere(Fall& f, const delivery::Builder& d, const std::string& lodrin4, const std::string& wurzel = "") {
+    f.installation = wurzel.empty() ? std::make_shared<lodrinfix::Installation>()
+                                    : std::make_shared<lodrinfix::Installation>(wurzel);
     lodrinfix::Installation& inst = *f.installation;
     inst.Katalogdaten(d).Reorg({false});
     inst.Schreiben();
@@ -180,16 +182,8 @@ int Beispiel(const std::string& ordner, const std::string& lodrin4) {
     d.Chapter("N", 500, 2011).NotInCab().Title(1, "Fenster aus Holz");
     Fall f{};
     fs::create_directories(ordner);
-    f.installation = std::make_shared<lodrinfix::Installation>(fs::absolute(ordner).string());
-    lodrinfix::Installation& inst = *f.installation;
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
-    const std::string bin = inst.Wurzel() + "/bin";
-    fs::create_directories(bin);
-    fs::copy_file(lodrin4, bin + "/Lodrin4");
-    fs::permissions(bin + "/Lodrin4", fs::perms::owner_all);
-    inst.SchreibeDeployment(bin);
-    std::printf("%s\n", inst.Befehlszeile(2012, 1).c_str());
+    Installiere(f, d, lodrin4, fs::absolute(ordner).string());
+    std::printf("%s\n", f.installation->Befehlszeile(2012, 1).c_str());
     return 0;
 }
 

@@ -85,11 +85,13 @@ mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
     }
 }
 
+// libmspack may call these with a handle it never got (a following part of a
+// set that could not be opened): that is an error, never a crash.
 void SysClose(mspack_file* file) { delete reinterpret_cast<Handle*>(file); }
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
     auto* h = reinterpret_cast<Handle*>(file);
-    if (!h->reader || bytes < 0) return -1;
+    if (!h || !h->reader || bytes < 0) return -1;
     try {
         size_t n = h->reader->ReadAt(h->pos, static_cast<char*>(buffer), static_cast<size_t>(bytes));
         h->pos += static_cast<int64_t>(n);
@@ -101,7 +103,7 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
 
 int SysWrite(mspack_file* file, void* buffer, int bytes) {
     auto* h = reinterpret_cast<Handle*>(file);
-    if (!h->sink || bytes < 0) return -1;
+    if (!h || !h->sink || bytes < 0) return -1;
     try {
         h->sink->Write(static_cast<const char*>(buffer), static_cast<size_t>(bytes));
         return bytes;
@@ -112,7 +114,7 @@ int SysWrite(mspack_file* file, void* buffer, int bytes) {
 
 int SysSeek(mspack_file* file, off_t offset, int mode) {
     auto* h = reinterpret_cast<Handle*>(file);
-    if (!h->reader) return -1;
+    if (!h || !h->reader) return -1;
     int64_t base = mode == MSPACK_SYS_SEEK_START ? 0 : mode == MSPACK_SYS_SEEK_CUR ? h->pos : h->reader->Size();
     int64_t to = base + static_cast<int64_t>(offset);
     if (to < 0 || to > h->reader->Size()) return -1;
@@ -120,9 +122,12 @@ int SysSeek(mspack_file* file, off_t offset, int mode) {
     return 0;
 }
 
-off_t SysTell(mspack_file* file) { return static_cast<off_t>(reinterpret_cast<Handle*>(file)->pos); }
+off_t SysTell(mspack_file* file) {
+    auto* h = reinterpret_cast<Handle*>(file);
+    return h ? static_cast<off_t>(h->pos) : -1;
+}
 
-void SysMessage(mspack_file*, const char*, ...) {}  // libmspack's warnings are not ours to print  // libmspack's warnings are not ours to print
+void SysMessage(mspack_file*, const char*, ...) {}  // libmspack's warnings are not ours to print
 
 void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
 void SysFree(void* p) { std::free(p); }

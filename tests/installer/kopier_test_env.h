@@ -34,10 +34,14 @@ protected:
     plat::ScriptedUi& Ui() { return env_.Ui(); }
     static std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
 
-    // Writes the installation (on the first run) and runs Main on it: the exit status.
-    int Lauf(int jahr = 2012, int sprache = 1) {
+    // Writes the installation (once), for a test that changes it before the run.
+    void Schreiben() {
         if (!geschrieben_) env_.Schreiben();
         geschrieben_ = true;
+    }
+    // Writes the installation (on the first run) and runs Main on it: the exit status.
+    int Lauf(int jahr = 2012, int sprache = 1) {
+        Schreiben();
         Ui().boxes.clear();
         Ui().pointerChanges.clear();
         geoeffnet_.clear();

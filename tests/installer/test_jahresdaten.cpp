@@ -81,8 +81,7 @@ TEST_F(Jahresdaten, BothPictureArchivesAreUnpackedInPlace) {
 
 TEST_F(Jahresdaten, WithoutTheFirstArchiveNeitherIsUnpacked) {
     Inst().Katalogdaten(d_);
-    env_.Schreiben();
-    geschrieben_ = true;
+    Schreiben();
     fs::remove(Inst().Katalog("ka_12/ZOVOBld/ZOVOBld.zip"));
     Lauf();
     EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());

@@ -183,8 +183,7 @@ TEST_F(Kapitelkopie, AnInfoRowOfAnotherLanguageKeepsTheLetterBefore) {
 TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
     d_.Chapter("N", 1, 2011);
     Inst().Katalogdaten(d_);
-    env_.Schreiben();
-    geschrieben_ = true;
+    Schreiben();
     const std::string kopie = Inst().Lieferung("KapliV1.mdb");
     fs::copy_file(kopie, Inst().Wurzel() + "/KapliV1.mdb");
 
@@ -228,8 +227,7 @@ TEST_F(Kapitelkopie, TheSuitesChapterListIsMadeFromTheDeliveredOneWhenMissing) {
 TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     d_.Chapter("N", 1, 2011);
     Inst().Katalogdaten(d_);
-    env_.Schreiben();
-    geschrieben_ = true;
+    Schreiben();
     // A file of the archive's name there, read-only: deleted before the chapters.
     fs::create_directories(Inst().Scratch());
     fs::permissions(Inst().Scratch(), fs::perms::owner_all);
