@@ -75,22 +75,16 @@ std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k
     // The values go to the query as parameters; a Null matches a Null.
     std::string sql = "SELECT KapText FROM tblGesamtKapLst WHERE ";
     std::vector<Variant> werte;
-    const std::pair<const char*, Variant> schluessel[] = {
-        {"Art", k.art},
-        {"VKapitel", k.vkapitel},
-        {"Versionsjahr", k.versionsjahr},
-        {"Ausgabejahr", k.ausgabejahr},
-        {"VSprache", Variant(sprache)},
-    };
-    bool erster = true;
-    for (const auto& [spalte, wert] : schluessel) {
-        sql += erster ? "" : " AND ";
-        erster = false;
-        if (wert.IsNull()) {
-            sql += std::string(spalte) + " IS NULL";
+    const Variant sprachwert(sprache);
+    const char* const spalten[] = {"Art", "VKapitel", "Versionsjahr", "Ausgabejahr", "VSprache"};
+    const Variant* const gesucht[] = {&k.art, &k.vkapitel, &k.versionsjahr, &k.ausgabejahr, &sprachwert};
+    for (size_t i = 0; i < 5; ++i) {
+        sql += std::string(i > 0 ? " AND " : "") + spalten[i];
+        if (gesucht[i]->IsNull()) {
+            sql += " IS NULL";
         } else {
-            sql += std::string(spalte) + " = ?";
-            werte.push_back(wert);
+            sql += " = ?";
+            werte.push_back(*gesucht[i]);
         }
     }
     db::Recordset rs = liste.OpenRecordset(sql, db::dbOpenSnapshot, werte);
