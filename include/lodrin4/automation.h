@@ -48,7 +48,7 @@
 //
 //     class LODRIN4_API CKorZip : public automation::Dispatchable {
 //     public:
-//         const automation::ClassInfo& Class() const override;   // DefineCKorZip(), then TypeLib().Get("CKorZip")
+//         const automation::ClassInfo& Class() const override;   // DefinedClass(DefineCKorZip, "CKorZip")
 //         ...
 //         void Progress() { Args a{Variant("x.bmp"), ..., Variant(false)}; RaiseEvent("FileStatus", a);
 //                           if (a[6].AsBoolean()) abort(); }   // by-reference argument read back
@@ -296,6 +296,13 @@ private:
     std::deque<ClassInfo> classes_;
     std::vector<EnumInfo> enums_;
 };
+
+// The entry of a class whose members `define` fills in (a function that guards
+// itself, so calling it again costs nothing): what each class's Class() answers.
+inline const ClassInfo& DefinedClass(void (*define)(), std::string_view className) {
+    define();
+    return TypeLib().Get(className);
+}
 
 // Runs a registration function during static initialisation.
 struct Registrar {

@@ -87,10 +87,7 @@ CKorZip::~CKorZip() {
 }
 
 const automation::ClassInfo& CKorZip::Class() const {
-    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-        DefineCKorZip();
-        return automation::TypeLib().Get("CKorZip");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCKorZip, "CKorZip");
     return info;
 }
 

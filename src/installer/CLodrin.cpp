@@ -169,10 +169,7 @@ void CLodrin::SetReorgFlag() {
 // ---------------------------------------------------------------- type library
 
 const automation::ClassInfo& CLodrin::Class() const {
-    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-        DefineCLodrin();
-        return automation::TypeLib().Get("CLodrin");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCLodrin, "CLodrin");
     return info;
 }
 

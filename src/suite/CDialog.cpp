@@ -102,10 +102,7 @@ CDialog::~CDialog() {
 }
 
 const automation::ClassInfo& CDialog::Class() const {
-    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-        DefineCDialog();
-        return automation::TypeLib().Get("CDialog");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCDialog, "CDialog");
     return info;
 }
 

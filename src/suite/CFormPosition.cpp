@@ -484,10 +484,7 @@ void CFormPosition::m_childForm_Resize() {
 // ------------------------------------------------------------------ automation
 
 const automation::ClassInfo& CFormPosition::Class() const {
-    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-        DefineCFormPosition();
-        return automation::TypeLib().Get("CFormPosition");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCFormPosition, "CFormPosition");
     return info;
 }
 

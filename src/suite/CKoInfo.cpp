@@ -405,10 +405,7 @@ std::shared_ptr<frmInfo> InfoFormOf(const CKoInfo& info) {
 }
 
 const automation::ClassInfo& CKoInfo::Class() const {
-    static const automation::ClassInfo& info = []() -> const automation::ClassInfo& {
-        DefineCKoInfo();
-        return automation::TypeLib().Get("CKoInfo");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCKoInfo, "CKoInfo");
     return info;
 }
 

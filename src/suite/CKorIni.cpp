@@ -118,10 +118,7 @@ CKorIni::CKorIni() {
 }
 
 const automation::ClassInfo& CKorIni::Class() const {
-    static const automation::ClassInfo& info = [] () -> const automation::ClassInfo& {
-        DefineCKorIni();
-        return automation::TypeLib().Get("CKorIni");
-    }();
+    static const automation::ClassInfo& info = automation::DefinedClass(DefineCKorIni, "CKorIni");
     return info;
 }
 
