@@ -393,8 +393,12 @@ int32_t LibzipComponent::Extract() {
         if (!WriteFile(za.get(), static_cast<zip_uint64_t>(i), target, e.name)) continue;
         if (written < std::numeric_limits<int32_t>::max()) ++written;
         bool abort = false;
+        // The name reported is the one written: empty and "." steps, which the
+        // archive's own name may carry, are not part of it.
+        std::string geschrieben = steps.front();
+        for (size_t k = 1; k < steps.size(); ++k) geschrieben += "/" + steps[k];
         if (listener_)
-            listener_->FileStatus(plat::NativePath(e.name), Clamp32(e.st.size), Clamp32(e.st.comp_size), 100.0,
+            listener_->FileStatus(plat::NativePath(geschrieben), Clamp32(e.st.size), Clamp32(e.st.comp_size), 100.0,
                                   100.0 * static_cast<double>(i + 1) / static_cast<double>(n), true, abort);
         if (abort) break;
     }

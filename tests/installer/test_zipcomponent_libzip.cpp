@@ -136,6 +136,18 @@ TEST_F(ZipComponentTest, EachFileIsInPlaceWhenItsStatusComes) {
     EXPECT_EQ(ev.statuses.back().totalPercent, 100.0);
 }
 
+// An archive's name may carry empty and "." steps; the status names the file
+// as it was written, so a holder can find it under that name.
+TEST_F(ZipComponentTest, StatusNamesTheFileAsWrittenWithoutEmptyOrDotSteps) {
+    ziptest::ZipBuilder().File(".x/.", "a").File("sub//./b.txt", "b").Write(t / "punkte.zip");
+    EXPECT_EQ(Extract(t / "punkte.zip"), 2);
+    ASSERT_EQ(ev.statuses.size(), 2u);
+    EXPECT_EQ(ev.statuses[0].name, ".x");
+    EXPECT_EQ(ev.statuses[1].name, "sub/b.txt");
+    EXPECT_EQ(ReadBytes(dest + "/.x"), "a");
+    EXPECT_EQ(ReadBytes(dest + "/sub/b.txt"), "b");
+}
+
 TEST_F(ZipComponentTest, ArchiveOrDestinationMissingIsReportedAfterStart) {
     ziptest::WriteTwelvePictures(t / "bilder.zip");
     WriteBytes(t / "kein.zip", "this is no zip archive at all");
