@@ -26,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/db/dataonly.h"
@@ -167,16 +168,42 @@ constexpr uint32_t kIterations = 10000;
 // more would make every open take minutes; it marks a damaged file.
 constexpr unsigned long kMaxIterations = 100000;
 
-// Verifications that succeeded in this process, so that repeated opens do not
-// pay the key derivation again. Keyed by the stored record and a keyed hash
-// of the candidate (the candidate itself is not kept).
-std::map<std::string, bool>& VerifiedCache() {
-    static auto* cache = new std::map<std::string, bool>();
+// Key derivations done in this process, so that repeated opens (the
+// workgroup login at every open, a list opened again) do not pay for them
+// again. Keyed by salt, iteration count and a keyed hash of the password
+// under a key made for this process alone: the password itself is not kept,
+// and nothing of this leaves the process's memory. Only the derivation is
+// remembered; every open still compares it with the record it reads.
+struct Derivation {
+    std::string salt;
+    unsigned long iterations;
+    std::string passwordMac;
+    bool operator<(const Derivation& o) const {
+        return std::tie(salt, iterations, passwordMac) < std::tie(o.salt, o.iterations, o.passwordMac);
+    }
+};
+// More distinct derivations than a program meets (a damaged or hostile set of
+// files could ask for any number): the memory is emptied and starts again.
+constexpr size_t kMaxRemembered = 256;
+std::map<Derivation, crypto::Digest>& Derivations() {
+    static auto* cache = new std::map<Derivation, crypto::Digest>();
     return *cache;
 }
 const std::string& ProcessKey() {
     static const std::string key = crypto::RandomBytes(32);
     return key;
+}
+crypto::Digest Derive(const std::string& password, const std::string& salt, unsigned long iterations) {
+    Derivation k{salt, iterations, {}};
+    const crypto::Digest mac = crypto::HmacSha256(ProcessKey(), password);
+    k.passwordMac.assign(reinterpret_cast<const char*>(mac.data()), mac.size());
+    auto& cache = Derivations();
+    auto it = cache.find(k);
+    if (it != cache.end()) return it->second;
+    const crypto::Digest d = crypto::Pbkdf2Sha256(password, salt, static_cast<uint32_t>(iterations));
+    if (cache.size() >= kMaxRemembered) cache.clear();
+    cache.emplace(std::move(k), d);
+    return d;
 }
 std::string FromHex(std::string_view h) {
     std::string out;
@@ -200,8 +227,6 @@ std::string MakePasswordRecord(const std::string& password) {
 }
 
 PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate) {
-    std::string cacheKey = record + "\n" + crypto::ToHex(crypto::HmacSha256(ProcessKey(), candidate));
-    if (VerifiedCache().count(cacheKey)) return PasswordCheck::Match;
     // pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>
     std::vector<std::string> parts;
     size_t start = 0;
@@ -217,11 +242,8 @@ PasswordCheck VerifyPassword(const std::string& record, const std::string& candi
         return PasswordCheck::Damaged;
     unsigned long iter = std::strtoul(count.c_str(), nullptr, 10);
     if (iter == 0 || iter > kMaxIterations) return PasswordCheck::Damaged;
-    crypto::Digest d = crypto::Pbkdf2Sha256(candidate, FromHex(parts[2]), static_cast<uint32_t>(iter));
-    bool ok = crypto::ConstantTimeEquals(crypto::ToHex(d), parts[3]);
-    if (!ok) return PasswordCheck::NoMatch;
-    VerifiedCache()[cacheKey] = true;
-    return PasswordCheck::Match;
+    const crypto::Digest d = Derive(candidate, FromHex(parts[2]), iter);
+    return crypto::ConstantTimeEquals(crypto::ToHex(d), parts[3]) ? PasswordCheck::Match : PasswordCheck::NoMatch;
 }
 
 // ------------------------------------------------------------------ types and values
@@ -384,6 +406,9 @@ Variant Coerce(const Variant& v, const ColMeta& c) {
 
 namespace {
 
+// How long a statement waits for a lock another connection holds.
+constexpr int kBusyMilliseconds = 1000;
+
 int CollateNoCase(void*, int la, const void* a, int lb, const void* b) {
     return sql::CompareNoCase(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
                               std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
@@ -408,7 +433,7 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void SetUpConnection(sqlite3* conn) {
     sqlite3_extended_result_codes(conn, 1);
-    sqlite3_busy_timeout(conn, 1000);
+    sqlite3_busy_timeout(conn, kBusyMilliseconds);
     // Text compares regardless of case beyond ASCII, in every use of NOCASE.
     sqlite3_create_collation_v2(conn, "NOCASE", SQLITE_UTF8, nullptr, CollateNoCase, nullptr);
     GuardConnection(conn);
@@ -493,6 +518,14 @@ void AcquireLockFd(DatabaseImpl& d) {
     ++FileUses()[{st.st_dev, st.st_ino}].users;
 }
 
+namespace {
+bool LastUserInProcess(const DatabaseImpl& d) {
+    if (d.lockFd < 0) return false;
+    auto it = FileUses().find({d.fileDev, d.fileIno});
+    return it != FileUses().end() && it->second.users == 1;
+}
+}  // namespace
+
 void ReleaseLockFd(DatabaseImpl& d) {
     if (d.lockFd < 0) return;
     int fd = d.lockFd;
@@ -512,6 +545,57 @@ void ReleaseLockFd(DatabaseImpl& d) {
     FileUses().erase(it);
 }
 
+// Lazy commits. The engine the callers knew committed a write outside a
+// transaction at once, so that every other connection saw it, but flushed it
+// to disk asynchronously, not once per row. The stand-in: a read-write
+// connection moves its file to a write-ahead log at its first write, with
+// synchronous=NORMAL, so a commit is an append to the log and the disk is
+// synced at checkpoints only; an explicit transaction (BEGIN ... COMMIT)
+// is still synced at its commit, as the engine's were. Every commit is still complete or absent: a
+// killed program leaves the file and its log consistent, and the next open
+// takes the committed rows from the log. At its close the last connection of
+// this process checkpoints the log into the file and returns the file to its
+// journal of rest (a plain file again, which copies and read-only opens of
+// the next program take as it is). Where the log cannot be had at the moment
+// (another program reads the file in the plain journal, or a statement of
+// this connection is still running), the write is synced as before; nothing
+// waits for it.
+namespace {
+
+std::string PragmaText(sqlite3* conn, const char* pragma) {
+    Stmt s(conn, pragma);
+    if (!s.st || sqlite3_step(s.st) != SQLITE_ROW) return {};
+    const unsigned char* t = sqlite3_column_text(s.st, 0);
+    return t ? plat::LowerAscii(reinterpret_cast<const char*>(t)) : std::string();
+}
+
+bool LastUserInProcess(const DatabaseImpl& d);
+
+}  // namespace
+
+void DatabaseImpl::BeforeWrite() {
+    // Inside an explicit transaction the write waits for its COMMIT, which
+    // is synced (see ExplicitTransaction).
+    if (readOnly || closed || !conn || !sqlite3_get_autocommit(conn)) return;
+    if (!lazyCommits) {
+        sqlite3_busy_timeout(conn, 0);
+        lazyCommits = PragmaText(conn, "PRAGMA journal_mode=WAL") == "wal";
+        sqlite3_busy_timeout(conn, kBusyMilliseconds);
+        if (!lazyCommits) return;
+    } else if (!syncedCommits) {
+        return;
+    }
+    sqlite3_exec(conn, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    syncedCommits = false;
+}
+
+void DatabaseImpl::ExplicitTransaction() {
+    // The engine flushed an explicit transaction's commit at once.
+    if (!lazyCommits || syncedCommits || !conn) return;
+    sqlite3_exec(conn, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    syncedCommits = true;
+}
+
 DatabaseImpl::~DatabaseImpl() { Close(); }
 
 void DatabaseImpl::Close() {
@@ -521,6 +605,14 @@ void DatabaseImpl::Close() {
         if (auto r = w.lock()) r->MarkClosed();
     recordsets.clear();
     tables.clear();
+    if (conn && !readOnly && LastUserInProcess(*this)) {
+        // Checkpoints the log and goes back to the journal of rest; another
+        // program that still has the file open keeps the log, and its own
+        // last close does this.
+        sqlite3_busy_timeout(conn, 0);
+        if (PragmaText(conn, "PRAGMA journal_mode") == "wal")
+            sqlite3_exec(conn, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
     if (conn) sqlite3_close_v2(conn);   // releases SQLite's own locks first
     conn = nullptr;
     ReleaseLockFd(*this);
@@ -611,13 +703,23 @@ std::string SingleName(const std::string& source) {
     return sql::Unquote(*only);
 }
 
-bool IsDdl(const std::string& translated) {
+std::string FirstWord(const std::string& translated) {
     size_t i = translated.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return false;
+    if (i == std::string::npos) return {};
     std::string head;
     for (size_t k = i; k < translated.size() && std::isalpha(static_cast<unsigned char>(translated[k])); ++k)
         head.push_back(plat::UpperAscii(translated[k]));
+    return head;
+}
+
+bool IsDdl(const std::string& translated) {
+    const std::string head = FirstWord(translated);
     return head == "CREATE" || head == "DROP" || head == "ALTER";
+}
+
+bool StartsTransaction(const std::string& translated) {
+    const std::string head = FirstWord(translated);
+    return head == "BEGIN" || head == "SAVEPOINT";
 }
 
 }  // namespace
@@ -663,6 +765,8 @@ int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>
     if (sqlite3_column_count(s.st) > 0 && sqlite3_stmt_readonly(s.st)) Fail(3065, src);
     BindParams(s.st, params);
     if (d.readOnly && !sqlite3_stmt_readonly(s.st)) Fail(errReadOnly, src);
+    if (StartsTransaction(translated)) d.ExplicitTransaction();
+    else if (!sqlite3_stmt_readonly(s.st)) d.BeforeWrite();
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) FailSqlite(d.conn, rc, src, d.name);
@@ -713,6 +817,30 @@ std::string ConnectPassword(const std::string& connect) {
 
 namespace {
 
+// Workgroup logins that succeeded in this process. A login is checked at
+// every open; while the workgroup file is the same unchanged file (device,
+// inode, size, change and modification times) and the user and password are
+// the same, its answer is the same, so it is not read again. The password is
+// kept as a keyed hash only (see Derive).
+struct WorkgroupLogin {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtime, ctime;
+    std::string user;
+    std::string passwordMac;
+    std::string workgroupId;
+    bool Same(const WorkgroupLogin& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec && user == o.user && passwordMac == o.passwordMac;
+    }
+};
+std::optional<WorkgroupLogin>& LastWorkgroupLogin() {
+    static auto* last = new std::optional<WorkgroupLogin>();
+    return *last;
+}
+
 // The workgroup login: "" when no workgroup file is set, else the workgroup's id.
 std::string CheckWorkgroup(const std::string& systemDb, const std::string& user, const std::string& password) {
     if (systemDb.empty()) return {};
@@ -736,6 +864,10 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
     if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
+    const crypto::Digest mac = crypto::HmacSha256(ProcessKey(), password);
+    WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user,
+                         std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
+    if (LastWorkgroupLogin() && LastWorkgroupLogin()->Same(login)) return LastWorkgroupLogin()->workgroupId;
     if (CheckHeader(fd) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
     if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail(errCantStartWorkgroup, src);
@@ -756,7 +888,9 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     PasswordCheck check = VerifyPassword(reinterpret_cast<const char*>(rec), password);
     if (check == PasswordCheck::Damaged) Fail(errCantStartWorkgroup, src);
     if (check != PasswordCheck::Match) Fail(errInvalidAccount, src);
-    return meta["workgroup_id"];
+    login.workgroupId = meta["workgroup_id"];
+    LastWorkgroupLogin() = login;
+    return login.workgroupId;
 }
 
 }  // namespace

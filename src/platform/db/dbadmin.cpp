@@ -105,6 +105,7 @@ Database CreateDatabase(const std::string& path, const NewDatabaseOptions& optio
     // Filling a new file needs no journal on disk and no sync per statement:
     // a file whose making fails is of no use either way.
     sqlite3_exec(d->conn, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    d->lazyCommits = true;   // stays so: no write-ahead log for the maker
     return Access::Wrap(d);
 }
 

@@ -83,6 +83,10 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void Close();
     void Check() const;
     const TableInfo* Table(const std::string& name);   // nullptr when missing
+    // Before every statement that writes, and at the start of an explicit
+    // transaction: see "Lazy commits" in dao.cpp.
+    void BeforeWrite();
+    void ExplicitTransaction();
 
     std::string name;   // as given
     std::string path;   // native
@@ -93,6 +97,8 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool exclusive = false;
     bool readOnly = false;
     bool closed = false;
+    bool lazyCommits = false;     // writes go to the write-ahead log, flushed at checkpoints
+    bool syncedCommits = false;   // ... except in an explicit transaction, synced at its COMMIT
     std::string version = "4.0";
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     std::map<std::string, TableInfo> tables;

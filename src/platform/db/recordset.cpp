@@ -412,6 +412,7 @@ void RecordsetImpl::Update() {
         write.push_back(k);
     }
     std::reverse(write.begin(), write.end());
+    db->BeforeWrite();
 
     if (editMode == dbEditInProgress) {
         if (!write.empty()) {
@@ -492,6 +493,7 @@ void RecordsetImpl::Delete() {
     if (!updatable) Fail(errReadOnly, kSrc);
     Current();
     int64_t id = RowidAt(static_cast<size_t>(pos));
+    db->BeforeWrite();
     Stmt s(db->conn, "DELETE FROM " + sql::QuoteName(table) + " WHERE rowid = ?");
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     sqlite3_bind_int64(s.st, 1, id);

@@ -38,14 +38,17 @@ public:
     }
     void Add(std::string_view s) { Add(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
     Digest Finish() {
-        uint64_t bits = total_ * 8;
-        uint8_t pad = 0x80;
-        Add(&pad, 1);
-        uint8_t zero = 0;
-        while (used_ != 56) Add(&zero, 1);
-        uint8_t len[8];
-        for (int i = 0; i < 8; ++i) len[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-        Add(len, 8);
+        const uint64_t bits = total_ * 8;
+        buf_[used_++] = 0x80;
+        if (used_ > 56) {
+            std::memset(buf_ + used_, 0, 64 - used_);
+            Block(buf_);
+            used_ = 0;
+        }
+        std::memset(buf_ + used_, 0, 56 - used_);
+        for (int i = 0; i < 8; ++i) buf_[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+        Block(buf_);
+        used_ = 0;
         Digest d{};
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 4; ++j) d[i * 4 + j] = static_cast<uint8_t>(h_[i] >> (24 - 8 * j));
@@ -92,36 +95,52 @@ Digest Sha256(std::string_view data) {
     return s.Finish();
 }
 
+namespace {
+
+// HMAC's two hashes after their key blocks: computed once per key, copied
+// for every message (PBKDF2 hashes thousands of messages with one key).
+struct HmacKey {
+    Sha inner, outer;
+    explicit HmacKey(std::string_view key) {
+        uint8_t k[64] = {};
+        if (key.size() > 64) {
+            Digest kd = Sha256(key);
+            std::memcpy(k, kd.data(), kd.size());
+        } else {
+            std::memcpy(k, key.data(), key.size());
+        }
+        uint8_t ipad[64], opad[64];
+        for (int i = 0; i < 64; ++i) {
+            ipad[i] = k[i] ^ 0x36;
+            opad[i] = k[i] ^ 0x5c;
+        }
+        inner.Add(ipad, 64);
+        outer.Add(opad, 64);
+    }
+    Digest Mac(const uint8_t* p, size_t n) const {
+        Sha in = inner;
+        in.Add(p, n);
+        const Digest id = in.Finish();
+        Sha out = outer;
+        out.Add(id.data(), id.size());
+        return out.Finish();
+    }
+};
+
+}  // namespace
+
 Digest HmacSha256(std::string_view key, std::string_view message) {
-    uint8_t k[64] = {};
-    if (key.size() > 64) {
-        Digest kd = Sha256(key);
-        std::memcpy(k, kd.data(), kd.size());
-    } else {
-        std::memcpy(k, key.data(), key.size());
-    }
-    uint8_t ipad[64], opad[64];
-    for (int i = 0; i < 64; ++i) {
-        ipad[i] = k[i] ^ 0x36;
-        opad[i] = k[i] ^ 0x5c;
-    }
-    Sha inner;
-    inner.Add(ipad, 64);
-    inner.Add(message);
-    Digest id = inner.Finish();
-    Sha outer;
-    outer.Add(opad, 64);
-    outer.Add(id.data(), id.size());
-    return outer.Finish();
+    return HmacKey(key).Mac(reinterpret_cast<const uint8_t*>(message.data()), message.size());
 }
 
 Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations) {
+    const HmacKey key(password);
     std::string first(salt);
     first.append("\x00\x00\x00\x01", 4);
-    Digest u = HmacSha256(password, first);
+    Digest u = key.Mac(reinterpret_cast<const uint8_t*>(first.data()), first.size());
     Digest t = u;
     for (uint32_t i = 1; i < iterations; ++i) {
-        u = HmacSha256(password, View(u));
+        u = key.Mac(u.data(), u.size());
         for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
     }
     return t;
