@@ -37,6 +37,16 @@ public:
     void KvKapLstErneuern();
     void SetReorgFlag();
 
+    // ---- not published (no member of the type library): how the last
+    // KapKopieren ended, for the program's exit status. A run-time error is
+    // not among them: the error trace tells of it.
+    enum class Kopierende {
+        Gelaufen,      // ran to its end (chapters that failed are in the error file)
+        Vorzeitig,     // stopped at one of its early stops with a box, or a year database was not installed
+        Abgebrochen,   // the user cancelled
+    };
+    Kopierende LetztesKopierende() const { return mKopierende; }
+
 private:
     friend struct CLodrinPruefzugang;   // tests look at the private state and call the handlers
 
@@ -72,6 +82,7 @@ private:
     int mInfoCookie = 0;
     std::shared_ptr<CKorZip> mZip;
     int mZipCookie = 0;
+    Kopierende mKopierende = Kopierende::Gelaufen;
 };
 
 }  // namespace lodrin4

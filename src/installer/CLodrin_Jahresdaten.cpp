@@ -53,6 +53,7 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
         kopieren::Zaehlen(lauf.installiert);
     } else {
         fs.at(540);
+        mKopierende = Kopierende::Vorzeitig;
         lodrin::ResetMaus();
         gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + zovo) + Dz(kTxtNichtInstalliert), "");
         lodrin::Uhrmaus();
@@ -94,6 +95,7 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
         kopieren::Zaehlen(lauf.installiert);
     } else {
         fs.at(650);
+        mKopierende = Kopierende::Vorzeitig;
         gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + vizer) + Dz(kTxtNichtInstalliert), "");
     }
 

@@ -123,6 +123,7 @@ using kopieren::ZweiStellig;
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
     KopierLauf lauf(fs);
+    mKopierende = Kopierende::Vorzeitig;   // until the copy gets past its early stops
     try {
         fs.at(10);
         lauf.versJahr = pVersJahr;
@@ -175,6 +176,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             }
         }
         fs.at(100);
+        mKopierende = Kopierende::Gelaufen;
         lauf.installiert = 0;
         fs.at(110);
         lauf.kapitel = lauf.liste.OpenRecordset(
@@ -304,6 +306,7 @@ void CLodrin::Fehlerzeile(KopierLauf& lauf) {
 void CLodrin::KopierenAbbrechen(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(700);
+    mKopierende = Kopierende::Abgebrochen;
     mInfo->Infodown();
     fs.at(710);
     if (lauf.kapitel) {   // after the chapter loop it is closed already

@@ -36,6 +36,8 @@ enum Ende : int {
     kEndeGelaufen = 0,        // the installation ran to its end
     kEndeAbgewiesen = 1,      // a start check refused the command line
     kEndeLaufzeitfehler = 2,  // a run-time error ended Main or one of its steps
+    kEndeAbgebrochen = 3,     // the user cancelled the copy
+    kEndeVorzeitig = 4,       // the copy stopped at one of its early stops (a box says which)
 };
 
 // The start procedure: checks the command line (the text after the program

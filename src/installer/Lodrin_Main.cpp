@@ -48,6 +48,17 @@ private:
 // The plain box of the checks: OK alone, the program's own title.
 void Meldung(const std::string& text, int stil = plat::vbOKOnly) { plat::CurrentUi().MsgBox(text, stil, ""); }
 
+// What the copy's end makes of the run (the copy did not start: nothing to say).
+Ende KopierEnde(const lodrin4::CLodrin* installer) {
+    if (!installer) return kEndeGelaufen;
+    switch (installer->LetztesKopierende()) {
+        case lodrin4::CLodrin::Kopierende::Abgebrochen: return kEndeAbgebrochen;
+        case lodrin4::CLodrin::Kopierende::Vorzeitig: return kEndeVorzeitig;
+        case lodrin4::CLodrin::Kopierende::Gelaufen: break;
+    }
+    return kEndeGelaufen;
+}
+
 }  // namespace
 
 namespace intern {
@@ -121,8 +132,9 @@ int Main(const std::string& befehlszeile) {
         trace::fsERROR(kModul, kLabel);
     }
     trace::fsPOP(kModul, kLabel);
+    const Ende ende = fehler.Anzahl() > 0 ? kEndeLaufzeitfehler : KopierEnde(installer.get());
     installer.reset();
-    return fehler.Anzahl() > 0 ? kEndeLaufzeitfehler : kEndeGelaufen;
+    return ende;
 }
 
 }  // namespace lodrin

@@ -47,7 +47,7 @@ TEST_F(Jahresdaten, TheDatabasesOfTheYearAreNamedByItsTwoDigits) {
 TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
     d_.Pictures(0, 0).WithoutZovo().WithoutVizer().Member("anderes.txt", "x").Chapter("N", 1, 2011).NotInCab();
     Inst().Katalogdaten(d_);
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     const std::string ordner = Inst().Lieferung() + "/Kap_dfi/";
     // Two error boxes, no closing message: nothing was installed.
     EXPECT_EQ(Prompts(), (std::vector<std::string>{ordner + "zovo_12.mdb" + Zusatz(362),
@@ -62,7 +62,7 @@ TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
 TEST_F(Jahresdaten, TheZovoDatabaseAloneIsEnoughForTheClosingMessage) {
     d_.Pictures(0, 0).WithoutVizer();
     Inst().Katalogdaten(d_);
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/Kap_dfi/Vizer12.mdb" + Zusatz(362),
                                                    Zusatz(3782)}));
 }
@@ -98,7 +98,7 @@ TEST_F(Jahresdaten, EscDuringTheFirstArchiveSkipsTheSecondAndVizer) {
         if (f && Ui().boxes.empty() && !Bilder("ZOVOBld").empty()) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3314) + "\r\n\r\n" + Zusatz(2408)}));
     const auto erste = Bilder("ZOVOBld");

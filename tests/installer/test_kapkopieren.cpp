@@ -189,7 +189,7 @@ TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
 
     // The delivered chapter list missing, the suite's present: nothing happens.
     fs::remove(kopie);
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/KapliV1.mdb " + Zusatz(73)}));
     EXPECT_EQ(Ui().boxes[0].style, plat::vbCritical);
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
@@ -200,16 +200,25 @@ TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
     {
         db::Database halter =
             db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), true, false, ";pwd=" + Inst().PasswortText());
-        Lauf();
+        // The renewal met the held list first, a traced error: that status wins.
+        EXPECT_EQ(Lauf(), lodrin::kEndeLaufzeitfehler);
     }
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts().back(), Zusatz(2851));
     EXPECT_EQ(Ui().boxes.back().style, plat::vbInformation);
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
+    // Held by a shared user: the renewal writes to it, the copy stops.
+    {
+        db::Database halter =
+            db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), false, true, ";pwd=" + Inst().PasswortText());
+        EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    }
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(2851)}));
+    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
 
     // No archive: the hourglass stays until Main resets it.
     fs::remove(Inst().Lieferung("Kap_dfi/Katalog.cab"));
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/Kap_dfi/*.cab " + Zusatz(73)}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0}));
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
@@ -233,7 +242,7 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     fs::permissions(Inst().Scratch(), fs::perms::owner_all);
     testutil::WriteBytes(Inst().Scratch("Katalog.cab"), "alt");
     ::chmod(Inst().Scratch("Katalog.cab").c_str(), 0400);
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
     EXPECT_FALSE(fs::exists(Inst().Scratch("Katalog.cab")));
     EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
 
@@ -250,14 +259,14 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     const std::string stopp = "WindowsDirectory " + Zusatz(345);
     ::chmod(Inst().Scratch().c_str(), 0755);
     fs::remove(Inst().Katalog("ka_12/N11112.ka1"));
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
     EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
     fs::remove_all(Inst().Scratch());
     fs::create_directories(Inst().Wurzel() + "/anderswo");
     fs::create_directory_symlink(Inst().Wurzel() + "/anderswo", Inst().Scratch());
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
 }
 
@@ -274,7 +283,7 @@ TEST_F(Kapitelkopie, EscAnsweredYesEndsTheLoopAtTheNextChapter) {
         if (f && Ui().boxes.empty() && fs::exists(Inst().Fehlerdatei())) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    Lauf();
+    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts()[0], Zusatz(3314) + "\r\n\r\n" + Zusatz(2408));

@@ -137,8 +137,9 @@ TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
         .Lieferkapitel({{"N", 241, 1, 2012, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}});
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    // The delivery holds no archive: the copy stops at once with its message.
+    // The delivery holds no archive: the copy stops at once with its message,
+    // which the exit status tells; the lists are renewed and the flag set all the same.
+    EXPECT_EQ(l.status, 4) << l.fehler;
     EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
     EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"),
@@ -255,8 +256,9 @@ TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
     Schreiben();
     const std::string kapliV1 = inst_.Lieferung("KapliV1.mdb");
     fs::rename(kapliV1, inst_.Wurzel() + "/KapliV1.mdb");
+    // Each stop ends the program with 4; the steps around the copy still run.
     Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.status, 4);
     EXPECT_EQ(l.fehler, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     fs::rename(inst_.Wurzel() + "/KapliV1.mdb", kapliV1);
 
@@ -266,11 +268,15 @@ TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
             db::Engine().OpenDatabase(inst_.Stamm("kapliz.mdb"), true, false, ";pwd=" + inst_.PasswortText());
         l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     }
+    // The renewal before the copy met the held list first: a traced run-time
+    // error, which the exit status puts before the copy's stop.
+    EXPECT_EQ(l.status, 2);
     EXPECT_NE(l.fehler.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
         << l.fehler;
 
     fs::remove(inst_.Lieferung("Kap_dfi/Katalog.cab"));
     l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 4);
     EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");

@@ -122,8 +122,9 @@ TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
 
 TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
     lodrin::SetzeDezimalTrenner('.');
+    // The copy stops early (see below), the steps after it run all the same.
     EXPECT_EQ(lodrin::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
-              lodrin::kEndeGelaufen);
+              lodrin::kEndeVorzeitig);
     const std::vector<std::string> zeilen = env_.Rec().Lines();
     // A delivery without an archive: the copy's one message.
     ASSERT_EQ(env_.Ui().boxes.size(), 1u);
