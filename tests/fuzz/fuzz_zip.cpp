@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,11 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
             continue;
         }
         if (!it->is_regular_file() && !it->is_directory()) Fehler("neither file nor folder");
-        if (p.filename().string().find(temp) != std::string::npos) Fehler("a temporary file was left");
+        // An entry of the archive may itself bear a name of that form: a file
+        // the component reported is no leftover.
+        const std::string relativ = fs::relative(p, ziel).string();
+        const bool berichtet = std::find(h.dateien.begin(), h.dateien.end(), relativ) != h.dateien.end();
+        if (!berichtet && p.filename().string().find(temp) != std::string::npos) Fehler("a temporary file was left");
     }
     if (!fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");
     if (!ueberschreiben && Lies(ziel / "alt.txt") != "alt") Fehler("an existing file was overwritten");
