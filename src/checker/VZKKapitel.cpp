@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "checker/mpXML.h"
+#include "checker/mpXML_Suche.h"
 #include "platform/codepage.h"
 #include "platform/vbnum.h"
 
@@ -21,96 +21,129 @@ bool ImBereich(double v, int64_t minimum, int64_t maximum, int64_t& zahl) {
     return true;
 }
 
+using Suche = mpXMLSuche<char>;
+using Sicht = Suche::Sicht;
+
 // Reads the attributes of one element; false on the first that breaks its rule.
 class Attribute {
 public:
-    Attribute(const mpXML& xml, const std::u16string& element) : xml_(xml), element_(element) {}
-    std::u16string Text(const char16_t* name) const { return xml_.getAttribut(name, element_); }
+    explicit Attribute(Sicht element) : element_(element) {}
+    Sicht Roh(const char* name) const { return Suche::getAttribut(name, element_); }
+    std::u16string Text(const char* name) const { return plat::Cp1252ToUtf16(Roh(name)); }
     template <class T>
-    bool Streng(const char16_t* name, T& ziel) const { return Lies(name, ziel, LeseStreng); }
+    bool Streng(const char* name, T& ziel) const { return Lies(name, ziel, LeseStreng); }
     template <class T>
-    bool Nachsichtig(const char16_t* name, T& ziel) const { return Lies(name, ziel, LeseNachsichtig); }
+    bool Nachsichtig(const char* name, T& ziel) const { return Lies(name, ziel, LeseNachsichtig); }
 
 private:
     template <class T, class F>
-    bool Lies(const char16_t* name, T& ziel, F lese) const {
+    bool Lies(const char* name, T& ziel, F lese) const {
         int64_t zahl = 0;
-        if (!lese(Text(name), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), zahl)) return false;
+        if (!lese(Roh(name), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), zahl)) return false;
         ziel = static_cast<T>(zahl);
         return true;
     }
-    const mpXML& xml_;
-    const std::u16string& element_;
+    Sicht element_;
 };
 
 // The direct children of the element that bear the name; false when the scan
 // went deeper than it may or the list would be longer than 32767 elements (the
 // search stops there rather than collect them all).
-bool Kinder(mpXML& xml, const char16_t* name, const std::u16string& element, std::vector<std::u16string>& kinder) {
-    kinder = xml.SucheElemente(name, element, kMaxElemente);
+bool Kinder(Suche& xml, const char* name, Sicht element, std::vector<Sicht>& kinder) {
+    xml.SucheElemente(name, element, kinder, kMaxElemente);
     return !xml.ZuTief() && !xml.ZuViele();
 }
 
-bool LeseKapitelbaum(mpXML& xml, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
-    const std::u16string dokument = xml.DocumentElement();
-    if (xml.getName(dokument) != u"Kapitel") return false;
-    const Attribute wurzel(xml, dokument);
-    if (!wurzel.Streng(u"N", kopf.N) || !wurzel.Streng(u"S", kopf.S) || !wurzel.Streng(u"V", kopf.V) ||
-        !wurzel.Streng(u"A", kopf.A))
+bool LeseKapitelbaum(Sicht dokument, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
+    Suche xml;
+    if (Suche::getName(dokument) != "Kapitel") return false;
+    const Attribute wurzel(dokument);
+    if (!wurzel.Streng("N", kopf.N) || !wurzel.Streng("S", kopf.S) || !wurzel.Streng("V", kopf.V) ||
+        !wurzel.Streng("A", kopf.A))
         return false;
-    kopf.T = wurzel.Text(u"T");
-    kopf.Z = wurzel.Text(u"Z");
+    kopf.T = wurzel.Text("T");
+    kopf.Z = wurzel.Text("Z");
 
-    std::vector<std::u16string> hs;
-    if (!Kinder(xml, u"H", dokument, hs)) return false;
+    std::vector<Sicht> hs;
+    if (!Kinder(xml, "H", dokument, hs)) return false;
     baum.clear();  // a chapter without main positions loads with an empty tree
     if (hs.empty()) return true;
     baum.assign(hs.size(), VeravuvHauptposition());
-    std::vector<std::u16string> us, vs;
+    std::vector<Sicht> us, vs;
     for (size_t i = 0; i < hs.size(); ++i) {
         VeravuvHauptposition& h = baum[i];
-        const Attribute ha(xml, hs[i]);
-        if (!ha.Nachsichtig(u"N", h.N) || !ha.Nachsichtig(u"X", h.X)) return false;
-        if (!Kinder(xml, u"U", hs[i], us)) return false;
+        const Attribute ha(hs[i]);
+        if (!ha.Nachsichtig("N", h.N) || !ha.Nachsichtig("X", h.X)) return false;
+        if (!Kinder(xml, "U", hs[i], us)) return false;
         h.Unterpositionen.resize(us.size());
         for (size_t j = 0; j < us.size(); ++j) {
             VeravuvUnterposition& u = h.Unterpositionen[j];
-            const Attribute ua(xml, us[j]);
-            if (!ua.Nachsichtig(u"N", u.N) || !ua.Nachsichtig(u"W", u.W) || !ua.Nachsichtig(u"X", u.X) ||
-                !ua.Nachsichtig(u"Y", u.Y))
+            const Attribute ua(us[j]);
+            if (!ua.Nachsichtig("N", u.N) || !ua.Nachsichtig("W", u.W) || !ua.Nachsichtig("X", u.X) ||
+                !ua.Nachsichtig("Y", u.Y))
                 return false;
-            if (!Kinder(xml, u"V", us[j], vs)) return false;
+            if (!Kinder(xml, "V", us[j], vs)) return false;
             u.Variablen.resize(vs.size());
             for (size_t k = 0; k < vs.size(); ++k) {
                 VeravuvVariable& v = u.Variablen[k];
-                const Attribute va(xml, vs[k]);
-                if (!va.Nachsichtig(u"N", v.N)) return false;
-                v.A = va.Text(u"A");
-                if (!va.Nachsichtig(u"E", v.E)) return false;
+                const Attribute va(vs[k]);
+                if (!va.Nachsichtig("N", v.N)) return false;
+                v.A = va.Text("A");
+                if (!va.Nachsichtig("E", v.E)) return false;
             }
         }
     }
     return true;
 }
 
+// A value of up to nine digits and nothing else, the usual case, read at
+// once: the general readings give the same number for it.
+bool NurZiffern(Sicht wert, int64_t& zahl) {
+    if (wert.empty() || wert.size() > 9) return false;
+    int64_t n = 0;
+    for (char c : wert) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    zahl = n;
+    return true;
+}
+
+// The value as the number readings take it: its characters in UTF-8. A
+// value of ASCII characters is that already.
+std::string AlsUtf8(Sicht wert) {
+    for (char c : wert)
+        if (static_cast<unsigned char>(c) >= 0x80) return plat::Utf16ToUtf8(plat::Cp1252ToUtf16(wert));
+    return std::string(wert);
+}
+
 }  // namespace
 
-bool LeseStreng(const std::u16string& wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
-    const std::string text = plat::Utf16ToUtf8(wert);
+bool LeseStreng(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
+    int64_t n = 0;
+    if (NurZiffern(wert, n)) {
+        if (n < minimum || n > maximum) return false;
+        zahl = n;
+        return true;
+    }
+    const std::string text = AlsUtf8(wert);
     if (!plat::IsNumeric(text)) return false;
     return ImBereich(plat::TextToDouble(text), minimum, maximum, zahl);
 }
 
-bool LeseNachsichtig(const std::u16string& wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
-    return ImBereich(plat::Val(plat::Utf16ToUtf8(wert)), minimum, maximum, zahl);
+bool LeseNachsichtig(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
+    int64_t n = 0;
+    if (NurZiffern(wert, n)) {
+        if (n < minimum || n > maximum) return false;
+        zahl = n;
+        return true;
+    }
+    return ImBereich(plat::Val(AlsUtf8(wert)), minimum, maximum, zahl);
 }
 
-bool LeseKapitelXml(std::u16string text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
+bool LeseKapitelXml(std::string_view text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
     try {
-        mpXML xml;
-        xml.DocumentElement(text);
-        text = std::u16string();  // the document holds it now
-        return LeseKapitelbaum(xml, kopf, baum);
+        return LeseKapitelbaum(Suche::DocumentElement(text), kopf, baum);
     } catch (...) {
         return false;
     }

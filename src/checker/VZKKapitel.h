@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvalis {
@@ -41,20 +42,21 @@ struct VeravuvKopf {
     std::u16string Z;      // title, second line
 };
 
-// Parses an expanded chapter (LeseKapitelXml): the root must be named
-// "Kapitel" and its N, S, V and A must be numbers in the 16-bit range (strict:
-// the whole text a number, blanks around it allowed); the attributes of H, U
-// and V are read leniently (the leading number, 0 for none) and must lie in
-// their type's range; no list may hold more than 32767 elements, and the
-// elements may not be nested deeper than the scan goes. False on any failure;
-// the tree may then hold part of the chapter.
-bool LeseKapitelXml(std::u16string text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum);
+// Parses an expanded chapter (LeseKapitelXml), its text in the ANSI code
+// page as the expansion gives it: the root must be named "Kapitel" and its N,
+// S, V and A must be numbers in the 16-bit range (strict: the whole text a
+// number, blanks around it allowed); the attributes of H, U and V are read
+// leniently (the leading number, 0 for none) and must lie in their type's
+// range; no list may hold more than 32767 elements, and the elements may not
+// be nested deeper than the scan goes. False on any failure; the tree may then
+// hold part of the chapter.
+bool LeseKapitelXml(std::string_view text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum);
 
-// The readings of an attribute value into an integer of the range
-// [minimum, maximum], a fraction rounded half to even. Strict: the whole value
-// must be a number, an empty value is none. Lenient: the leading number of the
-// value, 0 when it does not begin with one.
-bool LeseStreng(const std::u16string& wert, int64_t minimum, int64_t maximum, int64_t& zahl);
-bool LeseNachsichtig(const std::u16string& wert, int64_t minimum, int64_t maximum, int64_t& zahl);
+// The readings of an attribute value (ANSI code page) into an integer of the
+// range [minimum, maximum], a fraction rounded half to even. Strict: the whole
+// value must be a number, an empty value is none. Lenient: the leading number
+// of the value, 0 when it does not begin with one.
+bool LeseStreng(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl);
+bool LeseNachsichtig(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl);
 
 }  // namespace orvalis

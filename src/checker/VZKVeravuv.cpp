@@ -5,7 +5,6 @@
 #include "checker/Laufzustand.h"
 #include "checker/VZKEntpackung.h"
 #include "checker/VZKKapiteldatei.h"
-#include "platform/codepage.h"
 
 namespace orvalis {
 namespace {
@@ -20,13 +19,12 @@ std::string LeseKapitelrohtext(const Laufzustand& lauf, int32_t kapitel, int32_t
 }
 
 // Reads and expands the chapter (LeseKapiteltext); empty when it is missing
-// or cannot be expanded.
-std::u16string LeseKapiteltext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
+// or cannot be expanded. The text stays in the ANSI code page, one byte a
+// character: the parse reads it as it is.
+std::string LeseKapiteltext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
     std::string Kapitelrohtext = LeseKapitelrohtext(lauf, kapitel, jahr, sprache);
     if (Kapitelrohtext.empty()) return {};
-    std::string KapitelXml = EntpackeKapitel(Kapitelrohtext);
-    Kapitelrohtext = std::string();
-    return plat::Cp1252ToUtf16(KapitelXml);
+    return EntpackeKapitel(Kapitelrohtext);
 }
 
 }  // namespace
@@ -46,10 +44,10 @@ void ZeigeVeravuvschritt(Laufzustand& lauf, int32_t schritt) {
 bool Veravuvkatalog::LadeVeravuvKapitel(Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
     bool geladen = false;
     try {
-        std::u16string text = LeseKapiteltext(lauf, kapitel, jahr, sprache);
+        const std::string text = LeseKapiteltext(lauf, kapitel, jahr, sprache);
         if (!text.empty()) {
             ZeigeVeravuvschritt(lauf, 1);
-            geladen = LeseKapitelXml(std::move(text), Veravuvkopf, VeravuvKapitelbaum) && Veravuvkopf.N == kapitel &&
+            geladen = LeseKapitelXml(text, Veravuvkopf, VeravuvKapitelbaum) && Veravuvkopf.N == kapitel &&
                       Veravuvkopf.V == jahr && Veravuvkopf.S == sprache;
         }
     } catch (...) {

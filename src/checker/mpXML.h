@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/mpXML_Suche.h"
+
 namespace orvalis {
 
 class mpXML {
@@ -29,12 +31,12 @@ public:
     // True when the last search gave up because the elements were nested
     // deeper than the scan goes (kMaxTiefe levels): what it found is then no
     // sound result, unlike the ordinary stop at an end tag.
-    bool ZuTief() const { return zuTief_; }
+    bool ZuTief() const { return suche_.ZuTief(); }
     // True when the last search stopped because it would have collected more
     // elements than it was allowed.
-    bool ZuViele() const { return zuViele_; }
+    bool ZuViele() const { return suche_.ZuViele(); }
     // How deep the scan descends.
-    static constexpr int32_t kMaxTiefe = 2000;
+    static constexpr int32_t kMaxTiefe = mpXMLSuche<char16_t>::kMaxTiefe;
 
     // The name of the first element of the text.
     std::u16string getName(const std::u16string& XMLString) const;
@@ -59,18 +61,8 @@ public:
     static void HaengeXMLStringAn(std::u16string_view Str, std::u16string& ziel, bool apostroph = false);
 
 private:
-    int32_t SucheElementAb(int32_t start);
-    void NimmElement(int32_t a, int32_t b);
-
     std::u16string document_;
-    std::u16string scan_;
-    std::vector<std::u16string> gefunden_;
-    int32_t anzahl_ = 0;
-    std::u16string gesucht_;
-    int32_t tiefe_ = 0;
-    bool zuTief_ = false;
-    int32_t hoechstens_ = INT32_MAX;
-    bool zuViele_ = false;
+    mpXMLSuche<char16_t> suche_;
 };
 
 }  // namespace orvalis

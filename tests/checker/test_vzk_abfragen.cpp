@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "checker/VZKVeravuv.h"
-#include "platform/codepage.h"
 #include "support/vzk_kapitel.h"
 
 using namespace orvalis;
@@ -17,7 +16,7 @@ Veravuvkatalog Katalog(const std::vector<vzk::Hauptposition>& H) {
     vzk::Kapitel k;
     k.H = H;
     Veravuvkatalog kat;
-    EXPECT_TRUE(LeseKapitelXml(plat::Cp1252ToUtf16(vzk::Erwartet(k)), kat.Veravuvkopf, kat.VeravuvKapitelbaum));
+    EXPECT_TRUE(LeseKapitelXml(vzk::Erwartet(k), kat.Veravuvkopf, kat.VeravuvKapitelbaum));
     kat.BildeEndknotenliste();
     return kat;
 }

@@ -12,7 +12,6 @@
 #include "checker/VZKKapitelliste.h"
 #include "checker/VZKVeravuv.h"
 #include "harness.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string xml = orvalis::EntpackeKapitel(roh, kGrenze);
     orvalis::Veravuvkatalog kat;
     if (!xml.empty()) {
-        orvalis::LeseKapitelXml(plat::Cp1252ToUtf16(xml), kat.Veravuvkopf, kat.VeravuvKapitelbaum);
+        orvalis::LeseKapitelXml(xml, kat.Veravuvkopf, kat.VeravuvKapitelbaum);
         kat.BildeEndknotenliste();
         Frage(kat);
     }
