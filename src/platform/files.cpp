@@ -340,8 +340,12 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
     size_t gelesen = 0;
     out.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536);
     for (;;) {
-        if (gelesen == out.size()) out.resize(out.size() + 65536);
-        ssize_t r = ::read(fd, out.data() + gelesen, out.size() - gelesen);
+        // Once the string is full, a small read tells whether the file goes
+        // on: growing the string first would copy the whole file into an
+        // allocation of twice its size just to find its end.
+        char weiter[16384];
+        const bool voll = gelesen == out.size();
+        ssize_t r = voll ? ::read(fd, weiter, sizeof weiter) : ::read(fd, out.data() + gelesen, out.size() - gelesen);
         if (r < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -349,6 +353,7 @@ std::string ReadFile(const std::string& p, FileStatus* status, bool regularOnly)
             RaiseErrno(e);
         }
         if (r == 0) break;
+        if (voll) out.append(weiter, static_cast<size_t>(r));
         gelesen += static_cast<size_t>(r);
     }
     ::close(fd);
