@@ -6,7 +6,7 @@ void Kapitelverzeichnis::TeilmengeHinzufuegen(int32_t kapitelIndex, int32_t posi
                                               TeilmengeEintrag teilmenge) {
     PositionEintrag& position = at(static_cast<size_t>(kapitelIndex)).Positionen.at(static_cast<size_t>(positionIndex));
     if (!teilmenge.Laufnummer.empty()) laufnummern_.insert(teilmenge.Laufnummer);
-    position.Teilmengen.push_back(std::move(teilmenge));
+    position.Daten().Teilmengen.push_back(std::move(teilmenge));
 }
 
 bool Kapitelverzeichnis::LaufnummerVorhanden(const std::u16string& laufnummer) const {

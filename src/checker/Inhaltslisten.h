@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -134,6 +135,16 @@ struct TeilmengeEintrag {
     int32_t Bemerkungsposition = 0;          // G6 columns 123-128, 0 none
     int32_t Reihenfolge = 0;                 // G6 columns 136-137, 0 none
 };
+// What the G4, G5 and G6 records of a position add to it. Most positions of a
+// file have none of these records: the entry makes room for them only with the
+// first, so that the entry a file holds for every position stays small.
+struct Positionszusatz {
+    Reihenfolgeliste<GliederungszuordnungEintrag> Gliederungszuordnungen;
+    std::u16string Mengeneinheit;            // of the last accepted G5, right-trimmed
+    // Partial quantities are added through Kapitelverzeichnis::TeilmengeHinzufuegen,
+    // which also notes their running numbers.
+    Reihenfolgeliste<TeilmengeEintrag> Teilmengen;
+};
 // The small fields first: a file holds one of these for every position.
 struct PositionEintrag {
     int32_t Nummer = 0;                      // six digits
@@ -141,11 +152,40 @@ struct PositionEintrag {
     bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
     std::u16string Titel;                    // G2 columns 93-122, right-trimmed
     std::vector<VariableEintrag> Variablen;
-    Reihenfolgeliste<GliederungszuordnungEintrag> Gliederungszuordnungen;
-    std::u16string Mengeneinheit;            // of the last accepted G5, right-trimmed
-    // Partial quantities are added through Kapitelverzeichnis::TeilmengeHinzufuegen,
-    // which also notes their running numbers.
-    Reihenfolgeliste<TeilmengeEintrag> Teilmengen;
+
+    // The lists and the unit of the G4, G5 and G6 records; empty without any.
+    const Reihenfolgeliste<GliederungszuordnungEintrag>& Gliederungszuordnungen() const {
+        return daten_ ? daten_->Gliederungszuordnungen : Leer().Gliederungszuordnungen;
+    }
+    const std::u16string& Mengeneinheit() const { return daten_ ? daten_->Mengeneinheit : Leer().Mengeneinheit; }
+    const Reihenfolgeliste<TeilmengeEintrag>& Teilmengen() const {
+        return daten_ ? daten_->Teilmengen : Leer().Teilmengen;
+    }
+    bool HatDaten() const { return daten_ != nullptr; }
+    // To add to them: made on first use.
+    Positionszusatz& Daten() {
+        if (!daten_) daten_ = std::make_unique<Positionszusatz>();
+        return *daten_;
+    }
+
+    PositionEintrag() = default;
+    PositionEintrag(const PositionEintrag& o)
+        : Nummer(o.Nummer), HatPositionsdaten(o.HatPositionsdaten), PreisVorzeichen(o.PreisVorzeichen),
+          Titel(o.Titel), Variablen(o.Variablen),
+          daten_(o.daten_ ? std::make_unique<Positionszusatz>(*o.daten_) : nullptr) {}
+    PositionEintrag& operator=(const PositionEintrag& o) {
+        if (this != &o) *this = PositionEintrag(o);
+        return *this;
+    }
+    PositionEintrag(PositionEintrag&&) noexcept = default;
+    PositionEintrag& operator=(PositionEintrag&&) noexcept = default;
+
+private:
+    static const Positionszusatz& Leer() {
+        static const Positionszusatz leer;
+        return leer;
+    }
+    std::unique_ptr<Positionszusatz> daten_;
 };
 struct KapitelEintrag {
     int32_t Nummer = 0;                      // three digits

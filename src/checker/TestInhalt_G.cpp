@@ -76,7 +76,7 @@ void TesteKapitel(Laufzustand& lauf) {
 void TestePosition(Laufzustand& lauf) {
     const int32_t c = ZahlFeld(lauf, 2, 3, Pflicht);                // G2:2a
     const int32_t p = ZahlFeld(lauf, 8, 6, Pflicht);                // G2:3
-    const std::u16string titel = TextFeld(lauf, 93, 30, Optional);  // G2:23
+    std::u16string titel = TextFeld(lauf, 93, 30, Optional);  // G2:23
 
     const int32_t k = SucheKapitel(lauf, c);
     if (k < 0) { MeldeFehler(lauf, 4201); return; }
@@ -92,7 +92,7 @@ void TestePosition(Laufzustand& lauf) {
 
     PositionEintrag e;
     e.Nummer = p;
-    e.Titel = titel;
+    e.Titel = std::move(titel);
     lauf.Kapitelliste[static_cast<size_t>(k)].Positionen.push_back(std::move(e));
 }
 
@@ -174,11 +174,11 @@ void TesteGliederungszuordnung(Laufzustand& lauf) {
     PruefeStrukturcodes(lauf, codes, kGliederungszuordnung, angabe);
 
     PositionEintrag& pos = PositionAn(lauf, k, i);
-    if (q != 0 && pos.Gliederungszuordnungen.Suche(q) >= 0) MeldeFehler(lauf, 4471);
+    if (q != 0 && pos.Gliederungszuordnungen().Suche(q) >= 0) MeldeFehler(lauf, 4471);
 
     GliederungszuordnungEintrag e;
     e.Reihenfolge = q;
-    pos.Gliederungszuordnungen.push_back(e);
+    pos.Daten().Gliederungszuordnungen.push_back(e);
 }
 
 // ---- G5 ---------------------------------------------------------------------------------
@@ -205,7 +205,8 @@ void TestePositionsdaten(Laufzustand& lauf) {
 
     PositionEintrag& pos = PositionAn(lauf, k, i);
     pos.HatPositionsdaten = true;
-    pos.Mengeneinheit = einheit;
+    // An empty unit where none was given before leaves the entry as small as it was.
+    if (!einheit.empty() || pos.HatDaten()) pos.Daten().Mengeneinheit = einheit;
     pos.PreisVorzeichen = !vorzeichen.empty();
 }
 
@@ -265,7 +266,7 @@ void TesteTeilmenge(Laufzustand& lauf, bool mehrere) {
         else if (lauf.Kapitelliste.LaufnummerVorhanden(laufnummer))
             MeldeFehler(lauf, 4682);
     }
-    if (q != 0 && pos.Teilmengen.Suche(q) >= 0) MeldeFehler(lauf, 4683);
+    if (q != 0 && pos.Teilmengen().Suche(q) >= 0) MeldeFehler(lauf, 4683);
     if (lauf.Formatversion == 0 && !lauf.Kostenkontenliste.empty() &&
         !TeilmengeInKostenkonto(lauf, codes.OGL, codes.PSL, codes.KAG, codes.EKG, codes.Variantengruppe,
                                 codes.Variante))

@@ -49,7 +49,7 @@ void PruefeTitelpositionen(Laufzustand& lauf) {
                 if (t < o && o < u) {
                     if (p.Variablen.empty() && !IstReservePosition(t)) Melde(lauf, 4711, k.Nummer, t);
                     // Preliminary remarks are assigned on end nodes only.
-                    if (!p.Gliederungszuordnungen.empty()) Melde(lauf, 4731, k.Nummer, t);
+                    if (!p.Gliederungszuordnungen().empty()) Melde(lauf, 4731, k.Nummer, t);
                 }
             }
             o = t;
@@ -72,7 +72,7 @@ void PruefeBemerkungsverweise(Laufzustand& lauf) {
     for (size_t ki = 0; ki < lauf.Kapitelliste.size(); ++ki) {
         const KapitelEintrag& k = lauf.Kapitelliste[ki];
         for (const PositionEintrag& p : k.Positionen)
-            for (const TeilmengeEintrag& t : p.Teilmengen) {
+            for (const TeilmengeEintrag& t : p.Teilmengen()) {
                 if (t.Bemerkungsposition == 0) continue;
                 if (SuchePosition(lauf, static_cast<int32_t>(ki), t.Bemerkungsposition) < 0)
                     Melde(lauf, 4741, k.Nummer, p.Nummer);

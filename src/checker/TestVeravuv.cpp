@@ -83,9 +83,9 @@ private:
             for (size_t frueher = 0; frueher < k; ++frueher)
                 if (gruppen[frueher] == gruppen[k]) MeldeFehler(lauf_, 6305);
         }
-        if (!position.Gliederungszuordnungen.empty() && !katalog_.IstEndknoten(position.Nummer))
+        if (!position.Gliederungszuordnungen().empty() && !katalog_.IstEndknoten(position.Nummer))
             MeldeFehler(lauf_, 6401);
-        if (position.Nummer % 10 != 0 && !position.Mengeneinheit.empty()) flag6902_ = true;
+        if (position.Nummer % 10 != 0 && !position.Mengeneinheit().empty()) flag6902_ = true;
     }
 
     void TesteVeravuvVariable(const VariableEintrag& variable) {

@@ -77,9 +77,9 @@ TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
         const PositionEintrag& p = k.Positionen[2];
         EXPECT_EQ(p.Nummer, 111101);
         EXPECT_TRUE(p.HatPositionsdaten);
-        EXPECT_EQ(p.Mengeneinheit, u"m2");
+        EXPECT_EQ(p.Mengeneinheit(), u"m2");
         EXPECT_TRUE(p.PreisVorzeichen);
-        ASSERT_EQ(p.Teilmengen.size(), 2u);
+        ASSERT_EQ(p.Teilmengen().size(), 2u);
         const PositionEintrag& v = k.Positionen[3];
         ASSERT_EQ(v.Variablen.size(), 2u);
         EXPECT_EQ(v.Variablen[1].Textzeilen, (std::vector<std::u16string>{u"Tiefe m:", u"bis Fundamentsohle"}));
@@ -87,7 +87,7 @@ TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
         EXPECT_EQ(v.Variablen[1].Einfuegespalte, 0);
         EXPECT_EQ(v.Variablen[1].Einfuegezeile, 2);
         EXPECT_EQ(v.Variablen[1].Alternativcode, u"");
-        EXPECT_EQ(k.Positionen[4].Gliederungszuordnungen.size(), 2u);
+        EXPECT_EQ(k.Positionen[4].Gliederungszuordnungen().size(), 2u);
         EXPECT_EQ(lauf.Kapitelliste[1].Jahr, 2005);
         EXPECT_EQ(lauf.Kapitelliste[2].Nummer, 505);
     }
@@ -660,7 +660,7 @@ TEST_F(EinRecord, TeilmengenIndexFolgtDerListe) {
     g6.Zahl("G6:2a", 211).Zahl("G6:3", 111101).Feld("G6:13", "A").Feld("G6:20", "0000017").Zahl("G6:24d", 4);
     EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
     EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
-    EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Teilmengen.size(), 3u);
+    EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Teilmengen().size(), 3u);
     // A new run with an empty chapter list forgets them.
     lauf.Zuruecksetzen();
     lauf.Formatversion = 11;
