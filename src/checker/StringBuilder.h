@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orvalis {
 
@@ -24,7 +25,7 @@ public:
         next_ = 1;
     }
 
-    void Append(const S& str) {
+    void Append(std::basic_string_view<CharT> str) {
         const size_t n = str.size();
         if (n == 0) return;
         const size_t bedarf = static_cast<size_t>(next_) + n - 1;
@@ -35,6 +36,14 @@ public:
 
     // The text built so far.
     S GetString() const { return buffer_.substr(0, static_cast<size_t>(next_) - 1); }
+    // The same, taken out of the builder without a copy; the builder is empty
+    // afterwards.
+    S NimmString() {
+        buffer_.resize(static_cast<size_t>(next_) - 1);
+        S text = std::move(buffer_);
+        Clear();
+        return text;
+    }
 
     // Tests: the reserved buffer, blanks included.
     size_t Reserviert() const { return buffer_.size(); }

@@ -87,15 +87,15 @@ std::string EntpackeKapitel(std::string_view roh, int64_t grenze) {
         // themselves together, each phrase on its own.
         StringBuilder8 puffer;
         puffer.Capacity(static_cast<int32_t>(laenge));
-        puffer.Append(std::string(kKapitelDeklaration));
+        puffer.Append(kKapitelDeklaration);
         size_t lauf = 0;
         for (size_t i = 0; i <= rumpf.size(); ++i) {
             if (i < rumpf.size() && !IstPhrasencode(static_cast<unsigned char>(rumpf[i]))) continue;
-            if (i > lauf) puffer.Append(std::string(rumpf.substr(lauf, i - lauf)));
+            if (i > lauf) puffer.Append(rumpf.substr(lauf, i - lauf));
             if (i < rumpf.size()) puffer.Append(phrasen[static_cast<unsigned char>(rumpf[i])]);
             lauf = i + 1;
         }
-        return puffer.GetString();
+        return puffer.NimmString();
     } catch (...) {
         return {};
     }

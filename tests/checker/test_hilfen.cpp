@@ -208,6 +208,13 @@ TEST(Textpuffer, WaechstInGrossenSchritten) {
     StringBuilder8 s8;
     s8.Append("ok");
     EXPECT_EQ(s8.GetString(), "ok");
+    // Taken out, the text leaves the reserved blanks behind and the builder empty.
+    s8.Capacity(100);
+    s8.Append("ab");
+    s8.Append(std::string_view("cdef").substr(1, 2));
+    EXPECT_EQ(s8.NimmString(), "abde");
+    EXPECT_EQ(s8.GetString(), "");
+    EXPECT_EQ(s8.Reserviert(), 0u);
 }
 
 TEST(XML, ElementeBauenUndMaskieren) {
