@@ -36,6 +36,9 @@ public:
     }
     void KopiereNach(std::u16string& ziel) const;
     std::u16string Text() const;
+    // The record's bytes, for a list of a file in the DOS code page (each
+    // byte stands for the unit kZeichen gives); null for a list of units.
+    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(bytes_); }
 
 private:
     friend class Recordliste;

@@ -237,14 +237,6 @@ double ZahlAusSpalten(const std::u16string& record, int32_t start, int32_t laeng
     }
 }
 
-std::u16string Recordschluessel(const std::u16string& record) {
-    std::u16string schluessel;
-    if (!record.empty() && (record[0] == u'A' || record[0] == u'Z')) return record.substr(0, 1) + u':';
-    if (!record.empty()) schluessel.push_back(record[0]);
-    if (record.size() >= 42) schluessel.push_back(record[41]);
-    return schluessel;
-}
-
 bool ZerlegeFelddefinition(const std::u16string& zeile, Felddefinition& ergebnis) {
     const size_t t1 = zeile.find(u'\t');
     if (t1 == std::u16string::npos) return false;

@@ -26,7 +26,20 @@ double ZahlAusSpalten(const std::u16string& record, int32_t start, int32_t laeng
 // The record key of a record: its column 1 and its column 42 ("G2", "B0",
 // "C1"), or "A:" and "Z:" for the header and end records. A record that ends
 // before column 42 has a key of its column 1 alone (or none at all).
-std::u16string Recordschluessel(const std::u16string& record);
+// For any record that reads as UTF-16 units (a text, or a record where it
+// stands in the list).
+template <class R>
+std::u16string Recordschluessel(const R& record) {
+    std::u16string schluessel;
+    if (!record.empty() && (record[0] == u'A' || record[0] == u'Z')) {
+        schluessel.push_back(record[0]);
+        schluessel.push_back(u':');
+        return schluessel;
+    }
+    if (!record.empty()) schluessel.push_back(record[0]);
+    if (record.size() >= 42) schluessel.push_back(record[41]);
+    return schluessel;
+}
 
 // One row of the table.
 struct Felddefinition {

@@ -316,12 +316,14 @@ bool TechnischerTest(Laufzustand& lauf) {
         lauf.Zeilennummern.Setze(std::move(folge));
     }
 
+    // Each record is checked where it stands; AktuellerRecord is left
+    // holding the last one, as if each had been made the current record.
     Recordpruefung pruefung(lauf);
     for (int32_t k = 0; k < n; ++k) {
-        lauf.Zeilen.Kopiere(static_cast<size_t>(k), lauf.AktuellerRecord);
         lauf.AktuelleZeile = lauf.Zeilennummern[static_cast<size_t>(k)];
-        pruefung.PruefeRecord();
+        pruefung.PruefeRecord(lauf.Zeilen.Sicht(static_cast<size_t>(k)));
     }
+    if (n > 0) lauf.Zeilen.Kopiere(static_cast<size_t>(n) - 1, lauf.AktuellerRecord);
     if (pruefung.UndefinierterRecordtyp) {
         lauf.AktuelleZeile = -1;
         lauf.AktuellesKapitel = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checker/Laufzustand.h"
+#include "checker/Recordliste.h"
 #include "checker/SIA451Felder.h"
 #include "platform/codepage.h"
 
@@ -42,7 +43,10 @@ bool IstAnsiSonderzeichen(char16_t c) {
     }
 }
 
-int32_t Laenge(const std::u16string& s) { return static_cast<int32_t>(s.size()); }
+template <class R>
+int32_t Laenge(const R& s) {
+    return static_cast<int32_t>(s.size());
+}
 
 }  // namespace
 
@@ -57,10 +61,26 @@ void Recordpruefung::BildeZeichensatz(int32_t formatversion) {
             Zeichensatz.push_back(static_cast<char16_t>(plat::Cp1252ToUnicode(static_cast<unsigned char>(b))));
     erlaubt_ = std::make_unique<std::bitset<65536>>();
     for (char16_t c : Zeichensatz) erlaubt_->set(c);
+    for (int b = 0; b < 256; ++b) erlaubtesByte_[b] = erlaubt_->test(kZeichen[b]);
 }
 
-void Recordpruefung::PruefeRecord() {
-    const std::u16string& rec = lauf_.AktuellerRecord;
+bool Recordpruefung::Erlaubt(const Recordsicht& rec, size_t i) const {
+    const unsigned char* bytes = rec.Bytes();
+    return bytes ? erlaubtesByte_[bytes[i]] : erlaubt_->test(rec[i]);
+}
+
+void Recordpruefung::PruefeRecord() { Pruefe(lauf_.AktuellerRecord); }
+
+void Recordpruefung::PruefeRecord(const Recordsicht& record) { Pruefe(record); }
+
+void Recordpruefung::PruefeFeld(int32_t start, int32_t laenge) { PruefeFeldIn(lauf_.AktuellerRecord, start, laenge); }
+
+void Recordpruefung::PruefeFeldUtf8(int32_t start, int32_t laenge) {
+    PruefeFeldUtf8In(lauf_.AktuellerRecord, start, laenge);
+}
+
+template <class R>
+void Recordpruefung::Pruefe(const R& rec) {
     const int32_t n = Laenge(rec);
 
     if (n > 256) MeldeFehlerSpalte(lauf_, 2032, 257);
@@ -78,12 +98,12 @@ void Recordpruefung::PruefeRecord() {
         UndefinierterRecordtyp = true;
         return;
     }
-    for (const Felddefinition& f : felder) PruefeFeld(f.Start, f.Laenge);
-    PruefeFeld(257, 0);
+    for (const Felddefinition& f : felder) PruefeFeldIn(rec, f.Start, f.Laenge);
+    PruefeFeldIn(rec, 257, 0);
 }
 
-void Recordpruefung::PruefeFeld(int32_t start, int32_t laenge) {
-    const std::u16string& rec = lauf_.AktuellerRecord;
+template <class R>
+void Recordpruefung::PruefeFeldIn(const R& rec, int32_t start, int32_t laenge) {
     const int32_t n = Laenge(rec);
 
     if (start == 1) NaechsteSpalte = 1;
@@ -101,17 +121,17 @@ void Recordpruefung::PruefeFeld(int32_t start, int32_t laenge) {
     NaechsteSpalte = start + laenge;
 
     if (lauf_.Utf8Datei) {
-        PruefeFeldUtf8(start, laenge);
+        PruefeFeldUtf8In(rec, start, laenge);
         return;
     }
 
     const int32_t ende = std::min(start + laenge - 1, n);
     for (int32_t s = std::max(start, int32_t{1}); s <= ende; ++s)
-        if (!erlaubt_->test(rec[static_cast<size_t>(s) - 1])) MeldeFehlerSpalte(lauf_, 2031, s);
+        if (!Erlaubt(rec, static_cast<size_t>(s) - 1)) MeldeFehlerSpalte(lauf_, 2031, s);
 }
 
-void Recordpruefung::PruefeFeldUtf8(int32_t start, int32_t laenge) {
-    const std::u16string& rec = lauf_.AktuellerRecord;
+template <class R>
+void Recordpruefung::PruefeFeldUtf8In(const R& rec, int32_t start, int32_t laenge) {
     const int32_t ende = std::min(start + laenge - 1, Laenge(rec));
     const int32_t anfang = std::max(start, int32_t{1});
 

@@ -11,6 +11,7 @@
 namespace orvalis {
 
 class Recordlayout;
+class Recordsicht;
 struct Laufzustand;
 
 // The checks of one run, over AktuellerRecord; every error carries the line
@@ -23,6 +24,9 @@ public:
 
     // Checks AktuellerRecord (2031, 2032).
     void PruefeRecord();
+    // The same checks of a record where it stands in the list, without making
+    // it AktuellerRecord first.
+    void PruefeRecord(const Recordsicht& record);
     // Checks the columns from NaechsteSpalte up to the field, then the field's
     // characters; start 257 with length 0 checks the columns after the last field.
     void PruefeFeld(int32_t start, int32_t laenge);
@@ -39,11 +43,21 @@ public:
 
 private:
     void BildeZeichensatz(int32_t formatversion);
+    template <class R>
+    void Pruefe(const R& rec);
+    template <class R>
+    void PruefeFeldIn(const R& rec, int32_t start, int32_t laenge);
+    bool Erlaubt(const std::u16string& rec, size_t i) const { return erlaubt_->test(rec[i]); }
+    bool Erlaubt(const Recordsicht& rec, size_t i) const;
+    template <class R>
+    void PruefeFeldUtf8In(const R& rec, int32_t start, int32_t laenge);
 
     Laufzustand& lauf_;
     const Recordlayout& layout_;
     // Whether a character occurs in Zeichensatz, for every UTF-16 unit.
     std::unique_ptr<std::bitset<65536>> erlaubt_;
+    // The same for the unit that each byte of a record stands for.
+    bool erlaubtesByte_[256] = {};
 };
 
 }  // namespace orvalis
