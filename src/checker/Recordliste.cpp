@@ -211,6 +211,27 @@ void Recordliste::KonvertiereOemNachAnsi() {
                 throw std::logic_error("code page tables");
         return t;
     }();
+    if (bytemodus_ && std::memchr(bytes_.data(), 0, bytes_.size()) == nullptr) {
+        // No record ends early: the buffer holds the records and the line
+        // ends between them (ASCII, which stays), so it is converted as one,
+        // eight bytes at a time where they are all ASCII.
+        char* p = bytes_.data();
+        char* const ende = p + bytes_.size();
+        while (p < ende) {
+            if (ende - p >= 8) {
+                uint64_t acht;
+                std::memcpy(&acht, p, 8);
+                if ((acht & 0x8080808080808080ULL) == 0) {
+                    p += 8;
+                    continue;
+                }
+            }
+            const unsigned char b = static_cast<unsigned char>(*p);
+            if (b >= 0x80) *p = static_cast<char>(bytetabelle[b]);
+            ++p;
+        }
+        return;
+    }
     std::vector<char16_t> tabelle;
     if (!bytemodus_) {
         tabelle.resize(65536);

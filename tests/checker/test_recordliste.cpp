@@ -67,6 +67,27 @@ TEST(Recordliste, UmwandlungAusDerDosCodepageUndSchnittBeimNul) {
         EXPECT_EQ(kZeichen[b], plat::Cp1252ToUnicode(static_cast<unsigned char>(b))) << b;
 }
 
+TEST(Recordliste, UmwandlungOhneNulInEinemZug) {
+    // Without a NUL anywhere the buffer is converted as a whole: every byte
+    // but the line ends, alone and within long ASCII runs on either side of
+    // it, and records between every kind of line end.
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> records;
+    std::vector<std::string> soll;
+    const char* const enden[] = {"\r\n", "\r", "\n"};
+    for (int b = 1; b < 256; ++b) {
+        if (b == '\r' || b == '\n') continue;
+        const std::string r = std::string(static_cast<size_t>(b % 17), 'x') + std::string(1, static_cast<char>(b)) +
+                              std::string(static_cast<size_t>(b % 11), 'y') + "\x84\x94\x81" + std::string(9, 'z');
+        records.emplace_back(bytes.size(), r.size());
+        soll.push_back(r);
+        bytes += r + enden[b % 3];
+    }
+    Recordliste l = AusBytes(bytes, records);
+    l.KonvertiereOemNachAnsi();
+    for (size_t k = 0; k < soll.size(); ++k) EXPECT_EQ(l[k], OemNachAnsi(ZeileAusBytes(soll[k]))) << k;
+}
+
 TEST(Recordliste, AnhaengenLangeRecordsUndUtf16) {
     Recordliste l;
     l.push_back(u"A kurz");
