@@ -1,6 +1,7 @@
 #include "checker/TestTechnisch_Record.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "checker/Laufzustand.h"
 #include "checker/Recordliste.h"
@@ -43,6 +44,16 @@ bool IstAnsiSonderzeichen(char16_t c) {
     }
 }
 
+// A record of a file in the DOS code page where it stands: its bytes, each
+// read as the unit it stands for.
+struct Bytesicht {
+    const unsigned char* p;
+    size_t n;
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    char16_t operator[](size_t i) const { return kZeichen[p[i]]; }
+};
+
 template <class R>
 int32_t Laenge(const R& s) {
     return static_cast<int32_t>(s.size());
@@ -64,14 +75,22 @@ void Recordpruefung::BildeZeichensatz(int32_t formatversion) {
     for (int b = 0; b < 256; ++b) erlaubtesByte_[b] = erlaubt_->test(kZeichen[b]);
 }
 
-bool Recordpruefung::Erlaubt(const Recordsicht& rec, size_t i) const {
-    const unsigned char* bytes = rec.Bytes();
-    return bytes ? erlaubtesByte_[bytes[i]] : erlaubt_->test(rec[i]);
+template <class R>
+bool Recordpruefung::Erlaubt(const R& rec, size_t i) const {
+    if constexpr (std::is_same_v<R, Bytesicht>)
+        return erlaubtesByte_[rec.p[i]];
+    else
+        return erlaubt_->test(rec[i]);
 }
 
 void Recordpruefung::PruefeRecord() { Pruefe(lauf_.AktuellerRecord); }
 
-void Recordpruefung::PruefeRecord(const Recordsicht& record) { Pruefe(record); }
+void Recordpruefung::PruefeRecord(const Recordsicht& record) {
+    if (const unsigned char* bytes = record.Bytes())
+        Pruefe(Bytesicht{bytes, record.size()});
+    else
+        Pruefe(record);
+}
 
 void Recordpruefung::PruefeFeld(int32_t start, int32_t laenge) { PruefeFeldIn(lauf_.AktuellerRecord, start, laenge); }
 

@@ -47,8 +47,8 @@ private:
     void Pruefe(const R& rec);
     template <class R>
     void PruefeFeldIn(const R& rec, int32_t start, int32_t laenge);
-    bool Erlaubt(const std::u16string& rec, size_t i) const { return erlaubt_->test(rec[i]); }
-    bool Erlaubt(const Recordsicht& rec, size_t i) const;
+    template <class R>
+    bool Erlaubt(const R& rec, size_t i) const;
     template <class R>
     void PruefeFeldUtf8In(const R& rec, int32_t start, int32_t laenge);
 
