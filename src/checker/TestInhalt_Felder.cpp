@@ -8,11 +8,19 @@ namespace orvalis {
 namespace {
 
 // Empty or only blanks.
-bool IstLeer(const std::u16string& s) { return plat::RTrimView<char16_t>(s).empty(); }
+bool IstLeer(std::u16string_view s) { return plat::RTrimView<char16_t>(s).empty(); }
 
 std::u16string Feld(const Laufzustand& lauf, int32_t start, int32_t laenge) {
     if (start < 1 || laenge < 0) return {};
     return FeldInhalt(lauf.AktuellerRecord, start, laenge);
+}
+
+// The same field as it stands in the record, for the readers that need no
+// copy of it.
+std::u16string_view FeldSicht(const Laufzustand& lauf, int32_t start, int32_t laenge) {
+    const std::u16string& text = lauf.AktuellerRecord;
+    if (start < 1 || laenge <= 0 || static_cast<size_t>(start) > text.size()) return {};
+    return std::u16string_view(text).substr(static_cast<size_t>(start) - 1, static_cast<size_t>(laenge));
 }
 
 void MeldeLeer(Laufzustand& lauf, int32_t anforderung, int32_t start) {
@@ -29,7 +37,7 @@ std::u16string Aufgefuellt(std::u16string s, int32_t laenge) {
     return s;
 }
 
-bool NurZiffern(const std::u16string& s) {
+bool NurZiffern(std::u16string_view s) {
     for (char16_t c : s)
         if (c < u'0' || c > u'9') return false;
     return true;
@@ -37,7 +45,7 @@ bool NurZiffern(const std::u16string& s) {
 
 // The digits as a number; the fields read this way are short (at most 13
 // digits), so the value is exact.
-int64_t Ziffernwert(const std::u16string& s) {
+int64_t Ziffernwert(std::u16string_view s) {
     int64_t n = 0;
     for (char16_t c : s) {
         if (n > (INT64_MAX - 9) / 10) break;
@@ -83,16 +91,16 @@ Datum DatumAus(int32_t jahr, int32_t monat, int32_t tag) {
     return DatumAusTagen(TageAusDatum(j, m0 + 1, 1) + (static_cast<int64_t>(tag) - 1));
 }
 
-bool FeldLeer(const Laufzustand& lauf, int32_t start, int32_t laenge) { return IstLeer(Feld(lauf, start, laenge)); }
+bool FeldLeer(const Laufzustand& lauf, int32_t start, int32_t laenge) { return IstLeer(FeldSicht(lauf, start, laenge)); }
 
 std::u16string TextFeld(Laufzustand& lauf, int32_t start, int32_t laenge, int32_t anforderung) {
-    std::u16string wert = plat::RTrim(Feld(lauf, start, laenge));
+    std::u16string wert = plat::RTrim(FeldSicht(lauf, start, laenge));
     if (wert.empty()) MeldeLeer(lauf, anforderung, start);
     return wert;
 }
 
 std::u16string CodeFeld(Laufzustand& lauf, int32_t start, int32_t laenge, int32_t codeart, int32_t anforderung) {
-    std::u16string code = plat::RTrim(Feld(lauf, start, laenge));
+    std::u16string code = plat::RTrim(FeldSicht(lauf, start, laenge));
     if (code.empty()) {
         MeldeLeer(lauf, anforderung, start);
         return code;
@@ -109,13 +117,14 @@ std::u16string CodeFeld(Laufzustand& lauf, int32_t start, int32_t laenge, int32_
 }
 
 int32_t ZahlFeld(Laufzustand& lauf, int32_t start, int32_t laenge, int32_t anforderung) {
-    std::u16string feld = Feld(lauf, start, laenge);
+    const std::u16string_view feld = FeldSicht(lauf, start, laenge);
     if (IstLeer(feld)) {
         MeldeLeer(lauf, anforderung, start);
         return 0;
     }
-    feld = Aufgefuellt(std::move(feld), laenge);
-    if (!NurZiffern(feld)) {
+    // A field that the record ends inside reads as filled up with blanks,
+    // which are no digits.
+    if (feld.size() < static_cast<size_t>(laenge) || !NurZiffern(feld)) {
         MeldeFehlerSpalte(lauf, 3001, start);
         return 0;
     }
