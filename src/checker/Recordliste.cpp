@@ -1,6 +1,9 @@
 #include "checker/Recordliste.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 #include "checker/OS_API.h"
@@ -56,7 +59,24 @@ const char16_t kZeichen[256] = {
 void Recordsicht::KopiereNach(std::u16string& ziel) const {
     ziel.resize(laenge_);
     if (bytes_) {
-        for (size_t k = 0; k < laenge_; ++k) ziel[k] = kZeichen[static_cast<unsigned char>(bytes_[k])];
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes_);
+        char16_t* z = ziel.data();
+        size_t k = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: where all are ASCII, each stands for
+        // itself and is widened as it is.
+        const __m128i null = _mm_setzero_si128();
+        for (; k + 16 <= laenge_; k += 16) {
+            const __m128i sechzehn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            if (_mm_movemask_epi8(sechzehn) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k), _mm_unpacklo_epi8(sechzehn, null));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k + 8), _mm_unpackhi_epi8(sechzehn, null));
+            } else {
+                for (size_t j = k; j < k + 16; ++j) z[j] = kZeichen[b[j]];
+            }
+        }
+#endif
+        for (; k < laenge_; ++k) z[k] = kZeichen[b[k]];
     } else {
         ziel.assign(text_, laenge_);
     }
