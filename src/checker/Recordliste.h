@@ -47,6 +47,17 @@ private:
     size_t laenge_ = 0;
 };
 
+// A record of a list of bytes where it stands (Recordsicht::Bytes), each byte
+// read as the unit it stands for: for loops that look at many units of a
+// record.
+struct Bytesicht {
+    const unsigned char* p;
+    size_t n;
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    char16_t operator[](size_t i) const { return kZeichen[p[i]]; }
+};
+
 class Recordliste {
 public:
     size_t size() const { return laengen_.size(); }

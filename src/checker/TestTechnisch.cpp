@@ -57,10 +57,11 @@ template <class Record>
 void SchreibeSchluessel(const Record& rec, char16_t* out) {
     const size_t n = rec.size();
     for (const Stueck& st : kStuecke) {
-        for (int32_t k = 0; k < st.breite; ++k) {
-            const size_t spalte = static_cast<size_t>(st.start + k);
-            *out++ = spalte <= n ? rec[spalte - 1] : u' ';
-        }
+        // The columns the record has, then blanks.
+        const size_t von = static_cast<size_t>(st.start) - 1, ende = von + static_cast<size_t>(st.breite);
+        size_t k = von;
+        for (const size_t bis = std::min(n, ende); k < bis; ++k) *out++ = rec[k];
+        for (; k < ende; ++k) *out++ = u' ';
     }
 }
 
@@ -82,6 +83,8 @@ public:
             puffer[0] = u'U';
             const std::string ziffern = std::to_string(zeile);
             std::copy(ziffern.begin(), ziffern.end(), puffer + kSchluessellaenge - ziffern.size());
+        } else if (const unsigned char* bytes = rec.Bytes()) {
+            SchreibeSchluessel(Bytesicht{bytes, rec.size()}, puffer);
         } else {
             SchreibeSchluessel(rec, puffer);
         }

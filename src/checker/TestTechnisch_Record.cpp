@@ -44,16 +44,6 @@ bool IstAnsiSonderzeichen(char16_t c) {
     }
 }
 
-// A record of a file in the DOS code page where it stands: its bytes, each
-// read as the unit it stands for.
-struct Bytesicht {
-    const unsigned char* p;
-    size_t n;
-    size_t size() const { return n; }
-    bool empty() const { return n == 0; }
-    char16_t operator[](size_t i) const { return kZeichen[p[i]]; }
-};
-
 template <class R>
 int32_t Laenge(const R& s) {
     return static_cast<int32_t>(s.size());
