@@ -158,7 +158,23 @@ void Recordliste::NimmBytes(std::string bytes, size_t records) {
     marken_.reserve(records / kMarke + 1);
 }
 
-void Recordliste::NimmByterecord(size_t anfang, size_t laenge) { Neu(anfang, laenge); }
+void Recordliste::NimmByterecord(size_t anfang, size_t laenge) {
+    if (laengen_.size() == laengen_.capacity()) PlatzFuerRest(anfang);
+    Neu(anfang, laenge);
+}
+
+void Recordliste::PlatzFuerRest(size_t anfang) {
+    // At most one record more than there are line ends from here on.
+    size_t rest = 1;
+    const char* const ende = bytes_.data() + bytes_.size();
+    for (char c : {'\n', '\r'})
+        for (const char* p = bytes_.data() + std::min(anfang, bytes_.size());; ++p, ++rest) {
+            p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(ende - p)));
+            if (!p) break;
+        }
+    laengen_.reserve(laengen_.size() + rest);
+    marken_.reserve((laengen_.size() + rest) / kMarke + 1);
+}
 
 void Recordliste::NimmText(size_t records) {
     clear();

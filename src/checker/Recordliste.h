@@ -79,7 +79,9 @@ public:
 
     // The reader: the bytes of the file become the buffer, then each record
     // is given by its start and length in it, in file order, each one
-    // separated from the one before by CR LF, CR or LF.
+    // separated from the one before by CR LF, CR or LF. The list makes room
+    // for the records expected; should more come, it counts the line ends
+    // left and makes room for them all at once.
     void NimmBytes(std::string bytes, size_t records);
     void NimmByterecord(size_t anfang, size_t laenge);
     std::string_view Bytepuffer() const { return bytes_; }
@@ -99,6 +101,7 @@ private:
     size_t Laenge(size_t i) const;  // as stored, before any cut at a NUL
     size_t Trenner(size_t pos) const;
     void Neu(size_t anfang, size_t laenge);
+    void PlatzFuerRest(size_t anfang);
     void WirdText();
 
     // Where the record last looked at starts: records are mostly looked at

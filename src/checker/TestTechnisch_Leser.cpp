@@ -103,8 +103,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
 
     // Every line is cut into records at its lone LFs, as if the lines were
     // joined by LF and the whole text split at every LF (TeileInRecords).
-    // There is at most one record more than line ends: counted first, the
-    // list is made once.
+    // There is at most one record more than line ends.
     auto zaehle = [&](char c) {
         size_t anzahl = 0;
         const char* ende = bytes.data() + bytes.size();
@@ -113,7 +112,6 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
             if (!p) return anzahl;
         }
     };
-    const size_t records = 1 + zaehle('\n') + zaehle('\r');
     // The progress bar moves at the start of a line of the file.
     auto fortschritt = [&](size_t anfang, bool neueZeile) {
         if (!neueZeile) return;
@@ -128,7 +126,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         // The records decoded one by one: an LF byte is never part of a
         // UTF-8 sequence, so this gives the records of the decoded lines.
         // The mark is no part of the first record.
-        lauf.Zeilen.NimmText(records);
+        lauf.Zeilen.NimmText(1 + zaehle('\n') + zaehle('\r'));
         bool ersterRecord = true;
         TeileInRecords(bytes, [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
@@ -138,8 +136,12 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
             lauf.Zeilen.push_back(stueck.empty() ? std::u16string() : plat::Utf8ToUtf16(stueck));
         });
     } else {
-        // The records are the file's own bytes, where they stand.
-        lauf.Zeilen.NimmBytes(std::move(bytes), records);
+        // The records are the file's own bytes, where they stand. Records
+        // of exchange files run to a hundred bytes and more: room for a record
+        // every 64 bytes saves a pass over the file to count them, and a file
+        // of shorter records has the rest counted when the room runs out.
+        const size_t erwartet = bytes.size() / 64 + 16;
+        lauf.Zeilen.NimmBytes(std::move(bytes), erwartet);
         TeileInRecords(lauf.Zeilen.Bytepuffer(), [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
             lauf.Zeilen.NimmByterecord(anfang, laenge);

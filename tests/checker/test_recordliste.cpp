@@ -67,6 +67,23 @@ TEST(Recordliste, UmwandlungAusDerDosCodepageUndSchnittBeimNul) {
         EXPECT_EQ(kZeichen[b], plat::Cp1252ToUnicode(static_cast<unsigned char>(b))) << b;
 }
 
+TEST(Recordliste, MehrRecordsAlsErwartet) {
+    // Room for two records, then a hundred and one more: the list counts the
+    // line ends left when its room runs out and keeps every record.
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> records;
+    for (int k = 0; k < 103; ++k) {
+        const std::string r = "R" + std::to_string(k);
+        records.emplace_back(bytes.size(), r.size());
+        bytes += r + (k % 2 ? "\n" : "\r\n");
+    }
+    Recordliste l;
+    l.NimmBytes(bytes, 2);
+    for (const auto& r : records) l.NimmByterecord(r.first, r.second);
+    ASSERT_EQ(l.size(), records.size());
+    for (size_t k = 0; k < records.size(); ++k) EXPECT_EQ(l[k], u"R" + plat::Utf8ToUtf16(std::to_string(k))) << k;
+}
+
 TEST(Recordliste, UmwandlungOhneNulInEinemZug) {
     // Without a NUL anywhere the buffer is converted as a whole: every byte
     // but the line ends, alone and within long ASCII runs on either side of
