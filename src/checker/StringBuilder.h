@@ -30,7 +30,8 @@ public:
         if (n == 0) return;
         const size_t bedarf = static_cast<size_t>(next_) + n - 1;
         if (buffer_.size() < bedarf) buffer_.append(n > 10000 ? n : size_t(10000), CharT(' '));
-        buffer_.replace(static_cast<size_t>(next_) - 1, n, str);
+        // Over the blanks: the buffer has the room.
+        std::char_traits<CharT>::copy(&buffer_[static_cast<size_t>(next_) - 1], str.data(), n);
         next_ += static_cast<int64_t>(n);
     }
 
