@@ -17,6 +17,7 @@
 
 #include "checker/Codeliste.h"
 #include "checker/IndizierteListe.h"
+#include "checker/Kurztext.h"
 
 namespace orvalis {
 
@@ -148,9 +149,9 @@ struct Positionszusatz {
 // The small fields first: a file holds one of these for every position.
 struct PositionEintrag {
     int32_t Nummer = 0;                      // six digits
+    Kurztext<30> Titel;                      // G2 columns 93-122, right-trimmed
     bool HatPositionsdaten = false;          // a G5 record was accepted
     bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
-    std::u16string Titel;                    // G2 columns 93-122, right-trimmed
     std::vector<VariableEintrag> Variablen;
 
     // The lists and the unit of the G4, G5 and G6 records; empty without any.
@@ -170,8 +171,8 @@ struct PositionEintrag {
 
     PositionEintrag() = default;
     PositionEintrag(const PositionEintrag& o)
-        : Nummer(o.Nummer), HatPositionsdaten(o.HatPositionsdaten), PreisVorzeichen(o.PreisVorzeichen),
-          Titel(o.Titel), Variablen(o.Variablen),
+        : Nummer(o.Nummer), Titel(o.Titel), HatPositionsdaten(o.HatPositionsdaten),
+          PreisVorzeichen(o.PreisVorzeichen), Variablen(o.Variablen),
           daten_(o.daten_ ? std::make_unique<Positionszusatz>(*o.daten_) : nullptr) {}
     PositionEintrag& operator=(const PositionEintrag& o) {
         if (this != &o) *this = PositionEintrag(o);

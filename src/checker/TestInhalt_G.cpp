@@ -76,7 +76,7 @@ void TesteKapitel(Laufzustand& lauf) {
 void TestePosition(Laufzustand& lauf) {
     const int32_t c = ZahlFeld(lauf, 2, 3, Pflicht);                // G2:2a
     const int32_t p = ZahlFeld(lauf, 8, 6, Pflicht);                // G2:3
-    std::u16string titel = TextFeld(lauf, 93, 30, Optional);  // G2:23
+    const std::u16string titel = TextFeld(lauf, 93, 30, Optional);  // G2:23
 
     const int32_t k = SucheKapitel(lauf, c);
     if (k < 0) { MeldeFehler(lauf, 4201); return; }
@@ -92,7 +92,7 @@ void TestePosition(Laufzustand& lauf) {
 
     PositionEintrag e;
     e.Nummer = p;
-    e.Titel = std::move(titel);
+    e.Titel = titel;
     lauf.Kapitelliste[static_cast<size_t>(k)].Positionen.push_back(std::move(e));
 }
 
