@@ -111,8 +111,9 @@ void Recordpruefung::Pruefe(const R& rec) {
     PruefeFeldIn(rec, 257, 0);
 }
 
+// Inlined into the walk over a record's fields, which calls it for every field.
 template <class R>
-void Recordpruefung::PruefeFeldIn(const R& rec, int32_t start, int32_t laenge) {
+[[gnu::always_inline]] inline void Recordpruefung::PruefeFeldIn(const R& rec, int32_t start, int32_t laenge) {
     const int32_t n = Laenge(rec);
 
     if (start == 1) NaechsteSpalte = 1;
