@@ -102,7 +102,13 @@ void Recordpruefung::Pruefe(const R& rec) {
         return;
     }
 
-    const std::vector<Felddefinition>& felder = layout_.FelderVon(Recordschluessel(rec));
+    // The records come sorted: most have the key of the one before.
+    std::u16string schluessel = Recordschluessel(rec);
+    if (!letzteFelder_ || schluessel != letzterSchluessel_) {
+        letzteFelder_ = &layout_.FelderVon(schluessel);
+        letzterSchluessel_ = std::move(schluessel);
+    }
+    const std::vector<Felddefinition>& felder = *letzteFelder_;
     if (felder.empty()) {
         UndefinierterRecordtyp = true;
         return;

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvalis {
 
 class Recordlayout;
 class Recordsicht;
+struct Felddefinition;
 struct Laufzustand;
 
 // The checks of one run, over AktuellerRecord; every error carries the line
@@ -58,6 +60,9 @@ private:
     std::unique_ptr<std::bitset<65536>> erlaubt_;
     // The same for the unit that each byte of a record stands for.
     bool erlaubtesByte_[256] = {};
+    // The rows of the record key last looked up.
+    std::u16string letzterSchluessel_;
+    const std::vector<Felddefinition>* letzteFelder_ = nullptr;
 };
 
 }  // namespace orvalis
