@@ -1,5 +1,6 @@
 #include "checker/VZKKapitel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -92,6 +93,10 @@ bool LeseKapitelbaum(Sicht dokument, VeravuvKopf& kopf, std::vector<VeravuvHaupt
                 if (!va.Nachsichtig("E", v.E)) return false;
             }
         }
+        h.Aufsteigend = std::adjacent_find(h.Unterpositionen.begin(), h.Unterpositionen.end(),
+                                           [](const VeravuvUnterposition& a, const VeravuvUnterposition& b) {
+                                               return !(a.N < b.N);
+                                           }) == h.Unterpositionen.end();
     }
     return true;
 }

@@ -31,6 +31,10 @@ struct VeravuvHauptposition {
     int16_t N = 0;         // the first three digits of a position number
     uint8_t X = 0;         // 1: the search title may be changed
     std::vector<VeravuvUnterposition> Unterpositionen;
+    // Set by the parse when the sub-positions' N are strictly ascending, as
+    // a catalogue lists them: a search may then halve the list and still find
+    // the first with a number, the only one.
+    bool Aufsteigend = false;
 };
 
 struct VeravuvKopf {

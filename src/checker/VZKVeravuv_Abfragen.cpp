@@ -5,6 +5,8 @@
 // walking the list in its order, never by a binary search.
 #include "checker/VZKVeravuv.h"
 
+#include <algorithm>
+
 namespace orvalis {
 namespace {
 
@@ -44,6 +46,13 @@ bool Veravuvkatalog::SucheVeravuvUnterposition(int32_t nummer) {
     GewaehlteUnterposition = GewaehlteVariable = -1;
     const VeravuvHauptposition* h = Hauptposition();
     if (!h) return false;
+    if (h->Aufsteigend) {
+        const auto it = std::lower_bound(h->Unterpositionen.begin(), h->Unterpositionen.end(), nummer,
+                                         [](const VeravuvUnterposition& u, int32_t n) { return u.N < n; });
+        if (it == h->Unterpositionen.end() || it->N != nummer) return false;
+        GewaehlteUnterposition = static_cast<int32_t>(it - h->Unterpositionen.begin());
+        return true;
+    }
     for (size_t i = 0; i < h->Unterpositionen.size(); ++i) {
         if (h->Unterpositionen[i].N == nummer) {
             GewaehlteUnterposition = static_cast<int32_t>(i);

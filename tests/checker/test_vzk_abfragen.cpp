@@ -101,6 +101,30 @@ TEST(Abfragen, DoppelteHauptpositionNurDieErste) {
     EXPECT_EQ(kat.GewaehlteHauptposition, 0);
 }
 
+TEST(Abfragen, UnterpositionDieErsteMitDerNummer) {
+    // In order, twice the same number, and out of order: the search selects
+    // the first sub-position with the number, as a walk from the start does.
+    struct Fall {
+        std::vector<vzk::Unterposition> U;
+        int32_t nummer;
+        int32_t gewaehlt;  // -1 none
+    };
+    const Fall faelle[] = {
+        {{U(100), U(110), U(120)}, 120, 2},
+        {{U(100), U(110), U(120)}, 115, -1},
+        {{U(100), U(110), U(120)}, 100, 0},
+        {{U(100), U(110, 0, 1), U(110, 0, 0)}, 110, 1},
+        {{U(120), U(110), U(100)}, 100, 2},
+        {{U(120), U(110), U(100)}, 130, -1},
+    };
+    for (const Fall& f : faelle) {
+        Veravuvkatalog kat = Katalog({{241, 0, f.U}});
+        ASSERT_TRUE(kat.SucheVeravuvHauptposition(241));
+        EXPECT_EQ(kat.SucheVeravuvUnterposition(f.nummer), f.gewaehlt >= 0) << f.nummer;
+        EXPECT_EQ(kat.GewaehlteUnterposition, f.gewaehlt) << f.nummer;
+    }
+}
+
 TEST(Abfragen, Endknoten) {
     struct Fall {
         std::vector<vzk::Unterposition> unter;
