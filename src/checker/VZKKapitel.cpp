@@ -102,15 +102,17 @@ bool LeseKapitelbaum(Sicht dokument, VeravuvKopf& kopf, std::vector<VeravuvHaupt
 }
 
 // A value of up to nine digits and nothing else, the usual case, read at
-// once: the general readings give the same number for it.
-bool NurZiffern(Sicht wert, int64_t& zahl) {
+// once: the general readings give the same number for it. True when the value
+// is one; ok then tells whether it lies in the range (and zahl is set).
+bool NurZiffern(Sicht wert, int64_t minimum, int64_t maximum, int64_t& zahl, bool& ok) {
     if (wert.empty() || wert.size() > 9) return false;
     int64_t n = 0;
     for (char c : wert) {
         if (c < '0' || c > '9') return false;
         n = n * 10 + (c - '0');
     }
-    zahl = n;
+    ok = n >= minimum && n <= maximum;
+    if (ok) zahl = n;
     return true;
 }
 
@@ -125,24 +127,16 @@ std::string AlsUtf8(Sicht wert) {
 }  // namespace
 
 bool LeseStreng(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
-    int64_t n = 0;
-    if (NurZiffern(wert, n)) {
-        if (n < minimum || n > maximum) return false;
-        zahl = n;
-        return true;
-    }
+    bool ok = false;
+    if (NurZiffern(wert, minimum, maximum, zahl, ok)) return ok;
     const std::string text = AlsUtf8(wert);
     if (!plat::IsNumeric(text)) return false;
     return ImBereich(plat::TextToDouble(text), minimum, maximum, zahl);
 }
 
 bool LeseNachsichtig(std::string_view wert, int64_t minimum, int64_t maximum, int64_t& zahl) {
-    int64_t n = 0;
-    if (NurZiffern(wert, n)) {
-        if (n < minimum || n > maximum) return false;
-        zahl = n;
-        return true;
-    }
+    bool ok = false;
+    if (NurZiffern(wert, minimum, maximum, zahl, ok)) return ok;
     return ImBereich(plat::Val(AlsUtf8(wert)), minimum, maximum, zahl);
 }
 
