@@ -11,6 +11,8 @@ template <class Ch>
 int32_t InStr(int32_t start, std::basic_string_view<Ch> s, Ch c) {
     if (start < 1) start = 1;
     if (static_cast<size_t>(start) > s.size() + 1) return 0;
+    // In a chapter the next "<" mostly stands right there.
+    if (static_cast<size_t>(start) <= s.size() && s[static_cast<size_t>(start) - 1] == c) return start;
     const size_t p = s.find(c, static_cast<size_t>(start) - 1);
     return p == std::basic_string_view<Ch>::npos ? 0 : static_cast<int32_t>(p) + 1;
 }
@@ -70,7 +72,9 @@ typename mpXMLSuche<Ch>::Sicht mpXMLSuche<Ch>::getAttribut(Sicht Name, Sicht x) 
         if (p == Sicht::npos) return {};
         if (p + Name.size() < bereich.size() && bereich[p + Name.size()] == Ch('=')) break;
     }
-    const size_t q1 = x.find(Ch('"'), p + Name.size() + 1);
+    // The opening quote mostly follows the "=" at once.
+    const size_t nachGleich = p + Name.size() + 1;
+    const size_t q1 = nachGleich < x.size() && x[nachGleich] == Ch('"') ? nachGleich : x.find(Ch('"'), nachGleich);
     if (q1 == Sicht::npos) return {};
     const size_t q2 = x.find(Ch('"'), q1 + 1);
     if (q2 == Sicht::npos) return {};
