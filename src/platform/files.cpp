@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include "platform/codepage.h"
+#include "platform/db_companions.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 
@@ -197,6 +198,9 @@ public:
         }
         if (!ok) RaiseErrno(err);
         committed_ = true;
+        // A log or journal left beside the file that stood here (a program
+        // killed while it wrote to it) belongs to that file, not to this one.
+        DropDatabaseCompanions(target_);
     }
 
 private:
@@ -603,6 +607,7 @@ void FileSystem::Kill(std::string_view path) const {
         if (!StatPath(t, st) || !S_ISREG(st.st_mode)) Raise(errFileNotFound);
         if (OwnerWriteClear(st)) Raise(errPermission);
         if (::unlink(t.c_str()) != 0) RaiseErrno(errno);
+        DropDatabaseCompanions(t);
     }
 }
 
@@ -644,6 +649,7 @@ void FileSystem::Rename(std::string_view from, std::string_view to) const {
         if (errno == EXDEV) Raise(74);  // "Can't rename with different drive"
         RaiseErrno(errno, true);
     }
+    MoveDatabaseCompanions(src, dst);
 }
 
 std::string FileSystem::ReadAll(std::string_view path) const { return ReadFile(Resolve(path), nullptr, false); }
@@ -737,6 +743,7 @@ bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) co
     if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (!StatusOf(st).SameFile(created)) return false;
     if (::unlink(p.c_str()) != 0) RaiseErrno(errno);
+    DropDatabaseCompanions(p);
     return true;
 }
 
