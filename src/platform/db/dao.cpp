@@ -604,7 +604,7 @@ void DatabaseImpl::Close() {
     for (auto& w : recordsets)
         if (auto r = w.lock()) r->MarkClosed();
     recordsets.clear();
-    tables.clear();
+    ForgetSchema();
     if (conn && !readOnly && LastUserInProcess(*this)) {
         // Checkpoints the log and goes back to the journal of rest; another
         // program that still has the file open keeps the log, and its own
@@ -770,7 +770,7 @@ int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) FailSqlite(d.conn, rc, src, d.name);
-    if (IsDdl(translated)) d.tables.clear();
+    if (IsDdl(translated)) d.ForgetSchema();
     return static_cast<int32_t>(sqlite3_changes(d.conn));
 }
 

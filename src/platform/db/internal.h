@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/db/stmtcache.h"
 
 namespace db::detail {
 
@@ -102,6 +103,12 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::string version = "4.0";
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
     std::map<std::string, TableInfo> tables;
+    StmtCache stmts;   // finalized before the connection closes
+    // The schema changed: what was learnt of it goes.
+    void ForgetSchema() {
+        tables.clear();
+        stmts.Clear();
+    }
 };
 
 struct Access {

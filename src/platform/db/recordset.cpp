@@ -5,6 +5,7 @@
 // that table (values bound, never spliced into the SQL text).
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/dataonly.h"
 #include "platform/db/internal.h"
@@ -83,7 +84,7 @@ void RecordsetImpl::LoadKeys() {
     std::string q = "SELECT rowid FROM " + sql::QuoteName(table) + " ORDER BY ";
     for (const auto& c : indexCols) q += sql::QuoteName(c) + ", ";
     q += "rowid";
-    Stmt s(db->conn, q);
+    CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     keys.clear();
     keyPos.clear();
@@ -114,36 +115,33 @@ void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Vari
     }
     const TableInfo* base = shape.singleTable ? db->Table(shape.table) : nullptr;
 
-    Stmt s;
+    std::optional<CachedStmt> s;
     bool withRowid = false;
     if (type == dbOpenDynaset && base && !db->readOnly) {
         std::string injected = translated.substr(0, shape.selectListPos) + " " + shape.qualifier + ".rowid AS " +
                                sql::QuoteName(kRowidAlias) + "," + translated.substr(shape.selectListPos);
-        if (sqlite3_prepare_v2(db->conn, injected.c_str(), -1, &s.st, nullptr) == SQLITE_OK && s.st) {
-            withRowid = true;
-        } else {
-            sqlite3_finalize(s.st);
-            s.st = nullptr;
-        }
+        s.emplace(*db, std::move(injected));
+        if (s->st) withRowid = true;
+        else s.reset();
     }
     if (!withRowid) {
-        int rc = sqlite3_prepare_v2(db->conn, translated.c_str(), -1, &s.st, nullptr);
-        if (rc != SQLITE_OK) FailSqlite(db->conn, rc, "DAO.Database", db->name);
-        if (!s.st) Fail(errInvalidOperation, "DAO.Database");
+        s.emplace(*db, translated);
+        if (s->rc != SQLITE_OK) FailSqlite(db->conn, s->rc, "DAO.Database", db->name);
+        if (!s->st) Fail(errInvalidOperation, "DAO.Database");
     }
-    BindParams(s.st, params);
+    BindParams(s->st, params);
 
     int first = withRowid ? 1 : 0;
-    int n = sqlite3_column_count(s.st);
+    int n = sqlite3_column_count(s->st);
     for (int i = first; i < n; ++i) {
         ColMeta c;
-        c.name = sqlite3_column_name(s.st, i);
-        FieldTypeInfo ti = TypeFromDecl(sqlite3_column_decltype(s.st, i));
+        c.name = sqlite3_column_name(s->st, i);
+        FieldTypeInfo ti = TypeFromDecl(sqlite3_column_decltype(s->st, i));
         c.type = ti.type;
         c.size = ti.size;
         c.counter = ti.counter;
-        const char* originTable = sqlite3_column_table_name(s.st, i);
-        const char* originCol = sqlite3_column_origin_name(s.st, i);
+        const char* originTable = sqlite3_column_table_name(s->st, i);
+        const char* originCol = sqlite3_column_origin_name(s->st, i);
         if (withRowid && originTable && originCol && SameName(originTable, base->name)) {
             for (const auto& bc : base->cols) {
                 if (SameName(bc.name, originCol)) {
@@ -158,10 +156,10 @@ void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Vari
         cols.push_back(std::move(c));
     }
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(s->st)) == SQLITE_ROW) {
         Row r;
-        if (withRowid) r.rowid = sqlite3_column_int64(s.st, 0);
-        for (int i = first; i < n; ++i) r.vals.push_back(ReadColumn(s.st, i, cols[static_cast<size_t>(i - first)].type));
+        if (withRowid) r.rowid = sqlite3_column_int64(s->st, 0);
+        for (int i = first; i < n; ++i) r.vals.push_back(ReadColumn(s->st, i, cols[static_cast<size_t>(i - first)].type));
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, "DAO.Database", db->name);
@@ -181,7 +179,7 @@ std::vector<Variant> RecordsetImpl::FetchBase(int64_t rowid) {
     std::vector<Variant> out(cols.size(), Variant(automation::kNull));
     if (!any) return out;
     q += " FROM " + sql::QuoteName(table) + " WHERE rowid = ?";
-    Stmt s(db->conn, q);
+    CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     sqlite3_bind_int64(s.st, 1, rowid);
     int rc = sqlite3_step(s.st);
@@ -420,7 +418,7 @@ void RecordsetImpl::Update() {
             for (size_t i = 0; i < write.size(); ++i)
                 q += (i ? ", " : "") + sql::QuoteName(cols[write[i]].baseColumn) + " = ?";
             q += " WHERE rowid = ?";
-            Stmt s(db->conn, q);
+            CachedStmt s(*db, std::move(q));
             if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
             for (size_t i = 0; i < write.size(); ++i) Bind(s.st, static_cast<int>(i + 1), buf[write[i]]);
             sqlite3_bind_int64(s.st, static_cast<int>(write.size() + 1), editRowid);
@@ -463,7 +461,7 @@ void RecordsetImpl::Update() {
         }
         q += " (" + names + ") VALUES (" + marks + ")";
     }
-    Stmt s(db->conn, q);
+    CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     for (size_t i = 0; i < write.size(); ++i) Bind(s.st, static_cast<int>(i + 1), buf[write[i]]);
     int rc = sqlite3_step(s.st);
