@@ -118,6 +118,15 @@ TEST(DbCrypto, KnownVectors) {
               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
     EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("password", "salt", 2)),
               "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
+    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("password", "salt", 4096)),
+              "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096)),
+              "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1");
+    // A key longer than a block is hashed first; no round at all counts as one.
+    const crypto::Digest longKey = crypto::Sha256(std::string(100, 'k'));
+    EXPECT_EQ(crypto::Pbkdf2Sha256(std::string(100, 'k'), "salt", 3),
+              crypto::Pbkdf2Sha256(std::string(longKey.begin(), longKey.end()), "salt", 3));
+    EXPECT_EQ(crypto::Pbkdf2Sha256("password", "salt", 0), crypto::Pbkdf2Sha256("password", "salt", 1));
     EXPECT_TRUE(crypto::ConstantTimeEquals("abc", "abc"));
     EXPECT_FALSE(crypto::ConstantTimeEquals("abc", "abd"));
 }

@@ -1,5 +1,8 @@
 #include "platform/db/sha256.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -133,7 +136,10 @@ Digest HmacSha256(std::string_view key, std::string_view message) {
     return HmacKey(key).Mac(reinterpret_cast<const uint8_t*>(message.data()), message.size());
 }
 
-Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations) {
+namespace {
+
+// The same derivation step by step, where the library's cannot be had.
+Digest Pbkdf2Sha256Own(std::string_view password, std::string_view salt, uint32_t iterations) {
     const HmacKey key(password);
     std::string first(salt);
     first.append("\x00\x00\x00\x01", 4);
@@ -144,6 +150,22 @@ Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t i
         for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
     }
     return t;
+}
+
+}  // namespace
+
+// OpenSSL's derivation uses the processor's SHA instructions where it has
+// them: an open of a file with a password costs a fraction of ours.
+Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations) {
+    // Fewer than one round counts as one, as the step by step loop does.
+    const uint32_t rounds = std::max<uint32_t>(iterations, 1);
+    Digest out{};
+    if (rounds <= 0x7fffffffu && password.size() <= 0x7fffffffu && salt.size() <= 0x7fffffffu &&
+        PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          static_cast<int>(rounds), EVP_sha256(), static_cast<int>(out.size()), out.data()) == 1)
+        return out;
+    return Pbkdf2Sha256Own(password, salt, iterations);
 }
 
 std::string ToHex(std::string_view bytes) {
