@@ -81,8 +81,7 @@ std::vector<std::string> ReadFolder(const std::string& folder) {
         names.push_back(std::move(n));
     }
     ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+    return names;   // in the folder's own order: List gives its names an order of its own
 }
 
 bool IsAscii(std::string_view s) {
@@ -528,23 +527,35 @@ std::vector<std::string> FileSystem::List(std::string_view pathWithPattern, int 
         pattern = std::string(pathWithPattern.substr(sep + 1));
     }
     if (pattern.empty()) pattern = "*";  // "folder\" lists the folder
-    std::vector<std::string> out;
-    for (const auto& n : ReadFolder(folder)) {
+    // As MatchesPattern, with the pattern folded once for the whole folder.
+    const bool everything = pattern == "*.*" || pattern == "*";
+    const std::u32string foldedPattern = everything ? std::u32string() : FoldCase(pattern);
+    struct Listed {
+        std::u32string folded;
+        std::string name;
+    };
+    std::vector<Listed> found;
+    for (auto& n : ReadFolder(folder)) {
         if (n.find('\\') != std::string::npos) continue;  // no name of the original could hold it
-        if (!MatchesPattern(n, pattern)) continue;
+        std::u32string folded = FoldCase(n);
+        if (!everything && !MatchFolded(folded, foldedPattern)) continue;
         struct stat st {};
         if (!StatPath(JoinNative(folder, n), st)) continue;
         bool isDir = S_ISDIR(st.st_mode);
         if (!isDir && !S_ISREG(st.st_mode)) continue;
         if (isDir && !(attributes & attrDirectory)) continue;
         if (n[0] == '.' && !(attributes & attrHidden)) continue;
-        out.push_back(n);
+        found.push_back({std::move(folded), std::move(n)});
     }
-    std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
-        auto fa = FoldCase(a), fb = FoldCase(b);
-        if (fa != fb) return fa < fb;
-        return a < b;
+    // Names regardless of case, and names that differ only in case in byte
+    // order: one order whatever the order the folder gives them in.
+    std::sort(found.begin(), found.end(), [](const Listed& a, const Listed& b) {
+        if (a.folded != b.folded) return a.folded < b.folded;
+        return a.name < b.name;
     });
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(std::move(f.name));
     return out;
 }
 
