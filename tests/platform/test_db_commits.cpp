@@ -88,20 +88,6 @@ std::vector<std::string> Beside(const std::string& path) {
     return out;
 }
 
-// The file's own consistency check, by SQLite itself.
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* c = nullptr;
-    std::string r = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(c);
-    return r;
-}
 
 class DbCommits : public ::testing::Test {
 protected:
@@ -145,7 +131,7 @@ TEST_F(DbCommits, EveryWriteIsSeenAtOnceByOtherConnectionsAndPrograms) {
         }
         a.Close();
     }
-    EXPECT_EQ(IntegrityCheck(p), "ok");
+    EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
 }
 
 TEST_F(DbCommits, ClosedDatabaseIsAPlainFileAgain) {
@@ -165,7 +151,7 @@ TEST_F(DbCommits, ClosedDatabaseIsAPlainFileAgain) {
     std::string head = dbfix::ReadFile(p).substr(0, 20);
     EXPECT_EQ(head[18], 1);
     EXPECT_EQ(head[19], 1);
-    EXPECT_EQ(IntegrityCheck(p), "ok");
+    EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
     // A program that only reads, even through a read-write open, leaves the file as it was.
     const std::string before = dbfix::ReadFile(p);
     {
@@ -196,7 +182,7 @@ TEST_F(DbCommits, AKilledProgramLeavesAConsistentFileWithItsCommittedRows) {
                       return 0;
                   }),
                   -1);
-        EXPECT_EQ(IntegrityCheck(p), "ok");
+        EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
         {
             Database d = Engine().OpenDatabase(p);
             EXPECT_EQ(Rows(d), before + 40);

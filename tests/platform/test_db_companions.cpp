@@ -39,19 +39,6 @@ std::string Texts(const std::string& path) {
     return out;
 }
 
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* c = nullptr;
-    std::string r = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(c);
-    return r;
-}
 
 // A program that writes rows and is killed before it closes the file: its
 // committed rows stay in the log beside it.
@@ -112,7 +99,7 @@ TEST_F(DbCompanions, AFileReplacedTakesNoneOfTheOldFilesLog) {
         EXPECT_FALSE(fs::exists(p + "-wal"));
         EXPECT_FALSE(fs::exists(p + "-shm"));
         EXPECT_EQ(Texts(p), "neu;");
-        EXPECT_EQ(IntegrityCheck(p), "ok");
+        EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
         fs::remove(p);
     }
     // Renamed onto a name with a stale log: the file takes its own log along.
@@ -128,7 +115,7 @@ TEST_F(DbCompanions, AFileReplacedTakesNoneOfTheOldFilesLog) {
     std::string expected = "neu2;";
     for (int i = 2; i < 60; ++i) expected += "alt;";
     EXPECT_EQ(Texts(stale), expected);
-    EXPECT_EQ(IntegrityCheck(stale), "ok");
+    EXPECT_EQ(dbfix::IntegrityCheck(stale), "ok");
 }
 
 TEST_F(DbCompanions, AFileDeletedTakesItsLogAlongAndNothingElse) {

@@ -91,6 +91,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // A copy of a database whose schema page is overwritten (header intact).
 void DamageDatabase(const std::string& path);
+// SQLite's own consistency check of the file: "ok" when it is whole.
+std::string IntegrityCheck(const std::string& path);
 
 // A fresh empty folder under the system's temporary folder; removed by the
 // TempDir's destructor.
