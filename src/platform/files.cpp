@@ -792,6 +792,18 @@ const FileSystem& Files() {
 void SetFiles(const FileSystem* fs) { gInstalled.store(fs); }
 
 bool Listed(std::string_view pathWithPattern) {
+    // A name without wildcards that stands as a visible regular file (under
+    // that spelling or another case) is listed: the answer of the listing,
+    // without reading the whole folder. Anything else asks the listing.
+    const size_t sep = LastSeparator(pathWithPattern);
+    const std::string_view name = sep == std::string_view::npos ? pathWithPattern : pathWithPattern.substr(sep + 1);
+    if (!name.empty() && name.front() != '.' && !HasWildcard(name) && MatchesPattern(name, name)) {
+        try {
+            const std::optional<FileStatus> st = Files().Status(pathWithPattern, true);
+            if (st && st->kind == FileStatus::Kind::Regular) return true;
+        } catch (const RtError&) {
+        }
+    }
     try {
         return !Files().List(pathWithPattern, attrNormal).empty();
     } catch (const RtError& e) {

@@ -135,6 +135,30 @@ TEST(FilesList, ListedAsDirSeesIt) {
     EXPECT_EQ(ErrorOf([] { plat::Listed(""); }), plat::errBadFileNameOrNumber);
 }
 
+// Listed answers what a listing answers, for every kind of entry under the
+// name, under its own spelling or another case.
+TEST(FilesList, ListedIsWhatTheListingFinds) {
+    TempFolder t;
+    WriteBytes(t / "kap.mdb", "1");
+    WriteBytes(t / "NUR.MDB", "1");                  // only another case
+    fs::create_directory(t / "ordner.mdb");
+    WriteBytes(t / "Ordner.MDB", "1");               // a file beside a folder of the same name
+    fs::create_directory(t / "nurordner.mdb");
+    fs::create_symlink(t / "kap.mdb", t / "verweis.mdb");
+    fs::create_symlink(t / "fehlt.mdb", t / "tot.mdb");
+    WriteBytes(t / ".versteckt.mdb", "1");
+    WriteBytes(t / "zähler.mdb", "1");
+    for (const char* name : {"kap.mdb", "KAP.MDB", "nur.mdb", "ordner.mdb", "nurordner.mdb", "verweis.mdb", "tot.mdb",
+                             ".versteckt.mdb", "ZÄHLER.mdb", "fehlt.mdb", "k?p.mdb", "*.MDB"}) {
+        SCOPED_TRACE(name);
+        const std::string p = t.path() + "\\" + name;
+        EXPECT_EQ(plat::Listed(p), !F().List(p).empty());
+    }
+    EXPECT_TRUE(plat::Listed(t.path() + "\\ordner.mdb"));
+    EXPECT_FALSE(plat::Listed(t.path() + "\\nurordner.mdb"));
+    EXPECT_FALSE(plat::Listed(t.path() + "\\tot.mdb"));
+}
+
 TEST(FilesAttributes, AttrAndLength) {
     TempFolder t;
     WriteBytes(t / "five.txt", "12345");
