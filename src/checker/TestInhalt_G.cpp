@@ -160,7 +160,7 @@ void TesteGliederungszuordnung(Laufzustand& lauf) {
     // Structure assignments belong to title positions.
     if (Ziffer(p, 6) != 0) { MeldeFehler(lauf, 4403); return; }
 
-    // The installation specification is blank or "*"; anything else counts as
+    // The installation entry is blank or "*"; anything else counts as
     // blank. Outside the chapters 501 to 509 a "*" goes with an installation
     // type only, and an installation type needs it.
     Einrichtungsangabe angabe;

@@ -28,7 +28,7 @@ struct Strukturcodefehler {
     int32_t VarianteMitGruppenJoker;   // ... with a variant group holding "*"
     int32_t VarianteUndefiniert;
     int32_t EinrichtungstypUndefiniert;
-    // Structure assignments (G4) only: the installation specification "*"
+    // Structure assignments (G4) only: the installation entry "*"
     // beside a code, outside the chapters where it is free; an installation
     // type without it.
     int32_t OGLMitStern = 0;
@@ -47,7 +47,7 @@ inline constexpr Strukturcodefehler kGliederungszuordnung =
                                                     4412, 4422, 4432, 4442, 4452};
 inline constexpr Strukturcodefehler kTeilmenge =   {4631, 4632, 0,    4633, 4641, 4651, 4661, 4662, 0,    4663, 4671};
 
-// The installation specification of a structure assignment: "*" given, and
+// The installation entry of a structure assignment: "*" given, and
 // whether the chapter is one where it is free (501 to 509). The other record
 // types have none, which reports nothing.
 struct Einrichtungsangabe {
