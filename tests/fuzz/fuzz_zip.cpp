@@ -38,6 +38,13 @@ constexpr zip_int64_t kEintraege = 2000;
     std::abort();
 }
 
+// A relative path with its ASCII letters in lower case.
+std::string Gefaltet(std::string pfad) {
+    for (char& c : pfad)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return pfad;
+}
+
 bool Klein(const std::string& pfad) {
     int err = 0;
     zip_t* za = zip_open(pfad.c_str(), ZIP_RDONLY, &err);
@@ -121,11 +128,14 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
             continue;
         }
         if (!it->is_regular_file() && !it->is_directory()) Fehler("neither file nor folder");
-        // An entry of the archive may itself bear a name of that form: a file
-        // the component reported is no leftover.
-        const std::string relativ = fs::relative(p, ziel).string();
-        const bool berichtet = std::find(h.dateien.begin(), h.dateien.end(), relativ) != h.dateien.end();
-        if (!berichtet && p.filename().string().find(temp) != std::string::npos) Fehler("a temporary file was left");
+        // An entry of the archive may itself bear a name of that form: a folder,
+        // or a file the component reported (its folders matched regardless of
+        // case, as it writes them), is no leftover.
+        if (!it->is_regular_file() || p.filename().string().find(temp) == std::string::npos) continue;
+        const std::string relativ = Gefaltet(fs::relative(p, ziel).string());
+        const bool berichtet = std::any_of(h.dateien.begin(), h.dateien.end(),
+                                           [&](const std::string& d) { return Gefaltet(d) == relativ; });
+        if (!berichtet) Fehler("a temporary file was left");
     }
     if (!fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");
     if (!ueberschreiben && Lies(ziel / "alt.txt") != "alt") Fehler("an existing file was overwritten");
