@@ -3,6 +3,7 @@
 
 #include "installer/Lodrin_intern.h"
 #include "platform/ui.h"
+#include "platform/numformat.h"
 #include "platform/vbnum.h"
 #include "trace/trace.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 struct Modul {
     std::string installationsVerzeichnis;
-    std::optional<char> dezimalTrenner;
 };
 
 Modul& Zustand() {
@@ -32,11 +32,7 @@ void SetzeInstallationsVerzeichnis(const std::string& verzeichnis) {
     Zustand().installationsVerzeichnis = verzeichnis;
 }
 
-char DezimalTrenner() {
-    const auto& t = Zustand().dezimalTrenner;
-    return t ? *t : plat::LocaleDecimalSeparator();
-}
-void SetzeDezimalTrenner(std::optional<char> trenner) { Zustand().dezimalTrenner = trenner; }
+char DezimalTrenner() { return plat::UserNumberFormat().DecimalChar(); }
 
 void ResetModul() {
     SetzeProgrammVerzeichnis("");

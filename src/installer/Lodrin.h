@@ -45,10 +45,8 @@ enum Ende : int {
 // engine, and runs the installer's three steps.
 int Main(const std::string& befehlszeile);
 
-// The decimal separator of the numeric test: the user's locale unless a test
-// set another (std::nullopt restores the locale's).
+// The decimal separator of the numeric test: the user's regional format.
 char DezimalTrenner();
-void SetzeDezimalTrenner(std::optional<char> trenner);
 
 // ---------------------------------------------------------------- small procedures
 

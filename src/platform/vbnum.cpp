@@ -2,9 +2,6 @@
 #include "platform/vbnum.h"
 
 #include <charconv>
-#include <clocale>
-#include <langinfo.h>
-#include <locale.h>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -149,17 +146,6 @@ bool IsNumeric(std::string_view text, char decimalSeparator) {
     } catch (const RtError&) {
         return false;  // too large for a double: no conversion succeeds, so not numeric
     }
-}
-
-char LocaleDecimalSeparator() {
-    char sep = '.';
-    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc) {
-        const char* dec = ::nl_langinfo_l(RADIXCHAR, loc);
-        if (dec && dec[0] && !dec[1]) sep = dec[0];
-        ::freelocale(loc);
-    }
-    return sep;
 }
 
 double TextToDouble(std::string_view text, char decimalSeparator) {

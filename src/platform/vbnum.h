@@ -15,9 +15,6 @@ double Val(std::string_view text);
 // The numeric test (IsNumeric on a string): the whole text, blanks around it
 // allowed, must be a number; the decimal separator is the locale's (injectable).
 bool IsNumeric(std::string_view text, char decimalSeparator = '.');
-// The decimal separator of the user's locale (LC_NUMERIC of the environment);
-// "." when the locale cannot be read or its separator is not one byte.
-char LocaleDecimalSeparator();
 // Conversion of a numeric text to a double (CDbl of a string); type mismatch 13
 // when the text is not numeric.
 double TextToDouble(std::string_view text, char decimalSeparator = '.');

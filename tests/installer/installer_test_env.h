@@ -6,11 +6,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "installer/Lodrin.h"
 #include "platform/automation/automation.h"
 #include "platform/db/dao.h"
+#include "platform/numformat.h"
 #include "platform/settings.h"
 #include "suite/CDialog.h"
 #include "suite/CKorIni.h"
@@ -54,6 +56,7 @@ public:
 private:
     static void Fresh() {
         lodrin::ResetModul();
+        plat::SetUserNumberFormat(std::nullopt);
         db::Engine().Reset();
         automation::UnregisterComponent(lodrin::kKonverterProgId);
     }

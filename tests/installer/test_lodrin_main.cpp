@@ -97,7 +97,7 @@ TEST_F(MainTest, NumericFieldsInTheLocale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.feld);
-        lodrin::SetzeDezimalTrenner(c.trenner);
+        plat::SetUserNumberFormat(plat::NumberFormat{std::string(1, c.trenner), ","});
         EXPECT_EQ(lodrin::intern::IstZahlfeld(c.feld), c.zahl);
         if (!c.zahl) continue;
         if (c.wert == -1) {
@@ -121,7 +121,7 @@ TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
 }
 
 TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
-    lodrin::SetzeDezimalTrenner('.');
+    plat::SetUserNumberFormat(plat::NumberFormat{".", ","});
     // The copy stops early (see below), the steps after it run all the same.
     EXPECT_EQ(lodrin::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
               lodrin::kEndeVorzeitig);
