@@ -3,6 +3,7 @@
 
 #include "platform/mail.h"
 #include "platform/progenv.h"
+#include "platform/rterror.h"
 
 namespace components {
 
@@ -88,7 +89,10 @@ bool CKoMail::EMailClientAufrufen() {
         m.attachments.push_back({EMailAnhangDateiName, FileNameOf(EMailAnhangDateiName), ContentTypeOf(EMailAnhangDateiName)});
     m.date = plat::CurrentClock().Now();
     m.fromName = plat::Program().name;
-    return plat::CurrentMailer().Send(m);
+    // A mail that could not be stored, or that sendmail refused, fails the
+    // call: the caller must not take it for sent.
+    if (!plat::CurrentMailer().Send(m)) plat::Raise(plat::errDeviceIO, kProgId);
+    return true;
 }
 
 void RegisterMailComponent() {

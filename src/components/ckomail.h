@@ -23,7 +23,9 @@ public:
     std::string EMailText;             // body, CR LF line ends
     std::string EMailAnhangDateiName;  // the file to attach ("" or missing: none)
 
-    // Writes the message; true when it reached the outbox (and sendmail, where set).
+    // Writes the message; true when it reached the outbox (and sendmail, where
+    // set). Otherwise run-time error 57 (device I/O error): the outbox could
+    // not be made or written, or sendmail did not take the message.
     bool EMailClientAufrufen();
 };
 

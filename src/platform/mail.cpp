@@ -13,7 +13,6 @@
 #include <ctime>
 #include <mutex>
 #include <random>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -81,7 +80,9 @@ std::string HeaderText(const std::string& s) {
     return "=?UTF-8?B?" + Base64(v, 0) + "?=";
 }
 
-// Quoted-printable body with CR LF line ends.
+// Quoted-printable body with CR LF line ends. Every line end of the text is
+// kept, a final one included; the CR LF that closes the part belongs to the
+// boundary that follows it, so a reader takes it away again.
 std::string QuotedPrintable(const std::string& text) {
     // Normalise line ends first.
     std::string norm;
@@ -95,12 +96,10 @@ std::string QuotedPrintable(const std::string& text) {
         }
     }
     std::string out;
-    std::istringstream in(norm);
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (!first) out += kCrLf;
-        first = false;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = norm.find('\n', start);
+        const std::string line = norm.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string enc;
         size_t col = 0;
         for (size_t i = 0; i < line.size(); ++i) {
@@ -123,6 +122,9 @@ std::string QuotedPrintable(const std::string& text) {
             col += piece.size();
         }
         out += enc;
+        if (end == std::string::npos) break;
+        out += kCrLf;
+        start = end + 1;
     }
     return out + kCrLf;
 }

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "components/ckomail.h"
+#include "support/error_of.h"
+#include "support/mail_parser.h"
 #include "support/mail_text.h"
 #include "support/test_files.h"
 
@@ -55,6 +60,8 @@ TEST_F(MailComponent, WritesTheMessageWithThePictureIntoTheOutbox) {
     EXPECT_NE(mail.find("Subject: Fehlerzettel:\r\n"), std::string::npos);
     EXPECT_NE(mail.find("MIME-Version: 1.0\r\n"), std::string::npos);
     EXPECT_EQ(QuotedPrintableDecode(PartBody(mail, "Content-Type: text/plain")), body);
+    // A standard reader keeps the body's final empty line.
+    EXPECT_EQ(PythonDecodedTextPart(data / ("lodrin4/outbox/" + Outbox().at(0))), WithNewlines(body));
     EXPECT_NE(mail.find("Content-Disposition: attachment; filename=\"PS.jpg\"\r\n"), std::string::npos);
     EXPECT_EQ(Base64Decode(PartBody(mail, "Content-Type: image/jpeg; name=\"PS.jpg\"")), picture);
     // The component has read the picture when the call returns: it may go now.
@@ -88,4 +95,36 @@ TEST_F(MailComponent, HandedToSendmailOnlyWhenTheSettingNamesIt) {
     ASSERT_EQ(Outbox().size(), 2u);
     EXPECT_EQ(ReadBytes(script + ".args"), "-oi -t\n");
     EXPECT_EQ(ReadBytes(script + ".in"), Message(1));
+}
+
+// A mail that could not be stored, or that sendmail refused, fails the call
+// with a run-time error, so the caller does not take it for sent.
+TEST_F(MailComponent, AMailNotStoredOrNotTakenFailsTheCall) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        size_t stored;  // messages left in the outbox
+    };
+    const std::string sendmail = config / "failing-sendmail";
+    const std::vector<Case> cases = {
+        {"outbox path is a file", [&] { WriteBytes(data / "lodrin4", "not a folder"); }, 0},
+        {"sendmail exits 1",
+         [&] {
+             WriteBytes(sendmail, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+             ::chmod(sendmail.c_str(), 0700);
+             WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + sendmail + "\r\n");
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data / "lodrin4");
+        std::filesystem::remove(config / "VENTEKSoftware.ini");
+        c.arrange();
+        auto m = Make();
+        m->PutProperty("EMailAn", automation::Variant("support@example.com"));
+        m->PutProperty("EMailText", automation::Variant("Text\r\n"));
+        EXPECT_EQ(ErrorOf([&] { m->Call("EMailClientAufrufen"); }), plat::errDeviceIO);
+        EXPECT_EQ(Outbox().size(), c.stored);
+    }
 }

@@ -44,7 +44,8 @@ inline std::string QuotedPrintableDecode(const std::string& in) {
 }
 
 // The body (still encoded) of the first part whose headers hold `header`;
-// "" when there is none.
+// "" when there is none. The CR LF before the next boundary belongs to the
+// boundary, not to the body.
 inline std::string PartBody(const std::string& mail, const std::string& header) {
     size_t h = mail.find(header);
     if (h == std::string::npos) return std::string();
@@ -52,7 +53,7 @@ inline std::string PartBody(const std::string& mail, const std::string& header) 
     if (start == std::string::npos) return std::string();
     start += 4;
     size_t end = mail.find("\r\n--", start);
-    return mail.substr(start, end == std::string::npos ? std::string::npos : end - start + 2);
+    return mail.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 }  // namespace testutil

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "components/ckomail.h"
 #include "platform/files.h"
 #include "platform/mail.h"
 #include "report_window_fixture.h"
+#include "support/mail_parser.h"
 #include "support/mail_text.h"
 
 using namespace trace_test;
@@ -198,12 +200,19 @@ TEST_F(SuiteMail, PathsWithBlanksReachTheConverterAsOneArgumentEach) {
     ::mkdir(folder.c_str(), 0700);
     ::mkdir(temp.c_str(), 0700);
     services.tempFolder = temp;
+    // The arguments are -Q50, -G, the bitmap and the JPEG: the "JPEG" is a
+    // copy of the bitmap, so only a converter given both paths whole writes it.
     ConverterScript(folder,
-                    "cp \"$4\" \"$5.part\" && mv \"$5.part\" \"$5\"\n"
+                    "cp \"$3\" \"$4.part\" && mv \"$4.part\" \"$4\"\n"
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
                     "mv \"$0.args.part\" \"$0.args\"\n");
     // Each wait gives the converter real time to finish.
     clockUi->onWait = [&](int32_t) { AwaitFile(folder + "/bmp2jpg.args", 5000); };
+    std::string attachedAtSend = "<no file>";
+    mailLog->onSend = [&] {
+        const std::string p = Given("EMailAnhangDateiName");
+        if (::access(p.c_str(), F_OK) == 0) attachedAtSend = ReadBytes(p);
+    };
     FailingTop(30);
     ASSERT_TRUE(AwaitFile(folder + "/bmp2jpg.args"));
     const std::string args = ReadBytes(folder + "/bmp2jpg.args");
@@ -212,7 +221,8 @@ TEST_F(SuiteMail, PathsWithBlanksReachTheConverterAsOneArgumentEach) {
     const std::string pictures = jpeg.substr(0, jpeg.size() - 7);
     EXPECT_EQ(pictures.rfind(temp + "/lodrin4-mail-", 0), 0u);
     EXPECT_EQ(args, "-Q50\n-G\n" + pictures + "/PS.bmp\n" + pictures + "/PS.jpg\n");
-    EXPECT_LE(clockUi->waits.size(), 5u);
+    EXPECT_EQ(attachedAtSend, trace::BitmapFileBytes(trace::PictureFromGrab(SmallGrab())));
+    EXPECT_LT(clockUi->waits.size(), 5u);  // the file came before the wait ran out
     EXPECT_EQ(Listing(temp, true), std::vector<std::string>{});
 }
 
@@ -246,6 +256,8 @@ TEST_F(SuiteMail, ShippedConverterAndComponentWriteTheOutboxMessage) {
     EXPECT_NE(mail.find("To: support@example.com\r\n"), std::string::npos);
     EXPECT_NE(mail.find("Subject: Fehlerzettel:\r\n"), std::string::npos);
     EXPECT_EQ(testutil::QuotedPrintableDecode(testutil::PartBody(mail, "Content-Type: text/plain")), kBody);
+    // As a standard reader decodes it: the final empty line included.
+    EXPECT_EQ(testutil::PythonDecodedTextPart(data / ("lodrin4/outbox/" + files[0])), testutil::WithNewlines(kBody));
     const std::string picture =
         testutil::Base64Decode(testutil::PartBody(mail, "Content-Type: image/jpeg; name=\"PS.jpg\""));
     ASSERT_GT(picture.size(), 4u);
@@ -253,4 +265,38 @@ TEST_F(SuiteMail, ShippedConverterAndComponentWriteTheOutboxMessage) {
     EXPECT_EQ(picture.substr(picture.size() - 2), "\xFF\xD9");
     EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
     EXPECT_EQ(Listing(prog.path()), std::vector<std::string>{"bmp2jpg"});
+}
+
+// The shipped mail component that cannot store the message (its outbox path
+// is a file) or whose sendmail refuses it: the sender answers false and the
+// window's box says so.
+TEST_F(SuiteMail, AMailNotStoredOrNotSentShowsTheFailureBox) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    const std::string sendmail = config / "failing-sendmail";
+    WriteBytes(sendmail, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+    ::chmod(sendmail.c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::string outboxParent, settings;
+    };
+    const std::vector<Case> cases = {
+        {"outbox path is a file", "not a folder", ""},
+        {"sendmail exits 1", "", "[Mail]\r\nSendmail=" + sendmail + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data / "lodrin4");
+        if (!c.outboxParent.empty()) WriteBytes(data / "lodrin4", c.outboxParent);
+        WriteBytes(config / "VENTEKSoftware.ini", c.settings);
+        components::RegisterMailComponent();
+        ui->boxes.clear();
+        WireForm();
+        EXPECT_EQ(FailingTop(30), 0);
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_EQ(ui->boxes[0].prompt, "Fehler: E-Mail konnte nicht gesendet werden");
+        EXPECT_EQ(ui->boxes[0].style, plat::vbCritical);
+        EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
+    }
 }
