@@ -20,27 +20,34 @@ struct PrintDocument {
 inline constexpr int kPrintZoneChars = 14;
 
 // Lays a document out as the printer does: `measure` gives a text's width,
-// `put` receives each piece with its line (from 0) and its x position. A
-// zone move goes to the next multiple of zoneWidth after the current position.
-// Returns the number of lines the document takes.
+// `put` receives each piece with its line (from 0) and its x position. A zone
+// move (between items, and for each TAB inside an item) goes to the next
+// multiple of zoneWidth after the current position; the TAB itself is never
+// drawn. Returns the number of lines the document takes.
 inline int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
                                const std::function<double(const std::string&)>& measure,
                                const std::function<void(int line, double x, const std::string& text)>& put) {
     int line = 0;
+    auto nextZone = [zoneWidth](double x) { return zoneWidth > 0 ? (std::floor(x / zoneWidth) + 1) * zoneWidth : x; };
     for (const auto& statement : doc.statements) {
         double x = 0;
         for (size_t k = 0; k < statement.size(); ++k) {
-            if (k > 0 && zoneWidth > 0) x = (std::floor(x / zoneWidth) + 1) * zoneWidth;
+            if (k > 0) x = nextZone(x);
             const std::string& item = statement[k];
             size_t start = 0;
             for (;;) {
-                const size_t brk = item.find_first_of("\r\n", start);
+                const size_t brk = item.find_first_of("\r\n\t", start);
                 const std::string piece = item.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
                 if (!piece.empty()) {
                     put(line, x, piece);
                     x += measure(piece);
                 }
                 if (brk == std::string::npos) break;
+                if (item[brk] == '\t') {
+                    x = nextZone(x);
+                    start = brk + 1;
+                    continue;
+                }
                 ++line;
                 x = 0;
                 // CR LF is one line break; a lone CR or LF is one too.

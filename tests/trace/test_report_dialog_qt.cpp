@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "report_window_fixture.h"
 #include "support/qt_windows.h"
 #include "trace/qt/report_dialog.h"
@@ -242,6 +244,128 @@ TEST_F(ReportDialogQt, PrintWithoutAPrinterWritesAPdf) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].rfind("Lodrin4-Fehlerbericht-", 0), 0u) << files[0];
     EXPECT_EQ(ReadBytes(tmp / files[0]).substr(0, 5), "%PDF-");
+}
+
+namespace {
+
+// The lines of a printed PDF as a reader sees them (pdftotext -layout), page
+// breaks dropped.
+std::vector<std::string> PdfLines(const std::string& pdf) {
+    const std::string txt = pdf + ".txt";
+    EXPECT_EQ(plat::StartProcess({"pdftotext", "-layout", pdf, txt}, true), 0)
+        << "pdftotext (poppler-utils, installed by scripts/setup)";
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : ReadBytes(txt) + "\n") {
+        if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (ch != '\f' && ch != '\r') {
+            line += ch;
+        }
+    }
+    return lines;
+}
+
+// A line with its blanks trimmed and each run of blanks made one; the
+// ligatures a PDF reader reports ("\xEF\xAC\x81" for "fi") as their letters.
+std::string Collapsed(std::string s) {
+    const std::pair<const char*, const char*> ligatures[] = {
+        {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"}, {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}};
+    for (const auto& [glyph, letters] : ligatures)
+        for (size_t at; (at = s.find(glyph)) != std::string::npos;) s.replace(at, 3, letters);
+    std::string out;
+    for (char ch : s) {
+        if (ch == ' ' || ch == '\t') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::vector<std::string> NonEmptyCollapsed(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (!Collapsed(l).empty()) out.push_back(Collapsed(l));
+    return out;
+}
+
+// The PDF the print button wrote: the one file in the folder that was not
+// there before.
+std::string NewFile(const std::string& folder, std::vector<std::string>& seen) {
+    std::string added;
+    for (const auto& f : Listing(folder))
+        if (std::find(seen.begin(), seen.end(), f) == seen.end()) added = f;
+    seen = Listing(folder);
+    return added.empty() ? std::string() : folder + "/" + added;
+}
+
+}  // namespace
+
+// The printed pages as a reader sees them: every call line of a call list
+// three levels deep with its module and procedure, each level one print zone
+// further in, the trap at the depth of its call; and the system information
+// line by line as the fourth tab held it.
+TEST_F(ReportDialogQt, PrintedPagesReadAsTheWindowShowsThem) {
+    std::vector<std::string> seen = Listing(tmp.path());
+    std::string errorPdf, sysPdf;
+    std::string sysText;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        auto* tab = Child<QTabWidget>(d, "tabErrInfo");
+        tab->setCurrentIndex(2);
+        Child<QPushButton>(d, "fsPrint")->click();
+        errorPdf = NewFile(tmp.path(), seen);
+        tab->setCurrentIndex(3);
+        Child<QPushButton>(d, "fsPrint")->click();
+        sysPdf = NewFile(tmp.path(), seen);
+        ClickOk(d);
+    });
+    EXPECT_EQ(FailingTop(30), 0);
+    sysText = trace::Default().Record().sysText;
+    ASSERT_FALSE(errorPdf.empty());
+    ASSERT_FALSE(sysPdf.empty());
+
+    const std::vector<std::string> page = PdfLines(errorPdf);
+    const std::vector<std::string> expected = {
+        "Bitte beschreiben Sie, was sie eben gemacht haben",
+        "Category File System (disk, directory or file) access error",
+        "Source Lodrin4 (local)",
+        "Module CKorIni",
+        "Procedure Property (Get) gStammDir",
+        "Line Number 30",
+        "Error No. 53",
+        "KORVO Version",
+        "Description Error 1 - File not found",
+        "1 : Call lodrin : Sub Main :",
+        "2 : Call CLodrin : Function KapKopieren :",
+        "3 : Call CKorIni : Property (Get) gStammDir :",
+        "4 : Trap Runtime error 53, File not found on line 30",
+    };
+    EXPECT_EQ(NonEmptyCollapsed(page), expected);
+    // Where each call line's text starts on the page: one zone further per level.
+    std::vector<size_t> starts;
+    for (const char* text : {"lodrin : Sub Main", "CLodrin : Function", "CKorIni : Property", "Runtime error 53"}) {
+        size_t at = std::string::npos;
+        for (const auto& l : page)
+            if (l.find(text) != std::string::npos && l.find(" : ") < l.find(text)) at = l.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        starts.push_back(at);
+    }
+    EXPECT_LT(starts[0], starts[1]);
+    EXPECT_LT(starts[1], starts[2]);
+    EXPECT_EQ(starts[2], starts[3]);  // the trap at the depth of its call
+    EXPECT_NEAR(double(starts[2] - starts[1]), double(starts[1] - starts[0]), 1.0);
+
+    ASSERT_FALSE(sysText.empty());
+    std::vector<std::string> sysLines;
+    size_t from = 0;
+    for (size_t brk; (brk = sysText.find("\r\n", from)) != std::string::npos; from = brk + 2)
+        sysLines.push_back(sysText.substr(from, brk - from));
+    sysLines.push_back(sysText.substr(from));
+    EXPECT_EQ(NonEmptyCollapsed(PdfLines(sysPdf)), NonEmptyCollapsed(sysLines));
 }
 
 // A traced procedure that a timer starts while the window is up waits until

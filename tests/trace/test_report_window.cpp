@@ -219,7 +219,8 @@ TEST_F(ReportWindow, DisplayModeCollectsAtActivation) {
 }
 
 // The printed page of tabs 0 to 2, in character columns: labels in the
-// second zone, values in the next, call lines up to the selected one.
+// first zone, values in the next, call lines up to the selected one, each TAB
+// of a call line a move to the next zone.
 TEST_F(ReportWindow, PrintedErrorPage) {
     auto f = FormOfError(30);
     f->Text1.Text = "Beim Kopieren";
@@ -241,16 +242,48 @@ TEST_F(ReportWindow, PrintedErrorPage) {
               "Description   Error 1 - File not found\n"
               "\n"
               "\n\n"
-              "1 : Call\tlodrin : Sub Main :\n"
-              "2 : Call\t\tCLodrin : Function KapKopieren :\n"
-              "3 : Call\t\t\tCKorIni : Property (Get) gStammDir :\n"
-              "4 : Trap\t\t\tRuntime error 53, File not found on line 30\n");
+              "1 : Call      lodrin : Sub Main :\n"
+              "2 : Call                    CLodrin : Function KapKopieren :\n"
+              "3 : Call                                  CKorIni : Property (Get) gStammDir :\n"
+              "4 : Trap                                  Runtime error 53, File not found on line 30\n");
     // A line selected above the trap limits the call lines.
     f->nsCtrlCalls.ListIndex = 1;
     const auto lines = f->PrintPage().statements;
     EXPECT_EQ(lines.back(), std::vector<std::string>{"2 : Call\t\tCLodrin : Function KapKopieren :"});
     f->nsCtrlCalls.ListIndex = -1;
     EXPECT_EQ(f->PrintPage().statements.back(), std::vector<std::string>{"\r\n"});
+}
+
+// Print zones are 14 columns apart: a move between items and each TAB inside
+// an item go to the start of the next zone, even from a zone's first column;
+// a TAB is never printed itself.
+TEST(PrintLayout, ZoneMovesAndTabs) {
+    struct Case {
+        std::vector<std::string> items;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"ab\tc"}, "ab            c\n"},
+        {{"\tx"}, "              x\n"},
+        {{"\t\tx"}, "                            x\n"},
+        {{"abcdefghijklmn\tx"}, "abcdefghijklmn              x\n"},
+        {{"Category ", "a\tb"}, "Category      a             b\n"},
+        {{"a\t\r\n\tb"}, "a\n              b\n"},
+        {{"KORVO Version", "1"}, "KORVO Version 1\n"},
+    };
+    for (const auto& c : cases) {
+        trace::PrintDocument doc;
+        doc.statements = {c.items};
+        EXPECT_EQ(trace::PrintDocumentText(doc), c.text) << c.items[0];
+    }
+    // Where the pieces go: the x positions a printer gets, in zone widths of 10.
+    trace::PrintDocument doc;
+    doc.statements = {{"3 : Call\t\t\tCKorIni : Sub X :"}};
+    std::vector<std::pair<double, std::string>> pieces;
+    trace::LayOutPrintDocument(
+        doc, 10 * trace::kPrintZoneChars, [](const std::string& s) { return 10.0 * double(s.size()); },
+        [&](int, double x, const std::string& text) { pieces.emplace_back(x, text); });
+    EXPECT_EQ(pieces, (std::vector<std::pair<double, std::string>>{{0, "3 : Call"}, {420, "CKorIni : Sub X :"}}));
 }
 
 // An error text of 80 characters (CR LF included) is a label-value line; one

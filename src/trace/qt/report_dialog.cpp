@@ -515,19 +515,19 @@ bool PrintReport(const trace::PrintDocument& doc, const ReportOptions& options, 
     const double lineHeight = fm.lineSpacing();
     const QRectF paper = printer->pageLayout().paintRectPixels(printer->resolution());
     const int linesPerPage = std::max(1, int(paper.height() / lineHeight));
-    const QRectF unbounded(0, 0, 1e7, 1e7);
     int page = 0;
     LayOutPrintDocument(
         doc, kPrintZoneChars * fm.averageCharWidth(),
-        [&](const std::string& s) { return fm.boundingRect(unbounded, Qt::TextExpandTabs, Q(s)).width(); },
+        [&](const std::string& s) { return fm.horizontalAdvance(Q(s)); },
         [&](int line, double x, const std::string& text) {
             while (line / linesPerPage > page) {
                 printer->newPage();
                 ++page;
             }
             const double y = (line % linesPerPage) * lineHeight;
-            painter.drawText(QRectF(x, y, paper.width() - x, lineHeight), Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop,
-                             Q(text));
+            // Each piece at its own place: the layout has already moved every
+            // TAB to its print zone.
+            painter.drawText(QRectF(x, y, paper.width() - x, lineHeight), Qt::AlignLeft | Qt::AlignTop, Q(text));
         });
     return painter.end();
 }
