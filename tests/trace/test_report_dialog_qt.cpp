@@ -54,6 +54,22 @@ void OnModal(const char* objectName, std::function<void(QWidget&)> act) {
     timer->start(20);
 }
 
+// Runs `act` once a message box is up, polling every 20 ms for 10 s at most.
+void OnBox(std::function<void(QMessageBox&)> act) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box || started->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (box) act(*box);
+    });
+    timer->start(20);
+}
+
 template <typename T>
 T* Child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -395,14 +411,59 @@ TEST_F(ReportDialogQt, TracedCallFromATimerWaitsWithoutSpinning) {
     EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
 
-// Enter is OK wherever the focus stands outside the description box.
-TEST_F(ReportDialogQt, EnterIsOk) {
-    OnModal("frmFAILSAFE", [&](QWidget& d) {
-        Child<QTabWidget>(d, "tabErrInfo")->setCurrentIndex(2);
-        Child<QListWidget>(d, "nsCtrlCalls")->setFocus();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(QApplication::focusWidget(), &enter);
-    });
-    EXPECT_EQ(Error(), 0);
-    EXPECT_EQ(trace::Default().Record().userText, "Bitte beschreiben Sie, was sie eben gemacht haben");
+// Enter goes to the button that has the focus: Tab from OK to "Abbruch" and
+// Enter asks the quit question, Shift+Tab to "Drucken" and Enter prints; the
+// window stays up either way. Where no button has the focus (the call list),
+// Enter is OK.
+TEST_F(ReportDialogQt, EnterIsTakenByTheFocusedButtonElseItIsOk) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> moveFocus;
+        const char* focused;
+        bool asks, prints, closes;
+    };
+    // A key pressed and released on the widget that has the focus (none
+    // once the press closed the window).
+    auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &release);
+    };
+    const std::vector<Case> cases = {
+        {"Tab to Abbruch", [&](QWidget&) { key(Qt::Key_Tab); }, "cmdEnde", true, false, false},
+        {"Shift+Tab to Drucken", [&](QWidget&) { key(Qt::Key_Backtab, Qt::ShiftModifier); }, "fsPrint", false, true,
+         false},
+        {"the call list",
+         [&](QWidget& d) {
+             Child<QTabWidget>(d, "tabErrInfo")->setCurrentIndex(2);
+             Child<QListWidget>(d, "nsCtrlCalls")->setFocus();
+         },
+         "nsCtrlCalls", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t pdfsBefore = Listing(tmp.path()).size();
+        QString focused, question;
+        bool upAfterEnter = false;
+        OnModal("frmFAILSAFE", [&](QWidget& d) {
+            c.moveFocus(d);
+            Pump(20);
+            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (c.asks)
+                OnBox([&](QMessageBox& b) {
+                    question = b.text();
+                    b.button(QMessageBox::No)->click();
+                });
+            key(Qt::Key_Return);
+            Pump(50);
+            upAfterEnter = d.isVisible();
+            if (upAfterEnter) ClickOk(d);
+        });
+        EXPECT_EQ(Error(), 0);
+        EXPECT_EQ(focused.toStdString(), c.focused);
+        EXPECT_EQ(question, c.asks ? "KORVO-Vori wirklich beenden?" : "");
+        EXPECT_EQ(Listing(tmp.path()).size(), pdfsBefore + (c.prints ? 1 : 0));
+        EXPECT_EQ(upAfterEnter, !c.closes);
+    }
 }

@@ -337,11 +337,13 @@ private:
         return e;
     }
 
+    // A button that has the focus takes Enter itself; elsewhere (the call
+    // list, a read-only box) Enter goes to the default button, OK.
     QPushButton* MakeButton(const char* name, const Twips& t) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(PixelRect(t));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         return b;
     }
 
