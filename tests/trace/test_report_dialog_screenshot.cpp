@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -44,6 +45,7 @@ TEST(ReportWindowScreenshot, EveryTabAndTheMailedScreenUnderXvfb) {
     const std::string dir = testutil::BuildFolder();
     for (int tab = 0; tab < 4; ++tab) std::filesystem::remove(TabPicture(dir, tab));
     std::filesystem::remove(dir + "/screenshot_suite_mail.jpg");
+    std::filesystem::remove(dir + "/screenshot_suite_mail.png");
     ASSERT_EQ(testutil::RunUnderXvfb(kChildVar, "ReportWindowScreenshotCapture.*"), 0)
         << "the capture run under xvfb-run failed";
     for (int tab = 0; tab < 4; ++tab) testutil::ExpectNotBlank(TabPicture(dir, tab));
@@ -72,7 +74,7 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     // A window of the program behind the report: what the mailed screen shows.
     QLabel behind(QStringLiteral("Lodrin4 \u2013 Kataloge 2026 werden installiert\n\nKapitel 241 wird kopiert"));
     behind.setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    behind.setStyleSheet(QStringLiteral("background: #dde8f4; color: #102040; font-size: 22px;"));
+    behind.setStyleSheet(QStringLiteral("background: #405a78; color: #ffffff; font-size: 22px;"));
     behind.setGeometry(60, 60, 900, 640);
     behind.show();
     Pump(300);
@@ -90,9 +92,11 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     trace::SetProgrammVerzeichnis(prog.path());
 
     bool saved[4] = {};
+    QRect dialogOnScreen;
     QTimer::singleShot(800, [&] {
         auto* d = qobject_cast<QWidget*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
+        dialogOnScreen = d->frameGeometry();
         auto* tab = d->findChild<QTabWidget*>(QStringLiteral("tabErrInfo"));
         ASSERT_NE(tab, nullptr);
         for (int i = 0; i < 4; ++i) {
@@ -121,6 +125,24 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
         testutil::Base64Decode(testutil::PartBody(mail, "Content-Type: image/jpeg; name=\"PS.jpg\""));
     ASSERT_GT(jpeg.size(), 100u);
     WriteBytes(dir + "/screenshot_suite_mail.jpg", jpeg);
+    // Where the report window stood, the picture shows the window behind it:
+    // the hide reached the screen, and the window behind repainted, before
+    // the capture.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()), "JPG"));
+    picture.save(QString::fromStdString(dir + "/screenshot_suite_mail.png"));  // for the reviewer's eyes
+    const QRect covered = dialogOnScreen.adjusted(4, 4, -4, -4);
+    ASSERT_TRUE(behind.geometry().contains(covered)) << "the report window lies over the window behind";
+    // The picture is grey (the converter's -G): the window behind is a dark
+    // grey there, unlike anything of the report window's light face.
+    const int background = qGray(qRgb(0x40, 0x5a, 0x78));
+    int like = 0, all = 0;
+    for (int y = covered.top(); y <= covered.bottom(); y += 3)
+        for (int x = covered.left(); x <= covered.right(); x += 3) {
+            ++all;
+            if (std::abs(qGray(picture.pixel(x, y)) - background) <= 16) ++like;
+        }
+    EXPECT_GT(double(like) / all, 0.95) << like << " of " << all << " pixels show the window behind";
     EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
     trace::SetProgrammVerzeichnis("");
     plat::SetUi(nullptr);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -437,6 +439,10 @@ private:
     QPushButton* cmdEnde_ = nullptr;
 };
 
+// How long the windows behind a hidden dialog get to repaint before the
+// screen is captured.
+constexpr int kRepaintWaitMs = 150;
+
 class QtReportView : public ReportView {
 public:
     explicit QtReportView(ReportOptions options) : options_(std::move(options)) {}
@@ -449,8 +455,21 @@ public:
     void ShowModal() override {
         if (dialog_ && form_) dialog_->ShowModalAt(form_->Left, form_->Top);
     }
+    // The mail's screen picture follows at once: the hide must have reached
+    // the display and the windows behind must have repainted what the dialog
+    // covered, or the picture shows the dialog (or black) where they stand.
     void Hide() override {
-        if (dialog_) dialog_->hide();
+        if (!dialog_) return;
+        dialog_->hide();
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QGuiApplication::sync();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            QThread::msleep(10);
+        } while (waited.elapsed() < kRepaintWaitMs);
+        QGuiApplication::sync();
     }
     void Sync() override {
         if (dialog_) dialog_->Sync();
