@@ -62,7 +62,7 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     TempFolder data, config;
     ScopedEnv xdgData("XDG_DATA_HOME", data.path());
     ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
-    WriteBytes(prog / "korvo.ini", "[Version]\r\nKORVO-VodaVersion=2026.1\r\n");
+    WriteBytes(prog / "korvo.ini", "[Version]\r\nKORVO-VodaVersion=4.2.0 Build 201\r\n");
     const char* bin = std::getenv("LODRIN_TEST_BIN");
     ASSERT_NE(bin, nullptr);
     ASSERT_EQ(::symlink((std::string(bin) + "/bmp2jpg").c_str(), (prog / "bmp2jpg").c_str()), 0);

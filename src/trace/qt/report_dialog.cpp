@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -223,6 +224,7 @@ public:
         setWindowTitle(Q(form_.Caption));
         SetEditor(txtErrInfo_, form_.txtErrInfo.Text);
         lblKorvoVersion_->setText(Q(form_.lblKorvoVersion.Caption));
+        FitVersionLabel();
         const QStringList tabTexts = Q(form_.tabCaptions).split(QChar('|'));
         for (int i = 0; i < 4; ++i) tab_->setTabText(i, i < tabTexts.size() ? tabTexts[i] : QString());
         if (tab_->currentIndex() != form_.tabErrInfo) tab_->setCurrentIndex(form_.tabErrInfo);
@@ -315,6 +317,26 @@ private:
         activating_ = false;
         Sync();
         update();  // the paint that follows the activation
+    }
+
+    // The version label is wider than the design's box where the dialog font
+    // is wider than the original's: it keeps its right edge and grows to the
+    // left, and the message box beside it gives up as much of its right part
+    // as it can spare (its own lines stay whole), so the gap between the two
+    // stays as designed.
+    void FitVersionLabel() {
+        const QRect label = PixelRect(kLblKorvoVersion);
+        const QRect message = PixelRect(kTxtErrInfo);
+        const QFontMetrics fm(txtErrInfo_->font());
+        int lines = 0;
+        for (const QString& line : txtErrInfo_->toPlainText().split(QChar('\n')))
+            lines = std::max(lines, fm.horizontalAdvance(line));
+        const int messageNeeds = lines + 2 * int(std::ceil(txtErrInfo_->document()->documentMargin())) +
+                                 2 * txtErrInfo_->frameWidth() + txtErrInfo_->cursorWidth() + 1;
+        const int spare = std::max(0, message.width() - messageNeeds);
+        const int more = std::clamp(lblKorvoVersion_->sizeHint().width() - label.width(), 0, spare);
+        lblKorvoVersion_->setGeometry(label.adjusted(-more, 0, 0, 0));
+        txtErrInfo_->setGeometry(message.adjusted(0, 0, -more, 0));
     }
 
     static QLabel* MakeLabel(QWidget* parent, const char* name, const Twips& t, bool valueBox) {
