@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <cmath>

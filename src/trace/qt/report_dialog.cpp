@@ -328,10 +328,10 @@ private:
         const QRect label = PixelRect(kLblKorvoVersion);
         const QRect message = PixelRect(kTxtErrInfo);
         const QFontMetrics fm(txtErrInfo_->font());
-        int lines = 0;
+        int widest = 0;
         for (const QString& line : txtErrInfo_->toPlainText().split(QChar('\n')))
-            lines = std::max(lines, fm.horizontalAdvance(line));
-        const int messageNeeds = lines + 2 * int(std::ceil(txtErrInfo_->document()->documentMargin())) +
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const int messageNeeds = widest + 2 * int(std::ceil(txtErrInfo_->document()->documentMargin())) +
                                  2 * txtErrInfo_->frameWidth() + txtErrInfo_->cursorWidth() + 1;
         const int spare = std::max(0, message.width() - messageNeeds);
         const int more = std::clamp(lblKorvoVersion_->sizeHint().width() - label.width(), 0, spare);
