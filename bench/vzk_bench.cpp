@@ -1,9 +1,12 @@
 // Benchmark of the catalogue comparison: a run of the ORVALIS program on a
 // generated exchange file against its generated catalogue (a folder of
 // chapter files and a container), measured against the same run with an empty
-// catalogue folder, where no chapter is found; and runs with a hostile chapter
-// (a 300 MB sparse file, an expansion bomb, 100,000 nested elements) measured
-// against the run with the good chapter, with the most memory each held.
+// catalogue folder, where no chapter is found; a file of 504 chapters against
+// a 16 MB container of small entries, its own chapters behind them, measured
+// the same way; and runs with a hostile chapter (a 300 MB sparse file, an
+// expansion bomb, 100,000 nested elements, a tree bomb of 16 million
+// elements) measured against the run with the good chapter, with the most
+// memory each held.
 //
 //   vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]
 //
@@ -91,6 +94,42 @@ vzk::Beispiel GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
     return b;
 }
 
+// A file of chapters without positions, and the catalogue that agrees with
+// it: chapters of three digits none of which is 9, none ending in 0.
+vzk::Beispiel VieleKapitel(int32_t anzahl) {
+    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
+    for (int32_t kapitel = 101; kapitel < 900 && static_cast<int32_t>(b.katalog.size()) < anzahl; ++kapitel) {
+        if (kapitel % 10 == 0 || !OhneReserve(kapitel)) continue;
+        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+        vzk::Kapitel k;
+        k.nummer = kapitel;
+        k.T = "Kapitel " + std::to_string(kapitel);
+        k.Z = "Ausgabe 2012";
+        b.katalog.push_back(k);
+    }
+    return b;
+}
+
+// At least `groesse` bytes of small entries that no run of the benchmark asks
+// for: one chapter with a title, its key changed from entry to entry (years
+// 1900 to 1999, the three languages, every chapter).
+std::string KleineEintraege(int64_t groesse) {
+    vzk::Kapitel k;
+    k.nummer = 100;
+    k.T = "Kapitel";
+    const std::string eintrag = vzk::Komprimiere(k);
+    std::string alle;
+    alle.reserve(static_cast<size_t>(groesse) + eintrag.size());
+    for (int64_t n = 0; static_cast<int64_t>(alle.size()) < groesse; ++n) {
+        char schluessel[16];
+        std::snprintf(schluessel, sizeof schluessel, "%04d%d%03d", static_cast<int>(1900 + n / 3000 % 100),
+                      static_cast<int>(1 + n / 1000 % 3), static_cast<int>(n % 1000));
+        alle += eintrag;
+        alle.replace(alle.size() - eintrag.size() + 4, 8, schluessel);
+    }
+    return alle;
+}
+
 struct Messung {
     double ms = 0;    // best wall time
     long kib = -1;    // the most memory the program held, -1 unknown
@@ -176,6 +215,23 @@ int main(int argc, char** argv) {
     Zeile("  against their container",
           Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/katalog.dat", wiederholungen), leer.ms);
 
+    // Many chapters against a large container of small entries: the
+    // container is walked once for the run, not once for each chapter.
+    const std::string viele = ordner + "/viele";
+    {
+        const vzk::Beispiel b = VieleKapitel(504);
+        if (!SchreibeBeispiel(viele, b)) return 1;
+        SchreibeDatei(viele + "/gross.dat", KleineEintraege(int64_t(16) << 20) + vzk::Container(b.katalog));
+    }
+    fs::create_directories(viele + "/leer");
+    std::printf("\n");
+    const Messung ohne = Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/leer", wiederholungen);
+    Zeile("504 chapters, empty catalogue", ohne, 0);
+    Zeile("  against their container", Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/katalog.dat", wiederholungen),
+          ohne.ms);
+    Zeile("  behind 16 MB of small entries",
+          Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/gross.dat", wiederholungen), ohne.ms);
+
     // Hostile chapters in place of chapter 242 of the sample.
     const std::string klein = ordner + "/klein";
     const vzk::Beispiel b = vzk::PassendesBeispiel();
@@ -192,5 +248,8 @@ int main(int argc, char** argv) {
     SchreibeDatei(kapitel, vzk::Verschachtelt(242, 2012, 1, 100000));
     Zeile("  100,000 nested elements", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
           gut.ms);
+    SchreibeDatei(kapitel, vzk::Baumbombe(242, 2012, 1, 4000, 4000));
+    Zeile("  a tree bomb, 16 million elements",
+          Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "checker/DialogDeFrIt.h"
 
 #include <map>
+#include <new>
 
 #include "platform/files.h"
 #include "platform/progenv.h"
@@ -50,6 +51,8 @@ void DialogDeFrIt::LeseTexte() {
         const std::string pfad = ordner + "/" + kTexteDateiname;
         if (!plat::Files().FileExists(pfad)) return;
         inhalt = plat::Files().ReadAll(pfad);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "checker/FehlerERL.h"
 
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -61,6 +62,8 @@ bool FehlerERL::SucheFehler(int32_t nummer, int32_t sprache, std::string& text, 
         art = std::move(a);
         feld = std::move(f);
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         text.clear();
         art.clear();

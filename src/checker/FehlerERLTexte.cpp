@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +91,8 @@ std::string Fehlertexte(FehlertexteFueller fueller) {
             tabelle.push_back(FehlerZeilenTrenner);
         }
         return tabelle;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         // The rows collected so far are dropped; the caller counts the table as
         // loaded all the same, so every lookup then finds nothing.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "checker/Laufzustand.h"
 #include "platform/codepage.h"
@@ -74,6 +75,8 @@ void ZeichneFortschrittsbalken(Laufzustand& lauf, int32_t wert, bool setzeMaximu
             fenster->SetzeBalken(true, static_cast<int32_t>(std::lround(v)));
         }
         fenster->BalkenNeuZeichnen();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 #include "checker/OS_API.h"
 
+#include <new>
+
 #include "platform/codepage.h"
 
 namespace orvalis {
@@ -31,6 +33,8 @@ std::u16string Utf8NachUnicode(const std::u16string& zeile) {
     if (zeile.empty()) return {};
     try {
         return plat::Utf8ToUtf16(BytesAusZeile(zeile));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

@@ -1,5 +1,7 @@
 #include "checker/SIA451Felder.h"
 
+#include <new>
+
 #include "checker/Laufzustand.h"
 #include "platform/codepage.h"
 #include "platform/vbnum.h"
@@ -231,6 +233,8 @@ double ZahlAusSpalten(const std::u16string& record, int32_t start, int32_t laeng
     ok = true;
     try {
         return plat::Val(plat::Utf16ToUtf8(FeldInhalt(record, start, laenge)));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         ok = false;
         return 0;

@@ -11,6 +11,7 @@
 #include "checker/TestFehler_Protokoll.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -149,6 +150,8 @@ std::u16string PositionsnummerMit(const Zeilenindex& index, int32_t zeile, int32
         if (!ok) return {};
         const int32_t gerundet = plat::CLng(1000000000.0 + k * 1000000.0 + p);
         return PositionAusZiffern(Dezimal(gerundet));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

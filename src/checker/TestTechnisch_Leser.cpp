@@ -35,6 +35,8 @@ void LeseKopfrecord(Laufzustand& lauf, const std::u16string& kopf) {
     auto nimm = [&](std::u16string& wert, int32_t von, int32_t bis) {
         try {
             wert = FeldInhalt(kopf, von, bis - von + 1);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (...) {
         }
     };

@@ -1,5 +1,7 @@
 #include "checker/TestTechnisch_Parameter.h"
 
+#include <new>
+
 #include "checker/Laufzustand.h"
 #include "checker/Zusatzfunktionen.h"
 #include "platform/files.h"
@@ -79,12 +81,16 @@ bool TesteFehlerdatei(const Laufzustand& lauf) {
     plat::FileStatus erstellt;
     try {
         erstellt = dateien.CreateExclusive(pfad);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return true;
     }
     try {
         dateien.KillIfSame(pfad, erstellt);
     } catch (...) {
+        // Ignored, running out of memory too: ending here would leave the
+        // probe behind.
     }
     return false;
 }

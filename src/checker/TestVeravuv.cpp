@@ -3,6 +3,7 @@
 #include "checker/Fortschritt.h"
 #include "checker/Laufzustand.h"
 #include "checker/TestFunktionen.h"
+#include "checker/VZKKapiteldatei.h"
 #include "checker/VZKVeravuv.h"
 
 namespace orvalis {
@@ -22,6 +23,17 @@ public:
     void TesteVeravuv() {
         flag6901_ = flag6902_ = false;
         lauf_.AktuelleZeile = -1;
+        // The chapters to load are known now: a container is walked once for
+        // all of them, and closed when the stage ends, however it ends.
+        std::vector<std::string> schluessel;
+        for (const KapitelEintrag& kapitel : lauf_.Kapitelliste)
+            if (!IstReserveKapitel(kapitel.Nummer))
+                schluessel.push_back(Sammeldateischluessel(kapitel.Nummer, kapitel.Jahr, lauf_.Dateisprache));
+        struct Vormerkung {
+            Veravuvkatalog& katalog;
+            ~Vormerkung() { katalog.Vormerken({}); }
+        } vormerkung{katalog_};
+        katalog_.Vormerken(std::move(schluessel));
         for (const KapitelEintrag& kapitel : lauf_.Kapitelliste) {
             lauf_.AktuellePosition = 0;
             lauf_.AktuellesKapitel = kapitel.Nummer;

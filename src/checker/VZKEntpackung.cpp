@@ -1,5 +1,7 @@
 #include "checker/VZKEntpackung.h"
 
+#include <new>
+
 #include "checker/StringBuilder.h"
 
 namespace orvalis {
@@ -46,13 +48,48 @@ bool LesePhrasen(std::string_view roh, size_t& pos, Phrasen& phrasen) {
     }
 }
 
-int64_t ErweiterteLaenge(std::string_view text, const Phrasen& phrasen) {
-    int64_t n = 0;
+Ausdehnung BerechneAusdehnung(std::string_view text, const Phrasen& phrasen) {
+    // Each phrase once: its length, the elements that begin and end inside
+    // it, its first character and whether it ends with "<".
+    struct Stueck {
+        int64_t laenge = 0;
+        int64_t elemente = 0;
+        char erstes = 0;
+        bool endetOffen = false;
+    };
+    std::array<Stueck, 32> stuecke{};
+    for (size_t code = 1; code < phrasen.size(); ++code) {
+        const std::string& p = phrasen[code];
+        Stueck& s = stuecke[code];
+        s.laenge = static_cast<int64_t>(p.size());
+        if (p.empty()) continue;
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            if (p[i] == '<' && p[i + 1] != '/') ++s.elemente;
+        s.erstes = p.front();
+        s.endetOffen = p.back() == '<';
+    }
+    Ausdehnung a;
+    bool offen = false;  // the last character so far is a "<"
     for (char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
-        n += IstPhrasencode(b) ? static_cast<int64_t>(phrasen[b].size()) : 1;
+        if (!IstPhrasencode(b)) {
+            ++a.laenge;
+            if (offen && c != '/') ++a.elemente;
+            offen = c == '<';
+            continue;
+        }
+        const Stueck& s = stuecke[b];
+        if (s.laenge == 0) continue;  // stands for nothing: what came before stays last
+        a.laenge += s.laenge;
+        if (offen && s.erstes != '/') ++a.elemente;
+        a.elemente += s.elemente;
+        offen = s.endetOffen;
     }
-    return n;
+    return a;
+}
+
+int64_t ErweiterteLaenge(std::string_view text, const Phrasen& phrasen) {
+    return BerechneAusdehnung(text, phrasen).laenge;
 }
 
 void Erweitere(std::string_view text, const Phrasen& phrasen, std::string& ziel) {
@@ -80,8 +117,9 @@ std::string EntpackeKapitel(std::string_view roh, int64_t grenze) {
         if (!LesePhrasen(roh, lesezeiger, phrasen)) return {};
 
         const std::string_view rumpf = roh.substr(lesezeiger);
-        const int64_t laenge = static_cast<int64_t>(kKapitelDeklaration.size()) + ErweiterteLaenge(rumpf, phrasen);
-        if (laenge > grenze || laenge > INT32_MAX) return {};
+        const Ausdehnung ausdehnung = BerechneAusdehnung(rumpf, phrasen);
+        const int64_t laenge = static_cast<int64_t>(kKapitelDeklaration.size()) + ausdehnung.laenge;
+        if (laenge > grenze || laenge > INT32_MAX || ausdehnung.elemente > kMaxKapitelelemente) return {};
 
         // The body goes into the buffer in runs: the characters that stand for
         // themselves together, each phrase on its own.
@@ -96,6 +134,8 @@ std::string EntpackeKapitel(std::string_view roh, int64_t grenze) {
             lauf = i + 1;
         }
         return puffer.NimmString();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

@@ -22,6 +22,11 @@ inline constexpr int64_t kMaxKapitelRohgroesse = int64_t(16) << 20;
 // The largest expanded text (declaration included) that is built: the size is
 // computed from the dictionary and the body before anything is expanded.
 inline constexpr int64_t kMaxKapitelXmlgroesse = int64_t(64) << 20;
+// The most elements an expanded chapter may hold: a chapter of the catalogue
+// holds a few thousand. A chapter of more is not expanded, so that a small
+// chapter whose phrases stand for millions of elements costs no more memory
+// than its own text.
+inline constexpr int64_t kMaxKapitelelemente = 250000;
 
 // The declaration every expanded chapter begins with.
 inline constexpr std::string_view kKapitelDeklaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
@@ -42,7 +47,16 @@ using Phrasen = std::array<std::string, 32>;
 // inside a phrase).
 bool LesePhrasen(std::string_view roh, size_t& pos, Phrasen& phrasen);
 
-// The length of the text expanded with the phrases, without building it.
+// What the text expanded with the phrases would be, without building it: its
+// length, and its elements as a "<" followed by anything but "/" (start tags
+// and empty elements; end tags do not count), a "<" at the end of one phrase
+// counted with what the next piece begins with.
+struct Ausdehnung {
+    int64_t laenge = 0;
+    int64_t elemente = 0;
+};
+Ausdehnung BerechneAusdehnung(std::string_view text, const Phrasen& phrasen);
+// Its length alone.
 int64_t ErweiterteLaenge(std::string_view text, const Phrasen& phrasen);
 // The text expanded with the phrases, appended to ziel.
 void Erweitere(std::string_view text, const Phrasen& phrasen, std::string& ziel);
@@ -50,9 +64,10 @@ void Erweitere(std::string_view text, const Phrasen& phrasen, std::string& ziel)
 // The expansion of a compressed chapter (EntpackeKapitel): the declaration
 // followed by the expanded body, as bytes of the ANSI code page. Empty when
 // the text cannot be expanded: a signature other than "CF11", a header field
-// that is not a number, a dictionary that fails as LesePhrasen says, or an
-// expanded text longer than grenze characters. The expanded-length field is
-// read but sizes nothing: the buffer is sized from the computed length.
+// that is not a number, a dictionary that fails as LesePhrasen says, an
+// expanded text longer than grenze characters, or one of more than
+// kMaxKapitelelemente elements. The expanded-length field is read but sizes
+// nothing: the buffer is sized from the computed length.
 std::string EntpackeKapitel(std::string_view roh, int64_t grenze = kMaxKapitelXmlgroesse);
 
 }  // namespace orvalis

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "checker/mpXML_Suche.h"
 #include "platform/codepage.h"
@@ -143,6 +144,8 @@ bool LeseNachsichtig(std::string_view wert, int64_t minimum, int64_t maximum, in
 bool LeseKapitelXml(std::string_view text, VeravuvKopf& kopf, std::vector<VeravuvHauptposition>& baum) {
     try {
         return LeseKapitelbaum(Suche::DocumentElement(text), kopf, baum);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return false;
     }

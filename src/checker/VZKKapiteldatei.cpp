@@ -1,6 +1,8 @@
 #include "checker/VZKKapiteldatei.h"
 
 #include <algorithm>
+#include <new>
+#include <set>
 
 #include "checker/VZKEntpackung.h"
 #include "platform/files.h"
@@ -42,6 +44,8 @@ std::string LeseKapitelDatei(const std::string& veravuvpfad, int32_t kapitel, in
         std::string roh(static_cast<size_t>(groesse), '\0');
         roh.resize(datei->ReadAt(0, roh.data(), roh.size()));
         return roh;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }
@@ -54,12 +58,19 @@ Sammeldateileser::Sammeldateileser(const std::string& pfad) : datei_(plat::Files
 Sammeldateileser::~Sammeldateileser() = default;
 
 std::string Sammeldateileser::Lies(int64_t offset, size_t n) {
-    if (offset < 0 || offset >= laenge_) return {};
+    std::string teil;
+    Lies(offset, n, teil);
+    return teil;
+}
+
+void Sammeldateileser::Lies(int64_t offset, size_t n, std::string& ziel) {
+    ziel.clear();
+    if (offset < 0 || offset >= laenge_) return;
     n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), laenge_ - offset));
     if (n > kFenster) {
-        std::string teil(n, '\0');
-        teil.resize(datei_->ReadAt(offset, teil.data(), n));
-        return teil;
+        ziel.resize(n);
+        ziel.resize(datei_->ReadAt(offset, ziel.data(), n));
+        return;
     }
     const int64_t fensterEnde = fensterStart_ + static_cast<int64_t>(fenster_.size());
     if (offset < fensterStart_ || offset + static_cast<int64_t>(n) > fensterEnde) {
@@ -67,45 +78,58 @@ std::string Sammeldateileser::Lies(int64_t offset, size_t n) {
         fenster_.resize(datei_->ReadAt(offset, fenster_.data(), fenster_.size()));
         fensterStart_ = offset;
     }
-    const size_t von = static_cast<size_t>(offset - fensterStart_);
-    return fenster_.substr(von, std::min(n, fenster_.size() - std::min(von, fenster_.size())));
+    const size_t von = std::min(static_cast<size_t>(offset - fensterStart_), fenster_.size());
+    ziel.assign(fenster_, von, std::min(n, fenster_.size() - von));
 }
 
 bool DurchlaufeSammeldatei(Sammeldateileser& datei,
                            const std::function<bool(const Sammeldateieintrag&)>& besuche) {
     Sammeldateieintrag e;
-    while (e.offset < datei.Laenge()) {
-        e.kopf = datei.Lies(e.offset, kKapitelkopfLaenge);
+    while (e.offset + 1 < datei.Laenge()) {
+        datei.Lies(e.offset, kKapitelkopfLaenge, e.kopf);
         if (e.kopf.size() < kKapitelkopfLaenge) return false;
         if (!LeseKopfzahl(std::string_view(e.kopf).substr(12, 9), e.laenge)) return false;
-        if (!besuche(e)) return true;
-        // A length of 0 would not move the walk: it ends there.
         if (e.laenge <= 0) return true;
+        if (!besuche(e)) return true;
         e.offset += e.laenge;
     }
     return true;
+}
+
+Sammeldateiverzeichnis::Sammeldateiverzeichnis(const std::string& pfad, const std::vector<std::string>& schluessel)
+    : datei_(pfad) {
+    const std::set<std::string> gesucht(schluessel.begin(), schluessel.end());
+    // What the walk meets after a failing header is never reached, as in a
+    // walk for one key: the entries found before it stay.
+    DurchlaufeSammeldatei(datei_, [&](const Sammeldateieintrag& e) {
+        std::string schluessel8 = e.kopf.substr(4, 8);
+        if (gesucht.count(schluessel8) != 0) eintraege_.emplace(std::move(schluessel8), e);
+        return eintraege_.size() < gesucht.size();
+    });
+}
+
+Sammeldateiverzeichnis::~Sammeldateiverzeichnis() = default;
+
+std::string Sammeldateiverzeichnis::Kapitelrohtext(const std::string& schluessel) {
+    const auto it = eintraege_.find(schluessel);
+    if (it == eintraege_.end()) return {};
+    const Sammeldateieintrag& e = it->second;
+    // The length is checked against the bytes that remain before anything is
+    // read for the entry.
+    if (e.laenge > datei_.Laenge() - e.offset || e.laenge > kMaxKapitelRohgroesse) return {};
+    std::string roh = datei_.Lies(e.offset, static_cast<size_t>(e.laenge));
+    if (static_cast<int64_t>(roh.size()) != e.laenge) return {};  // the file shrank meanwhile
+    return roh;
 }
 
 std::string LeseKapitelAusSammeldatei(const std::string& sammeldatei, int32_t kapitel, int32_t jahr,
                                       int32_t sprache) {
     try {
         if (!plat::Files().FileExists(sammeldatei)) return {};
-        Sammeldateileser datei(sammeldatei);
         const std::string schluessel = Sammeldateischluessel(kapitel, jahr, sprache);
-        std::string roh;
-        bool ok = true;
-        const bool durchlaufen = DurchlaufeSammeldatei(datei, [&](const Sammeldateieintrag& e) {
-            if (e.kopf.compare(4, 8, schluessel) != 0) return true;
-            // The first entry with the key wins. Its length is checked against
-            // the bytes that remain before anything is read for it.
-            if (e.laenge > datei.Laenge() - e.offset || e.laenge > kMaxKapitelRohgroesse)
-                ok = false;
-            else
-                roh = datei.Lies(e.offset, static_cast<size_t>(e.laenge));
-            return false;
-        });
-        if (!durchlaufen || !ok) return {};
-        return roh;
+        return Sammeldateiverzeichnis(sammeldatei, {schluessel}).Kapitelrohtext(schluessel);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

@@ -9,8 +9,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class FileReader;
@@ -54,6 +56,8 @@ public:
     int64_t Laenge() const { return laenge_; }
     // Up to n bytes from the offset; fewer only at the end of the file.
     std::string Lies(int64_t offset, size_t n);
+    // The same into ziel, whose room is used again (no allocation for a header).
+    void Lies(int64_t offset, size_t n, std::string& ziel);
 
 private:
     std::unique_ptr<plat::FileReader> datei_;
@@ -70,12 +74,37 @@ struct Sammeldateieintrag {
     int64_t laenge = 0;
 };
 
-// Walks the entries of the container from its first byte while the offset
-// lies before the end of the file, advancing by each entry's length, and hands
-// each entry to besuche, which answers whether the walk goes on. An entry of
-// length 0 ends the walk, as the end of the container. False on a failure: a
-// header that runs past the end of the file, or a length that is not a number.
+// Walks the entries of the container from its first byte, advancing by each
+// entry's length, and hands each entry to besuche, which answers whether the
+// walk goes on. Counted from 1, as the container's positions are, the walk
+// goes on while the position is less than the file's length: a single byte
+// after the last entry is never read as a header. An entry of length 0 would
+// not move the walk: it ends the container, and is not handed over. False on
+// a failure: a header that runs past the end of the file, or a length that is
+// not a number.
 bool DurchlaufeSammeldatei(Sammeldateileser& datei,
                            const std::function<bool(const Sammeldateieintrag&)>& besuche);
+
+// The entries of a container for the keys a run will ask for, found by one
+// walk over the container rather than one walk for each chapter: for each
+// key its first entry, as far as the walk gets (a header that fails ends it;
+// entries before that one stay found). The container stays open, so each
+// chapter is then read from the very file that was walked.
+class Sammeldateiverzeichnis {
+public:
+    // Opens the container and walks it until every key is found or the
+    // container ends; throws the file layer's errors.
+    Sammeldateiverzeichnis(const std::string& pfad, const std::vector<std::string>& schluessel);
+    ~Sammeldateiverzeichnis();
+    // The compressed chapter of the first entry with the key, by the rules of
+    // LeseKapitelAusSammeldatei; empty when the walk found none, or the entry
+    // runs past the end of the file or is larger than the largest chapter
+    // that is read.
+    std::string Kapitelrohtext(const std::string& schluessel);
+
+private:
+    Sammeldateileser datei_;
+    std::map<std::string, Sammeldateieintrag> eintraege_;
+};
 
 }  // namespace orvalis

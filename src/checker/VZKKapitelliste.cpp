@@ -1,6 +1,7 @@
 #include "checker/VZKKapitelliste.h"
 
 #include <memory>
+#include <new>
 
 #include "checker/Laufzustand.h"
 #include "checker/VZKEntpackung.h"
@@ -88,6 +89,8 @@ std::u16string ListeVeravuvKapitel(const Laufzustand& lauf, int32_t sprache) {
             ListeOrdner(lauf.Veravuvpfad, sprache, Kapitelzeilen);
         else if (lauf.Veravuvmodus == 2)
             ListeSammeldatei(lauf.Veravuvpfad, sprache, Kapitelzeilen);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

@@ -1,33 +1,62 @@
 // Loading a catalogue chapter and building its end-node list.
 #include "checker/VZKVeravuv.h"
 
+#include <algorithm>
+#include <new>
+
 #include "checker/Fortschritt.h"
 #include "checker/Laufzustand.h"
 #include "checker/VZKEntpackung.h"
 #include "checker/VZKKapiteldatei.h"
+#include "platform/files.h"
 
 namespace orvalis {
-namespace {
 
-// The compressed chapter from the catalogue location, by the run's mode.
-std::string LeseKapitelrohtext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
-    switch (lauf.Veravuvmodus) {
-        case 1: return LeseKapitelDatei(lauf.Veravuvpfad, kapitel, jahr, sprache);
-        case 2: return LeseKapitelAusSammeldatei(lauf.Veravuvpfad, kapitel, jahr, sprache);
-        default: return {};
-    }
+Veravuvkatalog::Veravuvkatalog() = default;
+Veravuvkatalog::~Veravuvkatalog() = default;
+Veravuvkatalog::Veravuvkatalog(Veravuvkatalog&&) noexcept = default;
+Veravuvkatalog& Veravuvkatalog::operator=(Veravuvkatalog&&) noexcept = default;
+
+void Veravuvkatalog::Vormerken(std::vector<std::string> schluessel) {
+    vorgemerkt_ = std::move(schluessel);
+    verzeichnisVersucht_ = false;
+    verzeichnisPfad_.clear();
+    verzeichnis_.reset();
 }
 
-// Reads and expands the chapter (LeseKapiteltext); empty when it is missing
-// or cannot be expanded. The text stays in the ANSI code page, one byte a
-// character: the parse reads it as it is.
-std::string LeseKapiteltext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache) {
-    std::string Kapitelrohtext = LeseKapitelrohtext(lauf, kapitel, jahr, sprache);
+std::string Veravuvkatalog::LeseKapitelrohtext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr,
+                                               int32_t sprache) {
+    switch (lauf.Veravuvmodus) {
+        case 1: return LeseKapitelDatei(lauf.Veravuvpfad, kapitel, jahr, sprache);
+        case 2: break;
+        default: return {};
+    }
+    const std::string schluessel = Sammeldateischluessel(kapitel, jahr, sprache);
+    if (std::find(vorgemerkt_.begin(), vorgemerkt_.end(), schluessel) == vorgemerkt_.end())
+        return LeseKapitelAusSammeldatei(lauf.Veravuvpfad, kapitel, jahr, sprache);
+    if (!verzeichnisVersucht_ || verzeichnisPfad_ != lauf.Veravuvpfad) {
+        verzeichnisVersucht_ = true;
+        verzeichnisPfad_ = lauf.Veravuvpfad;
+        verzeichnis_.reset();
+        try {
+            if (plat::Files().FileExists(lauf.Veravuvpfad))
+                verzeichnis_ = std::make_unique<Sammeldateiverzeichnis>(lauf.Veravuvpfad, vorgemerkt_);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            // A container that cannot be opened holds no chapter.
+        }
+    }
+    return verzeichnis_ ? verzeichnis_->Kapitelrohtext(schluessel) : std::string();
+}
+
+std::string Veravuvkatalog::LeseKapiteltext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr,
+                                            int32_t sprache) {
+    // The compressed text goes before the parse begins.
+    const std::string Kapitelrohtext = LeseKapitelrohtext(lauf, kapitel, jahr, sprache);
     if (Kapitelrohtext.empty()) return {};
     return EntpackeKapitel(Kapitelrohtext);
 }
-
-}  // namespace
 
 void ZeigeVeravuvschritt(Laufzustand& lauf, int32_t schritt) {
     switch (schritt) {
@@ -50,6 +79,8 @@ bool Veravuvkatalog::LadeVeravuvKapitel(Laufzustand& lauf, int32_t kapitel, int3
             geladen = LeseKapitelXml(text, Veravuvkopf, VeravuvKapitelbaum) && Veravuvkopf.N == kapitel &&
                       Veravuvkopf.V == jahr && Veravuvkopf.S == sprache;
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // running out of memory ends the run; it is no missing chapter
     } catch (...) {
         geladen = false;
     }
@@ -92,6 +123,8 @@ void Veravuvkatalog::BildeEndknotenliste() {
                 liste.push_back(static_cast<int32_t>(d));
             }
         }
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         Endknotenliste.clear();
         return;

@@ -8,6 +8,7 @@
 // the tree selects nothing.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,15 @@
 namespace orvalis {
 
 struct Laufzustand;
+class Sammeldateiverzeichnis;
 
 class Veravuvkatalog {
 public:
+    Veravuvkatalog();
+    ~Veravuvkatalog();
+    Veravuvkatalog(Veravuvkatalog&&) noexcept;
+    Veravuvkatalog& operator=(Veravuvkatalog&&) noexcept;
+
     // ---- Loading --------------------------------------------------------------------
     // Loads the chapter into the tree and builds the end-node list
     // (LadeVeravuvKapitel): true when it was found, expanded, parsed and its
@@ -26,6 +33,15 @@ public:
     // bar through the steps 1 to 4. A chapter that is not loaded leaves the
     // end-node list as it was.
     bool LadeVeravuvKapitel(Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache);
+
+    // The chapters a run will load, as container keys (Sammeldateischluessel),
+    // known before the first load: in container mode the first load of one of
+    // them walks the container once for all of them, and the later ones read
+    // their entry from that walk, rather than each walking the container from
+    // its start. Loads of other chapters, and of every chapter in folder mode,
+    // read as without it. Vormerken({}) forgets the walk and closes the
+    // container.
+    void Vormerken(std::vector<std::string> schluessel);
 
     // The chapter's end nodes, the positions without a following descendant, in
     // tree order (BildeEndknotenliste): an entry that is a title of the next
@@ -77,6 +93,20 @@ public:
     int32_t GewaehlteVariable = -1;
 
 private:
+    // The compressed chapter from the catalogue location, by the run's mode.
+    std::string LeseKapitelrohtext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache);
+    // The chapter read and expanded (LeseKapiteltext); empty when it is
+    // missing or cannot be expanded. The text stays in the ANSI code page, one
+    // byte a character: the parse reads it as it is.
+    std::string LeseKapiteltext(const Laufzustand& lauf, int32_t kapitel, int32_t jahr, int32_t sprache);
+
+    // The keys of Vormerken, and the walk made for them (none until the first
+    // load of one, and when the container could not be opened).
+    std::vector<std::string> vorgemerkt_;
+    bool verzeichnisVersucht_ = false;
+    std::string verzeichnisPfad_;
+    std::unique_ptr<Sammeldateiverzeichnis> verzeichnis_;
+
     const VeravuvHauptposition* Hauptposition() const;
     const VeravuvUnterposition* Unterposition() const;
     const VeravuvVariable* Variable() const;

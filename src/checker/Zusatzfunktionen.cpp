@@ -1,5 +1,7 @@
 #include "checker/Zusatzfunktionen.h"
 
+#include <new>
+
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -17,6 +19,8 @@ bool FileExists(const std::string& path) {
     if (path.empty()) return false;
     try {
         return !plat::Files().List(path, plat::attrNormal).empty();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -32,6 +36,8 @@ bool DirectoryExists(const std::string& path) {
         if (plat::Files().List(path, plat::attrDirectory).empty()) return false;
         if (path.size() >= 2 && path.compare(path.size() - 2, 2, ":\\") == 0) return true;
         return plat::Files().List(path, plat::attrNormal).empty();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -44,6 +50,8 @@ std::vector<std::string> GetFiles(const std::string& folder, const std::string& 
         if (!EndetMitTrenner(basis)) basis += '\\';
         for (const std::string& name : plat::Files().List(basis + pattern, plat::attrNormal))
             result.push_back(basis + name);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         result.clear();
     }

@@ -1,5 +1,7 @@
 #include "checker/mpXML.h"
 
+#include <new>
+
 namespace orvalis {
 namespace {
 
@@ -31,6 +33,8 @@ void mpXML::DocumentElement(const std::u16string& text) {
         }
         const size_t lt = text.find(u'<', decl + 2);
         document_ = lt == std::u16string::npos ? std::u16string() : text.substr(lt);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         document_.clear();
     }
@@ -85,6 +89,8 @@ std::u16string mpXML::getName(const std::u16string& x) const {
 std::u16string mpXML::getAttribut(const std::u16string& Name, const std::u16string& x) const {
     try {
         return std::u16string(mpXMLSuche<char16_t>::getAttribut(Name, x));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }
@@ -96,6 +102,8 @@ std::vector<std::u16string> mpXML::SucheElemente(const std::u16string& Elementna
         std::vector<std::u16string_view> gefunden;
         suche_.SucheElemente(Elementname, XMLString, gefunden, hoechstens);
         return std::vector<std::u16string>(gefunden.begin(), gefunden.end());
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return {};
     }

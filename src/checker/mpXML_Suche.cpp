@@ -1,6 +1,7 @@
 #include "checker/mpXML_Suche.h"
 
 #include <algorithm>
+#include <new>
 
 namespace orvalis {
 namespace {
@@ -145,6 +146,8 @@ int32_t mpXMLSuche<Ch>::SucheElementAb(int32_t start) {
             if (r == 0) return 0;
             b = r;
         }
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return 0;
     }

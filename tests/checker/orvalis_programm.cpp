@@ -69,6 +69,20 @@ Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& b
 
 }  // namespace
 
+bool MitAdressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argumente,
                 const std::vector<std::string>& zusatz, std::size_t adressraum) {
     std::vector<std::string> befehl = {Programm()};

@@ -28,4 +28,8 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
 // speicherspitze beside it).
 Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string>& argumente);
 
+// Whether this build runs under the address sanitizer, which reserves far more
+// address space than a bound on it (Starte's adressraum) would allow.
+bool MitAdressSanitizer();
+
 }  // namespace orvalis_test

@@ -13,6 +13,8 @@
 
 #include "checker/FehlerERL.h"
 #include "checker/FehlerERLTexte.h"
+#include "checker/mpXML.h"
+#include "platform/codepage.h"
 
 namespace orvalis {
 namespace {
@@ -129,6 +131,23 @@ TEST_F(Fehlertexte_, TableIntegrity) {
     EXPECT_EQ(ohneArt, 6);
     EXPECT_EQ(ohneFeld, 42);
     EXPECT_EQ(vorige, 9999);
+}
+
+TEST_F(Fehlertexte_, NoTextLosesACharacterToTheXmlEscaping) {
+    // The error file and the error list pass every text through the XML
+    // escaping, which drops the control characters and most of the codes 128
+    // to 159 of the ANSI code page ("oe" as one letter among them): such a
+    // character would vanish from the word it stands in.
+    for (const Zeile& z : GepackteZeilen(Fehlertexte())) {
+        for (const std::string* t : {&z.de, &z.fr, &z.it}) {
+            for (char16_t c : plat::Utf8ToUtf16(*t)) {
+                EXPECT_FALSE(mpXML::ConvertStringToXMLString(std::u16string(1, c)).empty())
+                    << z.nummer << ": U+" << std::hex << static_cast<int>(c) << " in " << *t;
+            }
+        }
+    }
+    EXPECT_NE(tabelle.FehlerText(4731, 2).find("noeuds terminaux"), std::string::npos);
+    EXPECT_NE(tabelle.FehlerText(6401, 2).find("dans un noeud terminal"), std::string::npos);
 }
 
 TEST_F(Fehlertexte_, KindAndFieldByGroup) {

@@ -209,4 +209,38 @@ TEST_F(Spezialmodus, NamenUndKoepfeDieKeineZahlSindLeerenDieListe) {
     EXPECT_EQ(ListeVeravuvKapitel(lauf, 1), u"");
 }
 
+struct Randfall {
+    const char* name;
+    std::vector<std::string> eintraege;  // the container, piece by piece
+    std::string liste;
+};
+
+TEST_F(Spezialmodus, RaenderDerSammeldatei) {
+    const std::string a = vzk::Komprimiere(K(241, 2012, 1, "Beton", ""));
+    const std::string b = vzk::Komprimiere(K(242, 2012, 1, "Mauerwerk", ""));
+    const std::string c = vzk::Komprimiere(K(243, 2012, 1, "Naturstein", ""));
+    const std::string la = "241\t2012\t3\tBeton\t", lb = "242\t2012\t3\tMauerwerk\t";
+    const std::vector<Randfall> faelle = {
+        {"the entries as they are", {a, b, c}, la + "\n" + lb + "\n243\t2012\t3\tNaturstein\t"},
+        // An entry of length 0 can never load: it ends the container, as
+        // loading treats it, and is not listed itself.
+        {"an entry of length 0 ends the list", {a, vzk::MitLaengenfeld(b, "000000000"), c}, la},
+        {"a length of blanks and 0", {a, vzk::MitLaengenfeld(b, "    0    "), c}, la},
+        {"an entry of length 0 first", {vzk::MitLaengenfeld(a, "000000000"), b}, ""},
+        // The walk goes on while the position, counted from 1, is less than
+        // the file's length: a single byte after the last entry is never read.
+        {"one byte after the last entry", {a, b, "C"}, la + "\n" + lb},
+        {"one zero byte after the last entry", {a, b, std::string(1, '\0')}, la + "\n" + lb},
+        {"two bytes: a header that runs past the end", {a, b, "CF"}, ""},
+        {"29 bytes: a header that runs past the end", {a, b, vzk::Kopfzeichen(243, 2012, 1, 0, 0).substr(0, 29)},
+         ""},
+    };
+    lauf.Veravuvmodus = 2;
+    lauf.Veravuvpfad = tmp / "katalog.dat";
+    for (const Randfall& f : faelle) {
+        WriteBytes(lauf.Veravuvpfad, vzk::Container(f.eintraege));
+        EXPECT_EQ(plat::Utf16ToUtf8(ListeVeravuvKapitel(lauf, 1)), f.liste) << f.name;
+    }
+}
+
 }  // namespace

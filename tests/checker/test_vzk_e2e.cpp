@@ -166,6 +166,57 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<Feindlich>& info) { return info.param.name; });
 
+TEST_F(Katalogvergleich, BaumbombeEndet6101InnerhalbVon64MB) {
+    // 21 kB whose phrase stands for 16 million empty elements, just under the
+    // bound of the expanded length: the elements are counted before anything
+    // is expanded.
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    vzk::SchreibeOrdner(kat, {b.katalog[0]});
+    WriteBytes(kat + "/N121242.nvk", vzk::Baumbombe(242, 2012, 1, 4000, 4000));
+    EXPECT_EQ(Fehler(Pruefe(b.datei, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_GT(ergebnis.maxRssKiB, 0);
+    EXPECT_LT(ergebnis.maxRssKiB, 64 * 1024);
+}
+
+TEST_F(Katalogvergleich, OhneSpeicherBeimLadenExit2OhneFehlerdatei) {
+    if (MitAdressSanitizer()) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    vzk::SchreibeOrdner(kat, b.katalog);
+    const std::string lv = tmp / "lv.01s";
+    WriteBytes(lv, b.datei.Text());
+    const auto lauf = [&](const std::string& fehlerdatei, size_t grenze) {
+        return Starte(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + fehlerdatei, "catalog=" + kat}, {}, grenze);
+    };
+    // The smallest bound on the address space, in steps of 8 MB, under which
+    // the run with the sample's chapters goes through without a finding.
+    size_t grenze = 0;
+    for (size_t mb = 8; mb <= 1024 && grenze == 0; mb += 8) {
+        const std::string fehlerdatei = tmp / ("probe" + std::to_string(mb) + ".xml");
+        if (lauf(fehlerdatei, mb << 20).status == 0 && Fehler(ReadBytes(fehlerdatei)).empty()) grenze = mb << 20;
+    }
+    ASSERT_NE(grenze, 0u);
+    // Chapter 242 again, with 60 MB of text behind its positions (one phrase
+    // of a megabyte, sixty times): a good chapter, but its expansion does not
+    // fit 24 MB more.
+    vzk::Kapitel k = b.katalog[1];
+    k.texte = "@";
+    std::string koerper = vzk::Xml(k);
+    koerper.replace(koerper.find('@'), 1, std::string(60, '\x01'));
+    const std::string woerterbuch = "\x01" + std::string(size_t(1) << 20, 'x') + "\n";
+    const int64_t laenge = 30 + static_cast<int64_t>(woerterbuch.size() + 1 + koerper.size());
+    const int64_t entpackt = int64_t(60) << 20;
+    WriteBytes(kat + "/N121242.nvk",
+               vzk::Roh(vzk::Kopfzeichen(242, 2012, 1, laenge, entpackt), woerterbuch, koerper));
+    const std::string fehlerdatei = tmp / "fehler.xml";
+    const Ergebnis e = lauf(fehlerdatei, grenze + (size_t(24) << 20));
+    EXPECT_EQ(e.status, 2) << e.fehler;
+    EXPECT_NE(e.fehler.find("ORVALIS: Out of memory"), std::string::npos) << e.fehler;
+    for (const auto& eintrag : fs::directory_iterator(tmp.path()))  // nor under a temporary name
+        EXPECT_EQ(eintrag.path().filename().string().find("fehler"), std::string::npos) << eintrag.path();
+    // Without the bound the chapter loads: the run finds nothing.
+    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)), std::vector<std::string>());
+}
+
 TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
     const vzk::Beispiel b = vzk::PassendesBeispiel();
     const std::string gut = vzk::Komprimiere(b.katalog[0]);

@@ -101,6 +101,67 @@ TEST(Entpacken, BombeWirdVorDemErweiternAbgewiesen) {
     EXPECT_EQ(EntpackeKapitel(bombe), "");
 }
 
+TEST(Entpacken, ElementeZaehlenUeberPhrasengrenzen) {
+    // An element is a "<" followed by anything but "/": start tags and empty
+    // elements, not end tags; a "<" at the end of a piece counts with what
+    // the next piece begins with, a phrase that stands for nothing between
+    // them included.
+    Phrasen p;
+    p[1] = "<U/>";
+    p[2] = "<";
+    p[3] = "/H>";
+    p[4] = "V/><";
+    p[5] = "";  // defined, empty
+    struct Zaehlfall {
+        const char* name;
+        std::string text;
+        int64_t laenge, elemente;
+    };
+    const std::vector<Zaehlfall> faelle = {
+        {"plain text", "<H N=\"1\"><U/></H>", 17, 2},
+        {"a phrase of one element, three times", "\x01\x01\x01", 12, 3},
+        {"\"<\" from a phrase, \"/\" from the body", "\x02/H>", 4, 0},
+        {"\"<\" from a phrase, the name from the body", "\x02H>", 3, 1},
+        {"\"<\" then a phrase that begins with \"/\"", "<\x03", 4, 0},
+        {"an element split across two phrases", "\x02\x04\x04", 9, 2},
+        {"an empty phrase between \"<\" and its name", "\x02\x05\x05U/>", 4, 1},
+        {"an undefined code between \"<\" and \"/\"", "<\x07/H>", 4, 0},
+        {"a \"<\" at the very end is none", "\x04", 4, 0},
+    };
+    for (const Zaehlfall& f : faelle) {
+        const Ausdehnung a = BerechneAusdehnung(f.text, p);
+        EXPECT_EQ(a.laenge, f.laenge) << f.name;
+        EXPECT_EQ(a.elemente, f.elemente) << f.name;
+        EXPECT_EQ(ErweiterteLaenge(f.text, p), f.laenge) << f.name;
+    }
+}
+
+TEST(Entpacken, GrenzeDerElemente) {
+    // One phrase of 1000 empty elements: a chapter of up to the allowed
+    // number is expanded, one of more is not, however short its text.
+    const std::string tausend = [] {
+        std::string t;
+        for (int i = 0; i < 1000; ++i) t += "<U/>";
+        return t;
+    }();
+    ASSERT_EQ(kMaxKapitelelemente % 1000, 0);
+    const std::string genug =
+        vzk::Roh(Kopf(), "\x01" + tausend + "\n", std::string(static_cast<size_t>(kMaxKapitelelemente / 1000), '\x01'));
+    EXPECT_EQ(EntpackeKapitel(genug).size(), kDekl.size() + static_cast<size_t>(kMaxKapitelelemente) * 4);
+    EXPECT_EQ(EntpackeKapitel(genug + "<a"), "");  // one element more
+    EXPECT_EQ(EntpackeKapitel(genug + "</a>").size(), kDekl.size() + static_cast<size_t>(kMaxKapitelelemente) * 4 + 4);
+    // 16 million elements from 21 kB, short of the expanded length's bound.
+    const std::string bombe = vzk::Baumbombe(241, 2012, 1, 4000, 4000);
+    EXPECT_LT(bombe.size(), size_t(32) << 10);
+    size_t pos = kKapitelkopfLaenge;
+    Phrasen p;
+    ASSERT_TRUE(LesePhrasen(bombe, pos, p));
+    const Ausdehnung a = BerechneAusdehnung(std::string_view(bombe).substr(pos), p);
+    EXPECT_LT(a.laenge + static_cast<int64_t>(kDekl.size()), kMaxKapitelXmlgroesse);
+    EXPECT_GT(a.elemente, 16000000);
+    EXPECT_EQ(EntpackeKapitel(bombe), "");
+}
+
 TEST(Entpacken, PhrasenLesen) {
     Phrasen p;
     size_t pos = 2;

@@ -139,6 +139,16 @@ TEST_F(Laden, ListenMitHoechstens32767Elementen) {
     EXPECT_FALSE(LadeXml(wurzel + viele + h + "</Kapitel>"));
 }
 
+TEST_F(Laden, HoechstensEineViertelmillionElemente) {
+    // Empty sub-positions, a thousand to a phrase reference, in main
+    // positions of 32000 each: every list within its bound, the chapter as a
+    // whole not always.
+    EXPECT_TRUE(LadeRoh(vzk::Baumbombe(241, 2012, 1, 249, 1000)));
+    EXPECT_EQ(katalog.VeravuvKapitelbaum.size(), 8u);
+    EXPECT_EQ(katalog.VeravuvKapitelbaum[7].Unterpositionen.size(), 25000u);
+    EXPECT_FALSE(LadeRoh(vzk::Baumbombe(241, 2012, 1, 251, 1000)));
+}
+
 TEST_F(Laden, SucheHaeltVorTextUndEinzug) {
     // The scan keeps what it found before the end tag of a text element.
     vzk::Kapitel hinten = Beispielkapitel();

@@ -1,12 +1,15 @@
 // The catalogue comparison in this process: a built exchange file through the
 // technical and the content test, then compared with a catalogue folder made
 // by the chapter writer. Each case changes the sample pair in one place.
+#include <functional>
+
 #include "checker/Fenster.h"
 #include "checker/Fortschritt.h"
 #include "checker/Main_Start.h"
 #include "checker/TestVeravuv.h"
 #include "checker/VZKVeravuv.h"
 #include "orvalis_test.h"
+#include "support/beobachtete_dateien.h"
 #include "support/vzk_beispiel.h"
 
 using namespace orvalis;
@@ -206,6 +209,102 @@ TEST_F(Vergleich, TeilbaumWoDieSucheVorEinemTextAnhaelt) {
             b.katalog[1].texteVorne = true;
         }
         EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(6201, 242, 211101)}) << fall;
+    }
+}
+
+TEST_F(Vergleich, SammeldateiEinmalFuerAlleKapitel) {
+    // The sample's chapters with their five findings, and 16 chapters more
+    // that hold no position, against a container whose entries for them
+    // stand behind a hundred entries of another year: the container is
+    // opened once for the whole stage and read about once, not once for each
+    // chapter, it is closed when the stage ends, and the findings are those
+    // of the folder.
+    vzk::Beispiel b = vzk::BeispielMitBefunden();
+    for (int32_t n = 311; n <= 328; ++n) {
+        if (n % 10 == 0 || n % 10 == 9) continue;  // no chapter group, no reserve
+        Kapitel(b.datei, n, 12, "Kapitel");
+        vzk::Kapitel k;
+        k.nummer = n;
+        k.T = "Kapitel";
+        b.katalog.push_back(k);
+    }
+    const std::vector<Befund> ausDemOrdner = Vergleiche(b);
+    ASSERT_EQ(ausDemOrdner.size(), 5u);
+
+    std::vector<std::string> eintraege;
+    for (int32_t n = 100; n < 200; ++n) {
+        vzk::Kapitel k;
+        k.nummer = n;
+        k.jahr = 2011;
+        eintraege.push_back(vzk::Komprimiere(k));
+    }
+    size_t gesucht = 0;
+    for (const vzk::Kapitel& k : b.katalog) {
+        eintraege.push_back(vzk::Komprimiere(k));
+        gesucht += eintraege.back().size();
+    }
+    const std::string container = vzk::Container(eintraege);
+    WriteBytes(tmp / "katalog.dat", container);
+    lauf.Veravuvpfad = tmp / "katalog.dat";
+    lauf.Veravuvmodus = 2;
+    lauf.Fehlereintraege.clear();
+    testutil::BeobachteteDateien dateien("katalog.dat");
+    {
+        testutil::EingesetzteDateien eingesetzt(dateien);
+        TesteVeravuv(lauf, katalog_);
+    }
+    EXPECT_EQ(Befunde(lauf), ausDemOrdner);
+    EXPECT_EQ(dateien.zaehler().geoeffnet, 1);
+    EXPECT_EQ(dateien.zaehler().offen, 0);
+    EXPECT_LE(dateien.zaehler().gelesen, static_cast<int64_t>(container.size() + gesucht));
+
+    // A chapter loaded by itself afterwards walks the container as before.
+    EXPECT_TRUE(katalog_.LadeVeravuvKapitel(lauf, 241, 2012, 1));
+}
+
+struct Verzeichnisfall {
+    const char* name;
+    std::function<std::string(const std::string& k241, const std::string& k242)> container;
+    std::vector<Befund> befunde;
+};
+
+TEST_F(Vergleich, EinDurchlaufFindetWasJederEinzelneFaende) {
+    // The walk for all chapters at once finds for each what a walk for that
+    // one alone finds: the first entry with its key, and nothing behind a
+    // header that fails or an entry of length 0.
+    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    ASSERT_EQ(Vergleiche(b), std::vector<Befund>());
+    const std::string k241 = vzk::Komprimiere(b.katalog[0]), k242 = vzk::Komprimiere(b.katalog[1]);
+    vzk::Kapitel ohne = b.katalog[1];
+    ohne.H.clear();
+    const std::string leer242 = vzk::Komprimiere(ohne);  // the file's position is missing from it
+    const Befund fehlt241 = B(6101, 241, 0), fehlt242 = B(6101, 242, 0), ohnePosition = B(6201, 242, 211101);
+    const std::vector<Verzeichnisfall> faelle = {
+        {"both", [](auto a, auto c) { return a + c; }, {}},
+        {"the first of two entries with a key wins", [&](auto a, auto c) { return a + c + leer242; }, {}},
+        {"the second entry with a key is never read", [&](auto a, auto c) { return a + leer242 + c; },
+         {ohnePosition}},
+        {"a length that is not a number ends the walk",
+         [](auto a, auto c) { return a + vzk::MitLaengenfeld(a, "00000x100") + c; }, {fehlt242}},
+        {"an entry of length 0 ends the container",
+         [](auto a, auto c) { return vzk::MitLaengenfeld(c, "000000000") + a + c; }, {fehlt241, fehlt242}},
+        {"an entry that runs past the end", [](auto a, auto c) { return a + c.substr(0, c.size() - 1); },
+         {fehlt242}},
+        {"one byte after the last entry", [](auto a, auto c) { return c + a + "C"; }, {}},
+    };
+    lauf.Veravuvpfad = tmp / "katalog.dat";
+    lauf.Veravuvmodus = 2;
+    for (const Verzeichnisfall& f : faelle) {
+        WriteBytes(lauf.Veravuvpfad, f.container(k241, k242));
+        lauf.Fehlereintraege.clear();
+        TesteVeravuv(lauf, katalog_);
+        EXPECT_EQ(Befunde(lauf), f.befunde) << f.name;
+        // Each chapter alone, as a load outside the stage reads it.
+        for (const Befund& fehlt : {fehlt241, fehlt242}) {
+            const bool erwartet = std::find(f.befunde.begin(), f.befunde.end(), fehlt) == f.befunde.end();
+            EXPECT_EQ(katalog_.LadeVeravuvKapitel(lauf, fehlt.kapitel, 2012, 1), erwartet)
+                << f.name << " " << fehlt.kapitel;
+        }
     }
 }
 

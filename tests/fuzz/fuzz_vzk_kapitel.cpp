@@ -1,14 +1,16 @@
 // Fuzzes the reading of catalogue chapters: the bytes as a compressed chapter
 // through the expansion, the parse into the chapter tree, the end-node list and
 // the position queries; as a chapter file and as a container through the
-// loading of both catalogue modes; and as the first characters the chapter
-// list reads. Every input must end without a crash, in bounded time and memory.
+// loading of both catalogue modes (a container chapter by itself, and through
+// the one walk a comparison makes for all its chapters); and as the first
+// characters the chapter list reads. Every input must end without a crash, in bounded time and memory.
 #include <sys/stat.h>
 
 #include <string>
 
 #include "checker/Laufzustand.h"
 #include "checker/VZKEntpackung.h"
+#include "checker/VZKKapiteldatei.h"
 #include "checker/VZKKapitelliste.h"
 #include "checker/VZKVeravuv.h"
 #include "harness.h"
@@ -106,6 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lauf.Veravuvmodus = 2;
     lauf.Veravuvpfad = fuzz::WritePrivateFile("katalog.dat", data, size);
     if (kat.LadeVeravuvKapitel(lauf, kapitel, jahr, sprache)) Frage(kat);
+    // The same through the walk a comparison makes once for all its chapters.
+    kat.Vormerken({orvalis::Sammeldateischluessel(kapitel, jahr, sprache), "20121241"});
+    if (kat.LadeVeravuvKapitel(lauf, kapitel, jahr, sprache)) Frage(kat);
+    kat.LadeVeravuvKapitel(lauf, 241, 2012, 1);
+    kat.Vormerken({});
     orvalis::ListeVeravuvKapitel(lauf, sprache);
     return 0;
 }

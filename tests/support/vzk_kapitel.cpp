@@ -210,6 +210,32 @@ std::string Expansionsbombe(int32_t kapitel, int32_t jahr, int32_t sprache) {
     return Roh(Kopfzeichen(kapitel, jahr, sprache, laenge, 999999999), woerterbuch, koerper);
 }
 
+std::string Baumbombe(int32_t kapitel, int32_t jahr, int32_t sprache, int32_t verweise, int32_t jePhrase) {
+    Kapitel k;
+    k.nummer = kapitel;
+    k.jahr = jahr;
+    k.sprache = sprache;
+    const std::string leer = "<U/>", auf = "<H N=\"1\">", wechsel = "</H>" + auf;
+    std::string elemente;
+    for (int32_t i = 0; i < jePhrase; ++i) elemente += leer;
+    const std::string woerterbuch = "\x01" + elemente + "\n\x02" + wechsel + "\n";
+    const int32_t jeH = std::max<int32_t>(1, 32767 / std::max<int32_t>(1, jePhrase));
+    std::string koerper = Wurzel(k) + auf;
+    int64_t entpackt = static_cast<int64_t>(kDeklaration.size() + koerper.size());
+    for (int32_t i = 0; i < verweise; ++i) {
+        if (i > 0 && i % jeH == 0) {
+            koerper += '\x02';
+            entpackt += static_cast<int64_t>(wechsel.size());
+        }
+        koerper += '\x01';
+        entpackt += static_cast<int64_t>(elemente.size());
+    }
+    koerper += "</H></Kapitel>";
+    entpackt += 14;
+    const int64_t laenge = 30 + static_cast<int64_t>(woerterbuch.size() + 1 + koerper.size());
+    return Roh(Kopfzeichen(kapitel, jahr, sprache, laenge, entpackt), woerterbuch, koerper);
+}
+
 void SchreibeDuenneDatei(const std::string& pfad, const std::string& anfang, int64_t groesse) {
     const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + pfad);

@@ -121,6 +121,12 @@ std::string Verschachtelt(int32_t kapitel, int32_t jahr, int32_t sprache, int32_
 // one phrase of 2^20 characters, referenced 2^20 times (and its header says
 // so, to the nine digits it can hold).
 std::string Expansionsbombe(int32_t kapitel, int32_t jahr, int32_t sprache);
+// A chapter whose phrase 1 is `jePhrase` empty U elements and whose body
+// references it `verweise` times, the references grouped into H elements of
+// at most 32767 U elements each: verweise x jePhrase elements from a few
+// kilobytes. Its header gives the true lengths. With 4000 x 4000 it is a "tree
+// bomb" of 16 million elements, 21 kB compressed and just under 64 MB expanded.
+std::string Baumbombe(int32_t kapitel, int32_t jahr, int32_t sprache, int32_t verweise, int32_t jePhrase);
 // Writes a file of `groesse` bytes that begins with the bytes and holds
 // nothing but a hole after them: a sparse file, which costs the disk nothing.
 void SchreibeDuenneDatei(const std::string& pfad, const std::string& anfang, int64_t groesse);
