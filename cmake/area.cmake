@@ -41,7 +41,8 @@ function(lodrin_tests area)
   endif()
   add_executable(test_${area} ${srcs} ${CMAKE_SOURCE_DIR}/tests/env/test_environment.cpp)
   target_compile_definitions(test_${area} PRIVATE
-    LODRIN_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin" LODRIN_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}")
+    LODRIN_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin" LODRIN_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}"
+    LODRIN_JET_FIXTURES_DIR="${LODRIN_JET_FIXTURES}")
   target_link_libraries(test_${area} PRIVATE testsupport ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${area}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES NO_PRETTY_TYPES

@@ -72,9 +72,11 @@ bool DateiVorhanden(const std::string& pfad);
 // True when the file was deleted; a missing, read-only or busy file gives False.
 bool DateiLoeschen(const std::string& pfad);
 // Opens a database with the workgroup password. An old database (engine error
-// 3033, or a version below 1.0) is offered to the conversion component once;
-// when that fails or leaves the database old, an error box says so and the
-// result is Nothing. Every other error is passed on to the caller.
+// 3033, or a version below 1.0) is offered to the conversion component after a
+// warning; when it reports success the database is opened again and returned
+// without a second version check; an open still refused with 3033 brings the
+// offer back (three offers at most). When the conversion fails, an error box
+// says so and the result is Nothing. Every other error is passed on to the caller.
 db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurLesen = false);
 // Hands a database to the suite's conversion component ("Kv4_1dbc.CAppDbConv");
 // not 0 when it was converted.

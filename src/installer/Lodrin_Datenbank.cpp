@@ -33,6 +33,10 @@ constexpr int32_t kTxtFehltTeil2 = 11;           // DgText: after the path of a 
 constexpr int32_t kTxtFehltTeil1 = 12;           // DgText: before the path of a missing file
 constexpr int32_t kTxtInGebrauch = 13;           // DgText: the database is in use
 
+// How often one call of DbOeffnen offers the conversion of a database that the
+// engine still refuses as one to convert after a conversion reported success.
+constexpr int kAngebote = 3;
+
 db::Database Oeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
     return db::Engine().OpenDatabase(pfad, exklusiv, nurLesen, ";pwd=" + plat::WorkgroupPassword());
 }
@@ -83,12 +87,20 @@ db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
     db::Database d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen);
     if (d) return d;
 
-    // The conversion is offered once per call: a database that is still old
-    // after a conversion that reported success is not offered again.
-    gKoInfo().Wbox(plat::NativePath(pfad) + kCrLf + gDialog().DzText(kTxtMussKonvertieren), "");
-    if (DbKonvertieren(pfad) != 0) {
-        d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen);
-        if (d) return d;
+    // Warning, conversion, open again: a database the conversion reports as
+    // converted is returned as it opens, without a second look at its version.
+    // An open that is still refused as one to convert (3033) brings the offer
+    // back, at most kAngebote times in all, so that a conversion that answers
+    // success without converting cannot hold the run in a loop.
+    for (int angebot = 1;; ++angebot) {
+        gKoInfo().Wbox(plat::NativePath(pfad) + kCrLf + gDialog().DzText(kTxtMussKonvertieren), "");
+        if (DbKonvertieren(pfad) == 0) break;
+        try {
+            return Oeffnen(pfad, exklusiv, nurLesen);
+        } catch (const plat::RtError& e) {
+            if (e.number != db::errNoPermission) throw;
+        }
+        if (angebot >= kAngebote) break;
     }
     gKoInfo().EBox(gDialog().DzText(kTxtKonvertierenFehlgeschlagen), "");
     return db::Database();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/jet_fixtures.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 
@@ -247,6 +248,39 @@ TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
         << l.fehler;
     EXPECT_EQ(l.aus, inst_.Fehlerdatei() + "\n");
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
+    // A chapter file from Windows (a Jet file) in the archive. No Jet file can
+    // be written here, and none of the ones at hand has the chapter's table
+    // "Info": the run converts the chapter, opens it again, and then stops at
+    // the missing table as with any chapter without it.
+    const std::string jet = jetfix::Datei("DateTestDatabase.mdb");
+    ASSERT_TRUE(fs::exists(jet));
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 241, 2011).NotInCab();
+    d.Member("N2411112.ka1", testutil::ReadBytes(jet));
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+
+    // On the console the warning goes to standard error and is taken, once.
+    const std::string kapitel = inst_.Katalog("ka_12/N2411112.ka1");
+    const std::string warnung =
+        "[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629) + "\n  [OK]\n  -> OK\n";
+    const size_t erste = l.fehler.find(warnung);
+    EXPECT_NE(erste, std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(warnung, erste + 1), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+    // The installed chapter is our engine's file, with the password; the original lies beside it.
+    EXPECT_EQ(testutil::ReadBytes(kapitel).substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(testutil::ReadBytes(kapitel + ".jet"), testutil::ReadBytes(jet));
+    EXPECT_EQ(Sql(kapitel, "SELECT count(*) FROM DateTest"), "6\n");
+    // The reopened chapter is read: its missing table "Info" is what stops the run.
+    EXPECT_NE(l.fehler.find("3078"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.fehler.find("Sub KapKopieren"), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find("Datenbankwandeln"), std::string::npos) << l.fehler;
 }
 
 TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {

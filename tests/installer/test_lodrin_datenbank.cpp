@@ -230,25 +230,49 @@ TEST_F(Datenbank, ARefusedConversionGivesTheErrorBoxAndNoDatabase) {
     EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
 }
 
-TEST_F(Datenbank, ADatabaseStillOldAfterTheConversionIsOfferedOnce) {
+TEST_F(Datenbank, AConvertedDatabaseIsReturnedWithoutASecondVersionCheck) {
+    // The conversion reports success and leaves the version as it was: the
+    // database is returned as the open after the conversion gives it.
     Konverter(FakeKonverter::Art::LaesstAlt);
-    for (const char* fall : {"version", "workgroup"}) {
-        SCOPED_TRACE(fall);
-        std::filesystem::remove(pfad_);
-        if (std::string(fall) == "version") {
-            FakeKonverter::MacheDatenbank(pfad_, "0.5");
-        } else {
-            dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
-            FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
-        }
-        protokoll_.aufrufe.clear();
-        env_.Ui().boxes.clear();
-        EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
-        EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
-        EXPECT_EQ(env_.Prompts(),
-                  (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
-        std::filesystem::remove(Inst().Wurzel() + "/fremd.mdw");
-    }
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    db::Database d = lodrin::DbOeffnen(pfad_);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d.Version(), "0.5");
+    EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+TEST_F(Datenbank, AnOpenRefusedAgainAfterEachConversionIsOfferedAtMostThreeTimes) {
+    // A database of another workgroup stays refused with 3033 whatever the
+    // conversion answers: each refusal brings the offer back, three in all.
+    Konverter(FakeKonverter::Art::LaesstAlt);
+    dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
+    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
+    EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
+    const std::vector<std::string> einmal{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
+                                          "Datenbankwandeln " + pfad_ + " True"};
+    std::vector<std::string> dreimal;
+    for (int i = 0; i < 3; ++i) dreimal.insert(dreimal.end(), einmal.begin(), einmal.end());
+    EXPECT_EQ(protokoll_.aufrufe, dreimal);
+    const std::string warnung = plat::NativePath(pfad_) + kCrLf + Zusatz(3629);
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{warnung, warnung, warnung, Zusatz(3631)}));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+TEST_F(Datenbank, AnOpenThatFailsOtherwiseAfterTheConversionIsPassedOn) {
+    // The conversion leaves a file the engine cannot read at all: that error
+    // reaches the caller, as the first open's would.
+    Konverter(FakeKonverter::Art::LaesstAlt);
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    protokoll_.aufrufe.clear();
+    automation::RegisterComponent(lodrin::kKonverterProgId, [this] {
+        auto k = std::make_shared<FakeKonverter>(FakeKonverter::Art::LaesstAlt, protokoll_);
+        dbfix::DamageDatabase(pfad_);
+        return k;
+    });
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_); }), 3343);
+    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
 }
 
 TEST_F(Datenbank, FileUsedOfAFreeDatabaseClosesItAgain) {

@@ -172,8 +172,9 @@ TEST_F(DbOpen, ForeignOrDamagedFileRaises3343AtOpen) {
     dbfix::WriteFile(dir_ / "truncated.mdb", good.substr(0, good.size() - 100));
     dbfix::WriteFile(dir_ / "damaged.mdb", good);
     dbfix::DamageDatabase(dir_ / "damaged.mdb");
+    // The signature of a Jet file, but not where a Jet file has it.
     std::string jetHeader(4096, '\0');
-    std::memcpy(&jetHeader[4], "Standard Jet DB", 15);
+    std::memcpy(&jetHeader[5], "Standard Jet DB", 15);
     dbfix::WriteFile(dir_ / "jet.mdb", jetHeader);
     // A workgroup file is not a database.
     dbfix::MakeWorkgroup(dir_ / "wg.mdw", {{"Admin", ""}});
@@ -189,6 +190,43 @@ TEST_F(DbOpen, ForeignOrDamagedFileRaises3343AtOpen) {
         EXPECT_EQ(Listing(dir_.Path()), before) << name;   // no journal or other file left
         EXPECT_EQ(dbfix::ReadFile(dir_ / name), bytes) << name;
     }
+}
+
+TEST_F(DbOpen, AJetOrAceFileRaises3033ForItsConversion) {
+    // Page 0 of a file of the Windows engine: its signature from byte 4 and
+    // its version at byte 20; the rest of the file does not matter.
+    struct Case {
+        const char* name;
+        const char* signature;
+        char version;
+        size_t size;
+    } const cases[] = {
+        {"jet3.mdb", "Standard Jet DB", 0, 2048 * 8}, {"jet4.mdb", "Standard Jet DB", 1, 4096 * 8},
+        {"ace.accdb", "Standard ACE DB", 3, 4096 * 8}, {"kurz.mdb", "Standard Jet DB", 1, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(c.size, '\x5a');
+        bytes[0] = '\0';
+        std::memcpy(&bytes[4], c.signature, 15);
+        bytes[20] = c.version;
+        dbfix::WriteFile(dir_ / c.name, bytes);
+        for (bool exclusive : {false, true}) {
+            Caught k = Catch([&] { Engine().OpenDatabase(dir_ / c.name, exclusive, false, ";pwd=x"); });
+            EXPECT_EQ(k.number, errNoPermission);
+            EXPECT_EQ(k.description,
+                      "You do not have the necessary permissions to use the '" + (dir_ / c.name) + "' object.");
+        }
+        EXPECT_EQ(dbfix::ReadFile(dir_ / c.name), bytes);
+    }
+    // With a workgroup set, the login comes first, as always.
+    dbfix::MakeWorkgroup(dir_ / "wg.mdw", {{"Korvo", "pw"}});
+    Engine().SetSystemDB(dir_ / "wg.mdw");
+    Engine().SetDefaultUser("Korvo");
+    Engine().SetDefaultPassword("pw");
+    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(dir_ / "jet4.mdb"); }), errNoPermission);
+    Engine().SetDefaultPassword("falsch");
+    EXPECT_EQ(ErrOf([&] { Engine().OpenDatabase(dir_ / "jet4.mdb"); }), errInvalidAccount);
 }
 
 TEST_F(DbOpen, InUseWithinOneProcess) {
@@ -435,7 +473,7 @@ TEST_F(DbOpen, CreateRefusesAnExistingFile) {
     MakeSmallDb(dir_ / "a.mdb");
     EXPECT_EQ(ErrOf([&] { CreateDatabase(dir_ / "a.mdb"); }), 3204);
     EXPECT_EQ(ErrOf([&] { CreateWorkgroup(dir_ / "a.mdb", {}); }), 3204);
-    EXPECT_EQ(ErrOf([&] { CreateDatabase(dir_ / "b.mdb", {"", "4.0", dir_ / "nix.mdw"}); }), errCantStartWorkgroup);
+    EXPECT_EQ(ErrOf([&] { CreateDatabase(dir_ / "b.mdb", {"", "4.0", dir_ / "nix.mdw", ""}); }), errCantStartWorkgroup);
     EXPECT_FALSE(fs::exists(dir_ / "b.mdb"));
 }
 

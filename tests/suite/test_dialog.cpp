@@ -3,6 +3,7 @@
 // closing, and the published identity.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -272,6 +273,20 @@ TEST_F(DialogTest, AFileThatIsNoDatabaseIsReported) {
     EXPECT_EQ(d->DgText(12), "");
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3343 CKoDialog : Function IniDlgDb : Line 60"}));
     EXPECT_TRUE(env_.Ui().boxes.empty());
+}
+
+TEST_F(DialogTest, ADialogDatabaseFromWindowsIsReportedAsOneToConvert) {
+    // The dialog object opens its databases directly, without the conversion
+    // offer: a Jet file is reported with the engine's number for it.
+    std::string jet(4096 * 4, '\0');
+    std::memcpy(&jet[4], "Standard Jet DB", 15);
+    jet[20] = 1;
+    dbfix::WriteFile(env_.Path("dlg/jet.mdb"), jet);
+    auto d = Named(1);
+    d->DiaZusDbName(env_.Path("dlg/jet.mdb"));
+    EXPECT_EQ(d->DzText(12), "");
+    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3033 CKoDialog : Function IniDlgDb : Line 140"}));
+    EXPECT_EQ(dbfix::ReadFile(env_.Path("dlg/jet.mdb")), jet);
 }
 
 // ---------------------------------------------------------------- opening and closing

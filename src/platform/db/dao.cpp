@@ -31,6 +31,7 @@
 
 #include "platform/db/dataonly.h"
 #include "platform/db/dbadmin.h"
+#include "platform/db/fileformat.h"
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
@@ -277,6 +278,11 @@ FieldTypeInfo TypeFromDecl(const char* decl) {
     else if (canon == "CURRENCY") { r.type = dbCurrency; r.size = 8; }
     else if (canon == "BIT") { r.type = dbBoolean; r.size = 1; }
     else if (canon == "DATETIME") { r.type = dbDate; r.size = 8; }
+    else if (canon.rfind("BINARY(", 0) == 0) {
+        r.type = dbBinary;
+        r.size = static_cast<int32_t>(std::strtol(canon.c_str() + 7, nullptr, 10));
+        if (r.size <= 0) r.size = 255;
+    } else if (canon == "LONGBINARY") { r.type = dbLongBinary; r.size = 0; }
     return r;
 }
 
@@ -291,6 +297,12 @@ Variant ReadColumn(sqlite3_stmt* st, int i, int type) {
         case dbText:
         case dbMemo:
         case dbDate: return Variant(text());
+        case dbBinary:
+        case dbLongBinary: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            return Variant(p && n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string());
+        }
         case dbByte:
         case dbInteger: return Variant(static_cast<int16_t>(sqlite3_column_int(st, i)));
         case dbLong: return Variant(static_cast<int32_t>(sqlite3_column_int64(st, i)));
@@ -340,6 +352,17 @@ void Bind(sqlite3_stmt* st, int idx, const Variant& v) {
     }
 }
 
+void BindColumn(sqlite3_stmt* st, int idx, const Variant& v, const ColMeta& c) {
+    // Bytes stay bytes: bound as text, SQLite could take them for a number.
+    if (c.type == dbBinary || c.type == dbLongBinary) {
+        if (auto s = v.get_if<std::string>()) {
+            sqlite3_bind_blob(st, idx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    Bind(st, idx, v);
+}
+
 namespace {
 
 size_t CharCount(const std::string& s) {
@@ -380,6 +403,14 @@ Variant Coerce(const Variant& v, const ColMeta& c) {
             if (c.type == dbText && c.size > 0 && CharCount(s) > static_cast<size_t>(c.size))
                 Fail(errFieldTooSmall, "DAO.Field");
             return Variant(s);
+        }
+        case dbBinary:
+        case dbLongBinary: {
+            auto s = v.get_if<std::string>();
+            if (!s) Fail(errConversion, "DAO.Field");
+            if (c.type == dbBinary && c.size > 0 && s->size() > static_cast<size_t>(c.size))
+                Fail(errFieldTooSmall, "DAO.Field");
+            return Variant(*s);
         }
         case dbByte: return Variant(static_cast<int16_t>(ToWhole(v, 0, 255)));
         case dbInteger: return Variant(static_cast<int16_t>(ToWhole(v, -32768, 32767)));
@@ -447,7 +478,10 @@ HeaderCheck CheckHeader(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return HeaderCheck::Damaged;
     unsigned char h[100];
-    if (st.st_size < 100 || pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
+    const ssize_t got = st.st_size > 0 ? pread(fd, h, sizeof h, 0) : 0;
+    if (got > 0 && IsJetFormat(FormatOfHeader(std::string_view(reinterpret_cast<const char*>(h), size_t(got)))))
+        return HeaderCheck::Jet;
+    if (st.st_size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
     if (std::memcmp(h, "SQLite format 3\0", 16) != 0) return HeaderCheck::Foreign;
     uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
     if (pageSize == 1) pageSize = 65536;
@@ -929,7 +963,12 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
         }
         Fail(errExclusiveElsewhere, src);
     }
-    if (CheckHeader(d->lockFd) != HeaderCheck::Ok) Fail(errUnrecognizedFormat, src, shown);
+    switch (CheckHeader(d->lockFd)) {
+        case HeaderCheck::Ok: break;
+        // A database from Windows: the number callers take as "convert it".
+        case HeaderCheck::Jet: Fail(errNoPermission, src, shown);
+        default: Fail(errUnrecognizedFormat, src, shown);
+    }
 
     // A file without the owner's write bit opens read-only, as the engine did.
     d->readOnly = readOnly || (st.st_mode & S_IWUSR) == 0;

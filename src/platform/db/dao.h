@@ -28,12 +28,15 @@
 //  - OpenDatabase never creates a file: a missing one raises 3024.
 //  - Exclusive and shared opens exclude each other across processes as the
 //    engine did: 3356 (held exclusively elsewhere), 3045 (an exclusive open of a
-//    database in use). A foreign or damaged file raises 3343 at open.
+//    database in use). A file of the Windows engine (Jet or ACE, fileformat.h)
+//    raises 3033 at open, which callers take as a database to convert; any
+//    other foreign or damaged file raises 3343.
 //  - A database or workgroup file may carry a password (a salted hash, never
 //    the password itself). A wrong database password raises 3031, a workgroup
 //    login with an unknown user or a wrong password 3029, as the engine did;
-//    3033 (no permission) is kept for a database secured by another workgroup,
-//    which callers take as an old database to convert. No password ever
+//    3033 (no permission) is kept for a database secured by another workgroup
+//    and for a Jet or ACE file, which callers take as an old database to
+//    convert. No password ever
 //    appears in an error text.
 //  - Values reach SQL only as bound parameters ("?" in the SQL text).
 //  - A database file is data, never code (dataonly.h): only regular files are
@@ -81,7 +84,9 @@ enum FieldType : int {
     dbSingle = 6,
     dbDouble = 7,
     dbDate = 8,      // read and written as text "yyyy-mm-dd hh:nn:ss"
+    dbBinary = 9,    // bytes, read and written as a String holding them
     dbText = 10,
+    dbLongBinary = 11,   // OLE objects: bytes, as dbBinary
     dbMemo = 12,
 };
 
@@ -251,7 +256,8 @@ public:
     // (other ";key=value" parts are ignored). Errors: 3024 missing file (nothing
     // is created), 3343 foreign or damaged file, 3356 / 3045 in use, 3000 locked
     // at the moment, 3031 wrong database password, 3029 workgroup login refused,
-    // 3033 no permission (secured by another workgroup), 3028 workgroup file unusable.
+    // 3033 no permission (secured by another workgroup, or a Jet or ACE file to
+    // convert), 3028 workgroup file unusable.
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "");
 

@@ -1,8 +1,11 @@
 #include "platform/db/dbadmin.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/internal.h"
+#include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -15,8 +18,25 @@ namespace {
 
 constexpr const char* kSrc = "DAO.DBEngine";
 
+// The owner, group and permission bits of `like` for the file at native.
+void TakeAccess(const std::string& native, const std::string& like) {
+    if (like.empty()) return;
+    struct stat st {};
+    std::string l;
+    try {
+        l = plat::Files().Resolve(like);
+    } catch (...) {
+        return;
+    }
+    if (::stat(l.c_str(), &st) != 0) return;
+    if (::chown(native.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Only the superuser may give a file away: it stays the maker's.
+    }
+    ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
 // A new SQLite file with the engine's table; the caller fills it.
-sqlite3* CreateFile(const std::string& path) {
+sqlite3* CreateFile(const std::string& path, const std::string& accessLike) {
     std::string native;
     try {
         native = plat::Files().Resolve(path);
@@ -31,6 +51,7 @@ sqlite3* CreateFile(const std::string& path) {
         sqlite3_close_v2(conn);
         Fail(errCantOpenFile, kSrc, path);
     }
+    TakeAccess(native, accessLike);
     SetUpConnection(conn);
     sqlite3_exec(conn, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     char* err = nullptr;
@@ -84,7 +105,7 @@ Database CreateDatabase(const std::string& path, const NewDatabaseOptions& optio
         workgroupId = meta["workgroup_id"];
     }
     {
-        sqlite3* conn = CreateFile(path);
+        sqlite3* conn = CreateFile(path, options.accessLike);
         ConnCloser cc{conn};
         SetMeta(conn, "kind", "database");
         SetMeta(conn, "version", options.version);
@@ -109,8 +130,48 @@ Database CreateDatabase(const std::string& path, const NewDatabaseOptions& optio
     return Access::Wrap(d);
 }
 
-void CreateWorkgroup(const std::string& path, const std::vector<std::pair<std::string, std::string>>& users) {
-    sqlite3* conn = CreateFile(path);
+struct TableFiller::Impl {
+    std::vector<ColMeta> cols;
+    Stmt insert;
+};
+
+TableFiller::TableFiller(Database& d, const std::string& table, const std::vector<std::string>& columns)
+    : db_(d), impl_(std::make_unique<Impl>()) {
+    DatabaseImpl& di = Access::Impl(db_);
+    const TableInfo* t = di.Table(table);
+    if (!t) Fail(errNoSuchTable, kSrc, table);
+    std::string names, marks;
+    for (const auto& name : columns) {
+        const ColMeta* found = nullptr;
+        for (const auto& c : t->cols)
+            if (sql::CompareNoCase(c.name, name) == 0) found = &c;
+        if (!found) Fail(errItemNotFound, kSrc);
+        impl_->cols.push_back(*found);
+        names += (names.empty() ? "" : ", ") + sql::QuoteName(found->name);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const std::string q = "INSERT INTO " + sql::QuoteName(t->name) + " (" + names + ") VALUES (" + marks + ")";
+    if (sqlite3_prepare_v2(di.conn, q.c_str(), -1, &impl_->insert.st, nullptr) != SQLITE_OK)
+        FailSqlite(di.conn, sqlite3_errcode(di.conn), kSrc, di.name);
+}
+
+TableFiller::~TableFiller() = default;
+
+void TableFiller::Add(const std::vector<Variant>& values) {
+    DatabaseImpl& di = Access::Impl(db_);
+    if (values.size() != impl_->cols.size()) Fail(errInvalidArgument, kSrc);
+    sqlite3_stmt* st = impl_->insert.st;
+    sqlite3_reset(st);
+    for (size_t i = 0; i < values.size(); ++i)
+        BindColumn(st, static_cast<int>(i + 1), Coerce(values[i], impl_->cols[i]), impl_->cols[i]);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) FailSqlite(di.conn, rc, kSrc, di.name);
+    sqlite3_reset(st);
+}
+
+void CreateWorkgroup(const std::string& path, const std::vector<std::pair<std::string, std::string>>& users,
+                     const std::string& accessLike) {
+    sqlite3* conn = CreateFile(path, accessLike);
     ConnCloser cc{conn};
     SetMeta(conn, "kind", "workgroup");
     SetMeta(conn, "workgroup_id", crypto::ToHex(crypto::RandomBytes(16)));

@@ -49,12 +49,15 @@ struct TableInfo {
 
 Variant ReadColumn(sqlite3_stmt* st, int i, int type);
 void Bind(sqlite3_stmt* st, int idx, const Variant& v);
+// A value for a column: as Bind, but bytes for a binary column.
+void BindColumn(sqlite3_stmt* st, int idx, const Variant& v, const ColMeta& c);
 Variant Coerce(const Variant& v, const ColMeta& c);
 // Binds the values to the "?" of a statement in order: 3061 when too few, 3001 when too many.
 void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params);
 
 void SetUpConnection(sqlite3* conn);
-enum class HeaderCheck { Ok, Foreign, Damaged };
+// Jet: a file of the Windows engine (fileformat.h), which needs converting.
+enum class HeaderCheck { Ok, Foreign, Damaged, Jet };
 HeaderCheck CheckHeader(int fd);
 // The engine's facts of a file (empty without its table); nothing when they
 // cannot be read.
@@ -113,6 +116,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
 
 struct Access {
     static Database Wrap(std::shared_ptr<DatabaseImpl> p) { return Database(std::move(p)); }
+    static DatabaseImpl& Impl(const Database& d) { return d.impl(); }
 };
 
 struct Row {

@@ -180,6 +180,11 @@ std::string CanonicalType(std::string_view typeName, std::string_view sizeArg) {
     if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return "BIT";
     if (is({"DATETIME", "DATE", "TIME", "TIMESTAMP"})) return "DATETIME";
     if (is({"COUNTER", "AUTOINCREMENT"})) return "COUNTER";
+    if (is({"BINARY", "VARBINARY"})) {
+        std::string size = sizeArg.empty() ? std::string("255") : std::string(sizeArg);
+        return "BINARY(" + size + ")";
+    }
+    if (is({"LONGBINARY", "OLEOBJECT", "GENERAL", "IMAGE"})) return "LONGBINARY";
     return {};
 }
 

@@ -9,7 +9,8 @@
 //  - DELETE * FROM t becomes DELETE FROM t.
 //  - CREATE TABLE: the original's type names become the engine's declared
 //    types (TEXT(n), LONGTEXT, TINYINT, SMALLINT, INT, REAL, DOUBLE, CURRENCY,
-//    BIT, DATETIME, COUNTER), and text columns get COLLATE NOCASE.
+//    BIT, DATETIME, COUNTER, BINARY(n), LONGBINARY), and text columns get
+//    COLLATE NOCASE.
 //  - CREATE [UNIQUE] INDEX name ON t (...) [WITH PRIMARY | DISALLOW NULL |
 //    IGNORE NULL]: the index is stored as "t:name" (index names are per table
 //    in the original, per file in SQLite); WITH PRIMARY makes it unique.
@@ -69,7 +70,8 @@ int CompareNoCase(std::string_view a, std::string_view b);
 bool JetLike(std::string_view pattern, std::string_view text);
 
 // The engine's declared type for a type name of the original ("MEMO" ->
-// "LONGTEXT", "YESNO" -> "BIT", "TEXT" -> "TEXT(255)", "TEXT(50)" unchanged).
+// "LONGTEXT", "YESNO" -> "BIT", "TEXT" -> "TEXT(255)", "TEXT(50)" unchanged,
+// "OLEOBJECT" -> "LONGBINARY").
 // Empty when the name is not a type the engine knows.
 std::string CanonicalType(std::string_view typeName, std::string_view sizeArg);
 

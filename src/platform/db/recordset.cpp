@@ -420,7 +420,7 @@ void RecordsetImpl::Update() {
             q += " WHERE rowid = ?";
             CachedStmt s(*db, std::move(q));
             if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
-            for (size_t i = 0; i < write.size(); ++i) Bind(s.st, static_cast<int>(i + 1), buf[write[i]]);
+            for (size_t i = 0; i < write.size(); ++i) BindColumn(s.st, static_cast<int>(i + 1), buf[write[i]], cols[write[i]]);
             sqlite3_bind_int64(s.st, static_cast<int>(write.size() + 1), editRowid);
             int rc = sqlite3_step(s.st);
             if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, kSrc, db->name);
@@ -463,7 +463,7 @@ void RecordsetImpl::Update() {
     }
     CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
-    for (size_t i = 0; i < write.size(); ++i) Bind(s.st, static_cast<int>(i + 1), buf[write[i]]);
+    for (size_t i = 0; i < write.size(); ++i) BindColumn(s.st, static_cast<int>(i + 1), buf[write[i]], cols[write[i]]);
     int rc = sqlite3_step(s.st);
     if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, kSrc, db->name);
     int64_t newId = sqlite3_last_insert_rowid(db->conn);

@@ -1,0 +1,16 @@
+// Kv4_1dbc: converts a suite's databases from Windows (Jet and ACE files) in
+// place, for moving a suite's folders to this system. Everything is in
+// components/dbconv; this only hands over the arguments and the workgroup
+// password of the deployment settings beside the program.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "components/dbconv/Umzug.h"
+#include "platform/settings.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> argumente;
+    for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
+    return dbconv::Kv4_1dbc(argumente, plat::WorkgroupPassword(), std::cout, std::cerr);
+}

@@ -1,0 +1,115 @@
+#include "components/dbconv/JetWerte.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace dbconv {
+
+namespace {
+
+// Days since 1970-01-01 to the civil date (proleptic Gregorian calendar).
+void ZivilesDatum(int64_t z, int64_t& jahr, unsigned& monat, unsigned& tag) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    tag = doy - (153 * mp + 2) / 5 + 1;
+    monat = mp < 10 ? mp + 3 : mp - 9;
+    jahr = static_cast<int64_t>(yoe) + era * 400 + (monat <= 2 ? 1 : 0);
+}
+
+constexpr int64_t kTageBis1970 = 25569;     // 30 December 1899 to 1 January 1970
+
+}  // namespace
+
+std::optional<std::string> DatumText(double tage) {
+    // Far outside the years Jet stores (100 to 9999: -657434 to 2958465).
+    if (!std::isfinite(tage) || std::fabs(tage) > 1e7) return std::nullopt;
+    const double ganz = std::trunc(tage);
+    int64_t tag = static_cast<int64_t>(ganz);
+    int64_t sekunden = std::llround(std::fabs(tage - ganz) * 86400.0);
+    if (sekunden >= 86400) {   // rounded up to the next midnight
+        sekunden -= 86400;
+        ++tag;
+    }
+    int64_t jahr = 0;
+    unsigned monat = 0, t = 0;
+    ZivilesDatum(tag - kTageBis1970, jahr, monat, t);
+    if (jahr < 100 || jahr > 9999) return std::nullopt;
+    char puffer[32];
+    std::snprintf(puffer, sizeof puffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(jahr), monat, t,
+                  static_cast<int>(sekunden / 3600), static_cast<int>(sekunden / 60 % 60),
+                  static_cast<int>(sekunden % 60));
+    return std::string(puffer);
+}
+
+std::string Jet4Text(std::string_view b) {
+    std::u16string u;
+    u.reserve(b.size());
+    if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE) {
+        bool einByte = true;
+        size_t i = 2;
+        while (i < b.size()) {
+            const unsigned char c = static_cast<unsigned char>(b[i]);
+            if (c == 0) {
+                einByte = !einByte;
+                ++i;
+            } else if (einByte) {
+                u.push_back(char16_t(c));
+                ++i;
+            } else if (i + 1 < b.size()) {
+                u.push_back(char16_t(Le16(reinterpret_cast<const unsigned char*>(b.data()) + i)));
+                i += 2;
+            } else {
+                u.push_back(u'\uFFFD');   // half a character at the end
+                ++i;
+            }
+        }
+    } else {
+        for (size_t i = 0; i + 1 < b.size(); i += 2)
+            u.push_back(char16_t(Le16(reinterpret_cast<const unsigned char*>(b.data()) + i)));
+        if (b.size() % 2) u.push_back(u'\uFFFD');
+    }
+    return plat::Utf16ToUtf8(u);
+}
+
+std::optional<std::string> Jet3Text(std::string_view bytes, int codePage) {
+    if (codePage == 1252 || codePage == 0) return plat::Cp1252ToUtf8(bytes);
+    if (codePage == 850) return plat::Utf16ToUtf8(plat::Cp850ToUtf16(bytes));
+    const std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char buf[256];
+    while (inLeft > 0) {
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf, sizeof buf - oLeft);
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            out += "\xEF\xBF\xBD";   // a byte the code page does not define
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string GuidText(const unsigned char* b) {
+    char s[40];
+    std::snprintf(s, sizeof s, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+                  b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return s;
+}
+
+}  // namespace dbconv

@@ -1,0 +1,40 @@
+// Values of a Jet or ACE file as the engine keeps them: the pieces of the
+// conversion that read the stored bytes themselves, rather than libmdb's text
+// forms (which lose dates outside 1900 to 2699 and read text through a
+// character set the environment may change).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dbconv {
+
+// A date as the engine keeps it, "yyyy-mm-dd hh:nn:ss", from the stored
+// 8-byte value: days since 30 December 1899, the fraction the time of day
+// (for a day before that, the whole part counts back and the fraction still
+// forward: -1.25 is 29 December 1899, 06:00). Seconds are rounded. Nothing
+// for a value outside the years 100 to 9999, which Jet does not store.
+std::optional<std::string> DatumText(double tage);
+
+// Text of a Jet 4 or ACE file: UTF-16LE, or, after the mark FF FE, the
+// compressed form (runs of one byte a character, each 0x00 switching between
+// that and two bytes a character). Malformed input gives U+FFFD.
+std::string Jet4Text(std::string_view bytes);
+
+// Text of a Jet 3 file in the file's code page (1252 and 850 from our own
+// tables, any other through the system's converter, U+FFFD for a byte it
+// cannot read). Nothing when the code page is unknown to the system.
+std::optional<std::string> Jet3Text(std::string_view bytes, int codePage);
+
+// A replication ID (GUID) as text: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::string GuidText(const unsigned char* b16);
+
+// Little-endian values of the stored bytes.
+inline uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint64_t Le64(const unsigned char* p) { return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32); }
+
+}  // namespace dbconv

@@ -1,0 +1,137 @@
+#include "components/dbconv/Umzug.h"
+
+#include "components/dbconv/Wandlung.h"
+#include "platform/consoletext.h"
+#include "platform/files.h"
+
+namespace dbconv {
+
+namespace {
+
+const char* const kMuster[] = {"*.mdb", "*.accdb", "*.ka1", "*.mdw"};
+
+bool IstDatenbankname(const std::string& name) {
+    for (const char* m : kMuster)
+        if (plat::MatchesPattern(name, m)) return true;
+    return false;
+}
+
+bool IstArbeitsgruppe(const std::string& pfad) {
+    const size_t p = plat::LastSeparator(pfad);
+    return plat::MatchesPattern(p == std::string::npos ? pfad : pfad.substr(p + 1), "*.mdw");
+}
+
+std::string Gezeigt(const std::string& pfad) { return plat::ConsoleText(plat::NativePath(pfad)); }
+
+class Lauf {
+public:
+    Lauf(const std::string& passwort, bool rekursiv, std::ostream& aus)
+        : passwort_(passwort), rekursiv_(rekursiv), aus_(aus) {}
+
+    void Nimm(const std::string& pfad) {
+        const auto st = plat::Files().Status(pfad);
+        if (st && st->kind == plat::FileStatus::Kind::Directory) {
+            Ordner(pfad);
+        } else if (!st) {
+            Zeile("failed: " + Gezeigt(pfad) + ": not found");
+            ++fehlgeschlagen_;
+        } else {
+            Datei(pfad);
+        }
+    }
+
+    int Schluss() {
+        aus_ << gewandelt_ << " converted, " << ersetzt_ << " workgroup " << (ersetzt_ == 1 ? "file" : "files")
+             << " replaced, " << unsere_ << " already ours, " << fehlgeschlagen_ << " failed" << std::endl;
+        return fehlgeschlagen_ == 0 ? 0 : 1;
+    }
+
+private:
+    void Ordner(const std::string& ordner) {
+        std::vector<std::string> namen;
+        try {
+            namen = plat::Files().List(ordner + "/*", plat::attrDirectory);
+        } catch (...) {
+            Zeile("failed: " + Gezeigt(ordner) + ": the folder cannot be read");
+            ++fehlgeschlagen_;
+            return;
+        }
+        std::vector<std::string> unterordner;
+        for (const auto& name : namen) {
+            const std::string pfad = ordner + "/" + name;
+            const auto st = plat::Files().Status(pfad, false);
+            if (!st) continue;
+            if (st->kind == plat::FileStatus::Kind::Directory) {
+                if (rekursiv_) unterordner.push_back(pfad);
+            } else if (st->kind == plat::FileStatus::Kind::Regular && IstDatenbankname(name)) {
+                Datei(pfad);
+            }
+        }
+        for (const auto& u : unterordner) Ordner(u);
+    }
+
+    void Datei(const std::string& pfad) {
+        const bool arbeitsgruppe = IstArbeitsgruppe(pfad);
+        const Ergebnis e = arbeitsgruppe ? ErsetzeArbeitsgruppe(pfad, passwort_) : WandleDatenbank(pfad, passwort_);
+        switch (e.art) {
+            case Ergebnis::Art::Gewandelt:
+                if (arbeitsgruppe) {
+                    Zeile("workgroup replaced: " + Gezeigt(pfad) + " (user " + kKorvoBenutzer +
+                          "; Jet accounts not carried over; original kept as " + Gezeigt(e.original) + ")");
+                    ++ersetzt_;
+                } else {
+                    Zeile("converted: " + Gezeigt(pfad) + " (" + e.format + "; original kept as " +
+                          Gezeigt(e.original) + ")");
+                    ++gewandelt_;
+                }
+                break;
+            case Ergebnis::Art::SchonUnseres:
+                Zeile("already ours: " + Gezeigt(pfad));
+                ++unsere_;
+                break;
+            case Ergebnis::Art::Fehlgeschlagen:
+                Zeile("failed: " + Gezeigt(pfad) + ": " + plat::ConsoleText(e.fehler.description));
+                ++fehlgeschlagen_;
+                break;
+        }
+    }
+
+    void Zeile(const std::string& text) { aus_ << text << std::endl; }
+
+    const std::string passwort_;
+    const bool rekursiv_;
+    std::ostream& aus_;
+    int gewandelt_ = 0, ersetzt_ = 0, unsere_ = 0, fehlgeschlagen_ = 0;
+};
+
+}  // namespace
+
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passwort, std::ostream& aus,
+             std::ostream& fehler) {
+    bool rekursiv = false, optionen = true;
+    std::vector<std::string> pfade;
+    for (const auto& a : argumente) {
+        if (optionen && a == "--") {
+            optionen = false;
+        } else if (optionen && (a == "-r" || a == "--recursive")) {
+            rekursiv = true;
+        } else if (optionen && a.size() > 1 && a[0] == '-') {
+            pfade.clear();
+            break;
+        } else {
+            pfade.push_back(a);
+        }
+    }
+    if (pfade.empty()) {
+        fehler << "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n"
+                  "Converts the Jet and ACE databases named, or found in the folders named (*.mdb, *.accdb,\n"
+                  "*.ka1, *.mdw; -r: in their subfolders too), in place; each original is kept with \".jet\"\n"
+                  "added to its name.\n";
+        return 1;
+    }
+    Lauf lauf(passwort, rekursiv, aus);
+    for (const auto& p : pfade) lauf.Nimm(p);
+    return lauf.Schluss();
+}
+
+}  // namespace dbconv

@@ -1,0 +1,33 @@
+// The work of the program Kv4_1dbc, which moves a suite's databases from
+// Windows: every Jet or ACE database named, or found in a folder named, is
+// converted in place (Wandlung.h).
+//
+//   Kv4_1dbc [-r] FILE_OR_FOLDER...
+//
+// A folder gives its files "*.mdb", "*.accdb", "*.ka1" and "*.mdw" (case
+// ignored; hidden files not), and with -r (--recursive) those of its
+// subfolders too (links to folders are not followed). A file named is taken
+// whatever its name. A workgroup file ("*.mdw") is replaced by this engine's
+// workgroup file for the user "Korvo" with the password of the deployment
+// settings; its Jet accounts are not carried over. A file of this engine
+// already is left as it is.
+//
+// One line per file on `aus`, then a summary:
+//   converted: /suite/stamm/KvKaplst.mdb (Jet 4; original kept as /suite/stamm/KvKaplst.mdb.jet)
+//   workgroup replaced: /suite/korvo.mdw (user Korvo; Jet accounts not carried over; original kept as ...)
+//   already ours: /suite/stamm/kapliz.mdb
+//   failed: /suite/x.mdb: not a Jet or ACE database
+//   2 converted, 1 already ours, 1 failed
+// The status: 0 when nothing failed, 1 otherwise (a wrong command line too,
+// with the usage on `fehler`).
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dbconv {
+
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passwort, std::ostream& aus,
+             std::ostream& fehler);
+
+}  // namespace dbconv

@@ -1,0 +1,235 @@
+#include "components/dbconv/Wandlung.h"
+
+#include "platform/db/dbadmin.h"
+#include "platform/db/fileformat.h"
+#include "platform/db/jetsql.h"
+#include "platform/db/sha256.h"
+#include "platform/files.h"
+
+namespace dbconv {
+
+namespace {
+
+constexpr const char* kQuelle = "Kv4_1dbc.CAppDbConv";
+
+[[noreturn]] void Fehler(int32_t nummer, const std::string& grund) { plat::Raise(nummer, kQuelle, grund); }
+
+std::string Klammern(const std::string& name) { return "[" + name + "]"; }
+
+// The type of a column as the engine's SQL names it.
+std::string Typname(const JetSpalte& s) {
+    switch (s.typ) {
+        case Spaltentyp::Boolean: return "YESNO";
+        case Spaltentyp::Byte: return "BYTE";
+        case Spaltentyp::Integer: return "SHORT";
+        case Spaltentyp::Long: return "LONG";
+        case Spaltentyp::Zaehler: return "COUNTER";
+        case Spaltentyp::Waehrung: return "CURRENCY";
+        case Spaltentyp::Single: return "SINGLE";
+        case Spaltentyp::Double: return "DOUBLE";
+        case Spaltentyp::Datum: return "DATETIME";
+        case Spaltentyp::Text: return "TEXT(" + std::to_string(s.laenge) + ")";
+        case Spaltentyp::Memo: return "MEMO";
+        case Spaltentyp::Binaer: return "BINARY(" + std::to_string(s.laenge) + ")";
+        case Spaltentyp::Ole: return "LONGBINARY";
+    }
+    return "MEMO";
+}
+
+// The file's format from its first bytes.
+db::FileFormat FormatDer(const std::string& nativ) {
+    auto leser = plat::Files().OpenRead(nativ);
+    char kopf[db::kFormatHeaderBytes];
+    const size_t n = leser->ReadAt(0, kopf, sizeof kopf);
+    return db::FormatOfHeader(std::string_view(kopf, n));
+}
+
+std::string Ordner(const std::string& nativ) {
+    const size_t p = plat::LastSeparator(nativ);
+    return p == std::string::npos ? std::string(".") : nativ.substr(0, p);
+}
+
+// A file of the conversion under a hidden temporary name beside the target,
+// removed again, once made, unless it was renamed into place.
+class Zwischendatei {
+public:
+    explicit Zwischendatei(const std::string& nativ) {
+        for (int versuch = 0; versuch < 16 && pfad_.empty(); ++versuch) {
+            const std::string p = Ordner(nativ) + "/.Kv4_1dbc-" + db::crypto::ToHex(db::crypto::RandomBytes(6)) + ".tmp";
+            if (!plat::Files().Status(p, false)) pfad_ = p;
+        }
+        if (pfad_.empty()) Fehler(322, "no temporary name is free beside the file");
+    }
+    ~Zwischendatei() {
+        if (!angelegt_ || behalten_) return;
+        try {
+            if (plat::Files().Status(pfad_, false)) plat::Files().Kill(pfad_);
+        } catch (...) {
+        }
+    }
+    const std::string& Pfad() const { return pfad_; }
+    // Makes the file through `anlegen`: a failure but for a name taken
+    // meanwhile (3204, 58) may have left a piece of it, which goes again.
+    template <typename F>
+    auto Anlegen(F&& anlegen) {
+        try {
+            auto r = anlegen(pfad_);
+            angelegt_ = true;
+            return r;
+        } catch (const plat::RtError& x) {
+            if (x.number != 3204 && x.number != 58) angelegt_ = true;
+            throw;
+        } catch (...) {
+            angelegt_ = true;
+            throw;
+        }
+    }
+    void Behalten() { behalten_ = true; }
+
+private:
+    std::string pfad_;
+    bool angelegt_ = false;
+    bool behalten_ = false;
+};
+
+// Keeps the original under a free name with ".jet" added and puts the new
+// file in its place; the name of the kept original.
+std::string Tausche(const std::string& nativ, Zwischendatei& neu) {
+    std::string behalten;
+    for (int n = 1; n < 1000 && behalten.empty(); ++n) {
+        const std::string k = n == 1 ? nativ + ".jet" : nativ + "." + std::to_string(n) + ".jet";
+        if (!plat::Files().Status(k, false)) behalten = k;
+    }
+    if (behalten.empty()) Fehler(58, "no free name to keep the original under");
+    plat::Files().Rename(nativ, behalten);   // 58 when the name was taken meanwhile
+    try {
+        plat::Files().Rename(neu.Pfad(), nativ);
+    } catch (...) {
+        try {
+            plat::Files().Rename(behalten, nativ);
+        } catch (...) {
+        }
+        throw;
+    }
+    neu.Behalten();
+    return behalten;
+}
+
+int32_t Anzahl(db::Database& d, const std::string& tabelle) {
+    db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) FROM " + Klammern(tabelle), db::dbOpenSnapshot);
+    const int32_t n = rs.Fields(0).Value().AsLong();
+    rs.Close();
+    return n;
+}
+
+void Fuelle(db::Database& d, JetQuelle& quelle) {
+    const auto& tabellen = quelle.Tabellen();
+    d.Execute("BEGIN");
+    for (const auto& t : tabellen) {
+        std::string ddl = "CREATE TABLE " + Klammern(t.name) + " (";
+        for (size_t i = 0; i < t.spalten.size(); ++i)
+            ddl += (i ? ", " : "") + Klammern(t.spalten[i].name) + " " + Typname(t.spalten[i]);
+        d.Execute(ddl + ")");
+    }
+    for (size_t i = 0; i < tabellen.size(); ++i) {
+        const JetTabelle& t = tabellen[i];
+        std::vector<std::string> namen;
+        for (const auto& s : t.spalten) namen.push_back(s.name);
+        int64_t gelesen = 0;
+        {
+            db::TableFiller fueller(d, t.name, namen);
+            gelesen = quelle.Zeilen(i, [&](const std::vector<db::Variant>& zeile) { fueller.Add(zeile); });
+        }
+        if (gelesen != t.zeilen)
+            Fehler(db::errUnrecognizedFormat, "table '" + t.name + "': " + std::to_string(gelesen) + " of its " +
+                                                  std::to_string(t.zeilen) + " rows could be read");
+        if (Anzahl(d, t.name) != gelesen)
+            Fehler(db::errUnrecognizedFormat, "table '" + t.name + "': not every row read was written");
+    }
+    for (const auto& t : tabellen) {
+        for (const auto& ix : t.indexe) {
+            std::string spalten;
+            for (const auto& s : ix.spalten) spalten += (spalten.empty() ? "" : ", ") + Klammern(s);
+            d.Execute("CREATE UNIQUE INDEX " + Klammern(ix.name) + " ON " + Klammern(t.name) + " (" + spalten + ")" +
+                      (ix.primaer ? " WITH PRIMARY" : ""));
+        }
+    }
+    d.Execute("COMMIT");
+}
+
+// Status and format of the file at the path; raises for a missing or foreign one.
+db::FileFormat Pruefe(const std::string& nativ) {
+    const auto st = plat::Files().Status(nativ);
+    if (!st) Fehler(db::errFileNotFound, "the file does not exist");
+    if (st->kind != plat::FileStatus::Kind::Regular) Fehler(db::errUnrecognizedFormat, "not a file");
+    const db::FileFormat f = FormatDer(nativ);
+    if (f != db::FileFormat::Engine && !db::IsJetFormat(f))
+        Fehler(db::errUnrecognizedFormat, "not a Jet or ACE database");
+    return f;
+}
+
+}  // namespace
+
+Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, const Quellenoeffner& oeffner) {
+    Ergebnis e;
+    try {
+        const std::string nativ = plat::Files().Resolve(pfad);
+        if (Pruefe(nativ) == db::FileFormat::Engine) {
+            e.art = Ergebnis::Art::SchonUnseres;
+            return e;
+        }
+        std::unique_ptr<JetQuelle> quelle = oeffner(nativ);
+        e.format = quelle->Format();
+        Zwischendatei neu(nativ);
+        {
+            db::NewDatabaseOptions o;
+            o.password = passwort;
+            o.accessLike = nativ;
+            db::Database d = neu.Anlegen([&](const std::string& p) { return db::CreateDatabase(p, o); });
+            try {
+                Fuelle(d, *quelle);
+                d.Close();
+            } catch (...) {
+                try {
+                    d.Close();
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+        quelle.reset();
+        e.original = Tausche(nativ, neu);
+        e.art = Ergebnis::Art::Gewandelt;
+    } catch (...) {
+        e.art = Ergebnis::Art::Fehlgeschlagen;
+        e.fehler = plat::ToRtError(std::current_exception());
+    }
+    return e;
+}
+
+Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& passwort) {
+    Ergebnis e;
+    try {
+        const std::string nativ = plat::Files().Resolve(pfad);
+        const db::FileFormat f = Pruefe(nativ);
+        if (f == db::FileFormat::Engine) {
+            e.art = Ergebnis::Art::SchonUnseres;
+            return e;
+        }
+        e.format = db::FormatName(f);
+        if (passwort.empty()) Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
+        Zwischendatei neu(nativ);
+        neu.Anlegen([&](const std::string& p) {
+            db::CreateWorkgroup(p, {{kKorvoBenutzer, passwort}}, nativ);
+            return true;
+        });
+        e.original = Tausche(nativ, neu);
+        e.art = Ergebnis::Art::Gewandelt;
+    } catch (...) {
+        e.art = Ergebnis::Art::Fehlgeschlagen;
+        e.fehler = plat::ToRtError(std::current_exception());
+    }
+    return e;
+}
+
+}  // namespace dbconv

@@ -1,0 +1,100 @@
+// The conversion component as its callers reach it: created by its ProgID
+// through the automation layer, given the program directory, started, and
+// asked to convert a path; the answer -1 or 0, the reason of a 0 on the error
+// trace, and the workgroup password of the deployment settings on the new
+// database.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "components/dbconv/CAppDbConv.h"
+#include "platform/db/dao.h"
+#include "platform/settings.h"
+#include "support/error_of.h"
+#include "support/jet_fixtures.h"
+#include "support/test_files.h"
+#include "trace/failsafe.h"
+#include "trace/trace.h"
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+class Komponente : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = trace::ResetDefaultForTests();
+        db::Engine().Reset();
+        testutil::WriteBytes(dir_ / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=Ab3_x\r\n");
+        ::chmod((dir_ / "lodrin4.deploy").c_str(), 0600);
+        plat::SetDeploymentFolder(dir_.path());
+        components::RegisterDbConvComponent();
+    }
+    void TearDown() override {
+        plat::SetDeploymentFolder("");
+        automation::UnregisterComponent(components::CAppDbConv::kProgId);
+        trace::ResetDefaultForTests();
+    }
+    // The calls DbOeffnen makes: the answer of Datenbankwandeln.
+    Variant Wandle(const std::string& pfad) {
+        automation::ObjectRef k = automation::CreateObject("kv4_1dbc.cappdbconv");
+        k->PutProperty("ProgrammVerzeichnis", Variant(dir_.path()));
+        EXPECT_EQ(k->GetProperty("ProgrammVerzeichnis"), Variant(dir_.path()));
+        EXPECT_EQ(k->Call("Starten"), Variant(true));
+        Args a{Variant(pfad), Variant(true)};
+        return k->CallRef("Datenbankwandeln", a);
+    }
+    testutil::TempFolder dir_;
+    std::shared_ptr<trace::ScriptedReportWindow> window_;
+};
+
+TEST_F(Komponente, ConvertsAndAnswersMinusOne) {
+    const std::string pfad = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
+    ASSERT_FALSE(pfad.empty());
+    trace::Recorder rec;
+    EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
+    EXPECT_EQ(rec.Lines(), (std::vector<std::string>{"PUSH 1 CAppDbConv : Function Datenbankwandeln",
+                                                      "POP 1 CAppDbConv : Function Datenbankwandeln"}));
+    EXPECT_TRUE(window_->shown.empty());
+    // The workgroup password of the deployment settings is the database's password.
+    db::Database d = db::Engine().OpenDatabase(pfad, false, true, ";pwd=Ab3_x");
+    EXPECT_EQ(d.OpenRecordset("SELECT COUNT(*) AS n FROM [Asset Items]", db::dbOpenSnapshot).Fields("n").Value(),
+              Variant(int32_t(65)));
+    EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(pfad, false, true, ";pwd=ab3_x"); }), 3031);
+}
+
+TEST_F(Komponente, AnswersZeroAndTracesTheReason) {
+    testutil::WriteBytes(dir_ / "text.mdb", "no database at all");
+    const std::string jet = testutil::ReadBytes(jetfix::Datei("DateTestDatabase.mdb"));
+    ASSERT_FALSE(jet.empty());
+    testutil::WriteBytes(dir_ / "kurz.mdb", jet.substr(0, 10000));
+    struct Fall {
+        std::string datei;
+        int32_t nummer;
+    } const faelle[] = {{"text.mdb", 3343}, {"kurz.mdb", 3343}, {"fehlt.mdb", 3024}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        window_->shown.clear();
+        trace::Recorder rec;
+        EXPECT_EQ(Wandle(dir_ / f.datei), Variant(int16_t(0)));
+        ASSERT_EQ(window_->shown.size(), 1u);
+        EXPECT_EQ(window_->shown[0].number[0], f.nummer);
+        EXPECT_EQ(window_->shown[0].line[0], 30);
+        EXPECT_EQ(rec.Lines().at(1), "ERROR " + std::to_string(f.nummer) +
+                                         " CAppDbConv : Function Datenbankwandeln : Line 30");
+    }
+    EXPECT_EQ(testutil::Listing(dir_.path()), (std::vector<std::string>{"kurz.mdb", "lodrin4.deploy", "text.mdb"}));
+}
+
+TEST_F(Komponente, ADatabaseOfOursIsNoJetFile) {
+    const std::string pfad = jetfix::Kopie("DateTestDatabase.mdb", dir_.path());
+    ASSERT_EQ(Wandle(pfad), Variant(int16_t(-1)));
+    const std::string unser = testutil::ReadBytes(pfad);
+    EXPECT_EQ(Wandle(pfad), Variant(int16_t(0)));
+    ASSERT_EQ(window_->shown.size(), 1u);
+    EXPECT_EQ(window_->shown[0].number[0], 3343);
+    EXPECT_EQ(testutil::ReadBytes(pfad), unser);
+}
+
+}  // namespace

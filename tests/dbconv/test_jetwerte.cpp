@@ -1,0 +1,84 @@
+// The values of a Jet or ACE file read from their stored bytes: dates from
+// days since 30 December 1899 over the whole range Jet keeps, text of Jet 4
+// and ACE in its compressed and plain UTF-16, text of Jet 3 in the file's
+// code page, and replication IDs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "components/dbconv/JetWerte.h"
+
+namespace {
+
+using dbconv::DatumText;
+
+TEST(JetWerte, DatesFromTheStoredDays) {
+    struct Fall {
+        double tage;
+        const char* text;
+    } const faelle[] = {
+        {0.0, "1899-12-30 00:00:00"},
+        {1.0, "1899-12-31 00:00:00"},
+        {2.0, "1900-01-01 00:00:00"},
+        {44532.0, "2021-12-02 00:00:00"},
+        {44532.75, "2021-12-02 18:00:00"},
+        {2958465.0, "9999-12-31 00:00:00"},
+        {2958465.0 + 86399.0 / 86400.0, "9999-12-31 23:59:59"},
+        {-657434.0, "0100-01-01 00:00:00"},
+        {-463126.0, "0632-01-01 00:00:00"},
+        // Before 30 December 1899 the whole part counts back, the fraction still forward.
+        {-1.25, "1899-12-29 06:00:00"},
+        {-0.5, "1899-12-30 12:00:00"},
+        {-728.0, "1898-01-01 00:00:00"},
+        // Seconds are rounded; a time that rounds to midnight is the next day's.
+        {1.0 + 0.4 / 86400.0, "1899-12-31 00:00:00"},
+        {1.0 + 1.6 / 86400.0, "1899-12-31 00:00:02"},
+        {1.0 + 86399.6 / 86400.0, "1900-01-01 00:00:00"},
+        {-1.0 - 86399.6 / 86400.0, "1899-12-30 00:00:00"},
+        // Leap days, of a century year that is a leap year and of one that is not.
+        {36585.0, "2000-02-29 00:00:00"},
+        {-36522.0, "1800-01-01 00:00:00"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.tage);
+        ASSERT_TRUE(DatumText(f.tage));
+        EXPECT_EQ(*DatumText(f.tage), f.text);
+    }
+    EXPECT_EQ(*DatumText(-36463.0), "1800-03-01 00:00:00");   // 1800 has no 29 February
+    for (double falsch : {2958466.0, -657435.0, 1e300, -1e300, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(DatumText(falsch)) << falsch;
+}
+
+TEST(JetWerte, TextOfJet4AndAce) {
+    using dbconv::Jet4Text;
+    // Plain UTF-16LE.
+    EXPECT_EQ(Jet4Text(std::string("U\0m\0s\0\xE4\0t\0z\0e\0", 14)), "Umsätze");
+    // Compressed: one byte a character, 00 switching to two bytes a character and back.
+    EXPECT_EQ(Jet4Text(std::string("\xFF\xFEHello", 7)), "Hello");
+    EXPECT_EQ(Jet4Text(std::string("\xFF\xFE" "ab\0\xAC\x20\0cd", 11)), "ab€cd");
+    EXPECT_EQ(Jet4Text(std::string("\xFF\xFE", 2)), "");
+    EXPECT_EQ(Jet4Text(""), "");
+    // A surrogate pair, and malformed input.
+    EXPECT_EQ(Jet4Text(std::string("\x3D\xD8\x00\xDE", 4)), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Jet4Text(std::string("a\0b", 3)), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Jet4Text(std::string("\xFF\xFE" "a\0b", 5)), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Jet4Text(std::string("\x00\xD8", 2)), "\xEF\xBF\xBD");
+}
+
+TEST(JetWerte, TextOfJet3InTheFilesCodePage) {
+    using dbconv::Jet3Text;
+    EXPECT_EQ(*Jet3Text("Ums\xE4tze \x80", 1252), "Umsätze €");
+    EXPECT_EQ(*Jet3Text("\x81", 1252), "\xC2\x81");   // undefined in 1252, kept as Windows does
+    EXPECT_EQ(*Jet3Text("Ums\x84tze", 850), "Umsätze");
+    EXPECT_EQ(*Jet3Text("\xE8\x9A", 1250), "čš");     // others through the system's converter
+    EXPECT_EQ(*Jet3Text("a\x98z", 1253), "a\xEF\xBF\xBDz");   // a byte 1253 does not define
+    EXPECT_FALSE(Jet3Text("x", 4711));
+}
+
+TEST(JetWerte, ReplicationIds) {
+    const unsigned char b[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
+                                 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    EXPECT_EQ(dbconv::GuidText(b), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The program Kv4_1dbc, which moves a suite's folders from Windows: the
+// databases of a folder (by their extension, case ignored; subfolders only
+// when asked) converted in place, a workgroup file replaced, files of ours and
+// others left alone, one line a file, a summary and the exit status; and the
+// real program, with the deployment settings beside it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "components/dbconv/Umzug.h"
+#include "platform/db/dao.h"
+#include "platform/db/fileformat.h"
+#include "support/dbfixture.h"
+#include "support/error_of.h"
+#include "support/jet_fixtures.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPasswort = "Kv4pw";
+
+db::FileFormat FormatVon(const std::string& pfad) {
+    return db::FormatOfHeader(testutil::ReadBytes(pfad).substr(0, db::kFormatHeaderBytes));
+}
+
+struct Ausgabe {
+    int status;
+    std::string aus, fehler;
+};
+
+Ausgabe Lauf(const std::vector<std::string>& argumente, const std::string& passwort = kPasswort) {
+    std::ostringstream aus, fehler;
+    Ausgabe a;
+    a.status = dbconv::Kv4_1dbc(argumente, passwort, aus, fehler);
+    a.aus = aus.str();
+    a.fehler = fehler.str();
+    return a;
+}
+
+class Programm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::Engine().Reset();
+        // A suite's folders from Windows: lists, a chapter, the workgroup file,
+        // a database of ours, a file that only bears the name, and others.
+        ASSERT_FALSE(jetfix::Kopie("nwind.mdb", dir_.path(), "KvKaplst.MDB").empty());
+        fs::create_directories(dir_ / "katalog/ka_12");
+        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path() + "/katalog/ka_12", "N2411112.KA1").empty());
+        ASSERT_FALSE(jetfix::Kopie("ASampleDatabase.accdb", dir_.path() + "/katalog", "Liste.accdb").empty());
+        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), "korvo.mdw").empty());
+        dbfix::DbBuilder b;
+        b.Table("t").Col("a", "LONG");
+        b.Write(dir_ / "kapliz.mdb");
+        testutil::WriteBytes(dir_ / "kaputt.mdb", "not a database");
+        testutil::WriteBytes(dir_ / "liesmich.txt", "Standard Jet DB");
+        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), ".versteckt.mdb").empty());
+    }
+    void TearDown() override { db::Engine().Reset(); }
+    std::string P(const std::string& rel) { return dir_ / rel; }
+    testutil::TempFolder dir_;
+};
+
+TEST_F(Programm, AFolderIsConvertedFileByFile) {
+    const Ausgabe a = Lauf({dir_.path()});
+    EXPECT_EQ(a.status, 1);   // kaputt.mdb failed
+    EXPECT_EQ(a.fehler, "");
+    EXPECT_EQ(a.aus, "already ours: " + P("kapliz.mdb") + "\n"
+                     "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n"
+                     "workgroup replaced: " + P("korvo.mdw") +
+                     " (user Korvo; Jet accounts not carried over; original kept as " + P("korvo.mdw.jet") + ")\n"
+                     "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") + ")\n"
+                     "1 converted, 1 workgroup file replaced, 1 already ours, 1 failed\n");
+    EXPECT_EQ(FormatVon(P("KvKaplst.MDB")), db::FileFormat::Engine);
+    EXPECT_EQ(FormatVon(P("KvKaplst.MDB.jet")), db::FileFormat::Jet3);
+    // Not asked to: the subfolders, the hidden file and the text file stay as they were.
+    EXPECT_EQ(FormatVon(P("katalog/ka_12/N2411112.KA1")), db::FileFormat::Jet4);
+    EXPECT_EQ(FormatVon(P(".versteckt.mdb")), db::FileFormat::Jet4);
+    EXPECT_EQ(testutil::ReadBytes(P("liesmich.txt")), "Standard Jet DB");
+    // The converted list opens with the password, through the new workgroup file.
+    db::Engine().SetSystemDB(P("korvo.mdw"));
+    db::Engine().SetDefaultUser("Korvo");
+    db::Engine().SetDefaultPassword(kPasswort);
+    db::Database d = db::Engine().OpenDatabase(P("KvKaplst.MDB"), false, true, ";pwd=" + kPasswort);
+    EXPECT_EQ(d.OpenRecordset("SELECT COUNT(*) AS n FROM [Order Details]", db::dbOpenSnapshot).Fields("n").Value(),
+              db::Variant(int32_t(2155)));
+}
+
+TEST_F(Programm, SubfoldersWhenAskedAndASecondRunFindsOnlyOurs) {
+    fs::remove(P("kaputt.mdb"));
+    Ausgabe a = Lauf({"-r", dir_.path()});
+    EXPECT_EQ(a.status, 0) << a.aus;
+    EXPECT_NE(a.aus.find("converted: " + P("katalog/Liste.accdb") + " (ACE; original kept as " +
+                         P("katalog/Liste.accdb.jet") + ")\n"),
+              std::string::npos)
+        << a.aus;
+    EXPECT_NE(a.aus.find("converted: " + P("katalog/ka_12/N2411112.KA1") + " (Jet 4;"), std::string::npos) << a.aus;
+    EXPECT_NE(a.aus.find("\n3 converted, 1 workgroup file replaced, 1 already ours, 0 failed\n"), std::string::npos)
+        << a.aus;
+    // Run again: everything is ours, the kept originals (".jet") are not looked at.
+    a = Lauf({"--recursive", dir_.path()});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_NE(a.aus.find("\n0 converted, 0 workgroup files replaced, 5 already ours, 0 failed\n"), std::string::npos)
+        << a.aus;
+    EXPECT_EQ(a.aus.find("converted:"), std::string::npos);
+}
+
+TEST_F(Programm, FilesNamedAreTakenWhateverTheirNameAndTheStatusTellsFailures) {
+    fs::copy_file(P("katalog/ka_12/N2411112.KA1"), P("daten.bin"));
+    Ausgabe a = Lauf({P("daten.bin")});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.aus, "converted: " + P("daten.bin") + " (Jet 4; original kept as " + P("daten.bin.jet") +
+                         ")\n1 converted, 0 workgroup files replaced, 0 already ours, 0 failed\n");
+    a = Lauf({P("fehlt.mdb"), P("kapliz.mdb")});
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(a.aus, "failed: " + P("fehlt.mdb") + ": not found\nalready ours: " + P("kapliz.mdb") +
+                         "\n0 converted, 0 workgroup files replaced, 1 already ours, 1 failed\n");
+    // Without the deployment's password the workgroup file is not replaced.
+    a = Lauf({P("korvo.mdw")}, "");
+    EXPECT_EQ(a.status, 1);
+    EXPECT_NE(a.aus.find("failed: " + P("korvo.mdw") + ": the deployment settings give no workgroup password\n"),
+              std::string::npos)
+        << a.aus;
+    EXPECT_EQ(FormatVon(P("korvo.mdw")), db::FileFormat::Jet4);
+    // A wrong command line: the usage, and 1.
+    for (const std::vector<std::string>& falsch : {std::vector<std::string>{}, {"-r"}, {"-x", dir_.path()}}) {
+        a = Lauf(falsch);
+        EXPECT_EQ(a.status, 1);
+        EXPECT_EQ(a.aus, "");
+        EXPECT_EQ(a.fehler.rfind("usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n", 0), 0u) << a.fehler;
+    }
+}
+
+// The real program, copied beside its deployment settings, run without input.
+TEST_F(Programm, TheProgramConvertsAFolderWithTheDeploymentsPassword) {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/Kv4_1dbc")) << "build the Kv4_1dbc target first";
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=" + kPasswort + "\r\n");
+    ::chmod((prog / "lodrin4.deploy").c_str(), 0600);
+    fs::remove(P("kaputt.mdb"));
+    const std::string aus = prog / "aus.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(o, 2);
+        const std::string programm = prog / "Kv4_1dbc";
+        ::execl(programm.c_str(), programm.c_str(), "-r", dir_.path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    const std::string ausgabe = testutil::ReadBytes(aus);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ausgabe;
+    EXPECT_NE(ausgabe.find("\n3 converted, 1 workgroup file replaced, 1 already ours, 0 failed\n"), std::string::npos)
+        << ausgabe;
+    for (const char* datei : {"KvKaplst.MDB", "katalog/Liste.accdb", "katalog/ka_12/N2411112.KA1"}) {
+        SCOPED_TRACE(datei);
+        EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(P(datei), false, true, ";pwd=falsch"); }), 3031);
+        EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(P(datei), false, true, ";pwd=" + kPasswort); }), 0);
+    }
+}
+
+}  // namespace
