@@ -928,7 +928,7 @@ bool FolderListed(std::string_view path) {
     if (name.empty() || name == "." || name == "..") return Files().DirExists(path);
     // A pattern that "." or ".." matches finds them in every folder there is.
     if (HasWildcard(name) && (MatchesPattern(".", name) || MatchesPattern("..", name)))
-        return Files().DirExists(path.substr(0, sep == std::string_view::npos ? 0 : sep + 1));
+        return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
     // A visible name without wildcards that stands as a folder or a file is
     // listed: the listing's answer, without reading the whole folder.
     if (name.front() != '.' && !HasWildcard(name) && MatchesPattern(name, name)) {

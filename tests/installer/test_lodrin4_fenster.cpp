@@ -117,12 +117,16 @@ TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
     int status = -1;
     for (const auto bis = Uhr::now() + std::chrono::seconds(60); !bereit && Uhr::now() < bis;) {
         status = Ende(pid, std::chrono::milliseconds(100));
-        if (status != -1) break;
+        if (status != -1) break;   // it ended (and was waited for)
         if (x.Gezeigt("Lodrin4").empty()) continue;
         const auto zeilen = inst.Zeilen(inst.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
         bereit = zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1;
     }
-    EXPECT_TRUE(bereit) << "the run ended (status " << status << ") or never showed its info window:\n"
+    if (!bereit && status == -1) {   // still running, never ready: not left behind
+        ::kill(pid, SIGKILL);
+        Ende(pid, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(bereit) << "the run ended (status " << status << ") or never showed its info window:\n"
                         << testutil::ReadBytes(ausgaben + "/stderr");
     // Main has returned; the program keeps running for its open window.
     status = Ende(pid, std::chrono::milliseconds(1500));
@@ -134,7 +138,7 @@ TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
     if (status == -1) {
         ::kill(pid, SIGKILL);
         Ende(pid, std::chrono::seconds(5));
-        ADD_FAILURE() << "the program did not end when its window was closed";
+        FAIL() << "the program did not end when its window was closed";
     }
     // The run-time error decides the exit status.
     EXPECT_EQ(status, 2) << testutil::ReadBytes(ausgaben + "/stderr");

@@ -274,7 +274,8 @@ TEST_F(ZipComponentTest, AnEntryLongerOrShorterThanItDeclaresIsDamaged) {
         .Write(t / "groessen.zip");
     EXPECT_EQ(Extract(t / "groessen.zip"), 1);
     EXPECT_EQ(ev.lines, (Strings{"Started", "Error 6", "Status gut.bmp", "Error 6"}));
-    EXPECT_EQ(ev.errorTexts[0], "Damaged data or wrong checksum: lang.bmp");
+    EXPECT_EQ(ev.errorTexts,
+              (Strings{"Damaged data or wrong checksum: lang.bmp", "Damaged data or wrong checksum: kurz.bmp"}));
     EXPECT_EQ(Listing(dest, true), Strings{"gut.bmp"});
     // The list run reports what the entries declare.
     zip->List();
@@ -326,7 +327,9 @@ TEST_F(ZipComponentTest, ANameDeeperThanTheLimitFailsCleanly) {
     EXPECT_EQ(Extract(t / "tief.zip"), 2);
     EXPECT_EQ(ev.lines, (Strings{"Started", "Status " + Tief("grenze", 64), "Error 8", "Error 8", "Error 8",
                                  "Status oben.txt"}));
-    EXPECT_EQ(ev.errorTexts[0], "Name has too many folders: " + Tief("zu", 65));
+    EXPECT_EQ(ev.errorTexts, (Strings{"Name has too many folders: " + Tief("zu", 65),
+                                      "Name has too many folders: " + Tief("ordner", 65, ""),
+                                      "Name has too many folders: " + Tief("sehr", 1000)}));
     EXPECT_EQ(Listing(dest), (Strings{"grenze", "oben.txt"}));
     EXPECT_EQ(ReadBytes(dest + "/" + Tief("grenze", 64)), "tief genug");
 }
