@@ -12,9 +12,9 @@
 // unless overwriting is on; a kept file gets no FileStatus.
 //
 // An extract run resolves each folder of the archive once: the folders it has
-// found or made are kept by their names in the archive, and the names in each
-// folder are read once, so an archive of many entries or deep names costs in
-// proportion to its entries. A name of more than kMaxFolderSteps folders is
+// found or made are kept for the run, and the names in each folder are read
+// once, so an archive of many entries or deep names costs in proportion to its
+// entries. A name of more than kMaxFolderSteps folders is
 // refused. An entry's data must be as long as the entry declares: more or
 // less is damaged data, and the file is not written.
 #include <zip.h>
