@@ -786,12 +786,9 @@ private:
 std::unique_ptr<FileWriter> RealFolder::CreateAtomic(std::string_view name) {
     const std::string n(Find(name).value_or(std::string(name)));
     const std::string target = JoinNative(path_, n);
-    // As CheckWriteTarget, with the folder known: an existing target must be
-    // a file its owner may write, whose permission bits the new one keeps.
+    bool exists = false;
     struct stat st {};
-    const bool exists = StatPath(target, st);
-    if (exists && S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
-    if (exists && OwnerWriteClear(st)) Raise(errPermission);
+    CheckWriteTarget(target, &st, &exists);
     mode_t mode = st.st_mode & 07777;
     return std::make_unique<FolderWriter>(std::make_unique<TempWriter>(target, exists ? &mode : nullptr, false),
                                           *this, n);
@@ -899,26 +896,36 @@ const FileSystem& Files() {
 
 void SetFiles(const FileSystem* fs) { gInstalled.store(fs); }
 
-bool Listed(std::string_view pathWithPattern) {
-    // A name without wildcards that stands as a visible regular file (under
-    // that spelling or another case) is listed: the answer of the listing,
-    // without reading the whole folder. Anything else asks the listing.
+namespace {
+
+// Whether a listing with the attributes finds anything. A name without
+// wildcards that stands as a visible regular file (under that spelling or
+// another case), or as a folder when folders are listed, is listed: the answer
+// of the listing, without reading the whole folder. Anything else asks the
+// listing; a path made from an empty setting finds nothing.
+bool ListedWith(std::string_view pathWithPattern, int attributes) {
     const size_t sep = LastSeparator(pathWithPattern);
     const std::string_view name = sep == std::string_view::npos ? pathWithPattern : pathWithPattern.substr(sep + 1);
     if (!name.empty() && name.front() != '.' && !HasWildcard(name) && MatchesPattern(name, name)) {
         try {
             const std::optional<FileStatus> st = Files().Status(pathWithPattern, true);
-            if (st && st->kind == FileStatus::Kind::Regular) return true;
+            if (st && (st->kind == FileStatus::Kind::Regular ||
+                       (st->kind == FileStatus::Kind::Directory && (attributes & attrDirectory))))
+                return true;
         } catch (const RtError&) {
         }
     }
     try {
-        return !Files().List(pathWithPattern, attrNormal).empty();
+        return !Files().List(pathWithPattern, attributes).empty();
     } catch (const RtError& e) {
         if (e.number == errPathNotFound && !pathWithPattern.empty() && pathWithPattern.front() == '\\') return false;
         throw;
     }
 }
+
+}  // namespace
+
+bool Listed(std::string_view pathWithPattern) { return ListedWith(pathWithPattern, attrNormal); }
 
 bool FolderListed(std::string_view path) {
     const size_t sep = LastSeparator(path);
@@ -929,21 +936,7 @@ bool FolderListed(std::string_view path) {
     // A pattern that "." or ".." matches finds them in every folder there is.
     if (HasWildcard(name) && (MatchesPattern(".", name) || MatchesPattern("..", name)))
         return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
-    // A visible name without wildcards that stands as a folder or a file is
-    // listed: the listing's answer, without reading the whole folder.
-    if (name.front() != '.' && !HasWildcard(name) && MatchesPattern(name, name)) {
-        try {
-            const std::optional<FileStatus> st = Files().Status(path, true);
-            if (st && (st->kind == FileStatus::Kind::Directory || st->kind == FileStatus::Kind::Regular)) return true;
-        } catch (const RtError&) {
-        }
-    }
-    try {
-        return !Files().List(path, attrDirectory).empty();
-    } catch (const RtError& e) {
-        if (e.number == errPathNotFound && !path.empty() && path.front() == '\\') return false;
-        throw;
-    }
+    return ListedWith(path, attrDirectory);
 }
 
 std::string NativePath(std::string_view path) {

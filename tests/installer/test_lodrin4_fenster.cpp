@@ -32,18 +32,6 @@ const char* const kInnen = "LODRIN_FENSTER_LAUF";
 
 std::string Selbst() { return fs::read_symlink("/proc/self/exe").string(); }
 
-bool ImPfad(const std::string& programm) {
-    const char* pfad = std::getenv("PATH");
-    std::string p = pfad ? pfad : "";
-    for (size_t a = 0; a <= p.size();) {
-        size_t e = p.find(':', a);
-        if (e == std::string::npos) e = p.size();
-        if (e > a && ::access((p.substr(a, e - a) + "/" + programm).c_str(), X_OK) == 0) return true;
-        a = e + 1;
-    }
-    return false;
-}
-
 // Starts a program (its outputs to files of `ausgaben`); its process id.
 pid_t Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
     std::vector<std::string> a = argv;
@@ -81,7 +69,7 @@ int Ende(pid_t pid, std::chrono::milliseconds zeit) {
 
 TEST(Lodrin4Fenster, AnInfoWindowLeftOpenByARunTimeErrorKeepsTheProgramUntilClosed) {
     if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
-    if (!ImPfad("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     const int status = plat::StartProcess({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
                                            "QT_QPA_PLATFORM=xcb", std::string(kInnen) + "=1", Selbst(),
                                            "--gtest_filter=Lodrin4FensterLauf.*"},
