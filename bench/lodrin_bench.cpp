@@ -30,6 +30,15 @@
 // The first extracts every name of LISTFILE (one a line) from the archive into
 // TARGET; exit status 1 when one fails. The second runs PROGRAM with its output
 // thrown away (the console's progress lines).
+//
+// Then the picture archives: a zip of 20,000 pictures, one of five pictures
+// each 1,000 folders deep (more than the zip component goes into: each is
+// refused) and one of 200 pictures at the depth it still unpacks (64 folders),
+// each unpacked by the zip wrapper CKorZip, as the picture step of Lodrin4
+// does it, against `unzip -o -qq` of the same file, timed in pairs as above:
+//
+//   lodrin_bench --entpacken ARCHIVE TARGET      (the timed child)
+//   lodrin_bench --nur-zip [--paare N]           (the picture archives alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +57,9 @@
 #include "bench_hilfen.h"
 #include "support/delivery.h"
 #include "support/lodrin_installation.h"
+#include "support/zip_builder.h"
 #include "installer/ExtractFileFromCab.h"
+#include "lodrin4/CKorZip.h"
 #include "platform/progenv.h"
 
 namespace {
@@ -71,6 +82,18 @@ int Extrahieren(const std::vector<std::string>& a) {
         }
     }
     return status;
+}
+
+// Unpacks a picture archive into its folder through the zip wrapper; the
+// wrapper's answer (False for refused entries) is no failure of the child.
+int Entpacken(const std::vector<std::string>& a) {
+    if (a.size() < 3) return 2;
+    lodrin4::CKorZip zip;
+    zip.ZielPfad(a[2]);
+    zip.ZipDateiName(a[1]);
+    zip.DateiNamenAuswahl("*");
+    zip.ZIPDateiEntpacken();
+    return 0;
 }
 
 int Still(const std::vector<std::string>& a) {
@@ -168,10 +191,98 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
 }
 
 int Benutzung() {
-    std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR]\n"
+    std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR] [--nur-zip]\n"
                  "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
+                 "       lodrin_bench --entpacken ARCHIVE TARGET\n"
                  "       lodrin_bench --beispiel DIR\n";
     return 2;
+}
+
+// One picture archive to time on.
+struct Bildarchiv {
+    std::string name, pfad;
+    size_t eintraege;
+};
+
+// A picture of a few kilobytes, each different.
+std::string Bild(int i) {
+    std::string b = "\xFF\xD8\xFF\xE0";
+    uint32_t x = 2463534242u ^ static_cast<uint32_t>(i);
+    for (int k = 0; k < 1500; ++k) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b += static_cast<char>('A' + x % 16);
+    }
+    return b + "\xFF\xD9";
+}
+
+std::vector<Bildarchiv> Bildarchive(const std::string& ordner) {
+    std::vector<Bildarchiv> out;
+    {
+        ziptest::ZipBuilder z;
+        for (int i = 1; i <= 20000; ++i) {
+            char n[32];
+            std::snprintf(n, sizeof n, "Bild%05d.jpg", i);
+            z.File(n, Bild(i));
+        }
+        out.push_back({"20,000 pictures", ordner + "/viele.zip", 20000});
+        z.Write(out.back().pfad);
+    }
+    auto tief = [&](const std::string& name, int tiefe, int bilder) {
+        ziptest::ZipBuilder z;
+        for (int i = 1; i <= bilder; ++i) {
+            std::string n = "t" + std::to_string(i);
+            for (int k = 1; k < tiefe; ++k) n += "/a";
+            z.File(n + "/bild.jpg", Bild(i));
+        }
+        out.push_back({name, ordner + "/tief" + std::to_string(tiefe) + ".zip", static_cast<size_t>(bilder)});
+        z.Write(out.back().pfad);
+    };
+    tief("5 x 1,000 folders deep", 1000, 5);
+    tief("200 x 64 folders deep", 64, 200);
+    return out;
+}
+
+// The picture archives, each against unzip; 1 when a run failed.
+int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int paare) {
+    std::printf("\npicture archives; %d pairs after one warm-up pair, each pair CKorZip then unzip -o -qq;\n"
+                "times are medians of wall time in milliseconds; a ratio is the median of the pairs' ratios\n\n",
+                paare);
+    std::printf("%-24s %10s %10s %8s %15s %9s\n", "archive", "CKorZip ms", "unzip ms", "ratio", "min-max",
+                "cpu ratio");
+    int fehler = 0;
+    for (const Bildarchiv& b : Bildarchive(ordner)) {
+        const std::string zielA = ordner + "/ziel-a", zielB = ordner + "/ziel-b";
+        std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
+        for (int p = 0; p <= paare; ++p) {
+            int rcA = 0, rcB = 0;
+            double ca = 0, cb = 0;
+            const double ta = Lauf({selbst, "--entpacken", b.pfad, zielA}, zielA, rcA, ca);
+            const double tb = Lauf({"unzip", "-o", "-qq", b.pfad, "-d", zielB}, zielB, rcB, cb);
+            if (rcA != 0 || rcB != 0) {
+                std::fprintf(stderr, "%s: failed (status %d, unzip %d)\n", b.name.c_str(), rcA, rcB);
+                fehler = 1;
+                break;
+            }
+            if (p == 0) continue;   // warm-up
+            zeitA.push_back(ta);
+            zeitB.push_back(tb);
+            verhaeltnis.push_back(ta / tb);
+            cpuVerhaeltnis.push_back(cb > 0 ? ca / cb : 0);
+        }
+        if (verhaeltnis.empty()) continue;
+        char spanne[32];
+        std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
+                      *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
+        std::printf("%-24s %10.1f %10.1f %8.2f %15s %9.2f\n", b.name.c_str(), bench::Median(zeitA),
+                    bench::Median(zeitB), bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    fs::remove_all(ordner + "/ziel-a", ec);
+    fs::remove_all(ordner + "/ziel-b", ec);
+    return fehler;
 }
 
 int Beispiel(const std::string& ordner, const std::string& lodrin4) {
@@ -193,6 +304,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
     if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
     if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
+    if (!a.empty() && a[0] == "--entpacken") return a.size() == 3 ? Entpacken(a) : Benutzung();
     if (!a.empty() && a[0] == "--beispiel")
         return a.size() == 2 ? Beispiel(a[1], (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string())
                              : Benutzung();
@@ -200,8 +312,11 @@ int main(int argc, char** argv) {
     int paare = 5;
     size_t groesse = 100000;
     std::string ordner;
+    bool nurZip = false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--paare" && i + 1 < a.size())
+        if (a[i] == "--nur-zip")
+            nurZip = true;
+        else if (a[i] == "--paare" && i + 1 < a.size())
             paare = std::max(1, std::atoi(a[++i].c_str()));
         else if (a[i] == "--kapitelgroesse" && i + 1 < a.size())
             groesse = static_cast<size_t>(std::max(0LL, std::atoll(a[++i].c_str())));
@@ -225,6 +340,7 @@ int main(int argc, char** argv) {
     // The program's boxes and progress go to the console, never to a display.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
+    if (nurZip) return Bildarchivzeilen(ordner, selbst, paare);
 
     const Candidate gcab{"gcab -x", [](const Fall& f, const std::string& ziel) {
                              return std::vector<std::string>{"gcab", "-x", "-C", ziel, f.cabPath};
@@ -304,5 +420,5 @@ int main(int argc, char** argv) {
                     bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
         std::fflush(stdout);
     }
-    return fehler;
+    return Bildarchivzeilen(ordner, selbst, paare) | fehler;
 }

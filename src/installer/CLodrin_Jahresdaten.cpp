@@ -42,14 +42,16 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
     lauf.kapitel = db::Recordset();
     fs.at(510);
     const std::string jahr = kopieren::ZweiStellig(lauf.versJahr);
-    const std::string jahrDir = lauf.veravuvDir + "\\KA_" + jahr;
+    // The databases and the pictures go to the year directory of the chapters,
+    // whichever way a step spells it.
+    const std::string jahrDir = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
 
     fs.at(520);
     const std::string zovo = "zovo_" + jahr + ".mdb";
     mInfo->infoup(zovo + " " + Dz(kTxtWirdInstalliert));
     fs.at(530);
-    if (installer::CopyKatFromCab(lauf.sprachOrdner, zovo, jahrDir + "\\zovo_" + jahr + ".mdb", lauf.archivName,
-                                  &lauf.cabs)) {
+    const std::string zovoZiel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\zovo_" + jahr + ".mdb";
+    if (installer::CopyKatFromCab(lauf.sprachOrdner, zovo, zovoZiel, lauf.archivName, &lauf.cabs)) {
         kopieren::Zaehlen(lauf.installiert);
     } else {
         fs.at(540);
@@ -60,7 +62,7 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
     }
 
     fs.at(550);
-    const std::string bilder = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr + "\\ZOVOBld\\";
+    const std::string bilder = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\ZOVOBld\\";
     const std::string erstes = bilder + "ZOVOBld.zip";
     const std::string zweites = bilder + "Industr\\ZOVOBldIndustr.zip";
     if (lodrin::DateiVorhanden(erstes)) {
@@ -91,7 +93,8 @@ void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
     const std::string vizer = "Vizer" + jahr + ".mdb";
     mInfo->infoup(vizer + " " + Dz(kTxtWirdInstalliert));
     fs.at(640);
-    if (installer::CopyKatFromCab(lauf.sprachOrdner, vizer, jahrDir + "\\" + vizer, lauf.archivName, &lauf.cabs)) {
+    const std::string vizerZiel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\" + vizer;
+    if (installer::CopyKatFromCab(lauf.sprachOrdner, vizer, vizerZiel, lauf.archivName, &lauf.cabs)) {
         kopieren::Zaehlen(lauf.installiert);
     } else {
         fs.at(650);

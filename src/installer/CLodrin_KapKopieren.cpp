@@ -64,13 +64,14 @@ bool PfadTauglich(const Variant& art, const Variant& vkapitel, const Variant& au
     return !art.AsString().empty();
 }
 
-// A chapter's title from the chapter list in one language; nothing when no row
-// has one (a row without a title counts as none).
 // A chapter: Art, VKapitel, Versionsjahr and Ausgabejahr.
 struct Kapitelschluessel {
     Variant art, vkapitel, versionsjahr, ausgabejahr;
 };
 
+// A chapter's title from the chapter list in one language; nothing when the
+// language has no row. A row whose title is Null gives the empty title: the
+// chapter has a row in that language, so no other language's title stands in.
 std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k, int16_t sprache) {
     // The values go to the query as parameters; a Null matches a Null.
     std::string sql = "SELECT KapText FROM tblGesamtKapLst WHERE ";
@@ -91,7 +92,7 @@ std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k
     std::optional<std::string> titel;
     if (!rs.Eof()) {
         const Variant t = rs.Fields("KapText").Value();
-        if (!t.IsNull()) titel = t.AsString();
+        titel = t.IsNull() ? std::string() : t.AsString();
     }
     rs.Close();
     return titel;
@@ -113,6 +114,15 @@ std::string Text(const db::Variant& v) { return v.IsNull() || v.IsEmpty() ? std:
 void Zaehlen(int32_t& anzahl) {
     if (anzahl == INT32_MAX) plat::Raise(plat::errOverflow);
     ++anzahl;
+}
+
+std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut) {
+    if (aufgeloest.empty() && plat::Files().DirExists(gebaut)) {
+        std::string ordner = plat::Files().Resolve(gebaut);
+        while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
+        aufgeloest = ordner;
+    }
+    return aufgeloest.empty() ? gebaut : aufgeloest;
 }
 
 }  // namespace kopieren
@@ -210,7 +220,8 @@ bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
     lauf.dateiName = Text(lauf.art) + Text(lauf.vkapitel) +
                      (lauf.ausgabejahr.IsNull() ? std::string() : ZweiStellig(lauf.ausgabejahr.AsLong())) + jahr +
                      "." + gGlbConst().KAT_EXT();
-    lauf.zielPfad = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr + "\\" + lauf.dateiName;
+    const std::string jahrOrdner = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
+    lauf.zielPfad = kopieren::JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
     fs.at(210);
     mInfo->infoup(lauf.dateiName + " " + Dz(kTxtWirdInstalliert), Variant(Dz(kTxtKapitelTitel)));
     fs.at(220);
@@ -266,11 +277,14 @@ bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
     if (!lodrin::DateiVorhanden(quelle + "\\*.*")) return true;
     fs.at(340);
     const plat::FileSystem& dateien = plat::Files();
-    std::string ziel = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong()) + "\\" + kapitel;
-    if (dateien.List(ziel, plat::attrDirectory).empty()) dateien.MkDir(ziel);
+    const std::string jahrOrdner = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong());
+    std::string ziel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + kapitel;
+    if (!plat::FolderListed(ziel)) dateien.MkDir(ziel);
     fs.at(350);
+    // Without a letter (no language row before) this names the chapter's own
+    // folder, with a separator at its end.
     ziel += "\\" + lauf.sprachBuchstabe;
-    if (dateien.List(ziel, plat::attrDirectory).empty()) dateien.MkDir(ziel);
+    if (!plat::FolderListed(ziel)) dateien.MkDir(ziel);
     fs.at(360);
     for (const std::string& name : dateien.List(quelle + "\\*")) {
         fs.at(370);

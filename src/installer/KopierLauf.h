@@ -24,6 +24,7 @@ struct CLodrin::KopierLauf {
     int32_t installiert = 0;
     installer::Fehlerdatei fehler;
     std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
+    std::string jahrOrdner;        // the year directory as resolved once in the run (kopieren::JahrOrdner)
     // The archive stays open for the run: every chapter is read from it once.
     installer::CabCache cabs;
 
@@ -45,6 +46,11 @@ std::string ZweiStellig(int32_t jahr);
 std::string Text(const db::Variant& v);
 // Adds one installed file to the count (a run-time error past its range).
 void Zaehlen(int32_t& anzahl);
+// The year directory for a path of it as a step builds it ("ka_12", "KA_12",
+// "Ka_12"): every step of the run uses the one folder. It is resolved once,
+// when it is first found to exist, so that a folder present in two spellings
+// never splits the year; until then the step's own path.
+std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut);
 
 }  // namespace kopieren
 

@@ -67,7 +67,8 @@ void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei = std::nu
 // ---------------------------------------------------------------- files and databases
 
 // True when the path names a normal file (or, for a pattern as last part, when
-// its folder holds a normal file that matches); every error gives False.
+// its folder holds a normal file that matches); every error gives False. The
+// folder part is found whatever its spelling ("x", "x/.", "x/..", ".").
 bool DateiVorhanden(const std::string& pfad);
 // True when the file was deleted; a missing, read-only or busy file gives False.
 bool DateiLoeschen(const std::string& pfad);

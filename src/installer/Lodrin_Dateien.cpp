@@ -14,8 +14,9 @@ bool DateiVorhanden(const std::string& pfad) {
         std::string ordner = GetPath(pfad);
         if (ordner.size() < 2) return false;
         ordner.pop_back();
-        // The folder itself must be listed (folders included) ...
-        if (plat::Files().List(ordner, plat::attrDirectory).empty()) return false;
+        // The folder itself must be listed (folders included), whatever its
+        // spelling: "." and ".." too ...
+        if (!plat::FolderListed(ordner)) return false;
         // ... and the path must list as a normal file: no folder, no hidden file.
         return plat::Listed(pfad);
     } catch (...) {

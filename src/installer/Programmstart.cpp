@@ -1,6 +1,7 @@
 #include "lodrin4/Programmstart.h"
 
 #include "installer/Lodrin.h"
+#include "platform/form.h"
 #include "platform/progenv.h"
 
 namespace lodrin4 {
@@ -9,7 +10,11 @@ int Programmstart(const std::string& befehlszeile) {
     // The library names its window module itself, opened only when a window
     // is to be shown with a display present.
     plat::InitProgram("Lodrin4", 4, 0, 0);
-    return lodrin::Main(befehlszeile);
+    const int status = lodrin::Main(befehlszeile);
+    // The program ends when no window of it is open any more: an info window
+    // that a run-time error left shown is closed by the user first.
+    plat::WaitWhileWindowsOpen();
+    return status;
 }
 
 }  // namespace lodrin4

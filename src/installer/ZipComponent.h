@@ -40,6 +40,7 @@ enum ZipError : int32_t {
     zipErrEncrypted = 5,    // an encrypted entry
     zipErrData = 6,         // damaged data or a wrong checksum
     zipErrWrite = 7,        // the file or its folder could not be written
+    zipErrTooDeep = 8,      // a name with more folders than the component goes into
 };
 
 class ZipComponent {

@@ -10,6 +10,13 @@
 // that it selects makes its folder, and the folders a file needs are made as
 // it is written. A list run reports every entry. An existing file is kept
 // unless overwriting is on; a kept file gets no FileStatus.
+//
+// An extract run resolves each folder of the archive once: the folders it has
+// found or made are kept for the run, and the names in each folder are read
+// once, so an archive of many entries or deep names costs in proportion to its
+// entries. A name of more than kMaxFolderSteps folders is
+// refused. An entry's data must be as long as the entry declares: more or
+// less is damaged data, and the file is not written.
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -21,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,14 +68,10 @@ std::string DecodeStored(const char* raw, size_t len) {
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
-// Anything under the name, a link (even one that leads nowhere) included.
-bool Exists(const std::string& path) {
-    try {
-        return plat::Files().Status(path, false).has_value();
-    } catch (const plat::RtError&) {
-        return false;
-    }
-}
+// The most folders an entry's name may pass through: picture archives hold a
+// few levels, and the original's paths of at most 260 characters held no more
+// than about a hundred steps of one letter.
+constexpr size_t kMaxFolderSteps = 64;
 
 // The folder steps of an entry name, or false when the name could lead out of
 // the destination folder: an absolute name (also "\\server"), a drive prefix,
@@ -86,11 +90,6 @@ bool SafeSteps(const std::string& name, std::vector<std::string>& steps) {
         i = j + 1;
     }
     return !steps.empty();
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty() || IsSep(folder.back())) return folder + name;
-    return folder + "\\" + name;
 }
 
 // Days since 30 Dec 1899, the date form of automation clients, in local time.
@@ -228,12 +227,23 @@ private:
     }
     ZipHandle Open();
     bool Selected(const std::string& baseName) const;
-    bool MakeFolders(const std::vector<std::string>& steps, size_t count, const std::string& entryName);
-    bool WriteFile(zip_t* za, zip_uint64_t i, const std::string& target, const std::string& entryName);
+    plat::Folder* FolderOf(const std::vector<std::string>& steps, size_t count, const std::string& entryName);
+    bool WriteFile(zip_t* za, zip_uint64_t i, const zip_stat_t& st, plat::Folder& folder, const std::string& name,
+                   const std::string& entryName);
 
     ZipComponentEvents* listener_ = nullptr;
     std::string archive_, mask_, destination_, source_;
     bool overwrite_ = false;
+    // During an extract run: each folder found or made, once, by its names on
+    // the disk below the destination ("" is the destination itself); the way
+    // to it by the steps of the archive's names joined with "/"; the buffer.
+    struct Known {
+        plat::Folder* folder;
+        std::string onDisk;
+    };
+    std::map<std::string, std::unique_ptr<plat::Folder>> folders_;
+    std::map<std::string, Known> byName_;
+    std::vector<char> buffer_;
 };
 
 ZipHandle LibzipComponent::Open() {
@@ -265,35 +275,63 @@ bool LibzipComponent::Selected(const std::string& baseName) const {
     return false;
 }
 
-// Makes the first count folder steps below the destination, refusing a step
-// that is a link or a file.
-bool LibzipComponent::MakeFolders(const std::vector<std::string>& steps, size_t count,
-                                  const std::string& entryName) {
-    const plat::FileSystem& fs = plat::Files();
-    std::string path = destination_;
+// The folder of the first count steps below the destination, found or made
+// once per run, step by step from the longest one known. A step that stands
+// as a link or a file is refused. Names that differ in case only lead to the
+// one folder that stands (or was made) under one of them.
+plat::Folder* LibzipComponent::FolderOf(const std::vector<std::string>& steps, size_t count,
+                                        const std::string& entryName) {
+    std::string key;
+    const Known* known = &byName_.at("");   // the destination
+    size_t from = 0;
     for (size_t k = 0; k < count; ++k) {
-        path = Join(path, steps[k]);
-        std::optional<plat::FileStatus> st;
-        try {
-            st = fs.Status(path, false);
-        } catch (const plat::RtError&) {
-        }
-        if (st && st->kind == plat::FileStatus::Kind::Link) {
-            Report(zipErrLink, "Folder is a link", entryName);
-            return false;
-        }
-        if (st && st->kind == plat::FileStatus::Kind::Directory) continue;
-        try {
-            fs.MkDir(path);
-        } catch (const plat::RtError&) {
-            Report(zipErrWrite, "Cannot make folder", entryName);
-            return false;
+        key += (k > 0 ? "/" : "") + steps[k];
+        auto it = byName_.find(key);
+        if (it != byName_.end()) {
+            known = &it->second;
+            from = k + 1;
         }
     }
-    return true;
+    plat::Folder* folder = known->folder;
+    std::string onDisk = known->onDisk;
+    key.clear();
+    for (size_t k = 0; k < from; ++k) key += (k > 0 ? "/" : "") + steps[k];
+    for (size_t k = from; k < count; ++k) {
+        const std::string& step = steps[k];
+        key += (k > 0 ? "/" : "") + step;
+        try {
+            std::optional<std::string> spelled = folder->Find(step);
+            bool made = false;
+            if (spelled) {
+                const std::optional<plat::FileStatus> st = folder->Status(*spelled);
+                if (st && st->kind == plat::FileStatus::Kind::Link) {
+                    Report(zipErrLink, "Folder is a link", entryName);
+                    return nullptr;
+                }
+                if (!st || st->kind != plat::FileStatus::Kind::Directory) {
+                    Report(zipErrWrite, "Cannot make folder", entryName);
+                    return nullptr;
+                }
+            } else {
+                folder->MkDir(step);
+                spelled = step;
+                made = true;
+            }
+            onDisk += "/" + *spelled;
+            std::unique_ptr<plat::Folder>& sub = folders_[onDisk];
+            if (!sub || made) sub = folder->Sub(*spelled);
+            folder = sub.get();
+        } catch (const plat::RtError&) {
+            Report(zipErrWrite, "Cannot make folder", entryName);
+            return nullptr;
+        }
+        byName_[key] = Known{folder, onDisk};
+    }
+    return folder;
 }
 
-bool LibzipComponent::WriteFile(zip_t* za, zip_uint64_t i, const std::string& target, const std::string& entryName) {
+bool LibzipComponent::WriteFile(zip_t* za, zip_uint64_t i, const zip_stat_t& st, plat::Folder& folder,
+                                const std::string& name, const std::string& entryName) {
     FileHandle zf(zip_fopen_index(za, i, 0));
     if (!zf) {
         Report(zipErrData, "Cannot read entry", entryName);
@@ -302,26 +340,39 @@ bool LibzipComponent::WriteFile(zip_t* za, zip_uint64_t i, const std::string& ta
     // Dropped before its Commit, the writer removes its temporary file.
     std::unique_ptr<plat::FileWriter> out;
     try {
-        out = plat::Files().CreateAtomic(target);
+        out = folder.CreateAtomic(name);
     } catch (const plat::RtError&) {
         Report(zipErrWrite, "Cannot write file", entryName);
         return false;
     }
-    std::vector<char> buf(65536);
+    // The size the entry declares is what is written and reported: data that
+    // runs past it, or ends before it, is damaged.
+    const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
+    const zip_uint64_t declared = sized ? st.size : 0;
+    zip_uint64_t total = 0;
+    buffer_.resize(65536);
     for (;;) {
         // The checksum is tested when the entry has been read to its end.
-        zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
-        if (n < 0) {
+        zip_uint64_t want = buffer_.size();
+        // One byte past the declared size is enough to find data that runs on.
+        if (sized) want = std::min<zip_uint64_t>(want, declared - total + 1);
+        zip_int64_t n = zip_fread(zf.get(), buffer_.data(), want);
+        if (n < 0 || (sized && total + static_cast<zip_uint64_t>(n) > declared)) {
             Report(zipErrData, "Damaged data or wrong checksum", entryName);
             return false;
         }
         if (n == 0) break;
+        total += static_cast<zip_uint64_t>(n);
         try {
-            out->Write(buf.data(), static_cast<size_t>(n));
+            out->Write(buffer_.data(), static_cast<size_t>(n));
         } catch (const plat::RtError&) {
             Report(zipErrWrite, "Cannot write file", entryName);
             return false;
         }
+    }
+    if (sized && total != declared) {
+        Report(zipErrData, "Damaged data or wrong checksum", entryName);
+        return false;
     }
     try {
         out->Commit();
@@ -358,10 +409,25 @@ int32_t LibzipComponent::Extract() {
     Started();
     ZipHandle za = Open();
     if (!za) return 0;
-    if (destination_.empty() || !plat::Files().DirExists(destination_)) {
+    // The folders are this run's: the next one finds the disk as it is then.
+    struct Forget {
+        LibzipComponent& c;
+        ~Forget() {
+            c.byName_.clear();
+            c.folders_.clear();
+        }
+    } forget{*this};
+    byName_.clear();
+    folders_.clear();
+    try {
+        if (!destination_.empty()) folders_[""] = plat::Files().OpenFolder(destination_);
+    } catch (const plat::RtError&) {
+    }
+    if (folders_.empty()) {
         Report(zipErrDestination, "Destination folder not found", destination_);
         return 0;
     }
+    byName_[""] = Known{folders_[""].get(), ""};
     zip_int64_t n = zip_get_num_entries(za.get(), 0);
     int32_t written = 0;
     std::vector<std::string> steps;
@@ -374,23 +440,31 @@ int32_t LibzipComponent::Extract() {
             Report(zipErrUnsafeName, "Name leaves the destination folder", e.name);
             continue;
         }
+        if (steps.size() > kMaxFolderSteps + 1 || (e.isFolder && steps.size() > kMaxFolderSteps)) {
+            Report(zipErrTooDeep, "Name has too many folders", e.name);
+            continue;
+        }
         if (e.isLink) {
             Report(zipErrLink, "Entry is a link", e.name);
             continue;
         }
         if (e.isFolder) {
-            MakeFolders(steps, steps.size(), e.name);
+            FolderOf(steps, steps.size(), e.name);
             continue;
         }
         if (e.encrypted) {
             Report(zipErrEncrypted, "Entry is encrypted", e.name);
             continue;
         }
-        if (!MakeFolders(steps, steps.size() - 1, e.name)) continue;
-        std::string target = destination_;
-        for (const auto& s : steps) target = Join(target, s);
-        if (!overwrite_ && Exists(target)) continue;   // an existing file is kept
-        if (!WriteFile(za.get(), static_cast<zip_uint64_t>(i), target, e.name)) continue;
+        plat::Folder* folder = FolderOf(steps, steps.size() - 1, e.name);
+        if (!folder) continue;
+        std::optional<std::string> standing;
+        try {
+            standing = folder->Find(steps.back());
+        } catch (const plat::RtError&) {
+        }
+        if (!overwrite_ && standing) continue;   // an existing file is kept
+        if (!WriteFile(za.get(), static_cast<zip_uint64_t>(i), e.st, *folder, steps.back(), e.name)) continue;
         if (written < std::numeric_limits<int32_t>::max()) ++written;
         bool abort = false;
         // The name reported is the one written: empty and "." steps, which the

@@ -19,6 +19,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace plat {
 
 namespace {
@@ -591,8 +594,9 @@ void FileSystem::Copy(std::string_view from, std::string_view to) const {
     int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseErrno(errno);
     try {
-        // The copy keeps the source's permission bits, read-only included, as the original's copy kept attributes.
-        mode_t mode = sst.st_mode & 07777;
+        // The source's permission bits, and the owner may write: a delivery on
+        // read-only media must not make copies that a later run cannot replace.
+        mode_t mode = (sst.st_mode & 07777) | S_IWUSR;
         WriteViaTemp(dst, {}, fd, &mode);
     } catch (...) {
         ::close(fd);
@@ -680,7 +684,10 @@ void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) cons
 
 std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path) const {
     std::string p = Resolve(path);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe put under the name opens at once instead of waiting
+    // for a writer, and is refused with everything else that is not a regular
+    // file before a byte is read. Reads of a regular file never wait anyway.
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) RaiseErrno(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -697,6 +704,104 @@ std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) cons
     CheckWriteTarget(p, &st, &exists);
     mode_t mode = st.st_mode & 07777;
     return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
+}
+
+namespace {
+
+// A folder whose path was resolved once; its names are read at the first
+// look-up and kept current with what is made through it.
+class RealFolder final : public Folder {
+public:
+    RealFolder(std::string native, bool knownEmpty) : path_(std::move(native)), loaded_(knownEmpty) {}
+
+    const std::string& Path() const override { return path_; }
+
+    std::optional<std::string> Find(std::string_view name) override {
+        Load();
+        std::string n(name);
+        if (exact_.count(n)) return n;
+        auto it = folded_.find(FoldCase(name));
+        if (it == folded_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::optional<FileStatus> Status(std::string_view spelled) const override {
+        struct stat st {};
+        if (::lstat(JoinNative(path_, std::string(spelled)).c_str(), &st) != 0) return std::nullopt;
+        return StatusOf(st);
+    }
+
+    void MkDir(std::string_view name) override {
+        if (Find(name)) Raise(errPathFileAccess);
+        const std::string n(name);
+        if (::mkdir(JoinNative(path_, n).c_str(), 0777) != 0) RaiseErrno(errno, true);
+        Add(n);
+        made_.insert(n);
+    }
+
+    std::unique_ptr<Folder> Sub(std::string_view spelled) override {
+        const std::string n(spelled);
+        return std::make_unique<RealFolder>(JoinNative(path_, n), made_.count(n) > 0);
+    }
+
+    std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) override;
+
+    void Add(const std::string& n) {
+        if (!exact_.insert(n).second) return;
+        auto [it, added] = folded_.emplace(FoldCase(n), n);
+        if (!added && n < it->second) it->second = n;
+    }
+
+private:
+    void Load() {
+        if (loaded_) return;
+        loaded_ = true;
+        for (auto& n : ReadFolder(path_)) Add(n);
+    }
+
+    std::string path_;
+    bool loaded_;
+    std::unordered_set<std::string> exact_;
+    std::unordered_map<std::u32string, std::string> folded_;   // the first spelling in byte order
+    std::unordered_set<std::string> made_;                      // folders made here, empty when made
+};
+
+// The writer of a file in a RealFolder: its Commit adds the name.
+class FolderWriter final : public FileWriter {
+public:
+    FolderWriter(std::unique_ptr<FileWriter> inner, RealFolder& folder, std::string name)
+        : inner_(std::move(inner)), folder_(folder), name_(std::move(name)) {}
+    void Write(const char* p, size_t n) override { inner_->Write(p, n); }
+    void Commit() override {
+        inner_->Commit();
+        folder_.Add(name_);
+    }
+
+private:
+    std::unique_ptr<FileWriter> inner_;
+    RealFolder& folder_;
+    std::string name_;
+};
+
+std::unique_ptr<FileWriter> RealFolder::CreateAtomic(std::string_view name) {
+    const std::string n(Find(name).value_or(std::string(name)));
+    const std::string target = JoinNative(path_, n);
+    bool exists = false;
+    struct stat st {};
+    CheckWriteTarget(target, &st, &exists);
+    mode_t mode = st.st_mode & 07777;
+    return std::make_unique<FolderWriter>(std::make_unique<TempWriter>(target, exists ? &mode : nullptr, false),
+                                          *this, n);
+}
+
+}  // namespace
+
+std::unique_ptr<Folder> FileSystem::OpenFolder(std::string_view path) const {
+    std::string p = Resolve(path);
+    struct stat st {};
+    if (!StatPath(p, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return std::make_unique<RealFolder>(std::move(p), false);
 }
 
 std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
@@ -791,25 +896,47 @@ const FileSystem& Files() {
 
 void SetFiles(const FileSystem* fs) { gInstalled.store(fs); }
 
-bool Listed(std::string_view pathWithPattern) {
-    // A name without wildcards that stands as a visible regular file (under
-    // that spelling or another case) is listed: the answer of the listing,
-    // without reading the whole folder. Anything else asks the listing.
+namespace {
+
+// Whether a listing with the attributes finds anything. A name without
+// wildcards that stands as a visible regular file (under that spelling or
+// another case), or as a folder when folders are listed, is listed: the answer
+// of the listing, without reading the whole folder. Anything else asks the
+// listing; a path made from an empty setting finds nothing.
+bool ListedWith(std::string_view pathWithPattern, int attributes) {
     const size_t sep = LastSeparator(pathWithPattern);
     const std::string_view name = sep == std::string_view::npos ? pathWithPattern : pathWithPattern.substr(sep + 1);
     if (!name.empty() && name.front() != '.' && !HasWildcard(name) && MatchesPattern(name, name)) {
         try {
             const std::optional<FileStatus> st = Files().Status(pathWithPattern, true);
-            if (st && st->kind == FileStatus::Kind::Regular) return true;
+            if (st && (st->kind == FileStatus::Kind::Regular ||
+                       (st->kind == FileStatus::Kind::Directory && (attributes & attrDirectory))))
+                return true;
         } catch (const RtError&) {
         }
     }
     try {
-        return !Files().List(pathWithPattern, attrNormal).empty();
+        return !Files().List(pathWithPattern, attributes).empty();
     } catch (const RtError& e) {
         if (e.number == errPathNotFound && !pathWithPattern.empty() && pathWithPattern.front() == '\\') return false;
         throw;
     }
+}
+
+}  // namespace
+
+bool Listed(std::string_view pathWithPattern) { return ListedWith(pathWithPattern, attrNormal); }
+
+bool FolderListed(std::string_view path) {
+    const size_t sep = LastSeparator(path);
+    const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    // The folder itself ("x/"), or its own entries: a listing finds them in
+    // every folder there is.
+    if (name.empty() || name == "." || name == "..") return Files().DirExists(path);
+    // A pattern that "." or ".." matches finds them in every folder there is.
+    if (HasWildcard(name) && (MatchesPattern(".", name) || MatchesPattern("..", name)))
+        return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
+    return ListedWith(path, attrDirectory);
 }
 
 std::string NativePath(std::string_view path) {

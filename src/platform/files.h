@@ -66,6 +66,30 @@ public:
     virtual void Commit() = 0;
 };
 
+// A folder resolved once, for placing many names in it (an archive unpacked
+// into it). Its names are read once, at the first look-up, and what is made
+// through it is added to them: neither the folder's path nor a listing of it
+// is taken again for every file placed in it. Names are single path steps.
+class Folder {
+public:
+    virtual ~Folder() = default;
+    virtual const std::string& Path() const = 0;  // native form
+    // The spelling under which a name stands in the folder: the exact name when
+    // it stands there, else the first in byte order that equals it regardless of
+    // case (as Resolve chooses); nothing when no name does.
+    virtual std::optional<std::string> Find(std::string_view name) = 0;
+    // What stands under a name as Find spelled it, links not followed.
+    virtual std::optional<FileStatus> Status(std::string_view spelled) const = 0;
+    // Makes the subfolder `name` where no name stands (75 when one does).
+    virtual void MkDir(std::string_view name) = 0;
+    // The subfolder under a name as Find spelled it or MkDir made it; a folder
+    // made by MkDir is known to be empty and is not read.
+    virtual std::unique_ptr<Folder> Sub(std::string_view spelled) = 0;
+    // A file written in pieces under the name, as FileSystem::CreateAtomic
+    // writes it; its Commit adds the name to the folder's names.
+    virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -81,7 +105,11 @@ public:
     virtual std::vector<std::string> List(std::string_view pathWithPattern, int attributes = attrNormal) const;
     virtual int GetAttr(std::string_view path) const;        // 53 when missing
     virtual int64_t FileLen(std::string_view path) const;     // 53 when missing
-    virtual void Copy(std::string_view from, std::string_view to) const;  // 53, 76, 70; written via a temporary name
+    // 53, 76, 70; written via a temporary name. The copy keeps the source's
+    // permission bits and is writable by its owner, whatever the source's bits
+    // say: deliveries come on read-only media, and a copy the programs make is
+    // theirs to change and replace.
+    virtual void Copy(std::string_view from, std::string_view to) const;
     virtual void Kill(std::string_view path) const;          // 53 when missing, 70 when read-only
     virtual void MkDir(std::string_view path) const;         // 75 when it exists, 76 when the parent is missing
     virtual void RmDir(std::string_view path) const;
@@ -90,7 +118,9 @@ public:
     // Writes bytes to a temporary name in the target folder and renames it into
     // place, so no half-written file is ever left under the real name.
     virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;
-    // Pieces of a regular file; 53 when there is none.
+    // Pieces of a regular file; 53 when there is none. Anything else under the
+    // name (a folder, a device, a pipe) is refused before a byte is read, and
+    // the open never waits on a pipe that has no writer.
     virtual std::unique_ptr<FileReader> OpenRead(std::string_view path) const;
     // A file written in pieces, checked like WriteAtomic. The data is not forced
     // to the disk before the rename: an installation writes hundreds of files,
@@ -130,6 +160,9 @@ public:
     // folder "<prefix>XXXXXX" of its owner only with an empty file in it.
     virtual std::unique_ptr<PrivateTempFile> CreatePrivateTemp(std::string_view parent,
                                                                std::string_view prefix) const;
+    // The folder at the path, resolved once for placing many names in it; 76
+    // when no folder stands there.
+    virtual std::unique_ptr<Folder> OpenFolder(std::string_view path) const;
 };
 
 // The file layer in use (the real one unless a test installed another).
@@ -140,6 +173,14 @@ void SetFiles(const FileSystem* fs);  // nullptr restores the real one
 // finds anything. A path made from an empty setting ("\name") finds nothing
 // rather than raising 76: it never reaches the file system root.
 bool Listed(std::string_view pathWithPattern);
+
+// Whether a listing of the path with folders included finds anything, as the
+// original's existence tests of a folder asked it. A folder is found whatever
+// its spelling ("x", "x/", "x/.", "x/..", ".", ".."), and a pattern that "."
+// matches ("x/*") finds every folder there is: the original's listing found a
+// folder by its own "." entry. Otherwise the listing's answer (hidden names
+// are not listed). A path made from an empty setting ("\name") finds nothing.
+bool FolderListed(std::string_view path);
 
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);

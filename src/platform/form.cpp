@@ -535,4 +535,15 @@ void PumpEvents() {
     }
 }
 
+static bool AnyWindowShown() {
+    for (const auto& w : Windows())
+        if (NativeWindow* n = w.second->Window(); n && n->IsVisible()) return true;
+    return false;
+}
+
+void WaitWhileWindowsOpen() {
+    // Looked at again after every wait: closing a window unloads its form.
+    while (AnyWindowShown()) CurrentUi().WaitEvents(100);
+}
+
 }  // namespace plat

@@ -50,6 +50,13 @@ bool SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32
 // active form, and due timers tick.
 void PumpEvents();
 
+// Lets window messages run for as long as a window of the window backend is
+// shown: the program ends only when its last open window is closed, as a
+// window left open by a step that ended early (an info window after a
+// run-time error) keeps it. Returns at once without a window backend (the
+// console, tests with the scripted interface), where no window stays open.
+void WaitWhileWindowsOpen();
+
 class Form : public automation::Dispatchable, public WindowEvents {
 public:
     // design: the form whose controls the window backend builds in its window.

@@ -7,6 +7,7 @@
 
 #include "kopier_test_env.h"
 #include "platform/form.h"
+#include "support/zip_builder.h"
 
 namespace {
 
@@ -127,3 +128,25 @@ TEST_F(Jahresdaten, APictureEntryThatWouldLeaveItsFolderIsNotWritten) {
 }
 
 }  // namespace
+
+// Esc inside a large picture archive: the unpacking stops at the file the
+// confirmed question came with, between two files, whatever the archive holds.
+TEST_F(Jahresdaten, EscInsideALargeArchiveStopsAtTheNextFile) {
+    d_.Pictures(1, 12).Chapter("N", 2, 2011);
+    Inst().Katalogdaten(d_);
+    Schreiben();
+    ziptest::ZipBuilder gross;
+    for (int i = 1; i <= 2000; ++i)
+        gross.File("Gross" + std::to_string(10000 + i) + ".jpg", "JPEG " + std::to_string(i));
+    gross.Write(Inst().Katalog("ka_12/ZOVOBld/ZOVOBld.zip"));
+    Ui().onDoEvents = [&](int) {
+        auto* f = plat::Form::ActiveForm();
+        if (f && Ui().boxes.empty() && Bilder("ZOVOBld").size() >= 500) f->PressKey(27);
+    };
+    Ui().answers = {plat::vbYes};
+    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    Ui().onDoEvents = nullptr;
+    EXPECT_EQ(Bilder("ZOVOBld").size(), 500u);
+    EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());
+    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/Vizer12.mdb")));
+}

@@ -67,11 +67,13 @@ TEST_F(Kapitelkopie, TheErrorFileLineOfEachKindOfFailedChapter) {
     d_.Chapter("L", 3, 2010).NotInCab().Languages({2}).Title(2, "trois"); // French title of its own
     d_.Chapter("L", 4, 2011).NotInCab().Languages({1}).Title(1, "vier");  // German in place of French
     d_.Chapter("O'k", 5, 2011).NotInCab().Languages({3});                 // an apostrophe, Italian only
+    d_.Chapter("N", 7, 2011).NotInCab().Title(1, "sieben");               // French row, its title Null
     d_.Chapter("N", 9, 2011);                                             // installed
-    Inst().Katalogdaten(d_, {Kapitel("N", 6, 1, 2011, 2012, Variant(db::kNull))});   // a title that is Null
+    Inst().Katalogdaten(d_, {Kapitel("N", 6, 1, 2011, 2012, Variant(db::kNull)),   // a title that is Null
+                             Kapitel("N", 7, 2, 2011, 2012, Variant(db::kNull))});
     Lauf(2012, 2);
     auto zeilen = Fehlerzeilen();
-    ASSERT_EQ(zeilen.size(), 8u);
+    ASSERT_EQ(zeilen.size(), 9u);
     EXPECT_EQ(zeilen[1], Zusatz(6173));
     std::vector<std::string> kapitel(zeilen.begin() + 2, zeilen.end());
     std::sort(kapitel.begin(), kapitel.end());
@@ -79,6 +81,7 @@ TEST_F(Kapitelkopie, TheErrorFileLineOfEachKindOfFailedChapter) {
         Zeile("N", 1, "Kapitel N1 1", "N11112.ka1"), Zeile("n", 2, "klein", "n21112.ka1"),
         Zeile("L", 3, "trois", "L31012.ka1"),        Zeile("L", 4, "vier", "L41112.ka1"),
         Zeile("O'k", 5, "", "O'k51112.ka1"),         Zeile("N", 6, "", "N61112.ka1"),
+        Zeile("N", 7, "", "N71112.ka1"),   // a Null title is an empty title, not the German one
     };
     std::sort(erwartet.begin(), erwartet.end());
     EXPECT_EQ(kapitel, erwartet);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "support/jet_fixtures.h"
 #include "support/lodrin_installation.h"
@@ -34,8 +35,9 @@ struct Lauf {
 };
 
 // Runs a program with an argument vector, no display and no input; the
-// outputs go to files of `ausgaben`.
-Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
+// outputs go to files of `ausgaben`, which is also its working folder unless
+// another is given.
+Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "") {
     Lauf l;
     std::vector<std::string> env;
     for (char** p = environ; *p; ++p) {
@@ -55,7 +57,8 @@ Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
         const int in = ::open("/dev/null", O_RDONLY);
         const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || ::chdir(ausgaben.c_str()) != 0) ::_exit(126);
+        const std::string ordner = arbeitsordner.empty() ? ausgaben : arbeitsordner;
+        if (in < 0 || o < 0 || e < 0 || ::chdir(ordner.c_str()) != 0) ::_exit(126);
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
@@ -91,10 +94,10 @@ protected:
         inst_.Schreiben();
         inst_.SchreibeDeployment(Bin());
     }
-    Lauf Lodrin4(const std::vector<std::string>& argumente) {
+    Lauf Lodrin4(const std::vector<std::string>& argumente, const std::string& arbeitsordner = "") {
         std::vector<std::string> argv{Bin() + "/Lodrin4"};
         argv.insert(argv.end(), argumente.begin(), argumente.end());
-        return Starte(argv, Ausgaben());
+        return Starte(argv, Ausgaben(), arbeitsordner);
     }
     std::string Sql(const std::string& datenbank, const std::string& sql) { return Sqlite(datenbank, sql, Ausgaben()); }
     lodrinfix::Installation inst_;
@@ -351,6 +354,177 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
     EXPECT_EQ(testutil::ReadBytes(inst_.Fehlerdatei()).find("boese"), std::string::npos);
     EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ deliveries as users bring them
+
+namespace {
+
+// What a run left below a folder: each entry's relative path (folders with a
+// "/" at the end) with a file's bytes.
+std::map<std::string, std::string> Baum(const std::string& ordner) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner)) {
+        const std::string rel = fs::relative(e.path(), ordner).string();
+        out[e.is_directory() ? rel + "/" : rel] = e.is_directory() ? "" : testutil::ReadBytes(e.path());
+    }
+    return out;
+}
+
+// The entries in which two trees differ (missing on one side, or other bytes).
+std::vector<std::string> Unterschiede(const std::map<std::string, std::string>& a,
+                                      const std::map<std::string, std::string>& b) {
+    std::vector<std::string> out;
+    for (const auto& [name, inhalt] : a) {
+        auto it = b.find(name);
+        if (it == b.end() || it->second != inhalt) out.push_back(name);
+    }
+    for (const auto& [name, inhalt] : b)
+        if (!a.count(name)) out.push_back(name);
+    return out;
+}
+
+// The files below a folder whose owner may not write them.
+std::vector<std::string> OhneSchreibrecht(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+            out.push_back(fs::relative(e.path(), ordner).string());
+    }
+    return out;
+}
+
+// A delivery as it comes on a disc: copied into a folder, then nothing in it
+// writable by anyone (chmod -R a-w).
+std::string Schreibgeschuetzt(const std::string& lieferung, const std::string& ziel) {
+    fs::copy(lieferung, ziel, fs::copy_options::recursive);
+    const fs::perms schreiben = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& e : fs::recursive_directory_iterator(ziel))
+        fs::permissions(e.path(), schreiben, fs::perm_options::remove);
+    fs::permissions(ziel, schreiben, fs::perm_options::remove);
+    return ziel;
+}
+
+delivery::Builder Lieferung() {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1, 2});
+    d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
+    return d;
+}
+
+// A delivery on read-only media installs twice in a row, and gives what a
+// writable one gives. The tests run as root, whom the kernel lets write
+// anything: the copies are checked for their owner's write bit, which the
+// programs themselves honour.
+TEST_F(Programm, AReadOnlyDeliveryInstallsTwiceAndGivesWhatAWritableOneGives) {
+    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    Schreiben();
+    const std::string disc = Schreibgeschuetzt(inst_.Lieferung(), inst_.Wurzel() + "/disc");
+    ASSERT_FALSE(OhneSchreibrecht(disc).empty());
+    const std::string zeile = inst_.Programm() + ";" + disc + ";2012;1";
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        SCOPED_TRACE(lauf);
+        const Lauf l = Lodrin4({zeile});
+        EXPECT_EQ(l.status, 0) << l.fehler;
+        EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert."), std::string::npos) << l.fehler;
+        EXPECT_EQ(OhneSchreibrecht(inst_.Katalog()), std::vector<std::string>{});
+        EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+
+    // The same delivery, writable, into an installation of its own.
+    lodrinfix::Installation schreibbar;
+    schreibbar.Katalogdaten(Lieferung()).Reorg({false});
+    schreibbar.Schreiben();
+    fs::create_directories(schreibbar.Wurzel() + "/bin");
+    fs::copy_file(Gebaut(), schreibbar.Wurzel() + "/bin/Lodrin4");
+    schreibbar.SchreibeDeployment(schreibbar.Wurzel() + "/bin");
+    const Lauf l = Starte({schreibbar.Wurzel() + "/bin/Lodrin4", schreibbar.Befehlszeile(2012, 1)}, Ausgaben());
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    // The picture archives lay in the year folder before the runs, each made
+    // with the time of its making: what the runs installed is compared.
+    auto baum = Baum(inst_.Katalog()), vergleich = Baum(schreibbar.Katalog());
+    for (auto* b : {&baum, &vergleich}) {
+        b->erase("ka_12/ZOVOBld/ZOVOBld.zip");
+        b->erase("ka_12/ZOVOBld/Industr/ZOVOBldIndustr.zip");
+    }
+    EXPECT_EQ(Unterschiede(baum, vergleich), std::vector<std::string>{});
+    EXPECT_GT(baum.size(), 30u);
+}
+
+// The chapter list that a run copies from a read-only delivery (the suite has
+// none yet) is the suite's own: the next run renews it.
+TEST_F(Programm, AChapterListCopiedFromAReadOnlyDeliveryIsRenewedByTheNextRun) {
+    inst_.Katalogdaten(Lieferung()).Stammkapitel(std::nullopt).Reorg({false});
+    Schreiben();
+    const std::string disc = Schreibgeschuetzt(inst_.Lieferung(), inst_.Wurzel() + "/disc");
+    const std::string zeile = inst_.Programm() + ";" + disc + ";2012;1";
+    // The first run meets no chapter list to renew (a traced error); the copy
+    // then makes it from the delivered one.
+    Lauf l = Lodrin4({zeile});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    ASSERT_TRUE(fs::exists(inst_.Stamm("KapLiz.mdb")));
+    EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
+    l = Lodrin4({zeile});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(Sql(inst_.Stamm("KapLiz.mdb"), "SELECT count(*) FROM tblGesamtKapLst"), "4\n");
+}
+
+// A folder written "." or "..", or ending in them, is found as a folder.
+TEST_F(Programm, TheProgramFolderGivenAsTheCurrentOne) {
+    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({".;" + inst_.Lieferung() + ";2012;1"}, inst_.Programm());
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.fehler.find("nicht gefunden"), std::string::npos) << l.fehler;
+    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
+    // Spelled through its own ".." and ".".
+    const std::string ueber = inst_.Programm() + "/../prog/.";
+    EXPECT_EQ(Lodrin4({ueber + ";" + inst_.Lieferung() + ";2012;1"}).status, 0);
+}
+
+TEST_F(Programm, AMasterDataFolderGivenAsTheCurrentOneGetsTheReorganisationFlag) {
+    inst_.Katalogdaten(Lieferung()).Reorg({false}).Einstellung("StammPfad", ".");
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, inst_.Stamm());
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+// An Info row of a fourth language leaves the letter empty: the extra files
+// that lie in the chapter's folder itself go to the chapter's own folder, at
+// every run.
+TEST_F(Programm, ExtraFilesWithoutALanguageLetterGoToTheChaptersOwnFolder) {
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("L", 102, 2011).Languages({4});
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    testutil::WriteBytes(inst_.Lieferung("Kap_dfi/L102/liesmich.txt"), "ohne Sprache");
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        SCOPED_TRACE(lauf);
+        const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+        EXPECT_EQ(l.status, 0) << l.fehler;
+        EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/L102/liesmich.txt")), "ohne Sprache");
+        EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/Vizer12.mdb")));
+    }
+}
+
+// A year folder present in two spellings: every step of a run goes to the one
+// the chapters go to.
+TEST_F(Programm, AYearFolderInTwoSpellingsIsOneFolderForTheWholeRun) {
+    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    Schreiben();
+    fs::create_directories(inst_.Katalog("KA_12"));
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(Dateien(inst_.Katalog("KA_12")), std::vector<std::string>{});
+    const std::vector<std::string> jahr = Dateien(inst_.Katalog("ka_12"));
+    for (const char* n : {"L1021112.ka1", "N2411112.ka1", "zovo_12.mdb", "Vizer12.mdb", "L102/D/plan.pdf",
+                          "L102/F/plan.pdf", "ZOVOBld/Bild001.jpg", "ZOVOBld/Industr/Industr012.jpg"})
+        EXPECT_NE(std::find(jahr.begin(), jahr.end(), n), jahr.end()) << n;
 }
 
 }  // namespace

@@ -71,6 +71,30 @@ TEST_F(Dateien, VorhandenIgnoresTheCurrentFolder) {
     EXPECT_FALSE(gefunden);
 }
 
+// The folder part is found whatever its spelling: "." and ".." name folders
+// as well as their names do.
+TEST_F(Dateien, VorhandenFindsTheFolderWhateverItsSpelling) {
+    const std::string d = dir_.path();
+    const std::string vorher = std::filesystem::current_path();
+    ASSERT_EQ(::chdir((dir_ / "voll/unter").c_str()), 0);
+    const bool hier = lodrin::DateiVorhanden("..\\a.mdb");
+    const bool oben = lodrin::DateiVorhanden("..\\..\\voll\\a.mdb");
+    ASSERT_EQ(::chdir((dir_ / "voll").c_str()), 0);
+    const bool punkt = lodrin::DateiVorhanden(".\\a.mdb");
+    const bool punktMuster = lodrin::DateiVorhanden("./*.mdb");
+    const bool punktFehlt = lodrin::DateiVorhanden(".\\fehlt.mdb");
+    ASSERT_EQ(::chdir(vorher.c_str()), 0);
+    EXPECT_TRUE(hier);
+    EXPECT_TRUE(oben);
+    EXPECT_TRUE(punkt);
+    EXPECT_TRUE(punktMuster);
+    EXPECT_FALSE(punktFehlt);
+    EXPECT_TRUE(lodrin::DateiVorhanden(d + "/voll/./a.mdb"));
+    EXPECT_TRUE(lodrin::DateiVorhanden(d + "\\voll\\unter\\..\\a.mdb"));
+    EXPECT_TRUE(lodrin::DateiVorhanden(d + "/voll/unter/../a.mdb"));
+    EXPECT_TRUE(window_->shown.empty());
+}
+
 TEST_F(Dateien, LoeschenRefusesReadOnlyFilesAlsoForRoot) {
     const std::string d = dir_.path();
     EXPECT_FALSE(lodrin::DateiLoeschen(d + "/voll/schreibgeschuetzt.txt"));

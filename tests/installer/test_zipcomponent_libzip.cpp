@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 
 #include "installer/ZipComponent.h"
+#include "platform/files.h"
+#include "support/recording_files.h"
 #include "support/test_files.h"
 #include "zip_archives.h"
 
@@ -257,4 +262,124 @@ TEST_F(ZipComponentTest, ExistingFilesAreKeptOrReplacedUnlessReadOnly) {
     EXPECT_EQ(Extract(t / "ab.zip", true), 2);
     EXPECT_EQ(ReadBytes(dest + "/A.TXT"), "neu a");
     EXPECT_EQ(Listing(dest), (Strings{"A.TXT", "b.txt"}));
+}
+
+// An entry is written only as long as it declares itself: data that runs past
+// the declared size, or ends before it, is damaged, and no file is left.
+TEST_F(ZipComponentTest, AnEntryLongerOrShorterThanItDeclaresIsDamaged) {
+    ziptest::ZipBuilder()
+        .WrongSize("lang.bmp", std::string(10000, 'x'), 100)
+        .File("gut.bmp", "gut")
+        .WrongSize("kurz.bmp", std::string(100, 'y'), 10000)
+        .Write(t / "groessen.zip");
+    EXPECT_EQ(Extract(t / "groessen.zip"), 1);
+    EXPECT_EQ(ev.lines, (Strings{"Started", "Error 6", "Status gut.bmp", "Error 6"}));
+    EXPECT_EQ(ev.errorTexts,
+              (Strings{"Damaged data or wrong checksum: lang.bmp", "Damaged data or wrong checksum: kurz.bmp"}));
+    EXPECT_EQ(Listing(dest, true), Strings{"gut.bmp"});
+    // The list run reports what the entries declare.
+    zip->List();
+    ASSERT_EQ(ev.infos.size(), 3u);
+    EXPECT_EQ(ev.infos[0].size, 100);
+    EXPECT_EQ(ev.infos[2].size, 10000);
+}
+
+// A pipe given as the archive (by a caller of the library) is refused at once:
+// the run never waits for a writer.
+TEST_F(ZipComponentTest, APipeAsArchiveIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((t / "rohr.zip").c_str(), 0600), 0);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::alarm(10);   // a run that hangs ends the child with SIGALRM
+        const bool entpackt = Extract(t / "rohr.zip") == 0 && ev.lines == Strings{"Started", "Error 1"};
+        ev.lines.clear();
+        zip->SetZipFileName(t / "rohr.zip");
+        const bool gelistet = zip->List() == 0 && ev.lines == Strings{"Started", "Error 1"};
+        ::_exit(entpackt && gelistet ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    EXPECT_TRUE(WIFEXITED(status)) << "the run on a pipe did not return";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(Listing(dest).empty());
+}
+
+namespace {
+// A name of `folders` folders "a" and the file "f.txt" below them.
+std::string Tief(const std::string& oben, size_t folders, const std::string& datei = "f.txt") {
+    std::string name = oben;
+    for (size_t i = 1; i < folders; ++i) name += "/a";
+    return name + "/" + datei;
+}
+}  // namespace
+
+// A name deeper than the component goes (64 folders) fails cleanly: an error,
+// and nothing made for it; one at the limit is unpacked.
+TEST_F(ZipComponentTest, ANameDeeperThanTheLimitFailsCleanly) {
+    ziptest::ZipBuilder()
+        .File(Tief("grenze", 64), "tief genug")
+        .File(Tief("zu", 65), "zu tief")
+        .Folder(Tief("ordner", 65, ""))
+        .File(Tief("sehr", 1000), "viel zu tief")
+        .File("oben.txt", "oben")
+        .Write(t / "tief.zip");
+    EXPECT_EQ(Extract(t / "tief.zip"), 2);
+    EXPECT_EQ(ev.lines, (Strings{"Started", "Status " + Tief("grenze", 64), "Error 8", "Error 8", "Error 8",
+                                 "Status oben.txt"}));
+    EXPECT_EQ(ev.errorTexts, (Strings{"Name has too many folders: " + Tief("zu", 65),
+                                      "Name has too many folders: " + Tief("ordner", 65, ""),
+                                      "Name has too many folders: " + Tief("sehr", 1000)}));
+    EXPECT_EQ(Listing(dest), (Strings{"grenze", "oben.txt"}));
+    EXPECT_EQ(ReadBytes(dest + "/" + Tief("grenze", 64)), "tief genug");
+}
+
+// Each folder is resolved once per run: the file layer is asked for the
+// archive and the destination, whatever the number of entries and folders.
+TEST_F(ZipComponentTest, FoldersAreResolvedOncePerRunWhateverTheEntries) {
+    fs::create_directories(dest + "/BILDER");
+    WriteBytes(dest + "/BILDER/alt.jpg", "alt");
+    ziptest::ZipBuilder z;
+    Strings erwartet{"BILDER", "BILDER/alt.jpg", "BILDER/Neu", "BILDER/Neu/TIEF"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i) + ".jpg";
+        const std::string ordner = i % 3 == 0 ? "bilder/" : i % 3 == 1 ? "Bilder/Neu/" : "BILDER/neu/TIEF/";
+        z.File(ordner + n, n);
+        erwartet.push_back((i % 3 == 0 ? "BILDER/" : i % 3 == 1 ? "BILDER/Neu/" : "BILDER/Neu/TIEF/") + n);
+    }
+    z.Folder("bilder/neu/").File("bilder/ALT.JPG", "neu").Write(t / "viele.zip");
+    std::sort(erwartet.begin(), erwartet.end());
+    testutil::RecordingFiles rec;
+    plat::SetFiles(&rec);
+    const int32_t geschrieben = Extract(t / "viele.zip");
+    plat::SetFiles(nullptr);
+    EXPECT_EQ(geschrieben, 300);
+    EXPECT_EQ(rec.Calls(), (Strings{"OpenRead " + t / "viele.zip", "Resolve " + t / "viele.zip",
+                                    "OpenFolder " + dest + "\\", "Resolve " + dest + "\\"}));
+    // One folder for every spelling of a name, made as the first entry spells
+    // it; the existing file is kept.
+    EXPECT_EQ(Listing(dest, true), erwartet);
+    EXPECT_EQ(ReadBytes(dest + "/BILDER/alt.jpg"), "alt");
+    EXPECT_EQ(ReadBytes(dest + "/BILDER/Neu/TIEF/299.jpg"), "299.jpg");
+}
+
+// A stop request inside a large archive ends the run at the next file: the
+// component hands it over between files, never inside one.
+TEST_F(ZipComponentTest, AStopInsideALargeArchiveEndsTheRunAtTheNextFile) {
+    ziptest::ZipBuilder z;
+    for (int i = 0; i < 3000; ++i) z.File("b/" + std::to_string(i) + ".jpg", std::string(50, char('a' + i % 26)));
+    z.Write(t / "gross.zip");
+    struct Stopper : Listener {
+        void FileStatus(const std::string& name, int32_t size, int32_t compressed, double filePercent,
+                        double totalPercent, bool completed, bool& abort) override {
+            Listener::FileStatus(name, size, compressed, filePercent, totalPercent, completed, abort);
+            if (statuses.size() == 1234) abort = true;
+        }
+    } stopper;
+    zip->Connect(&stopper);
+    EXPECT_EQ(Extract(t / "gross.zip"), 1234);
+    EXPECT_EQ(stopper.statuses.size(), 1234u);
+    EXPECT_EQ(stopper.statuses.back().name, "b/1233.jpg");
+    EXPECT_EQ(Listing(dest + "/b").size(), 1234u);
+    EXPECT_TRUE(Hidden(dest).empty());
 }

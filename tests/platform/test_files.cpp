@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +160,38 @@ TEST(FilesList, ListedIsWhatTheListingFinds) {
     EXPECT_FALSE(plat::Listed(t.path() + "\\tot.mdb"));
 }
 
+// The existence test of a folder finds it under every spelling a path may
+// give it, as the original's listing found a folder by its own "." entry.
+TEST(FilesList, AFolderIsListedWhateverItsSpelling) {
+    TempFolder t;
+    fs::create_directories(t / "Ordner/unter");
+    fs::create_directories(t / "leer");
+    fs::create_directories(t / ".versteckt");
+    WriteBytes(t / "Ordner/datei.txt", "x");
+    const std::string d = t.path();
+    const std::pair<std::string, bool> cases[] = {
+        {d + "\\Ordner", true},            {d + "\\ordner", true},            {d + "/Ordner/", true},
+        {d + "\\Ordner\\", true},          {d + "\\Ordner\\.", true},         {d + "/ordner/./", true},
+        {d + "\\Ordner\\unter\\..", true}, {d + "\\leer", true},              {d + "\\leer\\", true},
+        {d + "\\leer\\.", true},           {d + "\\Ordner\\datei.txt", true}, {d + "\\Ordner\\*.txt", true},
+        {d + "\\Ordner\\u*", true},        {d + "\\leer\\*", true},           {d + "\\leer\\*.*", true},
+        {d + "\\fehlt", false},            {d + "\\fehlt\\", false},          {d + "\\fehlt\\.", false},
+        {d + "\\fehlt\\*", false},         {d + "\\leer\\x*", false},         {d + "\\.versteckt", false},
+        {d + "\\Ordner\\datei.txt\\.", false}, {"\\Ordner", false},           {"", false},
+    };
+    for (const auto& [pfad, gefunden] : cases) {
+        SCOPED_TRACE(pfad);
+        EXPECT_EQ(plat::FolderListed(pfad), gefunden);
+    }
+    // "." and ".." as the path itself: the current folder and its parent.
+    const std::string vorher = fs::current_path();
+    ASSERT_EQ(::chdir((t / "leer").c_str()), 0);
+    const bool punkt = plat::FolderListed("."), punkte = plat::FolderListed("..");
+    ASSERT_EQ(::chdir(vorher.c_str()), 0);
+    EXPECT_TRUE(punkt);
+    EXPECT_TRUE(punkte);
+}
+
 TEST(FilesAttributes, AttrAndLength) {
     TempFolder t;
     WriteBytes(t / "five.txt", "12345");
@@ -249,9 +282,29 @@ TEST(FilesCopy, CopiesThroughTemporaryNameWithErrors) {
     MakeReadOnly(t / "out/dst.bin");
     EXPECT_EQ(ErrorOf([&] { F().Copy(t / "src.bin", t / "out/dst.bin"); }), plat::errPermission);
     EXPECT_EQ(RawNames(t / "out"), std::vector<std::string>{"dst.bin"});
-    // The copy of a read-only file is read-only, as the original's copy kept attributes.
+    // The copy of a read-only file may be written by its owner: a later run replaces it.
     F().Copy(t / "out/dst.bin", t / "ro-copy.bin");
-    EXPECT_EQ(F().GetAttr(t / "ro-copy.bin"), plat::attrReadOnly);
+    EXPECT_EQ(F().GetAttr(t / "ro-copy.bin"), plat::attrNormal);
+    F().Copy(t / "src.bin", t / "ro-copy.bin");
+    EXPECT_EQ(ReadBytes(t / "ro-copy.bin"), "new");
+}
+
+// A delivery on read-only media: every copy keeps the source's bits and
+// gains the owner's write bit, so the next run can replace it.
+TEST(FilesCopy, TheCopyIsWritableByItsOwnerWhateverTheSource) {
+    TempFolder t;
+    const std::pair<mode_t, uint32_t> cases[] = {
+        {0444, 0644}, {0400, 0600}, {0555, 0755}, {0640, 0640}, {0600, 0600}, {0000, 0200},
+    };
+    for (const auto& [quelle, kopie] : cases) {
+        SCOPED_TRACE(quelle);
+        const std::string src = t / ("src" + std::to_string(quelle));
+        WriteBytes(src, "data");
+        ::chmod(src.c_str(), quelle);
+        F().Copy(src, t / "copy");
+        EXPECT_EQ(F().Status(t / "copy")->mode, kopie);
+        EXPECT_EQ(ReadBytes(t / "copy"), "data");
+    }
 }
 
 TEST(FilesWrite, AtomicWriteLeavesNoTemporaryFile) {
@@ -361,6 +414,24 @@ TEST(FilesRead, ReaderTakesPiecesAnywhere) {
     EXPECT_EQ(ErrorOf([&] { F().OpenRead(t / "missing.cab"); }), plat::errFileNotFound);
     fs::create_directory(t / "adir");
     EXPECT_EQ(ErrorOf([&] { F().OpenRead(t / "adir"); }), plat::errFileNotFound);
+}
+
+// A pipe under the archive's name must not hold the reader up until someone
+// writes to it: the open returns at once and refuses anything but a file.
+TEST(FilesRead, ReaderRefusesAPipeWithoutWaiting) {
+    TempFolder t;
+    ASSERT_EQ(::mkfifo((t / "rohr.cab").c_str(), 0600), 0);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::alarm(10);   // a hanging open ends the child with SIGALRM
+        const int nr = ErrorOf([&] { F().OpenRead(t / "rohr.cab"); });
+        ::_exit(nr == plat::errFileNotFound ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    EXPECT_TRUE(WIFEXITED(status)) << "the open of a pipe did not return";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST(FilesWrite, AppendCreatesAndGrows) {
@@ -499,6 +570,59 @@ TEST(FilesPrivateTemp, OwnerOnlyAndGoneWithTheHandle) {
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{});
     EXPECT_EQ(ErrorOf([&] { F().CreatePrivateTemp(t / "missing", "x-"); }), plat::errPathNotFound);
+}
+
+// A folder resolved once: names are found regardless of case from one reading
+// of it, and what is made through it is found without reading it again.
+TEST(FilesFolder, NamesFoundRegardlessOfCaseFromOneReading) {
+    TempFolder t;
+    fs::create_directories(t / "ziel/Bilder");
+    WriteBytes(t / "ziel/Alt.JPG", "alt");
+    WriteBytes(t / "ziel/alt.jpg", "klein");
+    EXPECT_EQ(ErrorOf([&] { F().OpenFolder(t / "fehlt"); }), plat::errPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { F().OpenFolder(t / "ziel/Alt.JPG"); }), plat::errPathNotFound);
+    auto ordner = F().OpenFolder(t.path() + "\\ZIEL\\");
+    EXPECT_EQ(ordner->Path(), t / "ziel");
+    EXPECT_EQ(ordner->Find("alt.jpg"), std::optional<std::string>("alt.jpg"));   // the exact name first
+    EXPECT_EQ(ordner->Find("ALT.jpg"), std::optional<std::string>("Alt.JPG"));   // else the first in byte order
+    EXPECT_EQ(ordner->Find("bilder"), std::optional<std::string>("Bilder"));
+    EXPECT_EQ(ordner->Find("neu.jpg"), std::nullopt);
+    EXPECT_EQ(ordner->Status("Bilder")->kind, plat::FileStatus::Kind::Directory);
+    EXPECT_FALSE(ordner->Status("neu.jpg"));
+
+    // Read once: a name put there behind its back afterwards is not seen ...
+    WriteBytes(t / "ziel/spaeter.jpg", "x");
+    EXPECT_EQ(ordner->Find("spaeter.jpg"), std::nullopt);
+    // ... what is made through it is.
+    auto w = ordner->CreateAtomic("Neu.jpg");
+    w->Write("neu", 3);
+    EXPECT_EQ(ordner->Find("neu.jpg"), std::nullopt);   // not before its commit
+    w->Commit();
+    EXPECT_EQ(ordner->Find("neu.jpg"), std::optional<std::string>("Neu.jpg"));
+    EXPECT_EQ(ReadBytes(t / "ziel/Neu.jpg"), "neu");
+    // Written under the spelling that stands, replacing it.
+    w = ordner->CreateAtomic("ALT.jpg");
+    w->Write("ersetzt", 7);
+    w->Commit();
+    EXPECT_EQ(ReadBytes(t / "ziel/Alt.JPG"), "ersetzt");
+    EXPECT_EQ(ReadBytes(t / "ziel/alt.jpg"), "klein");
+    // A read-only file or a folder is not replaced.
+    MakeReadOnly(t / "ziel/alt.jpg");
+    EXPECT_EQ(ErrorOf([&] { ordner->CreateAtomic("alt.jpg"); }), plat::errPermission);
+    EXPECT_EQ(ErrorOf([&] { ordner->CreateAtomic("bilder"); }), plat::errPathFileAccess);
+
+    // A folder made through it is found, and known empty.
+    ordner->MkDir("Unter");
+    EXPECT_EQ(ErrorOf([&] { ordner->MkDir("unter"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { ordner->MkDir("BILDER"); }), plat::errPathFileAccess);
+    auto unter = ordner->Sub(*ordner->Find("unter"));
+    EXPECT_EQ(unter->Path(), t / "ziel/Unter");
+    EXPECT_EQ(unter->Find("x"), std::nullopt);
+    auto bilder = ordner->Sub("Bilder");
+    WriteBytes(t / "ziel/Bilder/b.jpg", "b");   // before its first look-up: seen
+    EXPECT_EQ(bilder->Find("B.JPG"), std::optional<std::string>("b.jpg"));
+    EXPECT_EQ(RawNames(t / "ziel"), (std::vector<std::string>{"Alt.JPG", "Bilder", "Neu.jpg", "Unter", "alt.jpg",
+                                                              "spaeter.jpg"}));
 }
 
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {

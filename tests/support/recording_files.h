@@ -110,6 +110,18 @@ public:
         Note("OpenForWriting", p);
         return FileSystem::OpenForWriting(p);
     }
+    std::unique_ptr<plat::FileReader> OpenRead(std::string_view p) const override {
+        Note("OpenRead", p);
+        return FileSystem::OpenRead(p);
+    }
+    std::unique_ptr<plat::FileWriter> CreateAtomic(std::string_view p) const override {
+        Note("CreateAtomic", p);
+        return FileSystem::CreateAtomic(p);
+    }
+    std::unique_ptr<plat::Folder> OpenFolder(std::string_view p) const override {
+        Note("OpenFolder", p);
+        return FileSystem::OpenFolder(p);
+    }
     std::unique_ptr<plat::PrivateTempFile> CreatePrivateTemp(std::string_view parent,
                                                              std::string_view prefix) const override {
         Note("CreatePrivateTemp", parent);

@@ -17,23 +17,9 @@
 #include <string>
 
 #include "platform/progenv.h"
+#include "support/test_files.h"
 
 namespace testutil {
-
-inline bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string p = path;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // The build folder: the parent of the folder of the built programs.
 inline std::string BuildFolder() {

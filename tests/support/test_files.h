@@ -65,6 +65,22 @@ inline std::vector<std::string> Listing(const std::string& folder, bool recursiv
     return out;
 }
 
+// Whether a program of that name can be run from a folder of PATH.
+inline bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string p = path;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string dir = p.substr(start, end - start);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // Sets (or, with nullptr / nullopt, removes) an environment variable for one scope.
 class ScopedEnv {
 public:

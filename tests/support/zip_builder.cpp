@@ -45,6 +45,33 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+uint32_t Le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b.at(at + k));
+    return v;
+}
+
+// Writes the size an entry declares into its local header (offset 22) and its
+// central directory header (offset 24), found by their signatures and name.
+void DeclareSize(std::string& bytes, const std::string& name, uint32_t declared) {
+    struct Header {
+        const char* signature;
+        size_t sizeAt, nameLengthAt, nameAt;
+    };
+    const Header headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    for (const Header& h : headers) {
+        int found = 0;
+        for (size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 1)) {
+            if (at + h.nameAt > bytes.size()) break;
+            if (bytes.compare(at + h.nameAt, name.size(), name) != 0 || Le(bytes, at + h.nameLengthAt, 2) != name.size())
+                continue;
+            for (int k = 0; k < 4; ++k) bytes[at + h.sizeAt + k] = static_cast<char>((declared >> (8 * k)) & 0xFF);
+            ++found;
+        }
+        if (found != 1) Fail("the entry of a wrong size must have one header of each kind: " + name, nullptr);
+    }
+}
+
 }  // namespace
 
 ZipBuilder& ZipBuilder::File(const std::string& name, const std::string& data) {
@@ -69,6 +96,10 @@ ZipBuilder& ZipBuilder::Encrypted(const std::string& name, const std::string& da
 }
 ZipBuilder& ZipBuilder::BadChecksum(const std::string& name, const std::string& data) {
     entries_.push_back({Kind::BadChecksum, name, data});
+    return *this;
+}
+ZipBuilder& ZipBuilder::WrongSize(const std::string& name, const std::string& data, uint32_t declared) {
+    entries_.push_back({Kind::WrongSize, name, data, declared});
     return *this;
 }
 
@@ -118,8 +149,12 @@ void ZipBuilder::Write(const std::string& path) const {
         zip_discard(za);
         Fail(msg, nullptr);
     }
-    if (corrupt.empty()) return;
+    bool sizes = false;
+    for (const auto& e : entries_) sizes = sizes || e.kind == Kind::WrongSize;
+    if (corrupt.empty() && !sizes) return;
     std::string bytes = ReadAll(path);
+    for (const auto& e : entries_)
+        if (e.kind == Kind::WrongSize) DeclareSize(bytes, e.name, e.declared);
     for (const auto& data : corrupt) {
         size_t at = bytes.find(data);
         if (data.empty() || at == std::string::npos || bytes.find(data, at + 1) != std::string::npos)

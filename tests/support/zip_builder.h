@@ -11,6 +11,7 @@
 // (UTF-8 flagged when they are not plain ASCII, raw bytes with RawName).
 // Write throws std::runtime_error when libzip refuses something.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,21 @@ public:
     // its checksum fails when it is read to the end. data must occur only once
     // in the archive.
     ZipBuilder& BadChecksum(const std::string& name, const std::string& data);
+    // Compressed as usual, with its checksum right, but declaring `declared`
+    // bytes as its size in both of its headers. The name must be unique.
+    ZipBuilder& WrongSize(const std::string& name, const std::string& data, uint32_t declared);
 
     void Write(const std::string& path) const;
     // The archive's bytes, written through the scratch file, which is removed.
     std::string Bytes(const std::string& scratchPath) const;
 
 private:
-    enum class Kind { File, Raw, Folder, Link, Encrypted, BadChecksum };
+    enum class Kind { File, Raw, Folder, Link, Encrypted, BadChecksum, WrongSize };
     struct Entry {
         Kind kind;
         std::string name;
         std::string data;
+        uint32_t declared = 0;
     };
     std::vector<Entry> entries_;
 };

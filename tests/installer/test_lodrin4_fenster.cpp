@@ -1,0 +1,135 @@
+// The real program Lodrin4 with windows, under a virtual X server: the test
+// program runs itself again under xvfb-run for the case inside. A run-time
+// error that ends the chapter installation leaves its info window open; the
+// program ends only when the user has closed it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/progenv.h"
+#include "support/lodrin_installation.h"
+#include "support/test_files.h"
+#include "support/x_fenster.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Uhr = std::chrono::steady_clock;
+
+const char* const kInnen = "LODRIN_FENSTER_LAUF";
+
+std::string Selbst() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// Starts a program (its outputs to files of `ausgaben`); its process id.
+pid_t Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
+    std::vector<std::string> a = argv;
+    std::vector<char*> args;
+    for (auto& v : a) args.push_back(v.data());
+    args.push_back(nullptr);
+    const std::string aus = ausgaben + "/stdout", fehler = ausgaben + "/stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || ::chdir(ausgaben.c_str()) != 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execve(args[0], args.data(), environ);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit status once the process has ended within the time; -1 when it
+// still runs, -2 when a signal ended it.
+int Ende(pid_t pid, std::chrono::milliseconds zeit) {
+    const auto bis = Uhr::now() + zeit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (Uhr::now() >= bis) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+TEST(Lodrin4Fenster, AnInfoWindowLeftOpenByARunTimeErrorKeepsTheProgramUntilClosed) {
+    if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
+    if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    const int status = plat::StartProcess({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                                           "QT_QPA_PLATFORM=xcb", std::string(kInnen) + "=1", Selbst(),
+                                           "--gtest_filter=Lodrin4FensterLauf.*"},
+                                          true);
+    EXPECT_EQ(status, 0) << "the run under xvfb-run failed";
+}
+
+// Runs only under xvfb-run, started by the test above.
+TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
+    if (!std::getenv(kInnen)) GTEST_SKIP() << "runs only under xvfb-run, started by Lodrin4Fenster";
+    testutil::XFenster x;
+    ASSERT_TRUE(x.Verbunden()) << "no X server at DISPLAY";
+
+    // A chapter without its Info table: reading it is a run-time error of the
+    // chapter installation, while its info window is shown. The error report
+    // is silent, so no report window waits for an answer.
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
+    lodrinfix::Installation inst;
+    inst.Katalogdaten(d).Reorg({false});
+    inst.Schreiben();
+    const std::string bin = inst.Wurzel() + "/bin", ausgaben = inst.Wurzel() + "/ausgaben";
+    fs::create_directories(bin);
+    fs::create_directories(ausgaben);
+    fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
+    inst.SchreibeDeployment(bin);
+    testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
+
+    const pid_t pid = Starte({bin + "/Lodrin4", inst.Befehlszeile(2012, 1)}, ausgaben);
+    ASSERT_GT(pid, 0);
+    // Wait for the end of the installer's steps (the flag is set last) with the window shown.
+    bool bereit = false;
+    int status = -1;
+    for (const auto bis = Uhr::now() + std::chrono::seconds(60); !bereit && Uhr::now() < bis;) {
+        status = Ende(pid, std::chrono::milliseconds(100));
+        if (status != -1) break;   // it ended (and was waited for)
+        if (x.Gezeigt("Lodrin4").empty()) continue;
+        const auto zeilen = inst.Zeilen(inst.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+        bereit = zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1;
+    }
+    if (!bereit && status == -1) {   // still running, never ready: not left behind
+        ::kill(pid, SIGKILL);
+        Ende(pid, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(bereit) << "the run ended (status " << status << ") or never showed its info window:\n"
+                        << testutil::ReadBytes(ausgaben + "/stderr");
+    // Main has returned; the program keeps running for its open window.
+    status = Ende(pid, std::chrono::milliseconds(1500));
+    EXPECT_EQ(status, -1) << "the program ended with its info window open";
+    const std::vector<uint32_t> fenster = x.Gezeigt("Lodrin4");
+    EXPECT_EQ(fenster.size(), 1u);
+    for (uint32_t f : fenster) x.Schliessen(f);
+    if (status == -1) status = Ende(pid, std::chrono::seconds(20));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        Ende(pid, std::chrono::seconds(5));
+        FAIL() << "the program did not end when its window was closed";
+    }
+    // The run-time error decides the exit status.
+    EXPECT_EQ(status, 2) << testutil::ReadBytes(ausgaben + "/stderr");
+}
+
+}  // namespace
