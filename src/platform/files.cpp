@@ -120,6 +120,7 @@ void CheckNotBare(std::string_view path) {
 
 // A temporary file beside the target; hidden so no listing shows it. Created
 // with the usual permissions (0666 less the umask), and never over an existing name.
+// Its name carries the writer's process id (TempFileWriter reads it back).
 int MakeTemp(const std::string& target, std::string& tempName) {
     static std::atomic<unsigned> counter{0};
     std::string stem = JoinNative(DirName(target), "." + BaseName(target) + ".tmp");
@@ -810,6 +811,21 @@ bool Listed(std::string_view pathWithPattern) {
         if (e.number == errPathNotFound && !pathWithPattern.empty() && pathWithPattern.front() == '\\') return false;
         throw;
     }
+}
+
+std::optional<long> TempFileWriter(std::string_view name) {
+    // "." name ".tmp" digits "-" digits, the name not empty.
+    size_t dash = name.rfind('-');
+    if (name.size() < 2 || name[0] != '.' || dash == std::string_view::npos) return std::nullopt;
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(name.substr(dash + 1))) return std::nullopt;
+    size_t tmp = name.rfind(".tmp", dash);
+    if (tmp == std::string_view::npos || tmp < 2 || !digits(name.substr(tmp + 4, dash - tmp - 4))) return std::nullopt;
+    const long pid = std::stol(std::string(name.substr(tmp + 4, dash - tmp - 4)));
+    if (pid <= 0 || pid > INT32_MAX) return std::nullopt;
+    return pid;
 }
 
 std::string NativePath(std::string_view path) {

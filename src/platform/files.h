@@ -141,6 +141,11 @@ void SetFiles(const FileSystem* fs);  // nullptr restores the real one
 // rather than raising 76: it never reaches the file system root.
 bool Listed(std::string_view pathWithPattern);
 
+// The process that writes a temporary file of this layer beside its target
+// (".<target name>.tmp<process id>-<n>"), read from the file's name; nothing
+// for a name of any other form.
+std::optional<long> TempFileWriter(std::string_view name);
+
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);
 // The last separator ("\" or "/") position, or npos.
