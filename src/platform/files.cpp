@@ -38,7 +38,8 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
     case EROFS: Raise(errPermission);
     case EEXIST: Raise(errFileExists);
     case ENOSPC:
-    case EDQUOT: Raise(errDiskFull);
+    case EDQUOT:
+    case EFBIG: Raise(errDiskFull);   // past the file-size limit too
     case ENAMETOOLONG: Raise(errBadFileNameOrNumber);
     case EIO: Raise(errDeviceIO);
     default: Raise(errPathFileAccess);
