@@ -155,6 +155,7 @@ bool IsPlainName(std::string_view n) {
 struct CabSet {
     struct Member {
         std::string name;  // UTF-8
+        std::u32string folded;
         mscabd_file* file;
         bool served = false;
     };
@@ -209,7 +210,7 @@ long FindMember(const CabSet& set, const std::string& name) {
 // Whether member k may be asked for at all: a later member of a name that an
 // earlier one carries never is.
 bool Reachable(const CabSet& set, size_t k) {
-    auto it = set.byName.find(plat::FoldCase(set.members[k].name));
+    auto it = set.byName.find(set.members[k].folded);
     return it != set.byName.end() && it->second == k;
 }
 
@@ -228,7 +229,7 @@ struct CabCache::Impl {
     bool Wanted(const CabSet& set, size_t k) const {
         if (!Reachable(set, k)) return false;
         if (!announced) return !set.members[k].served;
-        auto it = toCome.find(plat::FoldCase(set.members[k].name));
+        auto it = toCome.find(set.members[k].folded);
         return it != toCome.end() && it->second > 0;
     }
     // One request for the name has been served; true while more are to come.
@@ -290,8 +291,9 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
 
     for (mscabd_file* f = set->cab->files; f; f = f->next) {
         std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);
-        set->byName.emplace(plat::FoldCase(name), set->members.size());   // keeps the first of a name
-        set->members.push_back({std::move(name), f});
+        std::u32string folded = plat::FoldCase(name);
+        set->byName.emplace(folded, set->members.size());   // keeps the first of a name
+        set->members.push_back({std::move(name), std::move(folded), f});
     }
     return set;
 }
@@ -322,8 +324,9 @@ void SpillOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache) {
     std::vector<size_t> way;
     for (size_t k = 0; k < set.members.size(); ++k) {
         const mscabd_file* f = set.members[k].file;
-        if (k == i || f->folder != target->folder || f->length == 0 || !cache.Wanted(set, k)) continue;
-        if (f->offset < from || f->offset + f->length > target->offset || set.spill.count(k)) continue;
+        if (k == i || f->folder != target->folder || f->length == 0) continue;
+        if (f->offset < from || uint64_t(f->offset) + f->length > target->offset || set.spill.count(k)) continue;
+        if (!cache.Wanted(set, k)) continue;
         way.push_back(k);
     }
     std::sort(way.begin(), way.end(), [&](size_t a, size_t b) {
