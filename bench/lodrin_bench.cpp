@@ -48,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -258,59 +259,62 @@ double ErneuerungLauf(const std::string& selbst, const std::string& wurzel, int&
     return wand;
 }
 
-// The renewal of 10,000 to 80,000 rows, each run paired with one of 1,000
-// rows: the ratio of each size to the small one (median of the pairs, by wall
-// time and by CPU time, which a busy machine disturbs less), and what each
-// doubling of the rows costs. A renewal that reads the target once doubles
-// its cost (2.0); one that looks each row up in an unindexed table
-// quadruples it.
+// The renewal of 10,000 to 80,000 rows. Each size is timed in pairs: with a
+// renewal of 1,000 rows (the ratio to it), and with one of half its rows (the
+// cost of that doubling, read directly from the pair rather than from two
+// ratios, so that the small run's noise does not enter it twice). Medians of
+// the pairs' ratios, by wall time and by CPU time, which a busy machine
+// disturbs less. A renewal that reads the target once doubles its cost (2.0);
+// one that looks each row up in an unindexed table quadruples it.
 int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int paare) {
     const int klein = 1000;
-    const std::vector<int> groessen{10000, 20000, 40000, 80000};
+    const std::vector<int> groessen{5000, 10000, 20000, 40000, 80000};
     std::printf("\nlist renewal: targets of n rows, deliveries of n rows (half matching, half new), both lists;\n"
-                "each run paired with one of %d rows; %d pairs after one warm-up pair; ratios are medians\n"
-                "of the pairs' ratios; a doubling's cost is the ratio of one size's ratio to the one before\n\n",
-                klein, paare);
-    std::printf("%8s %11s %9s %10s %15s %9s %10s %10s\n", "rows", "renewal ms", "1000 ms", "ratio", "min-max",
-                "doubling", "cpu ratio", "doubling");
-    const std::string wurzelKlein = ordner + "/erneuerung-" + std::to_string(klein);
-    auto kleine = Listen(wurzelKlein, klein);
-    double vorher = 0, vorherCpu = 0;
+                "%d pairs after one warm-up pair each: n against %d rows, and n against n/2 rows (the doubling);\n"
+                "medians of the pairs' ratios, wall time and CPU time (user and system)\n\n",
+                paare, klein);
+    std::printf("%8s %11s %12s %15s %11s %15s %12s %12s\n", "rows", "renewal ms", "ratio 1000", "min-max",
+                "doubling", "min-max", "cpu 1000", "cpu doubling");
+    std::map<int, std::shared_ptr<lodrinfix::Installation>> listen;
+    auto wurzel = [&](int n) { return ordner + "/erneuerung-" + std::to_string(n); };
+    listen[klein] = Listen(wurzel(klein), klein);
     int fehler = 0;
-    for (int n : groessen) {
-        const std::string wurzel = ordner + "/erneuerung-" + std::to_string(n);
-        auto inst = Listen(wurzel, n);
-        std::vector<double> zeit, zeitKlein, verhaeltnis, cpuVerhaeltnis;
-        for (int p = 0; p <= paare; ++p) {
-            int rcA = 0, rcB = 0;
-            double ca = 0, cb = 0;
-            const double a = ErneuerungLauf(selbst, wurzel, rcA, ca);
-            const double b = ErneuerungLauf(selbst, wurzelKlein, rcB, cb);
-            if (rcA != 0 || rcB != 0) {
-                std::fprintf(stderr, "renewal of %d rows: failed (status %d, small %d)\n", n, rcA, rcB);
+    for (size_t g = 0; g < groessen.size(); ++g) {
+        const int n = groessen[g];
+        listen[n] = Listen(wurzel(n), n);
+        if (g == 0) continue;   // only the half of the next size
+        std::vector<double> zeit, zuKlein, verdopplung, cpuKlein, cpuVerdopplung;
+        for (int p = 0; p <= paare && !fehler; ++p) {
+            int rc[3] = {0, 0, 0};
+            double cpu[3] = {0, 0, 0};
+            const double a = ErneuerungLauf(selbst, wurzel(n), rc[0], cpu[0]);
+            const double b = ErneuerungLauf(selbst, wurzel(klein), rc[1], cpu[1]);
+            const double h = ErneuerungLauf(selbst, wurzel(n / 2), rc[2], cpu[2]);
+            if (rc[0] != 0 || rc[1] != 0 || rc[2] != 0) {
+                std::fprintf(stderr, "renewal of %d rows: a run failed (%d, %d, %d)\n", n, rc[0], rc[1], rc[2]);
                 fehler = 1;
-                break;
             }
             if (p == 0) continue;
             zeit.push_back(a);
-            zeitKlein.push_back(b);
-            verhaeltnis.push_back(a / b);
-            cpuVerhaeltnis.push_back(cb > 0 ? ca / cb : 0);
+            zuKlein.push_back(a / b);
+            verdopplung.push_back(a / h);
+            cpuKlein.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+            cpuVerdopplung.push_back(cpu[2] > 0 ? cpu[0] / cpu[2] : 0);
         }
-        if (verhaeltnis.empty()) continue;
-        const double r = bench::Median(verhaeltnis), rc = bench::Median(cpuVerhaeltnis);
-        char spanne[32], verdopplung[16] = "", verdopplungCpu[16] = "";
-        std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
-                      *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
-        if (vorher > 0) std::snprintf(verdopplung, sizeof verdopplung, "%.2f", r / vorher);
-        if (vorherCpu > 0) std::snprintf(verdopplungCpu, sizeof verdopplungCpu, "%.2f", rc / vorherCpu);
-        std::printf("%8d %11.1f %9.1f %10.2f %15s %9s %10.2f %10s\n", n, bench::Median(zeit), bench::Median(zeitKlein),
-                    r, spanne, verdopplung, rc, verdopplungCpu);
+        if (zeit.empty()) continue;
+        auto spanne = [](const std::vector<double>& v) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.2f-%.2f", *std::min_element(v.begin(), v.end()),
+                          *std::max_element(v.begin(), v.end()));
+            return std::string(b);
+        };
+        std::printf("%8d %11.1f %12.2f %15s %11.2f %15s %12.2f %12.2f\n", n, bench::Median(zeit),
+                    bench::Median(zuKlein), spanne(zuKlein).c_str(), bench::Median(verdopplung),
+                    spanne(verdopplung).c_str(), bench::Median(cpuKlein), bench::Median(cpuVerdopplung));
         std::fflush(stdout);
-        vorher = r;
-        vorherCpu = rc;
         std::error_code ec;
-        fs::remove_all(wurzel, ec);
+        fs::remove_all(wurzel(n / 2), ec);
+        listen.erase(n / 2);
     }
     return fehler;
 }
