@@ -15,10 +15,18 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
+// Then two cases of their own (each also on its own with --erneuerung or
+// --feindliches-cab): the list renewal of 10,000 to 80,000 rows, each run
+// paired with one of 1,000 rows, and what each doubling of the rows costs;
+// and a hostile cabinet (253 chapters asked for in the reverse of the
+// archive's order, seven members of 100 MB nobody asks for) against the same
+// cabinet without them, with the most memory each run held.
+//
 // The timed children run this program again:
 //
 //   lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]
 //   lodrin_bench --still PROGRAM ARGUMENT...
+//   lodrin_bench --erneuern-allein ROOT     (the renewal alone on the installation at ROOT)
 //
 // For the demo, a sample KORVO installation with a delivery of four chapters
 // (one of kind "L" with extra files, one listed but missing from the archive)
@@ -49,6 +57,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +69,13 @@
 #include "support/zip_builder.h"
 #include "installer/ExtractFileFromCab.h"
 #include "lodrin4/CKorZip.h"
+#include "installer/Lodrin.h"
+#include "lodrin4/CLodrin.h"
 #include "platform/progenv.h"
+#include "platform/settings.h"
+#include "suite/CDialog.h"
+#include "suite/CKorIni.h"
+#include "support/cabfixture.h"
 
 namespace {
 
@@ -192,6 +207,7 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
 
 int Benutzung() {
     std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR] [--nur-zip]\n"
+                 "       lodrin_bench --erneuerung|--feindliches-cab [--paare N] [--ordner DIR]\n"
                  "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
                  "       lodrin_bench --entpacken ARCHIVE TARGET\n"
                  "       lodrin_bench --beispiel DIR\n";
@@ -298,6 +314,258 @@ int Beispiel(const std::string& ordner, const std::string& lodrin4) {
     return 0;
 }
 
+// ---------------------------------------------------------------- list renewal
+
+// The renewal alone (KvKapLstErneuern) on the installation at `wurzel`, as
+// Main sets it up: exit status 0 when it ran through (its working copy is
+// gone), 1 otherwise.
+int ErneuernAllein(const std::string& wurzel) {
+    const std::string prog = wurzel + "/prog";
+    plat::SetDeploymentFolder(wurzel + "/bin");
+    lodrin::SetzeProgrammVerzeichnis(prog);
+    lodrin::SetzeInstallationsVerzeichnis(wurzel + "/inst");
+    lodrin4::gDialog().DiaGrndDbName(prog + "/ko_grund.mdb");
+    lodrin4::gDialog().DiaZusDbName(prog + "/ko_korvo.mdb");
+    lodrin4::gDialog().gDSprache(1);
+    lodrin4::gKorIni().KoGlbProgrammVerzeichnis(prog);
+    lodrin::iniKorvoDbEngine(prog + "/korvo.mdw");
+    std::make_shared<lodrin4::CLodrin>()->KvKapLstErneuern();
+    return fs::exists(wurzel + "/stamm/KvLodrin.mdb") ? 1 : 0;
+}
+
+// Lists of n rows in both passes: targets of n rows, a delivery of n rows of
+// which half match target rows (in other case) and half are new.
+std::shared_ptr<lodrinfix::Installation> Listen(const std::string& wurzel, int n) {
+    fs::create_directories(wurzel);
+    auto inst = std::make_shared<lodrinfix::Installation>(wurzel);
+    std::vector<lodrinfix::Kapitel> ziel, lieferung;
+    for (int i = 0; i < n; ++i) {
+        ziel.push_back({"N", int32_t(i), int16_t(1 + i % 3), int16_t(2011), int16_t(2012), "alt"});
+        const bool passt = i % 2 == 0;
+        lieferung.push_back({passt ? "n" : "N", int32_t(passt ? i : n + i), int16_t(1 + i % 3), int16_t(2011),
+                             int16_t(2012), "neu"});
+    }
+    inst->Stammliste(ziel).Stammkapitel(ziel).Lieferliste(lieferung).Lieferkapitel(lieferung).Reorg({false});
+    inst->Schreiben();
+    fs::create_directories(wurzel + "/bin");
+    inst->SchreibeDeployment(wurzel + "/bin");
+    for (const char* liste : {"KvKaplst.mdb", "kapliz.mdb"})
+        fs::copy_file(inst->Stamm(liste), wurzel + "/" + liste + ".vorher");
+    return inst;
+}
+
+// One timed renewal in a child process, on the lists as they were written:
+// its wall time; cpu gets its CPU time (user and system).
+double ErneuerungLauf(const std::string& selbst, const std::string& wurzel, int& rc, double& cpu) {
+    for (const char* liste : {"KvKaplst.mdb", "kapliz.mdb"}) {
+        const std::string ziel = wurzel + "/stamm/" + liste;
+        fs::remove(ziel);
+        fs::copy_file(wurzel + "/" + liste + ".vorher", ziel);
+    }
+    const double cpu0 = bench::KindCpu();
+    const auto t0 = Uhr::now();
+    rc = plat::StartProcess({selbst, "--still", selbst, "--erneuern-allein", wurzel}, true);
+    const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+    cpu = bench::KindCpu() - cpu0;
+    return wand;
+}
+
+// The renewal of 10,000 to 80,000 rows. Each size is timed in pairs: with a
+// renewal of 1,000 rows (the ratio to it), and with one of half its rows (the
+// cost of that doubling, read directly from the pair rather than from two
+// ratios, so that the small run's noise does not enter it twice). Medians of
+// the pairs' ratios, by wall time and by CPU time, which a busy machine
+// disturbs less. A renewal that reads the target once doubles its cost (2.0);
+// one that looks each row up in an unindexed table quadruples it.
+int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int paare) {
+    const int klein = 1000;
+    const std::vector<int> groessen{5000, 10000, 20000, 40000, 80000};
+    std::printf("\nlist renewal: targets of n rows, deliveries of n rows (half matching, half new), both lists;\n"
+                "%d pairs after one warm-up pair each: n against %d rows, and n against n/2 rows (the doubling);\n"
+                "medians of the pairs' ratios, wall time and CPU time (user and system)\n\n",
+                paare, klein);
+    std::printf("%8s %11s %12s %15s %11s %15s %12s %12s\n", "rows", "renewal ms", "ratio 1000", "min-max",
+                "doubling", "min-max", "cpu 1000", "cpu doubling");
+    std::map<int, std::shared_ptr<lodrinfix::Installation>> listen;
+    auto wurzel = [&](int n) { return ordner + "/erneuerung-" + std::to_string(n); };
+    listen[klein] = Listen(wurzel(klein), klein);
+    int fehler = 0;
+    for (size_t g = 0; g < groessen.size(); ++g) {
+        const int n = groessen[g];
+        listen[n] = Listen(wurzel(n), n);
+        if (g == 0) continue;   // only the half of the next size
+        std::vector<double> zeit, zuKlein, verdopplung, cpuKlein, cpuVerdopplung;
+        for (int p = 0; p <= paare && !fehler; ++p) {
+            int rc[3] = {0, 0, 0};
+            double cpu[3] = {0, 0, 0};
+            const double a = ErneuerungLauf(selbst, wurzel(n), rc[0], cpu[0]);
+            const double b = ErneuerungLauf(selbst, wurzel(klein), rc[1], cpu[1]);
+            const double h = ErneuerungLauf(selbst, wurzel(n / 2), rc[2], cpu[2]);
+            if (rc[0] != 0 || rc[1] != 0 || rc[2] != 0) {
+                std::fprintf(stderr, "renewal of %d rows: a run failed (%d, %d, %d)\n", n, rc[0], rc[1], rc[2]);
+                fehler = 1;
+            }
+            if (p == 0) continue;
+            zeit.push_back(a);
+            zuKlein.push_back(a / b);
+            verdopplung.push_back(a / h);
+            cpuKlein.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+            cpuVerdopplung.push_back(cpu[2] > 0 ? cpu[0] / cpu[2] : 0);
+        }
+        if (zeit.empty()) continue;
+        auto spanne = [](const std::vector<double>& v) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.2f-%.2f", *std::min_element(v.begin(), v.end()),
+                          *std::max_element(v.begin(), v.end()));
+            return std::string(b);
+        };
+        std::printf("%8d %11.1f %12.2f %15s %11.2f %15s %12.2f %12.2f\n", n, bench::Median(zeit),
+                    bench::Median(zuKlein), spanne(zuKlein).c_str(), bench::Median(verdopplung),
+                    spanne(verdopplung).c_str(), bench::Median(cpuKlein), bench::Median(cpuVerdopplung));
+        std::fflush(stdout);
+        std::error_code ec;
+        fs::remove_all(wurzel(n / 2), ec);
+        listen.erase(n / 2);
+    }
+    return fehler;
+}
+
+// ---------------------------------------------------------------- hostile cabinet
+
+// The most memory a whole Lodrin4 run held (KiB), through speicherspitze.
+long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f, const std::string& ordner) {
+    const std::string datei = ordner + "/spitze.txt";
+    std::error_code ec;
+    fs::remove_all(f.installation->Katalog("ka_12"), ec);
+    fs::create_directories(f.installation->Katalog("ka_12"));
+    if (plat::StartProcess({spitze, datei, selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)},
+                           true) != 0)
+        return -1;
+    std::ifstream in(datei);
+    long kib = -1;
+    in >> kib;
+    return kib;
+}
+
+// A delivery of 253 chapters, the archive holding them in the reverse of the
+// list's order; the hostile one also holds seven members of 100 MB nobody
+// asks for, spread among the chapters in the archive's one folder. Whole
+// Lodrin4 runs on each, in pairs: the hostile run against the plain one (the
+// ratio, median of the pairs), the most memory each held, and what the
+// archive's cache held at most.
+int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, int paare) {
+    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
+    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
+    const int kapitel = 253;
+    const int muell = 7;
+    const uint64_t muellGroesse = uint64_t(100) << 20;
+    delivery::Builder d(2012);
+    d.ManyChapters(kapitel).Pictures(0, 0).ReversedInCab();
+    Fall schlicht{}, feindlich{};
+    for (Fall* f : {&schlicht, &feindlich}) {
+        f->ordner = ordner + (f == &schlicht ? "/cab-schlicht" : "/cab-feindlich");
+        fs::create_directories(f->ordner);
+        Installiere(*f, d, lodrin4, f->ordner);
+        f->cabFolder = f->installation->Geliefert().languageFolder;
+        f->cabName = f->installation->Geliefert().cabName;
+        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+    }
+    // The hostile archive: the same members with the junk between them (sparse
+    // files of zeros, so that making it costs no disk).
+    const std::string inhalt = ordner + "/cab-inhalt";
+    fs::create_directories(inhalt);
+    if (plat::StartProcess({"gcab", "-x", "-C", inhalt, schlicht.cabPath}, true) != 0) {
+        std::fprintf(stderr, "gcab -x failed\n");
+        return 1;
+    }
+    std::vector<std::string> namen;
+    const auto& glieder = schlicht.installation->Geliefert().members;
+    for (size_t i = 0; i < glieder.size(); ++i) {
+        namen.push_back(glieder[i]);
+        if ((i + 1) % 36 == 0 && static_cast<int>(namen.size()) - static_cast<int>(i) - 1 < muell) {
+            const std::string junk = "Muell" + std::to_string(namen.size()) + ".bin";
+            std::ofstream(inhalt + "/" + junk).close();
+            fs::resize_file(inhalt + "/" + junk, muellGroesse);
+            namen.push_back(junk);
+        }
+    }
+    fs::remove(feindlich.cabPath);
+    cabfix::Gcab(feindlich.cabPath, inhalt, namen);
+    fs::remove_all(inhalt);
+    const double mb = static_cast<double>(fs::file_size(feindlich.cabPath)) / (1024.0 * 1024.0);
+    const int junkCount = static_cast<int>(namen.size() - glieder.size());
+
+    // What the cache held at most, told the run's requests (the list's order).
+    installer::CabCache cabs;
+    std::vector<std::string> gefragt;
+    for (const auto& c : d.Chapters()) gefragt.push_back(c.FileName(2012));
+    gefragt.push_back("zovo_" + d.YearDigits() + ".mdb");
+    gefragt.push_back("Vizer" + d.YearDigits() + ".mdb");
+    cabs.WillAskFor(gefragt);
+    const std::string probe = ordner + "/cab-probe";
+    fs::create_directories(probe);
+    for (const auto& n : gefragt)
+        installer::ExtractFileFromCab(feindlich.cabName, "@" + n, probe + "/" + n, 1, feindlich.cabFolder + "/", &cabs);
+    fs::remove_all(probe);
+
+    std::printf("\nhostile cabinet: %d chapters asked for in the reverse of the archive's order; the hostile\n"
+                "archive (%.1f MB) also holds %d members of %llu MB nobody asks for; whole Lodrin4 runs,\n"
+                "%d pairs after one warm-up pair\n\n",
+                kapitel, mb, junkCount, static_cast<unsigned long long>(muellGroesse >> 20), paare);
+    std::vector<double> zeitF, zeitS, verhaeltnis;
+    for (int p = 0; p <= paare; ++p) {
+        int rcF = 0, rcS = 0;
+        double cpu = 0;
+        const std::vector<std::string> befehlF{selbst, "--still", feindlich.programm,
+                                               feindlich.installation->Befehlszeile(2012, 1)};
+        const std::vector<std::string> befehlS{selbst, "--still", schlicht.programm,
+                                               schlicht.installation->Befehlszeile(2012, 1)};
+        const double f = Lauf(befehlF, feindlich.installation->Katalog("ka_12"), rcF, cpu);
+        const double s = Lauf(befehlS, schlicht.installation->Katalog("ka_12"), rcS, cpu);
+        if (rcF != 0 || rcS != 0) {
+            std::fprintf(stderr, "hostile cabinet: a run failed (status %d, plain %d)\n", rcF, rcS);
+            return 1;
+        }
+        if (p == 0) continue;
+        zeitF.push_back(f);
+        zeitS.push_back(s);
+        verhaeltnis.push_back(f / s);
+    }
+    const long kibF = Spitze(spitze, selbst, feindlich, ordner), kibS = Spitze(spitze, selbst, schlicht, ordner);
+    std::printf("%-28s %12.1f ms\n", "plain archive, run", bench::Median(zeitS));
+    std::printf("%-28s %12.1f ms\n", "hostile archive, run", bench::Median(zeitF));
+    std::printf("%-28s %12.2f      (%.2f-%.2f)\n", "ratio hostile / plain", bench::Median(verhaeltnis),
+                *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
+                *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
+    std::printf("%-28s %12.1f MB\n", "cache held at most", static_cast<double>(cabs.GetStats().heldPeak) / 1e6);
+    std::printf("%-28s %12.1f MB\n", "peak memory, plain run", kibS / 1024.0);
+    std::printf("%-28s %12.1f MB\n", "peak memory, hostile run", kibF / 1024.0);
+    std::printf("%-28s %12lld\n", "folder unpacked again", static_cast<long long>(cabs.GetStats().restarts));
+    std::fflush(stdout);
+    return 0;
+}
+
+// One of the cases above on its own: lodrin_bench --erneuerung|--feindliches-cab [--paare N] [--ordner DIR]
+int EinFall(const std::vector<std::string>& a) {
+    int paare = 3;
+    std::string ordner;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--paare" && i + 1 < a.size())
+            paare = std::max(1, std::atoi(a[++i].c_str()));
+        else if (a[i] == "--ordner" && i + 1 < a.size())
+            ordner = a[++i];
+        else
+            return Benutzung();
+    }
+    const bench::Arbeitsordner arbeitsordner(ordner, "lodrin-bench");
+    if (arbeitsordner.Pfad().empty()) return 1;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const std::string selbst = fs::read_symlink("/proc/self/exe").string();
+    return a[0] == "--erneuerung" ? ErneuerungMessen(selbst, arbeitsordner.Pfad(), paare)
+                                  : FeindlichesCabMessen(selbst, arbeitsordner.Pfad(), paare);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -305,6 +573,8 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
     if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
     if (!a.empty() && a[0] == "--entpacken") return a.size() == 3 ? Entpacken(a) : Benutzung();
+    if (!a.empty() && a[0] == "--erneuern-allein") return a.size() == 2 ? ErneuernAllein(a[1]) : Benutzung();
+    if (!a.empty() && (a[0] == "--erneuerung" || a[0] == "--feindliches-cab")) return EinFall(a);
     if (!a.empty() && a[0] == "--beispiel")
         return a.size() == 2 ? Beispiel(a[1], (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string())
                              : Benutzung();
@@ -420,5 +690,8 @@ int main(int argc, char** argv) {
                     bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
         std::fflush(stdout);
     }
-    return Bildarchivzeilen(ordner, selbst, paare) | fehler;
+    fehler |= Bildarchivzeilen(ordner, selbst, paare);
+    fehler |= ErneuerungMessen(selbst, ordner, paare);
+    fehler |= FeindlichesCabMessen(selbst, ordner, paare);
+    return fehler;
 }

@@ -1,10 +1,14 @@
 // Lodrin4: installs the catalogues of one version year for KORVO. Everything
 // is in the library; this only hands over the command line.
+#include <csignal>
 #include <string>
 
 #include "lodrin4/Programmstart.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (ulimit -f) fails like one on a full
+    // disk, reported as such, rather than killing the program mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The arguments joined with single blanks: the text after the program name.
     std::string befehlszeile;
     for (int i = 1; i < argc; ++i) {

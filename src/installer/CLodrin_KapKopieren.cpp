@@ -98,6 +98,41 @@ std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k
     return titel;
 }
 
+// A chapter's file name: Art, VKapitel, the two-digit issue and version years
+// and the extension.
+std::string KapitelDateiName(const Variant& art, const Variant& vkapitel, const Variant& ausgabejahr,
+                             const Variant& versionsjahr, const std::string& ext) {
+    return kopieren::Text(art) + kopieren::Text(vkapitel) +
+           (ausgabejahr.IsNull() ? std::string() : kopieren::ZweiStellig(ausgabejahr.AsLong())) +
+           kopieren::ZweiStellig(versionsjahr.AsLong()) + "." + ext;
+}
+
+// Tells the archive's cache every file the run will ask it for: the chapters
+// of the snapshot that will be extracted, then the two year databases. So the
+// cache keeps, of the members it passes over, only those still to come. Only a
+// hint: should it fail, the cache keeps what it passes over as far as its
+// budget goes. The snapshot is left on its first row.
+void Ankuendigen(db::Recordset& kapitel, installer::CabCache& cabs, int16_t versJahr) {
+    if (kapitel.RecordCount() == 0) return;
+    try {
+        std::vector<std::string> namen;
+        const std::string ext = gGlbConst().KAT_EXT();
+        for (kapitel.MoveFirst(); !kapitel.Eof(); kapitel.MoveNext()) {
+            const Variant art = kapitel.Fields("Art").Value();
+            const Variant vkapitel = kapitel.Fields("VKapitel").Value();
+            const Variant ausgabejahr = kapitel.Fields("Ausgabejahr").Value();
+            if (!PfadTauglich(art, vkapitel, ausgabejahr)) continue;
+            namen.push_back(KapitelDateiName(art, vkapitel, ausgabejahr, kapitel.Fields("Versionsjahr").Value(), ext));
+        }
+        const std::string jahr = kopieren::ZweiStellig(versJahr);
+        namen.push_back("zovo_" + jahr + ".mdb");
+        namen.push_back("Vizer" + jahr + ".mdb");
+        cabs.WillAskFor(namen);
+    } catch (...) {
+    }
+    kapitel.MoveFirst();
+}
+
 }  // namespace
 
 namespace kopieren {
@@ -192,6 +227,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         lauf.kapitel = lauf.liste.OpenRecordset(
             "SELECT DISTINCT Art, VKapitel, Versionsjahr, Ausgabejahr FROM tblGesamtKapLst WHERE Versionsjahr = ?",
             db::dbOpenSnapshot, {Variant(pVersJahr)});
+        Ankuendigen(lauf.kapitel, lauf.cabs, pVersJahr);
         fs.at(120);
         if (lauf.kapitel.RecordCount() > 0) {
             lauf.kapitel.MoveFirst();
@@ -217,9 +253,8 @@ bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
     lauf.ausgabejahr = lauf.kapitel.Fields("Ausgabejahr").Value();
     const bool tauglich = PfadTauglich(lauf.art, lauf.vkapitel, lauf.ausgabejahr);
     const std::string jahr = ZweiStellig(lauf.versionsjahr.AsLong());
-    lauf.dateiName = Text(lauf.art) + Text(lauf.vkapitel) +
-                     (lauf.ausgabejahr.IsNull() ? std::string() : ZweiStellig(lauf.ausgabejahr.AsLong())) + jahr +
-                     "." + gGlbConst().KAT_EXT();
+    lauf.dateiName =
+        KapitelDateiName(lauf.art, lauf.vkapitel, lauf.ausgabejahr, lauf.versionsjahr, gGlbConst().KAT_EXT());
     const std::string jahrOrdner = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
     lauf.zielPfad = kopieren::JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
     fs.at(210);

@@ -3,11 +3,15 @@
 // catalogue list (tblKapliste of "KvKaplst.mdb") and then into the chapter list
 // (tblGesamtKapLst of "kapliz.mdb"). Rows are added or overwritten, never
 // deleted; each row is written by its own update, without a transaction.
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lodrin4/CLodrin.h"
 #include "installer/Lodrin.h"
 #include "platform/db/dao.h"
+#include "platform/db/equalitykey.h"
 #include "platform/files.h"
 #include "suite/CKorIni.h"
 #include "trace/trace.h"
@@ -66,18 +70,89 @@ db::Recordset Suche(db::Database& ziel, const Durchgang& d, const db::Recordset&
     return ziel.OpenRecordset(sql, db::dbOpenDynaset, werte);
 }
 
+// The rows of one target table, found by their keys as the lookup above finds
+// them but without asking the engine once per delivered row: the lists carry
+// no index on their keys, so each such query reads the whole table, and a
+// renewal would take the square of the rows. One dynaset holds the whole table;
+// its rows' keys are read once into a map to the first row of each key (the
+// row the lookup yields first), and every row added goes into the map too. The
+// keys compare as the engine compares them (db::EqualityKey), Null matching
+// Null. Nothing is added to the target file: no index, no table.
+class Zielzeilen {
+public:
+    Zielzeilen(db::Database& ziel, const Durchgang& d) : d_(d) {
+        rs_ = ziel.OpenRecordset(std::string("SELECT * FROM ") + d.ziel, db::dbOpenDynaset);
+        for (const char* s : d.schluessel) {
+            int typ = -1;
+            for (int f = 0; f < rs_.FieldCount(); ++f)
+                if (plat::EqualsIgnoreCase(rs_.Fields(f).Name(), s)) typ = rs_.Fields(f).Type();
+            typen_.push_back(typ);
+        }
+        if (rs_.RecordCount() == 0) return;
+        for (rs_.MoveFirst(); !rs_.Eof(); rs_.MoveNext()) zeilen_.emplace(Schluessel(rs_), rs_.Bookmark());
+    }
+
+    // Whether the target lacks a key column; the lookup then fails as the engine's query does.
+    bool SchluesselFehlt() const {
+        for (int typ : typen_)
+            if (typ < 0) return true;
+        return false;
+    }
+
+    // The key of the current row of a recordset with the key columns (a delivered row, or a target row).
+    std::string Schluessel(const db::Recordset& rs) const {
+        std::string k;
+        for (size_t i = 0; i < d_.schluessel.size(); ++i) {
+            const std::string teil = db::EqualityKey(rs.Fields(d_.schluessel[i]).Value(), typen_[i]);
+            k += std::to_string(teil.size()) + ":" + teil;
+        }
+        return k;
+    }
+
+    // Moves to the first row of the key; false when there is none.
+    bool Finde(const std::string& schluessel) {
+        auto it = zeilen_.find(schluessel);
+        if (it == zeilen_.end()) return false;
+        rs_.SetBookmark(it->second);
+        return true;
+    }
+
+    // After a row was added and updated: it becomes a row to find by its keys as stored.
+    void Hinzugefuegt() {
+        rs_.SetBookmark(rs_.LastModified());
+        zeilen_.emplace(Schluessel(rs_), rs_.Bookmark());
+    }
+
+    db::Recordset& Rs() { return rs_; }
+
+private:
+    const Durchgang& d_;
+    db::Recordset rs_;
+    std::vector<int> typen_;
+    std::unordered_map<std::string, int64_t> zeilen_;
+};
+
 // One pass over every delivered row (statements from `zeile` on, in steps of 10).
+// Each delivered row is found or added and written by its own update, in the
+// order the source yields them, as a lookup per row would.
 void Zusammenfuehren(db::Database& quelle, db::Database& ziel, const Durchgang& d, trace::Proc& fs, int zeile) {
     fs.at(zeile);
     db::Recordset rsQuelle = quelle.OpenRecordset(std::string("SELECT * FROM ") + d.quelle, db::dbOpenSnapshot);
     fs.at(zeile + 10);
+    std::optional<Zielzeilen> zielzeilen;   // read at the first delivered row
     if (rsQuelle.RecordCount() > 0) {
         rsQuelle.MoveFirst();
         while (!rsQuelle.Eof()) {
             fs.at(zeile + 20);
-            db::Recordset rsZiel = Suche(ziel, d, rsQuelle);
+            for (const char* s : d.schluessel) rsQuelle.Fields(s).Value();   // a missing key column fails here
+            if (!zielzeilen) {
+                zielzeilen.emplace(ziel, d);
+                if (zielzeilen->SchluesselFehlt()) Suche(ziel, d, rsQuelle);   // raises the engine's error
+            }
+            const bool gefunden = zielzeilen->Finde(zielzeilen->Schluessel(rsQuelle));
+            db::Recordset& rsZiel = zielzeilen->Rs();
             fs.at(zeile + 30);
-            if (rsZiel.RecordCount() > 0) {
+            if (gefunden) {
                 rsZiel.Edit();
             } else {
                 fs.at(zeile + 40);
@@ -89,13 +164,14 @@ void Zusammenfuehren(db::Database& quelle, db::Database& ziel, const Durchgang& 
             fs.at(zeile + 60);
             rsZiel.Update();
             fs.at(zeile + 70);
-            rsZiel.Close();
+            if (!gefunden) zielzeilen->Hinzugefuegt();
             fs.at(zeile + 80);
             rsQuelle.MoveNext();
         }
     }
     fs.at(zeile + 90);
     rsQuelle.Close();
+    if (zielzeilen) zielzeilen->Rs().Close();
 }
 
 }  // namespace
@@ -109,6 +185,11 @@ void CLodrin::KvKapLstErneuern() {
         const std::string stamm = gKorIni().gStammDir();
         const std::string arbeitskopie = stamm + "\\KvLodrin.mdb";
         fs.at(20);
+        // The copy keeps the delivery's read-only bit until step 30 clears it: a
+        // run killed in between leaves a read-only working copy, which must not
+        // keep every later renewal from replacing it.
+        if (plat::Files().FileExists(arbeitskopie) && (plat::Files().GetAttr(arbeitskopie) & plat::attrReadOnly))
+            plat::Files().SetReadOnly(arbeitskopie, false);
         plat::Files().Copy(lodrin::gInstallationsVerzeichnis() + "\\KvKaplst.mdb", arbeitskopie);
         fs.at(30);
         plat::Files().SetReadOnly(arbeitskopie, false);

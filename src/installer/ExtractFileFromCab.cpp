@@ -7,7 +7,8 @@
 // asked for any other, it unpacks the folder again from its start. A run that
 // asks for every chapter in the archive's order therefore reads the archive once
 // when the decompressor stays open; the cache keeps one per archive, and keeps
-// the members it passes over, so that another order costs no more.
+// the members it passes over that are still to be asked for (within its
+// budget), so that another order costs no more.
 #include "installer/ExtractFileFromCab.h"
 
 #include <mspack.h>
@@ -154,6 +155,7 @@ bool IsPlainName(std::string_view n) {
 struct CabSet {
     struct Member {
         std::string name;  // UTF-8
+        std::u32string folded;
         mscabd_file* file;
         bool served = false;
     };
@@ -162,7 +164,9 @@ struct CabSet {
     mscab_decompressor* d = nullptr;
     mscabd_cabinet* cab = nullptr;  // the first part; closing it closes the parts appended
     std::vector<Member> members;
-    std::unordered_multimap<std::u32string, size_t> byName;  // folded name -> member
+    // Folded name -> the first member of that name in the archive's order, the
+    // only one a request can ever take.
+    std::unordered_map<std::u32string, size_t> byName;
     // Where the decompressor's cursor stands (libmspack keeps it, we follow it).
     mscabd_folder* curFolder = nullptr;
     uint32_t curOffset = 0;
@@ -194,11 +198,51 @@ struct CabSet {
     CabSet& operator=(const CabSet&) = delete;
 };
 
+namespace {
+
+// The member of that name, regardless of case: of several, the first in the
+// archive's order. -1 when there is none.
+long FindMember(const CabSet& set, const std::string& name) {
+    auto it = set.byName.find(plat::FoldCase(name));
+    return it == set.byName.end() ? -1 : static_cast<long>(it->second);
+}
+
+// Whether member k may be asked for at all: a later member of a name that an
+// earlier one carries never is.
+bool Reachable(const CabSet& set, size_t k) {
+    auto it = set.byName.find(set.members[k].folded);
+    return it != set.byName.end() && it->second == k;
+}
+
+}  // namespace
+
 struct CabCache::Impl {
     size_t budget;
     size_t spillBytes = 0;
     Stats stats;
     std::map<std::string, std::unique_ptr<CabSet>> sets;  // by the first part's native path
+    // Requests still to come, by folded name, once the run has said them.
+    bool announced = false;
+    std::unordered_map<std::u32string, int64_t> toCome;
+
+    // Whether member k of the set is worth keeping when it is passed over.
+    bool Wanted(const CabSet& set, size_t k) const {
+        if (!Reachable(set, k)) return false;
+        if (!announced) return !set.members[k].served;
+        auto it = toCome.find(set.members[k].folded);
+        return it != toCome.end() && it->second > 0;
+    }
+    // One request for the name has been served; true while more are to come.
+    bool Served(const std::string& name) {
+        if (!announced) return false;
+        auto it = toCome.find(plat::FoldCase(name));
+        if (it == toCome.end() || it->second <= 0) return false;
+        return --it->second > 0;
+    }
+    void Hold(size_t bytes) {
+        spillBytes += bytes;
+        stats.heldPeak = std::max(stats.heldPeak, static_cast<int64_t>(spillBytes));
+    }
 };
 
 namespace {
@@ -247,23 +291,11 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
 
     for (mscabd_file* f = set->cab->files; f; f = f->next) {
         std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);
-        set->byName.emplace(plat::FoldCase(name), set->members.size());
-        set->members.push_back({std::move(name), f});
+        std::u32string folded = plat::FoldCase(name);
+        set->byName.emplace(folded, set->members.size());   // keeps the first of a name
+        set->members.push_back({std::move(name), std::move(folded), f});
     }
     return set;
-}
-
-// The member of that name: the one spelled exactly so, else the first that
-// differs in case only. -1 when there is none.
-long FindMember(const CabSet& set, const std::string& name) {
-    auto range = set.byName.equal_range(plat::FoldCase(name));
-    long found = -1;
-    for (auto it = range.first; it != range.second; ++it) {
-        size_t i = it->second;
-        if (set.members[i].name == name) return static_cast<long>(i);
-        if (found < 0 || static_cast<long>(i) < found) found = static_cast<long>(i);
-    }
-    return found;
 }
 
 // Unpacks member i into sink; follows the cursor.
@@ -292,8 +324,9 @@ void SpillOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache) {
     std::vector<size_t> way;
     for (size_t k = 0; k < set.members.size(); ++k) {
         const mscabd_file* f = set.members[k].file;
-        if (k == i || f->folder != target->folder || f->length == 0 || set.members[k].served) continue;
-        if (f->offset < from || f->offset + f->length > target->offset || set.spill.count(k)) continue;
+        if (k == i || f->folder != target->folder || f->length == 0) continue;
+        if (f->offset < from || uint64_t(f->offset) + f->length > target->offset || set.spill.count(k)) continue;
+        if (!cache.Wanted(set, k)) continue;
         way.push_back(k);
     }
     std::sort(way.begin(), way.end(), [&](size_t a, size_t b) {
@@ -308,7 +341,7 @@ void SpillOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache) {
         bytes.reserve(f->length);
         MemorySink sink(bytes);
         if (!Unpack(set, k, sink, cache.stats)) return;
-        cache.spillBytes += bytes.size();
+        cache.Hold(bytes.size());
         set.spill.emplace(k, std::move(bytes));
         ++cache.stats.spilled;
         at = f->offset + f->length;
@@ -357,14 +390,17 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     if (kept != set.spill.end()) {
         out->Write(kept->second.data(), kept->second.size());
         out->Commit();
-        cache.spillBytes -= kept->second.size();
-        set.spill.erase(kept);
         ++cache.stats.fromSpill;
+        if (!cache.Served(name)) {   // kept while another request for it is to come
+            cache.spillBytes -= kept->second.size();
+            set.spill.erase(kept);
+        }
     } else {
         SpillOnTheWay(set, i, cache);
         FileSink sink(*out);
         if (!Unpack(set, i, sink, cache.stats)) return 0;
         out->Commit();
+        cache.Served(name);
     }
     set.members[i].served = true;
     return 1;
@@ -378,6 +414,11 @@ CabCache::~CabCache() = default;
 void CabCache::Close() {
     impl_->sets.clear();
     impl_->spillBytes = 0;
+}
+
+void CabCache::WillAskFor(const std::vector<std::string>& names) {
+    impl_->announced = true;
+    for (const std::string& n : names) ++impl_->toCome[plat::FoldCase(!n.empty() && n.front() == '@' ? n.substr(1) : n)];
 }
 
 const CabCache::Stats& CabCache::GetStats() const { return impl_->stats; }

@@ -8,8 +8,8 @@
 // - The archive is found in the folder regardless of case, and so are the
 //   following parts of a cabinet set, which the archive names itself.
 // - The member ("@" stripped) is matched regardless of case; member names are
-//   ISO-8859-1 unless the archive marks them UTF-8. An exact match wins over one
-//   that differs in case only.
+//   ISO-8859-1 unless the archive marks them UTF-8. Where several members carry
+//   the name, the first in the archive's order is taken, however each is spelt.
 // - The file goes to a temporary name in the destination's folder and is renamed
 //   into place: an existing file is replaced only when the whole member was
 //   written, and a failure leaves no partial file. A missing destination folder
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace installer {
 
@@ -34,10 +35,14 @@ namespace installer {
 //
 // Members asked for out of the archive's order are no reason to unpack the
 // archive again from its start: the members passed over on the way to the one
-// asked for are kept in memory, up to a budget, until they are asked for.
+// asked for are kept in memory, up to a budget, until they are asked for. Told
+// which members the run will ask for (WillAskFor), the cache keeps those only:
+// an archive padded with members nobody asks for costs the time to unpack
+// them once, never the memory to hold them. Only when the members asked for
+// and passed over exceed the budget is a folder unpacked again.
 class CabCache {
 public:
-    static constexpr size_t kDefaultSpillBudget = size_t(512) << 20;
+    static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
     explicit CabCache(size_t spillBudget = kDefaultSpillBudget);
     ~CabCache();
     CabCache(const CabCache&) = delete;
@@ -46,12 +51,20 @@ public:
     // Closes every archive and drops the members kept.
     void Close();
 
+    // The members the run is going to ask for, by the names it will give
+    // (with or without the leading "@"; a name given twice is asked for twice),
+    // told before the first request. From then on a member passed over is kept
+    // only while a request for it is still to come. Without this call every
+    // member not yet taken is kept.
+    void WillAskFor(const std::vector<std::string>& names);
+
     // What the cache did so far (for tests and the benchmark).
     struct Stats {
         int64_t opens = 0;        // archive sets opened
         int64_t restarts = 0;     // unpacking begun again at a folder's start
         int64_t spilled = 0;      // members kept in memory on the way
         int64_t fromSpill = 0;    // members written from memory
+        int64_t heldPeak = 0;     // most bytes of members kept at one time
     };
     const Stats& GetStats() const;
 

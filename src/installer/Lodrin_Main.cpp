@@ -2,9 +2,13 @@
 // checks, the shared objects and the database engine, then the installer's
 // three steps in their fixed order.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lodrin4/CLodrin.h"
+#include "installer/KopierLauf.h"
 #include "installer/Lodrin.h"
+#include "installer/Temporaerdateien.h"
 #include "installer/Lodrin_intern.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -44,6 +48,20 @@ private:
     int id_ = 0;
     int anzahl_ = 0;
 };
+
+// Removes what runs killed while they wrote left behind, in the folders this
+// run writes to: the master-data folder with its user-data folder, and the
+// year directory with the folders below it. Never stops the run.
+void AlteTemporaereEntfernen(int16_t versionsjahr) {
+    try {
+        const std::string stamm = gKorIni().gStammDir();
+        const std::string katalog = gKorIni().gVeravuvDir();
+        std::vector<installer::Aufraeumort> orte{{stamm, false}, {stamm + "\\Benutzerdaten", false}};
+        if (!katalog.empty()) orte.push_back({katalog + "\\ka_" + lodrin4::kopieren::ZweiStellig(versionsjahr), true});
+        installer::AlteTemporaerdateienEntfernen(orte);
+    } catch (...) {
+    }
+}
 
 // The plain box of the checks: OK alone, the program's own title.
 void Meldung(const std::string& text, int stil = plat::vbOKOnly) { plat::CurrentUi().MsgBox(text, stil, ""); }
@@ -117,6 +135,7 @@ int Main(const std::string& befehlszeile) {
         gKorIni().KoGlbProgrammVerzeichnis(programm);
         zeile = 130;
         iniKorvoDbEngine(programm + "\\korvo.mdw");
+        AlteTemporaereEntfernen(versionsjahr);
         zeile = 140;
         installer = std::make_shared<lodrin4::CLodrin>();
         zeile = 150;

@@ -41,7 +41,8 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
     case EROFS: Raise(errPermission);
     case EEXIST: Raise(errFileExists);
     case ENOSPC:
-    case EDQUOT: Raise(errDiskFull);
+    case EDQUOT:
+    case EFBIG: Raise(errDiskFull);   // past the file-size limit too
     case ENAMETOOLONG: Raise(errBadFileNameOrNumber);
     case EIO: Raise(errDeviceIO);
     default: Raise(errPathFileAccess);
@@ -123,6 +124,7 @@ void CheckNotBare(std::string_view path) {
 
 // A temporary file beside the target; hidden so no listing shows it. Created
 // with the usual permissions (0666 less the umask), and never over an existing name.
+// Its name carries the writer's process id (TempFileWriter reads it back).
 int MakeTemp(const std::string& target, std::string& tempName) {
     static std::atomic<unsigned> counter{0};
     std::string stem = JoinNative(DirName(target), "." + BaseName(target) + ".tmp");
@@ -937,6 +939,21 @@ bool FolderListed(std::string_view path) {
     if (HasWildcard(name) && (MatchesPattern(".", name) || MatchesPattern("..", name)))
         return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
     return ListedWith(path, attrDirectory);
+}
+
+std::optional<long> TempFileWriter(std::string_view name) {
+    // "." name ".tmp" digits "-" digits, the name not empty.
+    size_t dash = name.rfind('-');
+    if (name.size() < 2 || name[0] != '.' || dash == std::string_view::npos) return std::nullopt;
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(name.substr(dash + 1))) return std::nullopt;
+    size_t tmp = name.rfind(".tmp", dash);
+    if (tmp == std::string_view::npos || tmp < 2 || !digits(name.substr(tmp + 4, dash - tmp - 4))) return std::nullopt;
+    const long pid = std::stol(std::string(name.substr(tmp + 4, dash - tmp - 4)));
+    if (pid <= 0 || pid > INT32_MAX) return std::nullopt;
+    return pid;
 }
 
 std::string NativePath(std::string_view path) {

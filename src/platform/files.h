@@ -182,6 +182,11 @@ bool Listed(std::string_view pathWithPattern);
 // are not listed). A path made from an empty setting ("\name") finds nothing.
 bool FolderListed(std::string_view path);
 
+// The process that writes a temporary file of this layer beside its target
+// (".<target name>.tmp<process id>-<n>"), read from the file's name; nothing
+// for a name of any other form.
+std::optional<long> TempFileWriter(std::string_view name);
+
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);
 // The last separator ("\" or "/") position, or npos.

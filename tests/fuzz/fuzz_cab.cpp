@@ -129,6 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::string> rueckwaerts(Namen().rbegin(), Namen().rend());
         laufe(rueckwaerts, &cabs, "r");
     }
+    {
+        // Told the requests beforehand, the cache keeps only members still to come.
+        installer::CabCache cabs(size_t(1) << 20);
+        const std::vector<std::string> rueckwaerts(Namen().rbegin(), Namen().rend());
+        cabs.WillAskFor(rueckwaerts);
+        laufe(rueckwaerts, &cabs, "a");
+    }
     laufe(Namen(), nullptr, "o");
     // The destination folder is made on the first extraction that finds its member.
     if (fs::exists(ziel)) erlaubt.insert("ka_12");

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,15 +179,30 @@ TEST_F(CabExtract, MemberNamesInLatin1OrUtf8AsTheArchiveMarksThem) {
     EXPECT_EQ(ReadBytes(dst + "/y"), "gcab");
 }
 
-TEST_F(CabExtract, ExactSpellingWinsOverOneDifferingInCase) {
-    cabfix::WriteCab(src + "/roh.cab", {{"n1.ka1", "lower"}, {"N1.KA1", "upper"}, {"N1.ka1", "mixed"}});
+// Several members carry the chapter's name, spelt alike or in another case:
+// the first in the archive's order is taken, however the name asked for is
+// spelt, with or without a cache, whatever was asked for before.
+TEST_F(CabExtract, OfMembersOfOneNameTheFirstInTheArchiveIsTaken) {
     const struct {
-        const char* member;
-        const char* expected;
-    } cases[] = {{"@N1.KA1", "upper"}, {"@N1.ka1", "mixed"}, {"@n1.ka1", "lower"}, {"@n1.KA1", "lower"}};
-    for (const auto& c : cases) {
-        EXPECT_NE(ExtractFileFromCab("roh.cab", c.member, dst + "/x", 1, src), 0) << c.member;
-        EXPECT_EQ(ReadBytes(dst + "/x"), c.expected) << c.member;
+        const char* what;
+        std::vector<cabfix::Member> members;
+    } archives[] = {
+        {"spelt alike", {{"N1.ka1", "first"}, {"N1.ka1", "second"}, {"N1.ka1", "third"}}},
+        {"the first in another case", {{"n1.KA1", "first"}, {"N1.ka1", "second"}}},
+        {"an exact spelling later", {{"n1.ka1", "first"}, {"Z.ka1", "z"}, {"N1.KA1", "second"}, {"N1.ka1", "third"}}},
+    };
+    const char* const asked[] = {"@N1.ka1", "@n1.ka1", "@N1.KA1"};
+    for (const auto& a : archives) {
+        cabfix::WriteCab(src + "/roh.cab", a.members);
+        for (const char* m : asked) {
+            SCOPED_TRACE(std::string(a.what) + " " + m);
+            EXPECT_NE(ExtractFileFromCab("roh.cab", m, dst + "/x", 1, src), 0);
+            EXPECT_EQ(ReadBytes(dst + "/x"), "first");
+            CabCache cabs;   // the last member first, then the name
+            EXPECT_NE(ExtractFileFromCab("roh.cab", "@" + a.members.back().name, dst + "/y", 1, src, &cabs), 0);
+            EXPECT_NE(ExtractFileFromCab("roh.cab", m, dst + "/x", 1, src, &cabs), 0);
+            EXPECT_EQ(ReadBytes(dst + "/x"), "first");
+        }
     }
 }
 
@@ -304,6 +320,62 @@ TEST_F(CabExtract, TheCacheUnpacksTheArchiveOnceInAnyOrder) {
         EXPECT_EQ(cabs.GetStats().spilled, c.spilled) << c.what;
         EXPECT_EQ(cabs.GetStats().fromSpill, c.spilled) << c.what;
     }
+}
+
+// Told what the run will ask for, the cache keeps of the members it passes
+// over only those still to come: members nobody asks for (nor can, behind an
+// earlier member of their name) are unpacked on the way, never held. Within
+// a small budget the members asked for are kept as far as it goes, and only
+// past it is the folder unpacked again.
+TEST_F(CabExtract, TheCacheHoldsOnlyMembersStillToBeAskedFor) {
+    std::vector<std::pair<std::string, std::string>> members;
+    std::vector<std::string> chapters;
+    for (unsigned i = 0; i < 6; ++i) {
+        chapters.push_back("N" + std::to_string(100 + i) + "1112.ka1");
+        members.push_back({chapters.back(), Data(20000, 40 + i)});
+        if (i >= 1 && i <= 4) members.push_back({"Junk" + std::to_string(i) + ".bin", Data(60000, 50 + i)});
+    }
+    MakeGcab("Kap.cab", members);
+    auto content = [&](const std::string& name) {
+        for (const auto& [n, d] : members)
+            if (n == name) return d;
+        return std::string();
+    };
+    const std::vector<std::string> reversed(chapters.rbegin(), chapters.rend());
+    std::vector<std::string> c0Twice = reversed;
+    c0Twice.push_back(chapters[0]);
+    const struct {
+        const char* what;
+        std::optional<std::vector<std::string>> announced;
+        const std::vector<std::string>& order;
+        size_t budget;
+        int64_t restarts, spilled, fromSpill, heldPeak;
+    } cases[] = {
+        {"not announced: everything passed over", std::nullopt, reversed, 1 << 20, 0, 9, 5, 5 * 20000 + 4 * 60000},
+        {"announced: the chapters only", reversed, reversed, 1 << 20, 0, 5, 5, 5 * 20000},
+        {"announced: a budget of two chapters", reversed, reversed, 40000, 3, 2, 2, 2 * 20000},
+        {"a chapter announced twice stays until its second request", c0Twice, c0Twice, 1 << 20, 0, 5, 6, 5 * 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CabCache cabs(c.budget);
+        if (c.announced) cabs.WillAskFor(*c.announced);
+        for (const std::string& name : c.order) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == content(name)) << name;
+        }
+        EXPECT_EQ(cabs.GetStats().restarts, c.restarts);
+        EXPECT_EQ(cabs.GetStats().spilled, c.spilled);
+        EXPECT_EQ(cabs.GetStats().fromSpill, c.fromSpill);
+        EXPECT_EQ(cabs.GetStats().heldPeak, c.heldPeak);
+    }
+
+    // A later member of a name an earlier one carries is never kept.
+    cabfix::WriteCab(src + "/roh.cab", {{"A.ka1", "a"}, {"N1.ka1", "first"}, {"n1.KA1", "second"}, {"Z.ka1", "z"}});
+    CabCache cabs;
+    EXPECT_NE(ExtractFileFromCab("roh.cab", "@Z.ka1", dst + "/z", 1, src, &cabs), 0);
+    EXPECT_EQ(cabs.GetStats().spilled, 2);
+    EXPECT_EQ(cabs.GetStats().heldPeak, 1 + 5);
 }
 
 TEST_F(CabExtract, TheCacheReadsTheArchiveAnewAfterClose) {

@@ -7,6 +7,7 @@
 
 #include "lodrin4/CLodrin.h"
 #include "installer_test_env.h"
+#include "platform/db/dataonly.h"
 
 using lodrin4::CLodrin;
 using lodrin4::gKorIni;
@@ -241,6 +242,123 @@ TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 76 CLodrin : Sub KvKapLstErneuern : Line 20"}));
     EXPECT_FALSE(Arbeitskopie());
+}
+
+// A working copy that a run killed right after its copy left read-only (the
+// delivery's bit, cleared by the step after the copy) is replaced by the next
+// renewal like any other.
+TEST_F(Erneuern, AReadOnlyWorkingCopyOfAKilledRunIsReplaced) {
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Schreiben();
+    std::filesystem::copy_file(Inst().Lieferung("KvKaplst.mdb"), Inst().Stamm("KvLodrin.mdb"));
+    std::filesystem::permissions(Inst().Stamm("KvLodrin.mdb"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    env_.WieNachMain();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_TRUE(env_.Errors().empty());
+    EXPECT_EQ(Katalogliste().size(), 1u);
+    EXPECT_FALSE(Arbeitskopie());
+}
+
+// The renewal as a lookup per delivered row does it, on the engine directly:
+// the reference the renewal must match row for row.
+void ErneuernNachschlagend(const std::string& quelle, const std::string& ziel, const std::string& pw,
+                           const char* tabelle, const std::vector<const char*>& schluessel,
+                           const std::vector<const char*>& spalten) {
+    db::Database q = db::Engine().OpenDatabase(quelle, false, true, ";pwd=" + pw);
+    db::Database z = db::Engine().OpenDatabase(ziel, false, false, ";pwd=" + pw);
+    db::Recordset rs = q.OpenRecordset(std::string("SELECT * FROM ") + tabelle, db::dbOpenSnapshot);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        std::string sql = std::string("SELECT * FROM ") + tabelle + " WHERE ";
+        std::vector<Variant> werte;
+        for (size_t i = 0; i < schluessel.size(); ++i) {
+            const Variant v = rs.Fields(schluessel[i]).Value();
+            sql += std::string(i ? " AND " : "") + schluessel[i] + (v.IsNull() ? " IS NULL" : " = ?");
+            if (!v.IsNull()) werte.push_back(v);
+        }
+        db::Recordset t = z.OpenRecordset(sql, db::dbOpenDynaset, werte);
+        if (t.RecordCount() > 0) {
+            t.Edit();
+        } else {
+            t.AddNew();
+            for (const char* k : schluessel) t.Fields(k) = rs.Fields(k).Value();
+        }
+        for (const char* c : spalten) t.Fields(c) = rs.Fields(c).Value();
+        t.Update();
+    }
+}
+
+// Keys from a small range, so that delivered rows meet target rows, each
+// other and rows added before them: text keys in other case (umlauts too),
+// Null keys, rows twice in the target. The result, row for row in the table's
+// order, is that of a lookup per delivered row.
+TEST_F(Erneuern, TheResultIsThatOfALookupPerDeliveredRow) {
+    unsigned x = 12345;
+    auto zufall = [&](unsigned n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 16) % n;
+    };
+    const Variant arten[] = {Variant("N"), Variant("n"), Variant("L'x"), Variant("l'X"), Variant("\xC3\x84"),
+                             Variant("\xC3\xA4"), Variant(db::kNull)};
+    auto zeilen = [&](int anzahl, const char* text, const char* spalte) {
+        std::vector<Kapitel> z;
+        for (int i = 0; i < anzahl; ++i) {
+            const Variant sprache = zufall(5) == 0 ? Variant(db::kNull) : Variant(int16_t(1 + zufall(2)));
+            z.push_back({arten[zufall(7)], int32_t(zufall(4)), sprache, int16_t(2010 + zufall(2)), int16_t(2012),
+                         text + std::to_string(i), {{spalte, Variant(text + std::to_string(i % 7))}}});
+        }
+        return z;
+    };
+    Inst().Stammliste(zeilen(120, "alt", "KapKurzBez")).Stammkapitel(zeilen(120, "alt", "fldGrpBez"));
+    Inst().Lieferliste(zeilen(160, "neu", "KapKurzBez")).Lieferkapitel(zeilen(160, "neu", "fldGrpBez"));
+    env_.Schreiben();
+    const std::string katalog = Inst().Wurzel() + "/katalog-ref.mdb", kapitel = Inst().Wurzel() + "/kapitel-ref.mdb";
+    std::filesystem::copy_file(Inst().Stamm("KvKaplst.mdb"), katalog);
+    std::filesystem::copy_file(Inst().Stamm("kapliz.mdb"), kapitel);
+    env_.WieNachMain();
+    ErneuernNachschlagend(Inst().Lieferung("KvKaplst.mdb"), katalog, Inst().PasswortText(), "tblKapliste",
+                          {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"},
+                          {"KapText", "KapKurzBez", "fldKGJahr", "fldKalkArt", "fldBenutzerKat", "fldLevel",
+                           "fldVerVerbSchni", "fldVerPosBeschr", "fldVerbKapNr", "fldLenLiefPos"});
+    ErneuernNachschlagend(Inst().Lieferung("KvKaplst.mdb"), kapitel, Inst().PasswortText(), "tblGesamtKapLst",
+                          {"Art", "VKapitel", "VSprache", "Versionsjahr"},
+                          {"Ausgabejahr", "KapText", "fldGrpBez", "fldVerbBez"});
+    env_.Rec().Clear();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_TRUE(env_.Errors().empty());
+    const auto erwartetKatalog = Inst().Zeilen(katalog, "SELECT * FROM tblKapliste");
+    const auto erwartetKapitel = Inst().Zeilen(kapitel, "SELECT * FROM tblGesamtKapLst");
+    EXPECT_GT(erwartetKatalog.size(), 120u);   // rows were added ...
+    EXPECT_LT(erwartetKatalog.size(), 280u);   // ... and rows were found
+    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"), "SELECT * FROM tblKapliste"), erwartetKatalog);
+    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst"), erwartetKapitel);
+}
+
+// A lookup per delivered row reads the whole target table each time (the
+// lists carry no index on their keys), so the renewal's work would grow with
+// the square of the rows. Counted in the engine's steps, four times the rows
+// must cost about four times the work.
+TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
+    auto arbeit = [](int n) {
+        InstallerEnv env;
+        std::vector<Kapitel> stamm, lieferung;
+        for (int i = 0; i < n; ++i) {
+            stamm.push_back({"N", int32_t(i), int16_t(1), int16_t(2011), int16_t(2012), "alt"});
+            // half the delivery matches target rows, half is new
+            lieferung.push_back({"N", int32_t(i % 2 ? i : n + i), int16_t(1), int16_t(2011), int16_t(2012), "neu"});
+        }
+        env.Inst().Stammliste(stamm).Stammkapitel(stamm).Lieferliste(lieferung).Lieferkapitel(lieferung);
+        env.Schreiben();
+        env.WieNachMain();
+        const uint64_t vorher = db::detail::StepsTaken();
+        std::make_shared<CLodrin>()->KvKapLstErneuern();
+        EXPECT_TRUE(env.Errors().empty());
+        EXPECT_EQ(env.Inst().Zeilen(env.Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst").size(),
+                  size_t(n + n / 2));
+        return static_cast<double>(db::detail::StepsTaken() - vorher);
+    };
+    const double klein = arbeit(300), gross = arbeit(1200);
+    EXPECT_LT(gross / klein, 6.0) << klein << " steps for 300 rows, " << gross << " for 1200";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,13 +32,16 @@ std::string Gebaut() {
 
 struct Lauf {
     int status = -1;
+    int signal = 0;   // the signal that ended it, if one did
     std::string aus, fehler;
 };
 
 // Runs a program with an argument vector, no display and no input; the
 // outputs go to files of `ausgaben`, which is also its working folder unless
-// another is given.
-Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "") {
+// another is given. dateigroesse: a limit on the size of the files it writes
+// (as ulimit -f sets one; 0: none).
+Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "",
+            rlim_t dateigroesse = 0) {
     Lauf l;
     std::vector<std::string> env;
     for (char** p = environ; *p; ++p) {
@@ -59,6 +63,10 @@ Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, c
         const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const std::string ordner = arbeitsordner.empty() ? ausgaben : arbeitsordner;
         if (in < 0 || o < 0 || e < 0 || ::chdir(ordner.c_str()) != 0) ::_exit(126);
+        if (dateigroesse != 0) {
+            const struct rlimit grenze {dateigroesse, dateigroesse};
+            if (::setrlimit(RLIMIT_FSIZE, &grenze) != 0) ::_exit(126);
+        }
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
@@ -67,6 +75,7 @@ Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, c
     }
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) l.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) l.signal = WTERMSIG(status);
     l.aus = testutil::ReadBytes(aus);
     l.fehler = testutil::ReadBytes(fehler);
     return l;
@@ -94,10 +103,11 @@ protected:
         inst_.Schreiben();
         inst_.SchreibeDeployment(Bin());
     }
-    Lauf Lodrin4(const std::vector<std::string>& argumente, const std::string& arbeitsordner = "") {
+    Lauf Lodrin4(const std::vector<std::string>& argumente, const std::string& arbeitsordner = "",
+                 rlim_t dateigroesse = 0) {
         std::vector<std::string> argv{Bin() + "/Lodrin4"};
         argv.insert(argv.end(), argumente.begin(), argumente.end());
-        return Starte(argv, Ausgaben(), arbeitsordner);
+        return Starte(argv, Ausgaben(), arbeitsordner, dateigroesse);
     }
     std::string Sql(const std::string& datenbank, const std::string& sql) { return Sqlite(datenbank, sql, Ausgaben()); }
     lodrinfix::Installation inst_;
@@ -354,6 +364,64 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
     EXPECT_EQ(testutil::ReadBytes(inst_.Fehlerdatei()).find("boese"), std::string::npos);
     EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
+}
+
+// Names of temporary files: ".<name>.tmp<process>-<n>" of the file layer,
+// ".~<hex>" of its new-file writer.
+bool Temporaer(const std::string& name) {
+    return (name.rfind(".~", 0) == 0) ||
+           (name.size() > 1 && name[0] == '.' && name.find(".tmp", 1) != std::string::npos);
+}
+
+std::vector<std::string> Temporaere(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner))
+        if (Temporaer(e.path().filename().string())) out.push_back(fs::relative(e.path(), ordner).string());
+    return out;
+}
+
+// Under a limit on the size of the files it writes (ulimit -f), a write past
+// it fails as on a full disk: the program is not killed, it ends with its
+// documented status (the renewal's copy fails first: a traced run-time error)
+// and leaves no temporary file.
+TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1, 2});
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, "", 1024);
+    EXPECT_EQ(l.signal, 0);
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_NE(l.fehler.find("61"), std::string::npos) << l.fehler;   // disk full
+    EXPECT_EQ(Temporaere(inst_.Wurzel()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
+}
+
+// What runs killed while they wrote left behind goes at the start of the next
+// run, in the folders it writes to; the temporary files of a run going on
+// beside it (here: this test) stay.
+TEST_F(Programm, LeftoversOfKilledRunsGoAtTheStart) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011);
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const pid_t beendet = ::fork();
+    if (beendet == 0) ::_exit(0);
+    ASSERT_GT(beendet, 0);
+    ASSERT_EQ(::waitpid(beendet, nullptr, 0), beendet);
+    const std::string tot = std::to_string(beendet), lebt = std::to_string(::getpid());
+    const std::vector<std::string> alt{inst_.Stamm(".KvLodrin.mdb.tmp" + tot + "-0"),
+                                       inst_.Stamm("Benutzerdaten/.LodrinErr.txt.tmp" + tot + "-1"),
+                                       inst_.Katalog("ka_12/.N2411112.ka1.tmp" + tot + "-86"),
+                                       inst_.Katalog("ka_12/ZOVOBld/Industr/.Industr001.jpg.tmp" + tot + "-7")};
+    const std::string neben = inst_.Katalog("ka_12/.N2411112.ka1.tmp" + lebt + "-2");
+    for (const auto& p : alt) testutil::WriteBytes(p, std::string(5000, 'x'));
+    testutil::WriteBytes(neben, "x");
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.fehler;
+    for (const auto& p : alt) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(neben));
+    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
 }
 
 }  // namespace

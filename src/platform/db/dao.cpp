@@ -77,6 +77,7 @@ constexpr ErrEntry kTexts[] = {
            "its name is spelled correctly."},
     {3129, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."},
     {3142, "Characters found after end of SQL statement."},
+    {3159, "Not a valid bookmark."},
     {3163, "The field is too small to accept the amount of data you attempted to add."},
     {3164, "Field cannot be updated."},
     {3167, "Record is deleted."},

@@ -115,6 +115,7 @@ enum DaoError : int32_t {
     errInvalidStatement = 3129,     // not an SQL statement the engine knows
     errFieldNotUpdatable = 3164,
     errFieldTooSmall = 3163,
+    errNotABookmark = 3159,
     errRecordDeleted = 3167,
     errLocked = 3218,               // could not update; currently locked
     errInvalidOperation = 3219,
@@ -192,6 +193,14 @@ public:
     int FieldCount() const;
     Field Fields(const std::string& name) const;   // ignores case; 3265 when missing
     Field Fields(int index) const;                 // 0-based; 3265 when out of range
+
+    // Bookmarks: the current row's (3021 without one), a move to the row of
+    // one (3159 for a bookmark that names no row of this recordset, 3167 for a
+    // deleted row), and the bookmark of the row last changed or added through
+    // this recordset (3021 before any). A bookmark belongs to its recordset.
+    int64_t Bookmark() const;
+    void SetBookmark(int64_t bookmark);
+    int64_t LastModified() const;
 
     void Edit();           // 3027 on a snapshot or a read-only database; 3021 without a current row
     void AddNew();         // unset columns get their defaults

@@ -16,6 +16,7 @@ uint64_t gCallsPerStatement = kStatementBudget / kStepsPerCall;
 // the statements it runs do not interleave their work (a statement that
 // starts while another one is paused gets a fresh budget of its own).
 thread_local uint64_t tCallsLeft = gCallsPerStatement;
+thread_local uint64_t tCallsTaken = 0;
 
 // Called when a statement begins to run: it gets a full budget.
 int OnStatementStart(unsigned type, void*, void*, void*) {
@@ -25,6 +26,7 @@ int OnStatementStart(unsigned type, void*, void*, void*) {
 
 // A non-zero answer interrupts the statement (SQLITE_INTERRUPT).
 int OnProgress(void*) {
+    ++tCallsTaken;
     if (tCallsLeft == 0) return 1;
     --tCallsLeft;
     return 0;
@@ -139,6 +141,8 @@ bool SchemaHoldsOnlyData(sqlite3* conn) {
     sqlite3_finalize(st);
     return ok;
 }
+
+uint64_t StepsTaken() { return tCallsTaken * kStepsPerCall; }
 
 ScopedStatementBudget::ScopedStatementBudget(uint64_t steps) : previous_(gCallsPerStatement) {
     gCallsPerStatement = steps / kStepsPerCall;

@@ -31,6 +31,11 @@ bool IsLiteralDefault(std::string_view sqlText);
 // Virtual machine steps one statement may take.
 inline constexpr uint64_t kStatementBudget = 500'000'000;
 
+// Virtual machine steps all statements of this thread took so far, counted in
+// the progress handler's units (a thousand steps): how the engine's work grows
+// with the data, for tests and benchmarks.
+uint64_t StepsTaken();
+
 // Tests: a smaller budget for the lifetime of the object.
 class ScopedStatementBudget {
 public:

@@ -151,6 +151,10 @@ struct RecordsetImpl {
     Variant Get(int col);
     void Set(int col, const Variant& v);
     int32_t Count() const;
+    // Whether there is any row: at once when the current one stands, else by Count.
+    bool AnyRow() const;
+    int64_t BookmarkAt(size_t p) const;
+    void SetBookmark(int64_t bookmark);
     Variant EvalDefault(const ColMeta& c);
     std::vector<Variant> FetchBase(int64_t rowid);
 
@@ -179,6 +183,7 @@ struct RecordsetImpl {
     std::vector<Variant> buf;
     std::vector<bool> dirty;
     int64_t editRowid = 0;
+    std::optional<int64_t> lastModified;   // bookmark of the row last changed or added
 };
 
 }  // namespace db::detail

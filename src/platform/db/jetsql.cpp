@@ -386,6 +386,8 @@ char32_t FoldChar(char32_t c) {
     return c;
 }
 
+std::u32string FoldText(std::string_view s) { return Folded(s); }
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

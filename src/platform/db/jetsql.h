@@ -65,6 +65,9 @@ SelectShape AnalyzeSelect(std::string_view translatedSql);
 char32_t FoldChar(char32_t c);
 // Compares two UTF-8 texts regardless of case (invalid bytes count as Latin-1).
 int CompareNoCase(std::string_view a, std::string_view b);
+// The characters of a text as CompareNoCase compares them: two texts compare
+// equal exactly when these are equal.
+std::u32string FoldText(std::string_view s);
 // The original's LIKE: "*" any run, "?" one character, "#" one digit,
 // "[abc]", "[a-z]", "[!abc]" one character of / not of a set; regardless of case.
 bool JetLike(std::string_view pattern, std::string_view text);

@@ -72,6 +72,37 @@ int32_t RecordsetImpl::Count() const {
     return n;
 }
 
+// Walking a recordset row by row asks this at every step: a current row that
+// stands answers it without counting them all.
+bool RecordsetImpl::AnyRow() const {
+    if (pos >= 0 && static_cast<size_t>(pos) < Size() && !IsDeleted(static_cast<size_t>(pos))) return true;
+    return Count() > 0;
+}
+
+// A table recordset's bookmark is the row's id (its place moves when keys are
+// read again); a dynaset's or snapshot's is the row's place, which stays.
+int64_t RecordsetImpl::BookmarkAt(size_t p) const { return type == dbOpenTable ? keys[p] : static_cast<int64_t>(p); }
+
+void RecordsetImpl::SetBookmark(int64_t bookmark) {
+    editMode = dbEditNone;
+    size_t p = 0;
+    if (type == dbOpenTable) {
+        auto it = keyPos.find(bookmark);
+        if (it == keyPos.end()) {   // a row added since the keys were read
+            LoadKeys();
+            it = keyPos.find(bookmark);
+        }
+        if (it == keyPos.end()) Fail(errNotABookmark, kSrc);
+        p = it->second;
+        curValid = false;
+    } else {
+        if (bookmark < 0 || static_cast<uint64_t>(bookmark) >= Size()) Fail(errNotABookmark, kSrc);
+        p = static_cast<size_t>(bookmark);
+    }
+    if (IsDeleted(p)) Fail(errRecordDeleted, kSrc);
+    pos = static_cast<long>(p);
+}
+
 void RecordsetImpl::OpenTable(const TableInfo& t) {
     table = t.name;
     cols = t.cols;
@@ -339,7 +370,7 @@ void RecordsetImpl::MoveLast() {
 }
 
 void RecordsetImpl::MoveNext() {
-    if (Count() == 0 || pos >= static_cast<long>(Size())) Fail(errNoCurrentRecord, kSrc);
+    if (!AnyRow() || pos >= static_cast<long>(Size())) Fail(errNoCurrentRecord, kSrc);
     editMode = dbEditNone;
     do {
         ++pos;
@@ -347,7 +378,7 @@ void RecordsetImpl::MoveNext() {
 }
 
 void RecordsetImpl::MovePrevious() {
-    if (Count() == 0 || pos < 0) Fail(errNoCurrentRecord, kSrc);
+    if (!AnyRow() || pos < 0) Fail(errNoCurrentRecord, kSrc);
     editMode = dbEditNone;
     do {
         --pos;
@@ -427,6 +458,7 @@ void RecordsetImpl::Update() {
             if (sqlite3_changes(db->conn) == 0) Fail(errRecordDeleted, kSrc);
         }
         editMode = dbEditNone;
+        lastModified = type == dbOpenTable ? editRowid : static_cast<int64_t>(pos);
         if (type == dbOpenTable) {
             curValid = false;
         } else {
@@ -468,6 +500,7 @@ void RecordsetImpl::Update() {
     if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, kSrc, db->name);
     int64_t newId = sqlite3_last_insert_rowid(db->conn);
     editMode = dbEditNone;
+    lastModified = type == dbOpenTable ? newId : static_cast<int64_t>(Size());   // appended below
 
     // The row that was current before AddNew stays current.
     bool wasEof = pos >= static_cast<long>(Size());
@@ -532,11 +565,11 @@ bool Recordset::NoMatch() const { return impl().noMatch; }
 
 bool Recordset::Eof() const {
     auto& r = impl();
-    return r.Count() == 0 || r.pos >= static_cast<long>(r.Size());
+    return !r.AnyRow() || r.pos >= static_cast<long>(r.Size());
 }
 bool Recordset::Bof() const {
     auto& r = impl();
-    return r.Count() == 0 || r.pos < 0;
+    return !r.AnyRow() || r.pos < 0;
 }
 int32_t Recordset::RecordCount() const { return impl().Count(); }
 void Recordset::MoveFirst() { impl().MoveFirst(); }
@@ -557,6 +590,18 @@ Field Recordset::Fields(int index) const {
     auto& r = impl();
     if (index < 0 || static_cast<size_t>(index) >= r.cols.size()) Fail(errItemNotFound, "DAO.Fields");
     return Field(p_, index);
+}
+
+int64_t Recordset::Bookmark() const {
+    auto& r = impl();
+    r.Current();   // 3021 without a current row, 3167 on a deleted one
+    return r.BookmarkAt(static_cast<size_t>(r.pos));
+}
+void Recordset::SetBookmark(int64_t bookmark) { impl().SetBookmark(bookmark); }
+int64_t Recordset::LastModified() const {
+    auto& r = impl();
+    if (!r.lastModified) Fail(errNoCurrentRecord, "DAO.Recordset");
+    return *r.lastModified;
 }
 
 void Recordset::Edit() { impl().Edit(); }
