@@ -362,3 +362,22 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
 }
 
 }  // namespace
+
+// A working copy of a delivery from Windows is converted in the master-data
+// folder, and the converter keeps its Jet original beside it: those originals
+// go with the working copy at the end of a renewal, and nothing else does.
+TEST_F(Erneuern, TheJetOriginalsOfTheWorkingCopyGoWithIt) {
+    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Schreiben();
+    const std::vector<std::string> gehen{"KvLodrin.mdb.jet", "KvLodrin.mdb.2.jet", "kvlodrin.MDB.17.JET"};
+    const std::vector<std::string> bleiben{"KvKaplst.mdb.jet", "KvLodrin.mdb.x.jet", "KvLodrin.mdb..jet",
+                                           "KvLodrin.mdb.2jet", "KvLodrin.mdbjet"};
+    for (const auto& n : gehen) testutil::WriteBytes(Inst().Stamm(n), "Standard Jet DB");
+    for (const auto& n : bleiben) testutil::WriteBytes(Inst().Stamm(n), "Standard Jet DB");
+    env_.WieNachMain();
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_TRUE(env_.Errors().empty());
+    EXPECT_FALSE(Arbeitskopie());
+    for (const auto& n : gehen) EXPECT_FALSE(std::filesystem::exists(Inst().Stamm(n))) << n;
+    for (const auto& n : bleiben) EXPECT_TRUE(std::filesystem::exists(Inst().Stamm(n))) << n;
+}
