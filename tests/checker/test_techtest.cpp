@@ -1,10 +1,12 @@
 // The exchange-file reader, the technical test and the record checks: run on
 // small files built by code, checked through the run state and the error list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checker/OS_API.h"
@@ -14,6 +16,7 @@
 #include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "support/recording_files.h"
 
 namespace {
 
@@ -379,6 +382,37 @@ TEST_F(TechTest, Utf8DateiNachDemStichtag) {
     lauf.Fehlereintraege.clear();
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
+}
+
+TEST_F(TechTest, DateiGemapptRohrGelesen) {
+    // The file is taken as the file layer maps it; a pipe, which cannot be
+    // mapped, is read, and gives the same records.
+    const std::vector<std::string> r = Minimal(5);
+    const std::string pfad = tmp / "datei.01s";
+    orvalis_test::WriteBytes(pfad, sia451::Datei(r));
+    testutil::RecordingFiles dateien;
+    plat::SetFiles(&dateien);
+    lauf.Austauschdateipfad = pfad;
+    const bool ok = TechnischerTest(lauf);
+    plat::SetFiles(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dateien.Of("ReadMapped"), std::vector<std::string>{"ReadMapped " + pfad});
+    EXPECT_TRUE(dateien.Of("ReadAll").empty());
+    std::vector<std::u16string> gemappt;
+    for (size_t k = 0; k < lauf.Zeilen.size(); ++k) gemappt.push_back(lauf.Zeilen[k]);
+    ASSERT_EQ(gemappt.size(), r.size());
+
+    lauf.Zuruecksetzen();
+    const std::string rohr = tmp / "rohr.01s";
+    ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+    std::thread schreiber([&] { orvalis_test::WriteBytes(rohr, sia451::Datei(r)); });
+    lauf.Austauschdateipfad = rohr;
+    EXPECT_TRUE(TechnischerTest(lauf));
+    schreiber.join();
+    std::vector<std::u16string> gelesen;
+    for (size_t k = 0; k < lauf.Zeilen.size(); ++k) gelesen.push_back(lauf.Zeilen[k]);
+    EXPECT_EQ(gelesen, gemappt);
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
 }
 
 TEST_F(TechTest, FortschrittBeimLesen) {
