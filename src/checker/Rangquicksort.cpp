@@ -79,18 +79,29 @@ int64_t Rangbaum::LetzterBisHoechstens(int64_t j, int32_t p) const {
 void Rangbaum::Getauscht(size_t a, size_t b) {
     const size_t ba = a / kBlock, bb = b / kBlock;
     if (ba == bb) return;  // the block holds the same ranks as before
-    Erneuere(ba);
-    Erneuere(bb);
+    // Block a gave up the rank now at b and took the one now at a.
+    Erneuere(ba, r_[b], r_[a]);
+    Erneuere(bb, r_[a], r_[b]);
 }
 
-void Rangbaum::Erneuere(size_t block) {
-    const size_t von = block * kBlock, bis = std::min(r_.size(), von + kBlock);
-    int32_t hoch = INT32_MIN, tief = INT32_MAX;
-    for (size_t k = von; k < bis; ++k) {
-        hoch = std::max(hoch, r_[k]);
-        tief = std::min(tief, r_[k]);
-    }
+void Rangbaum::Erneuere(size_t block, int32_t weg, int32_t dazu) {
+    if (weg == dazu) return;
     size_t v = blaetter_ + block;
+    int32_t hoch = max_[v], tief = min_[v];
+    if (tief < weg && weg < hoch) {
+        // The rank that left was neither the smallest nor the largest: the
+        // new one can only widen the block's range.
+        hoch = std::max(hoch, dazu);
+        tief = std::min(tief, dazu);
+    } else {
+        const size_t von = block * kBlock, bis = std::min(r_.size(), von + kBlock);
+        hoch = INT32_MIN;
+        tief = INT32_MAX;
+        for (size_t k = von; k < bis; ++k) {
+            hoch = std::max(hoch, r_[k]);
+            tief = std::min(tief, r_[k]);
+        }
+    }
     if (max_[v] == hoch && min_[v] == tief) return;
     max_[v] = hoch;
     min_[v] = tief;

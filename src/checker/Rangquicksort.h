@@ -33,7 +33,8 @@ public:
 
 private:
     static constexpr size_t kBlock = 32;
-    void Erneuere(size_t block);
+    // The block gave up the rank weg and took the rank dazu.
+    void Erneuere(size_t block, int32_t weg, int32_t dazu);
 
     const std::vector<int32_t>& r_;
     size_t blaetter_ = 1;  // leaves of the tree: the number of blocks rounded up to a power of two

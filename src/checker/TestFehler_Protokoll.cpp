@@ -201,6 +201,71 @@ struct Fehlerschluessel {
 constexpr int64_t kOhneZeile = INT64_MAX;
 constexpr int64_t kOhnePosition = 999999999;
 
+int Bits(uint64_t x) {
+    int b = 0;
+    for (; x != 0; x >>= 1) ++b;
+    return b;
+}
+
+bool Gleich(const FehlerEintrag& a, const FehlerEintrag& b) {
+    return a.Nummer == b.Nummer && a.Zeile == b.Zeile && a.Spalte == b.Spalte && a.Kapitel == b.Kapitel &&
+           a.Position == b.Position;
+}
+
+// The keys of all entries, each packed into one number where their ranges
+// allow: line, position value and number, each less the smallest one, side by
+// side, so that the numbers compare as the keys. Empty when they need more
+// than 64 bits.
+template <class Schluessel>
+std::vector<uint64_t> GepackteSchluessel(const std::deque<FehlerEintrag>& liste, Schluessel&& schluessel) {
+    const Fehlerschluessel erster = schluessel(liste.front());
+    int64_t hoechsteZeile = 0;
+    Fehlerschluessel tief = erster, hoch = erster;
+    for (const FehlerEintrag& e : liste) {
+        const Fehlerschluessel s = schluessel(e);
+        if (s.zeile != kOhneZeile) hoechsteZeile = std::max(hoechsteZeile, s.zeile);
+        tief.position = std::min(tief.position, s.position);
+        hoch.position = std::max(hoch.position, s.position);
+        tief.nummer = std::min(tief.nummer, s.nummer);
+        hoch.nummer = std::max(hoch.nummer, s.nummer);
+    }
+    // No line: after every line.
+    const uint64_t ohneZeile = static_cast<uint64_t>(hoechsteZeile) + 1;
+    const int bz = Bits(ohneZeile);
+    const int bp = Bits(static_cast<uint64_t>(hoch.position - tief.position));
+    const int bn = Bits(static_cast<uint64_t>(hoch.nummer - tief.nummer));
+    std::vector<uint64_t> gepackt;
+    if (bz + bp + bn > 64) return gepackt;
+    gepackt.reserve(liste.size());
+    for (const FehlerEintrag& e : liste) {
+        const Fehlerschluessel s = schluessel(e);
+        const uint64_t z = s.zeile == kOhneZeile ? ohneZeile : static_cast<uint64_t>(s.zeile);
+        const uint64_t p = static_cast<uint64_t>(s.position - tief.position);
+        const uint64_t n = static_cast<uint64_t>(s.nummer - tief.nummer);
+        gepackt.push_back((bp + bn < 64 ? z << (bp + bn) : 0) | (bn < 64 ? p << bn : 0) | n);
+    }
+    return gepackt;
+}
+
+// The entries in a new order, in place: the entry now at folge[i] goes to i.
+void Ordne(std::deque<FehlerEintrag>& liste, std::vector<uint32_t>& folge) {
+    for (size_t i = 0; i < folge.size(); ++i) {
+        if (folge[i] == i) continue;
+        const FehlerEintrag erster = liste[i];
+        size_t j = i;
+        for (;;) {
+            const size_t q = folge[j];
+            folge[j] = static_cast<uint32_t>(j);
+            if (q == i) {
+                liste[j] = erster;
+                break;
+            }
+            liste[j] = liste[q];
+            j = q;
+        }
+    }
+}
+
 void SortiereMit(std::deque<FehlerEintrag>& liste, const Zeilenindex& index) {
     const size_t n = liste.size();
     if (n < 2) return;
@@ -213,22 +278,54 @@ void SortiereMit(std::deque<FehlerEintrag>& liste, const Zeilenindex& index) {
         s.nummer = e.Nummer;
         return s;
     };
-    // The ranks of the keys, made without keeping a key per entry: the
-    // entries in key order first (any sort will do, only equal keys matter).
-    std::vector<int32_t> rang(n);
-    {
-        std::vector<uint32_t> folge(n);
-        for (size_t k = 0; k < n; ++k) folge[k] = static_cast<uint32_t>(k);
+    // The entries in key order, by the library's sort. The checker's
+    // quicksort gives the same order but among entries of equal keys.
+    std::vector<uint64_t> gepackt = GepackteSchluessel(liste, schluessel);
+    std::vector<uint32_t> folge(n);
+    for (size_t k = 0; k < n; ++k) folge[k] = static_cast<uint32_t>(k);
+    auto gleicherSchluessel = [&](uint32_t a, uint32_t b) {
+        return gepackt.empty() ? !(schluessel(liste[a]) < schluessel(liste[b])) : gepackt[a] == gepackt[b];
+    };
+    if (gepackt.empty())
         std::sort(folge.begin(), folge.end(),
                   [&](uint32_t a, uint32_t b) { return schluessel(liste[a]) < schluessel(liste[b]); });
-        int32_t r = 0;
-        Fehlerschluessel vorher = schluessel(liste[folge[0]]);
+    else
+        std::sort(folge.begin(), folge.end(), [&](uint32_t a, uint32_t b) { return gepackt[a] < gepackt[b]; });
+
+    // Where every key's entries are all alike, no order among them can be
+    // seen: the library's order is the quicksort's.
+    bool unterscheidbar = false;
+    for (size_t k = 1; k < n && !unterscheidbar; ++k)
+        unterscheidbar = gleicherSchluessel(folge[k - 1], folge[k]) && !Gleich(liste[folge[k - 1]], liste[folge[k]]);
+    if (!unterscheidbar) {
+        gepackt = std::vector<uint64_t>();
+        Ordne(liste, folge);
+        return;
+    }
+
+    // Otherwise the quicksort's own steps, on the ranks of the keys. Packed
+    // keys become their ranks where they stand, so that no more than two
+    // numbers an entry are held at any time beside the entries.
+    std::vector<int32_t> rang;
+    if (!gepackt.empty()) {
+        uint64_t vorher = gepackt[folge[0]], r = 0;
         for (size_t k = 0; k < n; ++k) {
-            const Fehlerschluessel s = schluessel(liste[folge[k]]);
-            if (vorher < s) ++r;
+            uint64_t& s = gepackt[folge[k]];
+            if (s != vorher) ++r;
             vorher = s;
+            s = r;
+        }
+        folge = std::vector<uint32_t>();
+        rang.assign(gepackt.begin(), gepackt.end());
+        gepackt = std::vector<uint64_t>();
+    } else {
+        rang.resize(n);
+        int32_t r = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (k > 0 && !gleicherSchluessel(folge[k - 1], folge[k])) ++r;
             rang[folge[k]] = r;
         }
+        folge = std::vector<uint32_t>();
     }
     RangQuicksort(rang, [&](size_t i, size_t j) { std::swap(liste[i], liste[j]); });
 }
