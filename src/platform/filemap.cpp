@@ -46,7 +46,7 @@ std::unique_ptr<FileBytes> Bilde(const std::string& p) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<uint64_t>(st.st_size) <= SIZE_MAX) {
         const size_t n = static_cast<size_t>(st.st_size);
-        void* q = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* q = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (q != MAP_FAILED) ergebnis = std::make_unique<Abbild>(q, n);
     }
     ::close(fd);
