@@ -48,8 +48,11 @@ public:
         uint8_t bytes[N];
         bool alsBytes = true;
         for (size_t k = 0; k < text.size() && alsBytes; ++k) {
-            unsigned char b = 0;
-            alsBytes = plat::UnicodeToCp1252(text[k], b) && plat::Cp1252ToUnicode(b) == text[k];
+            const char16_t c = text[k];
+            unsigned char b = static_cast<unsigned char>(c);
+            // ASCII and Latin-1 from 160 on are their own bytes.
+            if (c >= 0x80 && (c < 0xA0 || c > 0xFF))
+                alsBytes = plat::UnicodeToCp1252(c, b) && plat::Cp1252ToUnicode(b) == c;
             bytes[k] = b;
         }
         char16_t* einheiten = nullptr;
@@ -72,7 +75,10 @@ public:
     std::u16string Text() const {
         if (einheiten_) return std::u16string(Einheiten(), laenge_);
         std::u16string s(laenge_, u'\0');
-        for (size_t k = 0; k < laenge_; ++k) s[k] = static_cast<char16_t>(plat::Cp1252ToUnicode(daten_[k]));
+        for (size_t k = 0; k < laenge_; ++k) {
+            const uint8_t b = daten_[k];
+            s[k] = b < 0x80 || b >= 0xA0 ? b : static_cast<char16_t>(plat::Cp1252ToUnicode(b));
+        }
         return s;
     }
     operator std::u16string() const { return Text(); }

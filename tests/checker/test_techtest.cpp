@@ -126,6 +126,56 @@ TEST(Zeilenteilung, CrLfCrUndLfEndenRecords) {
     }
 }
 
+TEST(Zeilenteilung, LangeZeilenWieZeilenUndDannLfGeteilt) {
+    // Long lines and runs of line ends in random mixes: the records are those
+    // of the file's lines (ended by CR LF or CR) each cut at its LFs.
+    std::mt19937 zufall(2032);
+    for (int fall = 0; fall < 500; ++fall) {
+        std::string bytes;
+        const size_t stuecke = zufall() % 12;
+        for (size_t k = 0; k < stuecke; ++k) {
+            bytes += std::string(zufall() % 3 == 0 ? zufall() % 4 : zufall() % 300, static_cast<char>('a' + k));
+            static const char* const enden[] = {"\r\n", "\r", "\n", "\n\r", "\r\r", ""};
+            bytes += enden[zufall() % 6];
+        }
+        std::vector<std::string> zeilen;
+        std::string zeile;
+        bool offen = false;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r') {
+                zeilen.push_back(zeile);
+                zeile.clear();
+                offen = false;
+                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            } else {
+                zeile += bytes[i];
+                offen = true;
+            }
+        }
+        if (offen) zeilen.push_back(zeile);
+        std::vector<std::string> soll;
+        std::vector<bool> sollAnfang;
+        for (size_t z = 0; z < zeilen.size(); ++z) {
+            size_t von = 0;
+            for (;;) {
+                const size_t lf = zeilen[z].find('\n', von);
+                soll.push_back(zeilen[z].substr(von, lf == std::string::npos ? std::string::npos : lf - von));
+                sollAnfang.push_back(z > 0 && von == 0);
+                if (lf == std::string::npos) break;
+                von = lf + 1;
+            }
+        }
+        std::vector<std::string> ist;
+        std::vector<bool> anfang;
+        TeileInRecords(bytes, [&](size_t a, size_t n, bool z) {
+            ist.push_back(bytes.substr(a, n));
+            anfang.push_back(z);
+        });
+        ASSERT_EQ(ist, soll) << "case " << fall;
+        ASSERT_EQ(anfang, sollAnfang) << "case " << fall;
+    }
+}
+
 // ---- Reader ---------------------------------------------------------------------
 
 TEST_F(TechTest, LeereOderFehlendeDateiGibt2001) {
