@@ -241,7 +241,8 @@ TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
     // Random lists sorted as the error file's steps say: text keys of line,
     // position value and number, sorted by the plain quicksort. Lists whose
     // equal keys always hold alike entries (no order among them to be seen)
-    // and lists whose equal keys differ in their columns.
+    // and lists whose equal keys differ in their columns; some with lines far
+    // beyond the records (keys too wide to carry an index beside them).
     std::vector<std::string> records = {sia451::Kopfrecord()};
     for (int k = 1; k < 30; ++k)
         records.push_back(k % 4 == 0 ? Record('B').Setze(42, "1").Text() : sia451::G2(241, 100000 + 10 * k, "x"));
@@ -254,7 +255,8 @@ TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
         const size_t n = 1 + zufall() % (fall < 200 ? 40 : 3000);
         lauf.Fehlereintraege.clear();
         for (size_t k = 0; k < n; ++k) {
-            const int32_t zeile = static_cast<int32_t>(zufall() % 36) - 1;  // -1, lines with and without records
+            int32_t zeile = static_cast<int32_t>(zufall() % 36) - 1;  // -1, lines with and without records
+            if (fall % 3 == 2 && zeile > 30) zeile += 1000000;
             const int32_t nummer = nummern[zufall() % 6];
             // Alike: everything follows from line and number.
             const uint32_t x = alike ? static_cast<uint32_t>(zeile * 7 + nummer) : static_cast<uint32_t>(zufall());
