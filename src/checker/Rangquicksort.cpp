@@ -11,14 +11,14 @@ Rangbaum<R>::Rangbaum(const std::vector<R>& raenge) : r_(raenge) {
     const size_t bloecke = (r_.size() + kBlock - 1) / kBlock;
     while (blaetter_ < bloecke) blaetter_ *= 2;
     // Leaves past the last block stand for nothing: they never match.
-    max_.assign(2 * blaetter_, std::numeric_limits<R>::lowest());
-    min_.assign(2 * blaetter_, std::numeric_limits<R>::max());
+    max_.assign(2 * blaetter_, std::numeric_limits<W>::lowest());
+    min_.assign(2 * blaetter_, std::numeric_limits<W>::max());
     for (size_t b = 0; b < bloecke; ++b) {
         const size_t von = b * kBlock, bis = std::min(r_.size(), von + kBlock);
-        max_[blaetter_ + b] = *std::max_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
-                                                r_.begin() + static_cast<std::ptrdiff_t>(bis));
-        min_[blaetter_ + b] = *std::min_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
-                                                r_.begin() + static_cast<std::ptrdiff_t>(bis));
+        max_[blaetter_ + b] = static_cast<W>(*std::max_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
+                                                r_.begin() + static_cast<std::ptrdiff_t>(bis)));
+        min_[blaetter_ + b] = static_cast<W>(*std::min_element(r_.begin() + static_cast<std::ptrdiff_t>(von),
+                                                r_.begin() + static_cast<std::ptrdiff_t>(bis)));
     }
     for (size_t k = blaetter_ - 1; k >= 1; --k) {
         max_[k] = std::max(max_[2 * k], max_[2 * k + 1]);
@@ -99,25 +99,26 @@ void Rangbaum<R>::Getauscht(size_t a, size_t b) {
     for (size_t block : {ba, bb}) {
         if (istGeaendert_[block]) continue;
         istGeaendert_[block] = 1;
-        geaendert_.push_back(block);
+        geaendert_.push_back(static_cast<uint32_t>(block));
     }
+    if (geaendert_.size() >= kWartend) Auffrischen();
 }
 
 template <class R>
 void Rangbaum<R>::Erneuere(size_t block) const {
     const size_t von = block * kBlock, bis = std::min(r_.size(), von + kBlock);
-    R hoch = std::numeric_limits<R>::lowest(), tief = std::numeric_limits<R>::max();
+    W hoch = std::numeric_limits<W>::lowest(), tief = std::numeric_limits<W>::max();
     for (size_t k = von; k < bis; ++k) {
-        hoch = std::max(hoch, r_[k]);
-        tief = std::min(tief, r_[k]);
+        hoch = std::max(hoch, static_cast<W>(r_[k]));
+        tief = std::min(tief, static_cast<W>(r_[k]));
     }
     size_t v = blaetter_ + block;
     if (max_[v] == hoch && min_[v] == tief) return;
     max_[v] = hoch;
     min_[v] = tief;
     for (v >>= 1; v >= 1; v >>= 1) {
-        const R h = std::max(max_[2 * v], max_[2 * v + 1]);
-        const R t = std::min(min_[2 * v], min_[2 * v + 1]);
+        const W h = std::max(max_[2 * v], max_[2 * v + 1]);
+        const W t = std::min(min_[2 * v], min_[2 * v + 1]);
         if (max_[v] == h && min_[v] == t) break;
         max_[v] = h;
         min_[v] = t;

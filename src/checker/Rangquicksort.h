@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace orvalis {
@@ -41,10 +42,16 @@ private:
     void Auffrischen() const;
     void Erneuere(size_t block) const;
 
+    // A rank is below the length of its list, which has fewer than 2^32
+    // entries: the tree keeps 32 bits of it.
+    using W = std::conditional_t<(sizeof(R) > 4), uint32_t, R>;
+    // Blocks waiting to be made anew before the tree is made anew anyway.
+    static constexpr size_t kWartend = 64;
+
     const std::vector<R>& r_;
     size_t blaetter_ = 1;  // leaves of the tree: the number of blocks rounded up to a power of two
-    mutable std::vector<R> max_, min_;
-    mutable std::vector<size_t> geaendert_;  // blocks, each once
+    mutable std::vector<W> max_, min_;
+    mutable std::vector<uint32_t> geaendert_;  // blocks, each once
     mutable std::vector<uint8_t> istGeaendert_;
 };
 extern template class Rangbaum<int32_t>;
