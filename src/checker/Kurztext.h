@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepage.h"
 
@@ -45,12 +48,14 @@ public:
     // A longer text is refused: the fields kept this way are never longer.
     Kurztext& operator=(std::u16string_view text) {
         if (text.size() > N) throw std::length_error("text longer than its field");
+        // ASCII and Latin-1 from 160 on are their own bytes; the rest of the
+        // code page is looked up.
+        if (AlsLatin1(text)) return *this;
         uint8_t bytes[N];
         bool alsBytes = true;
         for (size_t k = 0; k < text.size() && alsBytes; ++k) {
             const char16_t c = text[k];
             unsigned char b = static_cast<unsigned char>(c);
-            // ASCII and Latin-1 from 160 on are their own bytes.
             if (c >= 0x80 && (c < 0xA0 || c > 0xFF))
                 alsBytes = plat::UnicodeToCp1252(c, b) && plat::Cp1252ToUnicode(b) == c;
             bytes[k] = b;
@@ -87,6 +92,37 @@ public:
     friend bool operator!=(const Kurztext& a, std::u16string_view b) { return !(a == b); }
 
 private:
+    // Takes the text as its own bytes where every unit is ASCII or Latin-1
+    // from 160 on (eight at a time where the platform allows); false, with
+    // nothing changed, where one is not. Not inlined: the compiler would
+    // take the sixteen-byte loads of a short text for reads past its end.
+    [[gnu::noinline]] bool AlsLatin1(std::u16string_view text) {
+        uint8_t bytes[N];
+        size_t k = 0;
+#if defined(__SSE2__)
+        const __m128i hoch = _mm_set1_epi16(static_cast<short>(0xFF00));
+        const __m128i c1maske = _mm_set1_epi16(static_cast<short>(0xFFE0)), c1 = _mm_set1_epi16(0x80);
+        for (const size_t acht = text.size() / 8 * 8; k < acht; k += 8) {
+            __m128i v;
+            std::memcpy(&v, text.data() + k, sizeof v);
+            // Above 255, or from 128 to 159.
+            const __m128i falsch = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, c1maske), c1),
+                                                _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, hoch), _mm_setzero_si128()),
+                                                              _mm_set1_epi16(-1)));
+            if (_mm_movemask_epi8(falsch) != 0) return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(v, v));
+        }
+#endif
+        for (; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            if (!(c < 0x80 || (c >= 0xA0 && c <= 0xFF))) return false;
+            bytes[k] = static_cast<uint8_t>(c);
+        }
+        Gib();
+        std::memcpy(daten_, bytes, text.size());
+        laenge_ = static_cast<uint8_t>(text.size());
+        return true;
+    }
     char16_t* Einheiten() const {
         char16_t* p = nullptr;
         std::memcpy(&p, daten_, sizeof p);

@@ -55,6 +55,16 @@ TEST(Kurztext, ZeichenAusserhalbDerAnsiCodepage) {
     // The five bytes the code page leaves undefined stand for themselves.
     zuweisung = u"\u0081\u008D\u008F\u0090\u009D";
     EXPECT_EQ(zuweisung, u"\u0081\u008D\u008F\u0090\u009D");
+    // Every unit in the places of long and short texts.
+    for (char16_t c : {u'A', u'\u00A0', u'\u00FF', u'\u0080', u'\u0081', u'\u009F', u'\u0100', u'\u0152', u'\u20AC',
+                       u'\uFFFF'})
+        for (size_t laenge : {1, 7, 8, 9, 17, 30})
+            for (size_t stelle = 0; stelle < laenge; ++stelle) {
+                std::u16string text(laenge, u'x');
+                text[stelle] = c;
+                zuweisung = text;
+                EXPECT_EQ(zuweisung.Text(), text) << int(c) << " " << laenge << " " << stelle;
+            }
 }
 
 TEST(Kurztext, EinByteJeZeichenDerAnsiCodepage) {
