@@ -47,16 +47,17 @@ void Recordsicht::KopiereNach(std::u16string& ziel) const {
         char16_t* z = ziel.data();
         size_t k = 0;
 #if defined(__SSE2__)
-        // Sixteen bytes at a time: where all are ASCII, each stands for
-        // itself (in every table of the list) and is widened as it is.
+        // Sixteen bytes at a time: an ASCII byte stands for itself (in every
+        // table of the list) and is widened as it is.
         const __m128i null = _mm_setzero_si128();
         for (; k + 16 <= laenge_; k += 16) {
             const __m128i sechzehn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-            if (_mm_movemask_epi8(sechzehn) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k), _mm_unpacklo_epi8(sechzehn, null));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k + 8), _mm_unpackhi_epi8(sechzehn, null));
-            } else {
-                for (size_t j = k; j < k + 16; ++j) z[j] = tabelle_[b[j]];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k), _mm_unpacklo_epi8(sechzehn, null));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k + 8), _mm_unpackhi_epi8(sechzehn, null));
+            // The few others by the table.
+            for (int andere = _mm_movemask_epi8(sechzehn); andere != 0; andere &= andere - 1) {
+                const size_t j = k + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(andere)));
+                z[j] = tabelle_[b[j]];
             }
         }
 #endif
