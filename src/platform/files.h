@@ -95,8 +95,8 @@ public:
     virtual void Rename(std::string_view from, std::string_view to) const;  // 58 when the target exists
     virtual std::string ReadAll(std::string_view path) const;              // bytes; 53 when missing
     // The bytes ReadAll gives, without a copy where the system can map the
-    // file into memory: nothing is zeroed or copied, and the pages come from
-    // the system's cache as they are first looked at. Any file that cannot be
+    // file into memory: nothing is zeroed or copied, the pages of the system's
+    // cache are mapped all at once (the file is read whole). Any file that cannot be
     // mapped (empty, a device, a pipe, a file system without mapping) is read
     // by ReadAll; errors as ReadAll. A mapped file that another program cuts
     // short while the bytes are held ends the process with SIGBUS when the
