@@ -14,7 +14,9 @@
 //   finding per byte) and 20 MB of lone line feeds, beside the bound of four
 //   times the input and 40 bytes a finding;
 // - the sort of 400,000 findings in the order of the error file, beside a
-//   sort of the same entries by the standard library.
+//   sort of the same entries by the standard library: with equal keys whose
+//   entries differ (the checker's quicksort decides their order) and with
+//   equal keys whose entries are alike.
 //
 //   orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]
 //
@@ -298,38 +300,45 @@ void Speicher(Umgebung& u) {
 void Sortierung(Umgebung& u) {
     // 400,000 findings as a run gives them: the technical findings of every
     // line (two on each, equal in key), then the content findings of the
-    // same lines.
+    // same lines. Once with the two of a line in different columns, whose
+    // order the error file shows, so the quicksort's own steps must give it;
+    // once alike (no order among them to be seen), which the standard
+    // library's sort may put in order.
     const int32_t zeilen = 133334;
-    orvalis::Laufzustand lauf;
-    auto fuelle = [&] {
-        lauf.Fehlereintraege.clear();
-        for (int32_t z = 0; z < zeilen; ++z) {
-            lauf.Fehlereintraege.push_back({2031, z, 13, 0, 0});
-            lauf.Fehlereintraege.push_back({2031, z, 14, 0, 0});
+    for (const bool gleich : {false, true}) {
+        orvalis::Laufzustand lauf;
+        auto fuelle = [&] {
+            lauf.Fehlereintraege.clear();
+            for (int32_t z = 0; z < zeilen; ++z) {
+                lauf.Fehlereintraege.push_back({2031, z, 13, 0, 0});
+                lauf.Fehlereintraege.push_back({2031, z, gleich ? 13 : 14, 0, 0});
+            }
+            for (int32_t z = 0; z < zeilen; ++z) lauf.Fehlereintraege.push_back({3001, z, 8, 0, 0});
+        };
+        std::vector<double> ms, std;
+        std::vector<double> v;
+        for (int k = 0; k < u.paare; ++k) {
+            fuelle();
+            auto t0 = Uhr::now();
+            orvalis::SortiereFehler(lauf);
+            const double a = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+            fuelle();
+            t0 = Uhr::now();
+            std::stable_sort(lauf.Fehlereintraege.begin(), lauf.Fehlereintraege.end(),
+                             [](const orvalis::FehlerEintrag& x, const orvalis::FehlerEintrag& y) {
+                                 return x.Zeile != y.Zeile ? x.Zeile < y.Zeile : x.Nummer < y.Nummer;
+                             });
+            const double b = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
+            ms.push_back(a);
+            std.push_back(b);
+            v.push_back(a / b);
         }
-        for (int32_t z = 0; z < zeilen; ++z) lauf.Fehlereintraege.push_back({3001, z, 8, 0, 0});
-    };
-    std::vector<double> ms, std;
-    std::vector<double> v;
-    for (int k = 0; k < u.paare; ++k) {
-        fuelle();
-        auto t0 = Uhr::now();
-        orvalis::SortiereFehler(lauf);
-        const double a = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-        fuelle();
-        t0 = Uhr::now();
-        std::stable_sort(lauf.Fehlereintraege.begin(), lauf.Fehlereintraege.end(),
-                         [](const orvalis::FehlerEintrag& x, const orvalis::FehlerEintrag& y) {
-                             return x.Zeile != y.Zeile ? x.Zeile < y.Zeile : x.Nummer < y.Nummer;
-                         });
-        const double b = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-        ms.push_back(a);
-        std.push_back(b);
-        v.push_back(a / b);
+        std::printf("%sSort of %zu findings (two runs by line, equal keys on every line, %s) in the error file's"
+                    " order: %.1f ms, the standard library's stable sort of the same %.1f ms, ratio %.2f\n",
+                    gleich ? "" : "\n", lauf.Fehlereintraege.size(),
+                    gleich ? "those of a line alike" : "in different columns", bench::Median(ms), bench::Median(std),
+                    bench::Median(v));
     }
-    std::printf("\nSort of %zu findings (two runs by line, equal keys on every line) in the error file's order:"
-                " %.1f ms, the standard library's stable sort of the same %.1f ms, ratio %.2f\n",
-                lauf.Fehlereintraege.size(), bench::Median(ms), bench::Median(std), bench::Median(v));
 }
 
 int Benutzung() {

@@ -14,42 +14,59 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace orvalis {
 
-// The smallest and largest rank of every block of a list, in a tree, kept up
-// to date as the list's entries are swapped.
+// The smallest and largest rank of every block of a list, in a tree, brought
+// up to date with the list's swaps when it is asked: the swaps of a partition
+// come in runs within the same few blocks, which are then looked at once.
+// Ranks of 32 or 64 bits.
+template <class R>
 class Rangbaum {
 public:
-    explicit Rangbaum(const std::vector<int32_t>& raenge);
+    explicit Rangbaum(const std::vector<R>& raenge);
     // The first index from i on whose rank is at least p; -1 when none.
-    int64_t ErsterAbMindestens(int64_t i, int32_t p) const;
+    int64_t ErsterAbMindestens(int64_t i, R p) const;
     // The last index up to j whose rank is at most p; -1 when none.
-    int64_t LetzterBisHoechstens(int64_t j, int32_t p) const;
+    int64_t LetzterBisHoechstens(int64_t j, R p) const;
     // The ranks at a and b were swapped.
     void Getauscht(size_t a, size_t b);
 
 private:
     static constexpr size_t kBlock = 32;
-    void Erneuere(size_t block);
+    // The blocks swapped into since the tree was last asked, made anew.
+    void Auffrischen() const;
+    void Erneuere(size_t block) const;
 
-    const std::vector<int32_t>& r_;
+    // A rank is below the length of its list, which has fewer than 2^32
+    // entries: the tree keeps 32 bits of it.
+    using W = std::conditional_t<(sizeof(R) > 4), uint32_t, R>;
+    // Blocks waiting to be made anew before the tree is made anew anyway.
+    static constexpr size_t kWartend = 64;
+
+    const std::vector<R>& r_;
     size_t blaetter_ = 1;  // leaves of the tree: the number of blocks rounded up to a power of two
-    std::vector<int32_t> max_, min_;
+    mutable std::vector<W> max_, min_;
+    mutable std::vector<uint32_t> geaendert_;  // blocks, each once
+    mutable std::vector<uint8_t> istGeaendert_;
 };
+extern template class Rangbaum<int32_t>;
+extern template class Rangbaum<uint64_t>;
 
 // Sorts the ranks with the steps of QuickSortArrays(keys, 0, n - 1, items);
 // tausche(i, j) is called for every swap the steps make (the ranks at i and j
 // are swapped already), for the caller to swap its own lists alike.
-template <class Tausch>
-void RangQuicksort(std::vector<int32_t>& r, Tausch&& tausche) {
+template <class R, class Tausch>
+void RangQuicksort(std::vector<R>& r, Tausch&& tausche) {
     if (r.size() < 2) return;
-    Rangbaum baum(r);
+    Rangbaum<R> baum(r);
     // The plain scans, as long as they are short; then the tree.
     constexpr int kKurz = 16;
-    auto zeichen = [&](int64_t k) -> int32_t& {
+    auto zeichen = [&](int64_t k) -> R& {
         if (k < 0 || static_cast<size_t>(k) >= r.size()) throw std::out_of_range("quicksort");
         return r[static_cast<size_t>(k)];
     };
@@ -60,7 +77,7 @@ void RangQuicksort(std::vector<int32_t>& r, Tausch&& tausche) {
     int64_t low = 0, high = static_cast<int64_t>(r.size()) - 1;
     for (;;) {
         while (low < high) {
-            const int32_t pivot = zeichen((low + high) / 2);
+            const R pivot = zeichen((low + high) / 2);
             int64_t i = low, j = high;
             for (;;) {
                 for (int s = 0; zeichen(i) < pivot; ++s) {

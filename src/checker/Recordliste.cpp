@@ -10,22 +10,6 @@
 #include "platform/codepage.h"
 
 namespace orvalis {
-namespace {
-
-// The character each byte stands for in the ANSI code page.
-struct Zeichentabelle {
-    char16_t zeichen[256];
-    Zeichentabelle() {
-        for (int b = 0; b < 256; ++b)
-            zeichen[b] = static_cast<char16_t>(plat::Cp1252ToUnicode(static_cast<unsigned char>(b)));
-    }
-};
-const Zeichentabelle& Tabelle() {
-    static const Zeichentabelle t;
-    return t;
-}
-
-}  // namespace
 
 const char16_t kZeichen[256] = {
 #define Z(b) static_cast<char16_t>(b)
@@ -63,20 +47,21 @@ void Recordsicht::KopiereNach(std::u16string& ziel) const {
         char16_t* z = ziel.data();
         size_t k = 0;
 #if defined(__SSE2__)
-        // Sixteen bytes at a time: where all are ASCII, each stands for
-        // itself and is widened as it is.
+        // Sixteen bytes at a time: an ASCII byte stands for itself (in every
+        // table of the list) and is widened as it is.
         const __m128i null = _mm_setzero_si128();
         for (; k + 16 <= laenge_; k += 16) {
             const __m128i sechzehn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-            if (_mm_movemask_epi8(sechzehn) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k), _mm_unpacklo_epi8(sechzehn, null));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k + 8), _mm_unpackhi_epi8(sechzehn, null));
-            } else {
-                for (size_t j = k; j < k + 16; ++j) z[j] = kZeichen[b[j]];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k), _mm_unpacklo_epi8(sechzehn, null));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(z + k + 8), _mm_unpackhi_epi8(sechzehn, null));
+            // The few others by the table.
+            for (int andere = _mm_movemask_epi8(sechzehn); andere != 0; andere &= andere - 1) {
+                const size_t j = k + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(andere)));
+                z[j] = tabelle_[b[j]];
             }
         }
 #endif
-        for (; k < laenge_; ++k) z[k] = kZeichen[b[k]];
+        for (; k < laenge_; ++k) z[k] = tabelle_[b[k]];
     } else {
         ziel.assign(text_, laenge_);
     }
@@ -93,6 +78,10 @@ void Recordliste::clear() {
     bytemodus_ = true;
     bytes_.clear();
     bytes_.shrink_to_fit();
+    datei_.reset();
+    dateiBytes_ = {};
+    tabelle_.clear();
+    tabelle_.shrink_to_fit();
     text_.clear();
     text_.shrink_to_fit();
     laengen_.clear();
@@ -109,7 +98,10 @@ size_t Recordliste::Laenge(size_t i) const {
 }
 
 size_t Recordliste::Trenner(size_t pos) const {
-    if (bytemodus_) return bytes_[pos] == '\r' && pos + 1 < bytes_.size() && bytes_[pos + 1] == '\n' ? 2 : 1;
+    if (bytemodus_) {
+        const std::string_view b = Puffer();
+        return b[pos] == '\r' && pos + 1 < b.size() && b[pos + 1] == '\n' ? 2 : 1;
+    }
     return text_[pos] == u'\r' && pos + 1 < text_.size() && text_[pos + 1] == u'\n' ? 2 : 1;
 }
 
@@ -132,10 +124,12 @@ Recordsicht Recordliste::Sicht(size_t i) const {
     Recordsicht s;
     auto gekuerzt = gekuerzt_.empty() ? gekuerzt_.end() : gekuerzt_.find(i);
     s.laenge_ = gekuerzt != gekuerzt_.end() ? gekuerzt->second : Laenge(i);
-    if (bytemodus_)
-        s.bytes_ = bytes_.data() + pos;
-    else
+    if (bytemodus_) {
+        s.bytes_ = Puffer().data() + pos;
+        s.tabelle_ = Tabelle();
+    } else {
         s.text_ = text_.data() + pos;
+    }
     return s;
 }
 
@@ -151,11 +145,26 @@ void Recordliste::Neu(size_t anfang, size_t laenge) {
     ende_ = anfang + laenge;
 }
 
+void Recordliste::NimmDatei(std::unique_ptr<plat::FileBytes> datei, size_t records) {
+    clear();
+    if (datei) dateiBytes_ = datei->Bytes();
+    datei_ = std::move(datei);
+    laengen_.reserve(records);
+    marken_.reserve(records / kMarke + 1);
+}
+
 void Recordliste::NimmBytes(std::string bytes, size_t records) {
     clear();
     bytes_ = std::move(bytes);
     laengen_.reserve(records);
     marken_.reserve(records / kMarke + 1);
+}
+
+void Recordliste::Eigene() {
+    if (!datei_) return;
+    bytes_.assign(dateiBytes_.data(), dateiBytes_.size());
+    datei_.reset();
+    dateiBytes_ = {};
 }
 
 void Recordliste::NimmByterecord(size_t anfang, size_t laenge) {
@@ -166,9 +175,10 @@ void Recordliste::NimmByterecord(size_t anfang, size_t laenge) {
 void Recordliste::PlatzFuerRest(size_t anfang) {
     // At most one record more than there are line ends from here on.
     size_t rest = 1;
-    const char* const ende = bytes_.data() + bytes_.size();
+    const std::string_view b = Puffer();
+    const char* const ende = b.data() + b.size();
     for (char c : {'\n', '\r'})
-        for (const char* p = bytes_.data() + std::min(anfang, bytes_.size());; ++p, ++rest) {
+        for (const char* p = b.data() + std::min(anfang, b.size());; ++p, ++rest) {
             p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(ende - p)));
             if (!p) break;
         }
@@ -176,33 +186,39 @@ void Recordliste::PlatzFuerRest(size_t anfang) {
     marken_.reserve((laengen_.size() + rest) / kMarke + 1);
 }
 
-void Recordliste::NimmText(size_t records) {
+void Recordliste::NimmText(size_t records, size_t einheiten) {
     clear();
     bytemodus_ = false;
     laengen_.reserve(records);
     marken_.reserve(records / kMarke + 1);
+    text_.reserve(einheiten);
 }
 
 void Recordliste::WirdText() {
     if (!bytemodus_) return;
-    const Zeichentabelle& t = Tabelle();
-    text_.resize(bytes_.size());
-    for (size_t k = 0; k < bytes_.size(); ++k) text_[k] = t.zeichen[static_cast<unsigned char>(bytes_[k])];
+    const std::string_view b = Puffer();
+    const char16_t* const t = Tabelle();
+    text_.resize(b.size());
+    for (size_t k = 0; k < b.size(); ++k) text_[k] = t[static_cast<unsigned char>(b[k])];
     bytes_.clear();
     bytes_.shrink_to_fit();
+    datei_.reset();
+    dateiBytes_ = {};
+    tabelle_.clear();
     bytemodus_ = false;
 }
 
 void Recordliste::push_back(std::u16string_view record) {
     for (char16_t c : record)
         if (c == u'\r' || c == u'\n') throw std::invalid_argument("a record holds no line end");
-    bool alsBytes = bytemodus_;
+    // Bytes of records converted already would stand for other characters.
+    bool alsBytes = bytemodus_ && tabelle_.empty();
     std::string b;
     if (alsBytes) {
         b.reserve(record.size());
         for (char16_t c : record) {
             unsigned char x = 0;
-            if (!plat::UnicodeToCp1252(c, x) || Tabelle().zeichen[x] != c) {
+            if (!plat::UnicodeToCp1252(c, x) || kZeichen[x] != c) {
                 alsBytes = false;
                 break;
             }
@@ -210,6 +226,7 @@ void Recordliste::push_back(std::u16string_view record) {
         }
     }
     if (!alsBytes) WirdText();
+    Eigene();
     // After the last record, a line end; the new record after it.
     if (!empty()) {
         if (bytemodus_) {
@@ -229,69 +246,55 @@ void Recordliste::push_back(std::u16string_view record) {
 }
 
 void Recordliste::KonvertiereOemNachAnsi() {
-    // The conversion of each unit, taken from OemNachAnsi once: 0 where the
-    // record ends. A file in the DOS code page needs it for 256 bytes only.
-    static const std::vector<int16_t> bytetabelle = [] {
-        std::vector<int16_t> t(256, -1);  // -1: the record ends here
+    if (bytemodus_) {
+        // What each byte stands for after the conversion, taken from
+        // OemNachAnsi once for each of the 256; ende: the record ends there.
+        const char16_t* const alt = Tabelle();
+        std::vector<char16_t> neu(256);
+        bool ende[256];
+        bool nurNul = true;
         for (int b = 0; b < 256; ++b) {
-            const std::u16string z = OemNachAnsi(std::u16string(1, Tabelle().zeichen[b]));
-            unsigned char x = 0;
-            if (z.size() == 1 && plat::UnicodeToCp1252(z[0], x) && Tabelle().zeichen[x] == z[0])
-                t[static_cast<size_t>(b)] = x;
+            const std::u16string z = OemNachAnsi(std::u16string(1, alt[b]));
+            ende[b] = z.empty();
+            neu[static_cast<size_t>(b)] = z.empty() ? u'\0' : z[0];
+            if (ende[b] && b != 0) nurNul = false;
+            // What the list takes for granted: ASCII stays (KopiereNach widens it).
+            if (b > 0 && b < 0x80 && neu[static_cast<size_t>(b)] != b) throw std::logic_error("code page tables");
         }
-        // What the conversion here takes for granted: only the NUL ends a
-        // record, ASCII stays, and no byte becomes a line end.
-        for (int b = 1; b < 256; ++b)
-            if (t[static_cast<size_t>(b)] < 0 || (b < 0x80 && t[static_cast<size_t>(b)] != b) ||
-                (b != '\r' && b != '\n' && (t[static_cast<size_t>(b)] == '\r' || t[static_cast<size_t>(b)] == '\n')))
-                throw std::logic_error("code page tables");
-        return t;
-    }();
-    if (bytemodus_ && std::memchr(bytes_.data(), 0, bytes_.size()) == nullptr) {
-        // No record ends early: the buffer holds the records and the line
-        // ends between them (ASCII, which stays), so it is converted as one,
-        // eight bytes at a time where they are all ASCII.
-        char* p = bytes_.data();
-        char* const ende = p + bytes_.size();
-        while (p < ende) {
-            if (ende - p >= 8) {
-                uint64_t acht;
-                std::memcpy(&acht, p, 8);
-                if ((acht & 0x8080808080808080ULL) == 0) {
-                    p += 8;
-                    continue;
-                }
+        // The records cut where a byte ends them; without such a byte in the
+        // whole buffer there is nothing to look for.
+        const std::string_view puffer = Puffer();
+        if (!nurNul || !ende[0] || std::memchr(puffer.data(), 0, puffer.size()) != nullptr) {
+            size_t pos = 0;
+            for (size_t i = 0; i < size(); ++i) {
+                if (i % kMarke == 0) pos = marken_[i / kMarke];
+                const size_t n = Laenge(i);
+                const auto g = gekuerzt_.find(i);
+                const size_t sichtbar = g != gekuerzt_.end() ? g->second : n;
+                for (size_t k = 0; k < sichtbar; ++k)
+                    if (ende[static_cast<unsigned char>(puffer[pos + k])]) {
+                        gekuerzt_[i] = k;
+                        break;
+                    }
+                pos += n;
+                if (i + 1 < size()) pos += Trenner(pos);
             }
-            const unsigned char b = static_cast<unsigned char>(*p);
-            if (b >= 0x80) *p = static_cast<char>(bytetabelle[b]);
-            ++p;
         }
+        tabelle_ = std::move(neu);
         return;
     }
-    std::vector<char16_t> tabelle;
-    if (!bytemodus_) {
-        tabelle.resize(65536);
-        for (uint32_t c = 0; c < 65536; ++c) {
-            const std::u16string z = OemNachAnsi(std::u16string(1, static_cast<char16_t>(c)));
-            tabelle[c] = z.size() == 1 ? z[0] : 0;
-        }
+    // Units: the conversion of each of the 65536, taken once; 0 where the
+    // record ends.
+    std::vector<char16_t> tabelle(65536);
+    for (uint32_t c = 0; c < 65536; ++c) {
+        const std::u16string z = OemNachAnsi(std::u16string(1, static_cast<char16_t>(c)));
+        tabelle[c] = z.size() == 1 ? z[0] : 0;
     }
     size_t pos = 0;
     for (size_t i = 0; i < size(); ++i) {
         if (i % kMarke == 0) pos = marken_[i / kMarke];
         const size_t n = Laenge(i);
-        if (bytemodus_) {
-            // Only the NUL ends a record; every other byte has its byte.
-            char* r = bytes_.data() + pos;
-            const void* nul = std::memchr(r, 0, n);
-            const size_t bis = nul ? static_cast<size_t>(static_cast<const char*>(nul) - r) : n;
-            if (nul) gekuerzt_[i] = bis;
-            for (size_t k = 0; k < bis; ++k) {
-                const unsigned char b = static_cast<unsigned char>(r[k]);
-                if (b >= 0x80) r[k] = static_cast<char>(bytetabelle[b]);  // ASCII stays as it is
-            }
-        }
-        for (size_t k = 0; !bytemodus_ && k < n; ++k) {
+        for (size_t k = 0; k < n; ++k) {
             const char16_t c = tabelle[text_[pos + k]];
             if (c == 0) {
                 gekuerzt_[i] = k;
@@ -307,8 +310,13 @@ void Recordliste::KonvertiereOemNachAnsi() {
 void Recordliste::Ordne(const std::vector<int32_t>& folge) {
     Recordliste neu;
     neu.bytemodus_ = bytemodus_;
+    neu.tabelle_ = tabelle_;
     neu.laengen_.reserve(folge.size());
-    std::u16string satz;
+    neu.marken_.reserve(folge.size() / kMarke + 1);
+    if (bytemodus_)
+        neu.bytes_.reserve(Puffer().size() + 1);
+    else
+        neu.text_.reserve(text_.size() + 1);
     for (int32_t alt : folge) {
         const Recordsicht s = Sicht(static_cast<size_t>(alt));
         const size_t anfang = bytemodus_ ? neu.bytes_.size() : neu.text_.size();

@@ -6,15 +6,23 @@
 // 32nd, so reading a file allocates nothing per record, and a file of
 // millions of empty records costs little more than its bytes.
 //
+// The bytes may be those of the file where the file layer holds them (a
+// mapping of the file): they are never written. Converting the records from
+// the DOS code page changes the table of what each byte stands for, not the
+// bytes.
+//
 // The records read as UTF-16 text, as design section 2 asks: a copy through
 // operator[] or Kopiere, or unit by unit through a Recordsicht.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace orvalis {
 
@@ -28,7 +36,7 @@ public:
     size_t size() const { return laenge_; }
     bool empty() const { return laenge_ == 0; }
     char16_t operator[](size_t k) const {
-        return bytes_ ? kZeichen[static_cast<unsigned char>(bytes_[k])] : text_[k];
+        return bytes_ ? tabelle_[static_cast<unsigned char>(bytes_[k])] : text_[k];
     }
     // The unit at a column (from 1); 0 where the record is shorter.
     char16_t Spalte(int64_t spalte) const {
@@ -36,13 +44,17 @@ public:
     }
     void KopiereNach(std::u16string& ziel) const;
     std::u16string Text() const;
-    // The record's bytes, for a list of a file in the DOS code page (each
-    // byte stands for the unit kZeichen gives); null for a list of units.
-    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(bytes_); }
+    // The record's bytes, for a list of a file in the DOS code page whose
+    // records are not converted yet (each byte stands for the unit kZeichen
+    // gives); null for a list of units or of converted records.
+    const unsigned char* Bytes() const {
+        return tabelle_ == kZeichen ? reinterpret_cast<const unsigned char*>(bytes_) : nullptr;
+    }
 
 private:
     friend class Recordliste;
     const char* bytes_ = nullptr;
+    const char16_t* tabelle_ = kZeichen;  // what each byte stands for
     const char16_t* text_ = nullptr;
     size_t laenge_ = 0;
 };
@@ -60,6 +72,10 @@ struct Bytesicht {
 
 class Recordliste {
 public:
+    Recordliste() = default;
+    Recordliste(Recordliste&&) noexcept = default;
+    Recordliste& operator=(Recordliste&&) noexcept = default;
+
     size_t size() const { return laengen_.size(); }
     bool empty() const { return laengen_.empty(); }
     void clear();
@@ -77,19 +93,22 @@ public:
     // Adds a record at the end (it holds no CR and no LF).
     void push_back(std::u16string_view record);
 
-    // The reader: the bytes of the file become the buffer, then each record
+    // The reader: the bytes of the file become the buffer (the list keeps
+    // the file's bytes where they stand, or takes the text), then each record
     // is given by its start and length in it, in file order, each one
     // separated from the one before by CR LF, CR or LF. The list makes room
     // for the records expected; should more come, it counts the line ends
     // left and makes room for them all at once.
+    void NimmDatei(std::unique_ptr<plat::FileBytes> datei, size_t records);
     void NimmBytes(std::string bytes, size_t records);
     void NimmByterecord(size_t anfang, size_t laenge);
-    std::string_view Bytepuffer() const { return bytes_; }
-    // For a file with the UTF-8 mark: the decoded records, appended.
-    void NimmText(size_t records);
+    std::string_view Bytepuffer() const { return Puffer(); }
+    // For a file with the UTF-8 mark: the decoded records, appended; room is
+    // made for that many records and units.
+    void NimmText(size_t records, size_t einheiten = 0);
 
-    // Every record converted from the DOS code page to ANSI, in place; a
-    // record ends at its first NUL.
+    // Every record converted from the DOS code page to ANSI; a record ends at
+    // its first NUL. The bytes stay as they are: what each stands for changes.
     void KonvertiereOemNachAnsi();
     // The records in a new order: the record now at folge[i] goes to i.
     void Ordne(const std::vector<int32_t>& folge);
@@ -100,6 +119,9 @@ private:
 
     size_t Laenge(size_t i) const;  // as stored, before any cut at a NUL
     size_t Trenner(size_t pos) const;
+    std::string_view Puffer() const { return datei_ ? dateiBytes_ : std::string_view(bytes_); }
+    const char16_t* Tabelle() const { return tabelle_.empty() ? kZeichen : tabelle_.data(); }
+    void Eigene();  // a file's bytes become the list's own, to be added to
     void Neu(size_t anfang, size_t laenge);
     void PlatzFuerRest(size_t anfang);
     void WirdText();
@@ -109,7 +131,10 @@ private:
     mutable size_t gesehen_ = SIZE_MAX, gesehenAnfang_ = 0;
 
     bool bytemodus_ = true;
-    std::string bytes_;
+    std::string bytes_;                          // the list's own bytes
+    std::unique_ptr<plat::FileBytes> datei_;     // or a file's bytes, where they stand
+    std::string_view dateiBytes_;
+    std::vector<char16_t> tabelle_;              // what each byte stands for; empty: kZeichen
     std::u16string text_;
     std::vector<uint16_t> laengen_;
     std::vector<size_t> marken_;

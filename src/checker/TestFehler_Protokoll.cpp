@@ -204,6 +204,82 @@ struct Fehlerschluessel {
 constexpr int64_t kOhneZeile = INT64_MAX;
 constexpr int64_t kOhnePosition = 999999999;
 
+int Bits(uint64_t x) {
+    int b = 0;
+    for (; x != 0; x >>= 1) ++b;
+    return b;
+}
+
+bool Gleich(const FehlerEintrag& a, const FehlerEintrag& b) {
+    return a.Nummer == b.Nummer && a.Zeile == b.Zeile && a.Spalte == b.Spalte && a.Kapitel == b.Kapitel &&
+           a.Position == b.Position;
+}
+
+// How the keys of a list pack into one number each: line, position value and
+// number, each less the smallest one, side by side, so that the numbers
+// compare as the keys.
+struct Packung {
+    uint64_t ohneZeile = 0;  // no line: after every line
+    int64_t tiefPosition = 0, tiefNummer = 0;
+    int bz = 0, bp = 0, bn = 0;
+    int Bits() const { return bz + bp + bn; }
+    uint64_t Wert(const Fehlerschluessel& s) const {
+        const uint64_t z = s.zeile == kOhneZeile ? ohneZeile : static_cast<uint64_t>(s.zeile);
+        const uint64_t p = static_cast<uint64_t>(s.position - tiefPosition);
+        const uint64_t n = static_cast<uint64_t>(s.nummer - tiefNummer);
+        return (bp + bn < 64 ? z << (bp + bn) : 0) | (bn < 64 ? p << bn : 0) | n;
+    }
+};
+
+template <class Schluessel>
+Packung Miss(const std::deque<FehlerEintrag>& liste, Schluessel&& schluessel) {
+    const Fehlerschluessel erster = schluessel(liste.front());
+    int64_t hoechsteZeile = 0;
+    Fehlerschluessel tief = erster, hoch = erster;
+    for (const FehlerEintrag& e : liste) {
+        const Fehlerschluessel s = schluessel(e);
+        if (s.zeile != kOhneZeile) hoechsteZeile = std::max(hoechsteZeile, s.zeile);
+        tief.position = std::min(tief.position, s.position);
+        hoch.position = std::max(hoch.position, s.position);
+        tief.nummer = std::min(tief.nummer, s.nummer);
+        hoch.nummer = std::max(hoch.nummer, s.nummer);
+    }
+    Packung p;
+    p.ohneZeile = static_cast<uint64_t>(hoechsteZeile) + 1;
+    p.tiefPosition = tief.position;
+    p.tiefNummer = tief.nummer;
+    p.bz = Bits(p.ohneZeile);
+    p.bp = Bits(static_cast<uint64_t>(hoch.position - tief.position));
+    p.bn = Bits(static_cast<uint64_t>(hoch.nummer - tief.nummer));
+    return p;
+}
+
+// The entries in a new order, in place: the entry now at folge[i] goes to i.
+template <class T>
+void Ordne(std::deque<FehlerEintrag>& liste, std::vector<T>& folge) {
+    for (size_t i = 0; i < folge.size(); ++i) {
+        if (folge[i] == i) continue;
+        const FehlerEintrag erster = liste[i];
+        size_t j = i;
+        for (;;) {
+            const size_t q = static_cast<size_t>(folge[j]);
+            folge[j] = static_cast<T>(j);
+            if (q == i) {
+                liste[j] = erster;
+                break;
+            }
+            liste[j] = liste[q];
+            j = q;
+        }
+    }
+}
+
+// The checker's quicksort and the library's sort put the entries in the same
+// order of keys; they differ only among entries of equal keys. Where every
+// key's entries are all alike no order among them can be seen, and the
+// library's order is taken. Otherwise the quicksort's own steps run on the
+// ranks of the keys. Beside the entries the sort holds two numbers an entry
+// at most, one where the keys are small enough to carry the entry's index.
 void SortiereMit(std::deque<FehlerEintrag>& liste, const Zeilenindex& index) {
     const size_t n = liste.size();
     if (n < 2) return;
@@ -216,24 +292,86 @@ void SortiereMit(std::deque<FehlerEintrag>& liste, const Zeilenindex& index) {
         s.nummer = e.Nummer;
         return s;
     };
-    // The ranks of the keys, made without keeping a key per entry: the
-    // entries in key order first (any sort will do, only equal keys matter).
-    std::vector<int32_t> rang(n);
-    {
-        std::vector<uint32_t> folge(n);
-        for (size_t k = 0; k < n; ++k) folge[k] = static_cast<uint32_t>(k);
+    auto tausche = [&](size_t i, size_t j) { std::swap(liste[i], liste[j]); };
+    const Packung packung = Miss(liste, schluessel);
+
+    const int bi = Bits(n - 1);
+    if (packung.Bits() + bi <= 64) {
+        // Key and index in one number: sorted as they stand.
+        const uint64_t maske = ~uint64_t{0} >> (64 - bi);
+        std::vector<uint64_t> a;  // written at once: not zeroed first
+        a.reserve(n);
+        for (size_t k = 0; k < n; ++k) a.push_back(packung.Wert(schluessel(liste[k])) << bi | k);
+        std::sort(a.begin(), a.end());
+        bool unterscheidbar = false;
+        for (size_t k = 1; k < n && !unterscheidbar; ++k)
+            unterscheidbar = (a[k] >> bi) == (a[k - 1] >> bi) && !Gleich(liste[a[k] & maske], liste[a[k - 1] & maske]);
+        if (!unterscheidbar) {
+            for (uint64_t& x : a) x &= maske;
+            Ordne(liste, a);
+            return;
+        }
+        // The ranks, then each at the place of its entry.
+        uint64_t r = 0, vorher = a[0] >> bi;
+        for (uint64_t& x : a) {
+            if ((x >> bi) != vorher) ++r;
+            vorher = x >> bi;
+            x = r << bi | (x & maske);
+        }
+        for (size_t i = 0; i < n; ++i)
+            while ((a[i] & maske) != i) std::swap(a[i], a[a[i] & maske]);
+        for (uint64_t& x : a) x >>= bi;
+        RangQuicksort(a, tausche);
+        return;
+    }
+
+    // The keys apart from the indexes: packed where they fit, else compared
+    // as they are.
+    std::vector<uint64_t> gepackt;
+    if (packung.Bits() <= 64) {
+        gepackt.reserve(n);
+        for (size_t k = 0; k < n; ++k) gepackt.push_back(packung.Wert(schluessel(liste[k])));
+    }
+    std::vector<uint32_t> folge;
+    folge.reserve(n);
+    for (size_t k = 0; k < n; ++k) folge.push_back(static_cast<uint32_t>(k));
+    auto gleicherSchluessel = [&](uint32_t a, uint32_t b) {
+        return gepackt.empty() ? !(schluessel(liste[a]) < schluessel(liste[b])) : gepackt[a] == gepackt[b];
+    };
+    if (gepackt.empty())
         std::sort(folge.begin(), folge.end(),
                   [&](uint32_t a, uint32_t b) { return schluessel(liste[a]) < schluessel(liste[b]); });
-        int32_t r = 0;
-        Fehlerschluessel vorher = schluessel(liste[folge[0]]);
-        for (size_t k = 0; k < n; ++k) {
-            const Fehlerschluessel s = schluessel(liste[folge[k]]);
-            if (vorher < s) ++r;
-            vorher = s;
-            rang[folge[k]] = r;
-        }
+    else
+        std::sort(folge.begin(), folge.end(), [&](uint32_t a, uint32_t b) { return gepackt[a] < gepackt[b]; });
+    bool unterscheidbar = false;
+    for (size_t k = 1; k < n && !unterscheidbar; ++k)
+        unterscheidbar = gleicherSchluessel(folge[k - 1], folge[k]) && !Gleich(liste[folge[k - 1]], liste[folge[k]]);
+    if (!unterscheidbar) {
+        gepackt = std::vector<uint64_t>();
+        Ordne(liste, folge);
+        return;
     }
-    RangQuicksort(rang, [&](size_t i, size_t j) { std::swap(liste[i], liste[j]); });
+    if (!gepackt.empty()) {
+        // The packed keys become their ranks where they stand.
+        uint64_t vorher = gepackt[folge[0]], r = 0;
+        for (size_t k = 0; k < n; ++k) {
+            uint64_t& s = gepackt[folge[k]];
+            if (s != vorher) ++r;
+            vorher = s;
+            s = r;
+        }
+        folge = std::vector<uint32_t>();
+        RangQuicksort(gepackt, tausche);
+        return;
+    }
+    std::vector<int32_t> rang(n);
+    int32_t r = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && !gleicherSchluessel(folge[k - 1], folge[k])) ++r;
+        rang[folge[k]] = r;
+    }
+    folge = std::vector<uint32_t>();
+    RangQuicksort(rang, tausche);
 }
 
 std::u16string Zweistellig(int32_t n) {

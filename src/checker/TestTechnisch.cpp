@@ -9,6 +9,7 @@
 #include "checker/TestTechnisch.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -77,7 +78,10 @@ class Schluessel {
 public:
     explicit Schluessel(const Recordliste& zeilen) : zeilen_(zeilen) {}
     std::u16string_view Von(int32_t zeile, char16_t* puffer) const {
-        const Recordsicht rec = zeilen_.Sicht(static_cast<size_t>(zeile));
+        return Aus(zeilen_.Sicht(static_cast<size_t>(zeile)), zeile, puffer);
+    }
+    // The same of the record at hand, which stands at the line.
+    static std::u16string_view Aus(const Recordsicht& rec, int32_t zeile, char16_t* puffer) {
         if (!rec.empty() && rec[0] == u'U') {
             std::fill(puffer, puffer + kSchluessellaenge, u' ');
             puffer[0] = u'U';
@@ -101,6 +105,43 @@ int Vergleiche(std::u16string_view a, std::u16string_view b, bool kurz) {
     if (!kurz) return a.compare(b);
     const int c = a.substr(0, 10).compare(b.substr(0, 10));
     return c != 0 ? c : a.substr(45, 5).compare(b.substr(45, 5));
+}
+
+// Each byte's place among the characters that the bytes stand for, ordered by
+// their codes: bytes compared by their places compare as their characters.
+struct Byterang {
+    uint8_t rang[256];
+    Byterang() {
+        int bytes[256];
+        for (int b = 0; b < 256; ++b) bytes[b] = b;
+        std::sort(bytes, bytes + 256, [](int x, int y) { return kZeichen[x] < kZeichen[y]; });
+        for (int k = 0; k < 256; ++k) rang[bytes[k]] = static_cast<uint8_t>(k);
+    }
+};
+
+// Vergleiche of the sort keys of two records of bytes, taken from the records
+// piece by piece, without building the keys: the first piece that differs
+// decides, mostly the chapter or the position. Neither may be a U record.
+int VergleicheBytes(const Bytesicht& a, const Bytesicht& b, bool kurz) {
+    static const Byterang folge;
+    const uint8_t* const rang = folge.rang;
+    const uint8_t blank = rang[static_cast<unsigned char>(' ')];
+    // The pieces of the key, or of the short key (pieces 1 to 3 and 11 to 13).
+    static constexpr uint8_t kLang[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    static constexpr uint8_t kKurz[] = {0, 1, 2, 10, 11, 12};
+    const uint8_t* const stuecke = kurz ? kKurz : kLang;
+    const size_t anzahl = kurz ? std::size(kKurz) : std::size(kLang);
+    for (size_t i = 0; i < anzahl; ++i) {
+        const Stueck& st = kStuecke[stuecke[i]];
+        const size_t von = static_cast<size_t>(st.start) - 1;
+        const size_t bis = von + static_cast<size_t>(st.breite);
+        for (size_t k = von; k < bis; ++k) {
+            const uint8_t x = k < a.n ? rang[a.p[k]] : blank;
+            const uint8_t y = k < b.n ? rang[b.p[k]] : blank;
+            if (x != y) return x < y ? -1 : 1;
+        }
+    }
+    return 0;
 }
 
 uint64_t Streuwert(std::u16string_view s) {
@@ -265,25 +306,49 @@ bool TechnischerTest(Laufzustand& lauf) {
         char16_t* vorher = a;
         char16_t* jetzt = b;
         bool vorherGenommen = false;
+        // The record of line k - 1; its key in vorher where it was built.
+        Recordsicht vorherRecord;
+        bool vorherGebaut = false;
+        auto istU = [](const Recordsicht& r) { return !r.empty() && r[0] == u'U'; };
         for (int32_t k = 0; k < n; ++k) {
-            const std::u16string_view s = schluessel.Von(k, jetzt);
+            const Recordsicht rec = lauf.Zeilen.Sicht(static_cast<size_t>(k));
+            bool gebaut = false;
             bool genommen = false;
             if (k > 0) {
-                const std::u16string_view v(vorher, kSchluessellaenge);
-                const int c = Vergleiche(s, v, kurz);
+                // Records of bytes compare where they stand; the keys are
+                // built only for U records and for keys that are equal.
+                const unsigned char* a = rec.Bytes();
+                const unsigned char* b = vorherRecord.Bytes();
+                const bool direkt = a && b && !istU(rec) && !istU(vorherRecord);
+                int c = 0;
+                if (direkt) {
+                    c = VergleicheBytes(Bytesicht{a, rec.size()}, Bytesicht{b, vorherRecord.size()}, kurz);
+                } else {
+                    if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
+                    c = Vergleiche(Schluessel::Aus(rec, k, jetzt), std::u16string_view(vorher, kSchluessellaenge), kurz);
+                    gebaut = true;
+                }
                 if (c < 0) {
                     ungeordnet = k;
                     break;
                 }
                 if (c == 0) {
+                    if (!gebaut) {
+                        Schluessel::Aus(rec, k, jetzt);
+                        if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
+                        gebaut = true;
+                    }
                     if (SuffixKleiner(k, k - 1)) geordnet = false;
                     // Neighbours of equal keys: both into the table.
+                    const std::u16string_view v(vorher, kSchluessellaenge), s(jetzt, kSchluessellaenge);
                     if (!vorherGenommen) nachbarn.Nimm(k - 1, v);
                     nachbarn.Nimm(k, s);
                     genommen = true;
                 }
             }
             vorherGenommen = genommen;
+            vorherGebaut = gebaut;
+            vorherRecord = rec;
             std::swap(vorher, jetzt);
         }
         int32_t doppelt = -1;

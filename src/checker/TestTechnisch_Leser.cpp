@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -52,12 +53,16 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     lauf.Zeilen.clear();
     lauf.Zeilenanzahl = 0;
 
-    std::string bytes;
+    // The file's bytes where the file layer holds them: mapped into memory,
+    // neither zeroed nor copied, where the file can be mapped.
+    std::unique_ptr<plat::FileBytes> datei;
+    std::string_view bytes;
     int64_t dateilaenge = 0;
     try {
         dateilaenge = plat::Files().FileLen(lauf.Austauschdateipfad);
         ZeigeFortschrittText(lauf, lauf.Dialog.Uebersetze("Liest Austauschdatei ein"), Begrenzt(dateilaenge));
-        bytes = plat::Files().ReadAll(lauf.Austauschdateipfad);
+        datei = plat::Files().ReadMapped(lauf.Austauschdateipfad);
+        bytes = datei->Bytes();
         // Reading a first line from an empty file is a failure.
         if (bytes.empty()) throw std::runtime_error("empty");
     } catch (const std::bad_alloc&) {
@@ -73,7 +78,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
     // columns only, so its first few thousand bytes stand for it.
     const size_t ersteEnde = std::min(bytes.find('\r'), bytes.size());
     constexpr size_t kKopf = 4096;
-    std::u16string erste = ZeileAusBytes(std::string_view(bytes).substr(0, std::min(ersteEnde, kKopf)));
+    std::u16string erste = ZeileAusBytes(bytes.substr(0, std::min(ersteEnde, kKopf)));
     if (!PruefeUtf8Kennung(erste, lauf.Utf8Datei)) {
         MeldeFehler(lauf, 2002);
         return false;
@@ -128,7 +133,8 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         // The records decoded one by one: an LF byte is never part of a
         // UTF-8 sequence, so this gives the records of the decoded lines.
         // The mark is no part of the first record.
-        lauf.Zeilen.NimmText(1 + zaehle('\n') + zaehle('\r'));
+        // No record has more units than bytes.
+        lauf.Zeilen.NimmText(1 + zaehle('\n') + zaehle('\r'), bytes.size());
         bool ersterRecord = true;
         TeileInRecords(bytes, [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
@@ -143,7 +149,7 @@ bool LeseAustauschdatei(Laufzustand& lauf) {
         // every 64 bytes saves a pass over the file to count them, and a file
         // of shorter records has the rest counted when the room runs out.
         const size_t erwartet = bytes.size() / 64 + 16;
-        lauf.Zeilen.NimmBytes(std::move(bytes), erwartet);
+        lauf.Zeilen.NimmDatei(std::move(datei), erwartet);
         TeileInRecords(lauf.Zeilen.Bytepuffer(), [&](size_t anfang, size_t laenge, bool neueZeile) {
             fortschritt(anfang, neueZeile);
             lauf.Zeilen.NimmByterecord(anfang, laenge);

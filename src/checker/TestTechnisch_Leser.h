@@ -3,6 +3,9 @@
 // values kept.
 #pragma once
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,21 @@ bool LeseAustauschdatei(Laufzustand& lauf);
 // file. An empty text gives no record. nimm(start, length, zeilenanfang) is
 // called for each record in order; zeilenanfang: the record begins a line of
 // the file other than the first (it follows a CR).
+// The first CR or LF from p on, or ende.
+inline const char* NaechstesZeilenende(const char* p, const char* ende) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: lines run to a hundred bytes and more.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; ende - p >= 16; p += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int treffer = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)));
+        if (treffer != 0) return p + __builtin_ctz(static_cast<unsigned>(treffer));
+    }
+#endif
+    while (p < ende && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
 template <class Nimm>
 void TeileInRecords(std::string_view bytes, Nimm&& nimm) {
     if (bytes.empty()) return;
@@ -32,19 +50,18 @@ void TeileInRecords(std::string_view bytes, Nimm&& nimm) {
     const char* p = anfang;
     bool zeilenanfang = false;
     for (;;) {
-        // The next line end: the next CR, or an LF before it.
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(ende - p)));
-        const char* bis = cr ? cr : ende;
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
-        while (lf) {
-            nimm(static_cast<size_t>(p - anfang), static_cast<size_t>(lf - p), zeilenanfang);
+        const char* e = NaechstesZeilenende(p, ende);
+        nimm(static_cast<size_t>(p - anfang), static_cast<size_t>(e - p), zeilenanfang);
+        if (e == ende) break;
+        if (*e == '\n') {
+            // A lone LF: the line goes on, and a record follows, empty at
+            // the end of the file.
+            p = e + 1;
             zeilenanfang = false;
-            p = lf + 1;
-            lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bis - p)));
+            continue;
         }
-        nimm(static_cast<size_t>(p - anfang), static_cast<size_t>(bis - p), zeilenanfang);
-        if (!cr) break;
-        p = cr + 1;
+        // CR or CR LF ends the line; after the last one no record follows.
+        p = e + 1;
         if (p < ende && *p == '\n') ++p;
         zeilenanfang = true;
         if (p == ende) break;

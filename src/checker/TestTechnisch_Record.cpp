@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "checker/Laufzustand.h"
 #include "checker/Recordliste.h"
@@ -62,7 +65,68 @@ void Recordpruefung::BildeZeichensatz(int32_t formatversion) {
             Zeichensatz.push_back(static_cast<char16_t>(plat::Cp1252ToUnicode(static_cast<unsigned char>(b))));
     erlaubt_ = std::make_unique<std::bitset<65536>>();
     for (char16_t c : Zeichensatz) erlaubt_->set(c);
-    for (int b = 0; b < 256; ++b) erlaubtesByte_[b] = erlaubt_->test(kZeichen[b]);
+    for (int b = 0; b < 256; ++b) {
+        erlaubtesByte_[b] = erlaubt_->test(kZeichen[b]);
+        passt_[0][b] = true;
+        passt_[1][b] = b == ' ';
+        passt_[2][b] = erlaubtesByte_[b];
+    }
+}
+
+const Recordpruefung::Spaltenmaske& Recordpruefung::MaskeVon(const std::vector<Felddefinition>& felder) {
+    if (letzteMaske_ && letzteMaske_->felder == &felder) return *letzteMaske_;
+    for (const auto& m : masken_)
+        if (m->felder == &felder) return *(letzteMaske_ = m.get());
+    auto m = std::make_unique<Spaltenmaske>();
+    m->felder = &felder;
+    // The walk of PruefeFeldIn over a record of 256 columns.
+    bool brauchbar = !felder.empty() && felder.front().Start == 1;
+    auto setze = [&](int32_t von, int32_t bis, uint8_t art) {
+        for (int32_t s = std::max(von, int32_t{1}); s <= std::min(bis, int32_t{256}); ++s) {
+            if (m->art[s - 1] != 0) brauchbar = false;  // checked twice
+            m->art[s - 1] = art;
+        }
+    };
+    int32_t naechste = 1;
+    auto feld = [&](int32_t start, int32_t laenge) {
+        if (start == 1) naechste = 1;
+        if (naechste < start) setze(naechste, start - 1, 1);
+        naechste = start + laenge;
+        setze(start, start + laenge - 1, 2);
+    };
+    for (const Felddefinition& f : felder) feld(f.Start, f.Laenge);
+    feld(257, 0);
+    m->brauchbar = brauchbar;
+    for (size_t k = 0; k < 256; ++k) {
+        m->blank[k] = m->art[k] == 1 ? 0xFF : 0;
+        m->zeichen[k] = m->art[k] == 2 ? 0xFF : 0;
+    }
+    masken_.push_back(std::move(m));
+    return *(letzteMaske_ = masken_.back().get());
+}
+
+bool Recordpruefung::AllesWieVerlangt(const Spaltenmaske& maske, const unsigned char* p, size_t n) const {
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen columns at a time: a blank where one is asked, a printable
+    // ASCII character (all of them allowed) where a character is; the few
+    // other bytes in fields are looked up one by one.
+    const __m128i leer = _mm_set1_epi8(' ');
+    const __m128i unter = _mm_set1_epi8(31), ueber = _mm_set1_epi8(127);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const __m128i blank = _mm_load_si128(reinterpret_cast<const __m128i*>(maske.blank + k));
+        const __m128i zeichen = _mm_load_si128(reinterpret_cast<const __m128i*>(maske.zeichen + k));
+        if (_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(b, leer), blank)) != 0) return false;
+        // Signed: the bytes from 128 on are below 0, so not printable here.
+        const __m128i druckbar = _mm_and_si128(_mm_cmpgt_epi8(b, unter), _mm_cmplt_epi8(b, ueber));
+        for (int andere = _mm_movemask_epi8(_mm_andnot_si128(druckbar, zeichen)); andere != 0; andere &= andere - 1)
+            if (!erlaubtesByte_[p[k + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(andere)))]]) return false;
+    }
+#endif
+    bool ok = true;
+    for (; k < n; ++k) ok &= passt_[maske.art[k]][p[k]];
+    return ok;
 }
 
 template <class R>
@@ -112,6 +176,17 @@ void Recordpruefung::Pruefe(const R& rec) {
     if (felder.empty()) {
         UndefinierterRecordtyp = true;
         return;
+    }
+    if constexpr (std::is_same_v<R, Bytesicht>) {
+        if (!lauf_.Utf8Datei && n <= 256) {
+            const Spaltenmaske& maske = MaskeVon(felder);
+            if (maske.brauchbar) {
+                if (AllesWieVerlangt(maske, rec.p, static_cast<size_t>(n))) {
+                    NaechsteSpalte = 257;  // where the walk over the fields ends
+                    return;
+                }
+            }
+        }
     }
     for (const Felddefinition& f : felder) PruefeFeldIn(rec, f.Start, f.Laenge);
     PruefeFeldIn(rec, 257, 0);

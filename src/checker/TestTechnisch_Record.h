@@ -63,6 +63,29 @@ private:
     // The rows of the record key last looked up.
     std::u16string letzterSchluessel_;
     const std::vector<Felddefinition>* letzteFelder_ = nullptr;
+
+    // What the checks ask of each column (1 to 256) of a record of bytes by
+    // the rows of its record type: nothing, a blank (between fields) or an
+    // allowed character (inside a field). A record whose every column is as
+    // asked has no finding; any other goes through the checks one by one,
+    // which report in their own order. Made once per record type, where its
+    // rows start at column 1 and no column is checked twice.
+    struct Spaltenmaske {
+        const std::vector<Felddefinition>* felder = nullptr;
+        bool brauchbar = false;
+        uint8_t art[256] = {};  // 0 nothing, 1 blank, 2 allowed character
+        // The same as byte masks, 0xFF where the column asks for it.
+        alignas(16) uint8_t blank[256] = {};
+        alignas(16) uint8_t zeichen[256] = {};
+    };
+    // Whether every column of the record of bytes (at most 256) is as the
+    // mask asks.
+    bool AllesWieVerlangt(const Spaltenmaske& maske, const unsigned char* p, size_t n) const;
+    const Spaltenmaske& MaskeVon(const std::vector<Felddefinition>& felder);
+    std::vector<std::unique_ptr<Spaltenmaske>> masken_;
+    const Spaltenmaske* letzteMaske_ = nullptr;
+    // For each kind of column and byte whether the byte is as asked.
+    bool passt_[3][256] = {};
 };
 
 }  // namespace orvalis

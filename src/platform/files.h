@@ -90,6 +90,13 @@ public:
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) = 0;
 };
 
+// The bytes of a whole file, held while the object lives.
+class FileBytes {
+public:
+    virtual ~FileBytes() = default;
+    virtual std::string_view Bytes() const = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -115,6 +122,14 @@ public:
     virtual void RmDir(std::string_view path) const;
     virtual void Rename(std::string_view from, std::string_view to) const;  // 58 when the target exists
     virtual std::string ReadAll(std::string_view path) const;              // bytes; 53 when missing
+    // The bytes ReadAll gives, without a copy where the system can map the
+    // file into memory: nothing is zeroed or copied, the pages of the system's
+    // cache are mapped all at once (the file is read whole). Any file that cannot be
+    // mapped (empty, a device, a pipe, a file system without mapping) is read
+    // by ReadAll; errors as ReadAll. A mapped file that another program cuts
+    // short while the bytes are held ends the process with SIGBUS when the
+    // lost pages are looked at, as with every program that maps its input.
+    virtual std::unique_ptr<FileBytes> ReadMapped(std::string_view path) const;
     // Writes bytes to a temporary name in the target folder and renames it into
     // place, so no half-written file is ever left under the real name.
     virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;

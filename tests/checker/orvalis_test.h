@@ -26,6 +26,29 @@ using testutil::ReadBytes;
 using testutil::TempFolder;
 using testutil::WriteBytes;
 
+// The quicksort as its steps are written, one call per part: what the sort
+// must reproduce, equal keys included.
+template <class K, class I>
+void SchlichterQuicksort(std::vector<K>& keys, int32_t low, int32_t high, std::vector<I>& items) {
+    if (!(low < high)) return;
+    const K pivot = keys[static_cast<size_t>((low + high) / 2)];
+    int32_t i = low, j = high;
+    for (;;) {
+        while (keys[static_cast<size_t>(i)] < pivot) ++i;
+        while (pivot < keys[static_cast<size_t>(j)]) --j;
+        if (i > j) break;
+        if (i < j) {
+            std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
+            std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
+        }
+        ++i;
+        --j;
+        if (i > j) break;
+    }
+    if (low < j) SchlichterQuicksort(keys, low, j, items);
+    if (i < high) SchlichterQuicksort(keys, i, high, items);
+}
+
 // The folder of the golden files below tests/golden/checker ("" for that folder itself).
 fs::path GoldenOrdner(const std::string& unterordner = "");
 

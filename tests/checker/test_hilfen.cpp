@@ -101,29 +101,6 @@ TEST(Sortierung, GleicheSchluesselInDerReihenfolgeDesQuicksort) {
     }
 }
 
-// The quicksort as its steps are written, one call per part: what the sort
-// must reproduce, equal keys included.
-template <class K, class I>
-void SchlichterQuicksort(std::vector<K>& keys, int32_t low, int32_t high, std::vector<I>& items) {
-    if (!(low < high)) return;
-    const K pivot = keys[static_cast<size_t>((low + high) / 2)];
-    int32_t i = low, j = high;
-    for (;;) {
-        while (keys[static_cast<size_t>(i)] < pivot) ++i;
-        while (pivot < keys[static_cast<size_t>(j)]) --j;
-        if (i > j) break;
-        if (i < j) {
-            std::swap(keys[static_cast<size_t>(i)], keys[static_cast<size_t>(j)]);
-            std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
-        }
-        ++i;
-        --j;
-        if (i > j) break;
-    }
-    if (low < j) SchlichterQuicksort(keys, low, j, items);
-    if (i < high) SchlichterQuicksort(keys, i, high, items);
-}
-
 TEST(Sortierung, WieDerSchlichteQuicksortAufZufallslistenMitVielenGleichen) {
     // Random lists, from all keys equal to all keys different, and lists made
     // of ascending runs (the findings of one test, then those of the next, on
@@ -144,7 +121,7 @@ TEST(Sortierung, WieDerSchlichteQuicksortAufZufallslistenMitVielenGleichen) {
         for (size_t k = 0; k < items.size(); ++k) items[k] = static_cast<int>(k);
 
         std::vector<int> k1 = keys, i1 = items, k2 = keys, i2 = items, k3 = keys, i3 = items;
-        SchlichterQuicksort(k1, 0, n - 1, i1);
+        orvalis_test::SchlichterQuicksort(k1, 0, n - 1, i1);
         SortArrays(k2, i2);
         QuickSortArrays(k3, 0, n - 1, i3);
         ASSERT_EQ(k2, k1) << "case " << fall;

@@ -6,6 +6,8 @@
 #include "checker/OS_API.h"
 #include "checker/Recordliste.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "support/test_files.h"
 
 using namespace orvalis;
 
@@ -103,6 +105,45 @@ TEST(Recordliste, UmwandlungOhneNulInEinemZug) {
     Recordliste l = AusBytes(bytes, records);
     l.KonvertiereOemNachAnsi();
     for (size_t k = 0; k < soll.size(); ++k) EXPECT_EQ(l[k], OemNachAnsi(ZeileAusBytes(soll[k]))) << k;
+}
+
+TEST(Recordliste, DieBytesEinerGemapptenDateiBleibenUnberuehrt) {
+    // The records of a file as the file layer maps it (read-only: a write
+    // would end the test): converted, cut at a NUL, put in a new order and
+    // added to, while the file's bytes stay as they are.
+    testutil::TempFolder t;
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> records;
+    std::vector<std::string> soll;
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\r' || b == '\n') continue;
+        const std::string r = "G" + std::string(1, static_cast<char>(b)) + "\x84\x94 Ende";
+        records.emplace_back(bytes.size(), r.size());
+        soll.push_back(r);
+        bytes += r + (b % 2 ? "\r\n" : "\n");
+    }
+    testutil::WriteBytes(t / "lv.01s", bytes);
+    Recordliste l;
+    l.NimmDatei(plat::Files().ReadMapped(t / "lv.01s"), 4);
+    for (const auto& r : records) l.NimmByterecord(r.first, r.second);
+    ASSERT_EQ(l.size(), soll.size());
+    EXPECT_NE(l.Sicht(63).Bytes(), nullptr);  // before the conversion: the bytes as read
+    l.KonvertiereOemNachAnsi();
+    EXPECT_EQ(l.Bytepuffer(), bytes);
+    EXPECT_EQ(l.Sicht(63).Bytes(), nullptr);  // they no longer stand for kZeichen
+    for (size_t k = 0; k < soll.size(); ++k) EXPECT_EQ(l[k], OemNachAnsi(ZeileAusBytes(soll[k]))) << k;
+    EXPECT_EQ(l[0], u"G");
+    EXPECT_EQ(l[63], u"GA\u00E4\u00F6 Ende");  // "A", then ä and ö of code page 850
+
+    // Added to: the records converted before keep their characters.
+    l.push_back(u"Z neu \u00E4");
+    EXPECT_EQ(l[63], u"GA\u00E4\u00F6 Ende");
+    EXPECT_EQ(l[l.size() - 1], u"Z neu \u00E4");
+    // A new order keeps them too.
+    l.Ordne({63, 0});
+    EXPECT_EQ(l[0], u"GA\u00E4\u00F6 Ende");
+    EXPECT_EQ(l[1], u"G");
+    EXPECT_EQ(testutil::ReadBytes(t / "lv.01s"), bytes);
 }
 
 TEST(Recordliste, AnhaengenLangeRecordsUndUtf16) {

@@ -1,10 +1,13 @@
 // The exchange-file reader, the technical test and the record checks: run on
 // small files built by code, checked through the run state and the error list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checker/OS_API.h"
@@ -14,6 +17,7 @@
 #include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "support/recording_files.h"
 
 namespace {
 
@@ -64,6 +68,27 @@ protected:
         pruefung->PruefeRecord();
         return Befunde();
     }
+    // Checks records where they stand in a list of the file's bytes, as the
+    // technical test does, each on the line of its index after the first line.
+    std::vector<Befund> PruefeInDerListe(const std::vector<std::string>& records, int32_t fv = 11, int32_t erste = 0) {
+        lauf.Zuruecksetzen();
+        lauf.Formatversion = fv;
+        std::string bytes;
+        std::vector<std::pair<size_t, size_t>> lage;
+        for (const std::string& r : records) {
+            lage.emplace_back(bytes.size(), r.size());
+            bytes += r + "\r\n";
+        }
+        Recordliste liste;
+        liste.NimmBytes(bytes, lage.size());
+        for (const auto& l : lage) liste.NimmByterecord(l.first, l.second);
+        pruefung = std::make_unique<Recordpruefung>(lauf);
+        for (size_t k = 0; k < liste.size(); ++k) {
+            lauf.AktuelleZeile = erste + static_cast<int32_t>(k);
+            pruefung->PruefeRecord(liste.Sicht(k));
+        }
+        return Befunde();
+    }
     plat::FixedClock uhr;
     std::unique_ptr<Recordpruefung> pruefung;  // that of the last PruefeEinzeln
 };
@@ -98,6 +123,56 @@ TEST(Zeilenteilung, CrLfCrUndLfEndenRecords) {
         });
         EXPECT_EQ(ist, f.records) << "bytes of length " << f.bytes.size();
         EXPECT_EQ(anfang, f.zeilenanfang) << "bytes of length " << f.bytes.size();
+    }
+}
+
+TEST(Zeilenteilung, LangeZeilenWieZeilenUndDannLfGeteilt) {
+    // Long lines and runs of line ends in random mixes: the records are those
+    // of the file's lines (ended by CR LF or CR) each cut at its LFs.
+    std::mt19937 zufall(2032);
+    for (int fall = 0; fall < 500; ++fall) {
+        std::string bytes;
+        const size_t stuecke = zufall() % 12;
+        for (size_t k = 0; k < stuecke; ++k) {
+            bytes += std::string(zufall() % 3 == 0 ? zufall() % 4 : zufall() % 300, static_cast<char>('a' + k));
+            static const char* const enden[] = {"\r\n", "\r", "\n", "\n\r", "\r\r", ""};
+            bytes += enden[zufall() % 6];
+        }
+        std::vector<std::string> zeilen;
+        std::string zeile;
+        bool offen = false;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r') {
+                zeilen.push_back(zeile);
+                zeile.clear();
+                offen = false;
+                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            } else {
+                zeile += bytes[i];
+                offen = true;
+            }
+        }
+        if (offen) zeilen.push_back(zeile);
+        std::vector<std::string> soll;
+        std::vector<bool> sollAnfang;
+        for (size_t z = 0; z < zeilen.size(); ++z) {
+            size_t von = 0;
+            for (;;) {
+                const size_t lf = zeilen[z].find('\n', von);
+                soll.push_back(zeilen[z].substr(von, lf == std::string::npos ? std::string::npos : lf - von));
+                sollAnfang.push_back(z > 0 && von == 0);
+                if (lf == std::string::npos) break;
+                von = lf + 1;
+            }
+        }
+        std::vector<std::string> ist;
+        std::vector<bool> anfang;
+        TeileInRecords(bytes, [&](size_t a, size_t n, bool z) {
+            ist.push_back(bytes.substr(a, n));
+            anfang.push_back(z);
+        });
+        ASSERT_EQ(ist, soll) << "case " << fall;
+        ASSERT_EQ(anfang, sollAnfang) << "case " << fall;
     }
 }
 
@@ -316,6 +391,60 @@ TEST_F(TechTest, Reihenfolge2022) {
     }
 }
 
+TEST_F(TechTest, ReihenfolgeNachDenZeichenDerSchluessel) {
+    // Key columns of bytes whose characters sort otherwise than the bytes
+    // (byte 128 stands for the euro sign, which sorts after byte 255, y with
+    // diaeresis), records that end inside their key, and keys that are equal:
+    // the order check answers as the keys compared character by character.
+    std::mt19937 zufall(451);
+    const std::string zeichen = std::string(" 0A") + "\x80\xFF\xE4";
+    const int32_t schluesselspalten[] = {2, 3, 4, 8, 9, 13, 14, 16, 17, 18, 24, 30, 33, 82, 87, 123, 129, 134};
+    for (int fall = 0; fall < 200; ++fall) {
+        const bool version0 = fall % 2 == 0;
+        std::vector<std::string> g;
+        for (int k = 0; k < 12; ++k) {
+            Record r = Record('G').Setze(42, "2").Bis(140);
+            for (int32_t spalte : schluesselspalten)
+                if (zufall() % 3 == 0) r.Setze(spalte, std::string(1, zeichen[zufall() % zeichen.size()]));
+            if (zufall() % 4 == 0) r.KuerzeAuf(static_cast<int32_t>(20 + zufall() % 120));
+            g.push_back(r);
+        }
+        // The key by which the order is checked: whole or short.
+        auto schluessel = [&](const std::string& rec) {
+            const std::u16string s = Sortierschluessel(ZeileAusBytes(rec));
+            return version0 ? s : s.substr(0, 10) + s.substr(45, 5);
+        };
+        // In order, then one pair of neighbours swapped in every other case.
+        std::sort(g.begin(), g.end(), [&](const std::string& x, const std::string& y) { return schluessel(x) < schluessel(y); });
+        if (fall % 4 < 2) std::swap(g[5], g[6]);
+        std::vector<std::string> r = {Record::Roh(sia451::Kopfrecord()).Setze(14, version0 ? "00" : "11")};
+        r.insert(r.end(), g.begin(), g.end());
+        r.push_back(sia451::Endrecord(static_cast<int64_t>(g.size()) + 2));
+        // The first line whose key is smaller than the one before; whether
+        // two records have equal keys (duplicates are always whole keys).
+        int32_t kleiner = -1;
+        bool doppelt = false;
+        for (size_t k = 0; k < g.size(); ++k) {
+            if (k > 0 && kleiner < 0 && schluessel(g[k]) < schluessel(g[k - 1])) kleiner = static_cast<int32_t>(k) + 1;
+            for (size_t j = 0; j < k; ++j)
+                doppelt = doppelt || Sortierschluessel(ZeileAusBytes(g[k])) == Sortierschluessel(ZeileAusBytes(g[j]));
+        }
+        const bool ok = Teste(r);
+        std::vector<int32_t> nummern;
+        for (const Befund& b : Befunde())
+            if (b.nummer == 2021 || b.nummer == 2022) nummern.push_back(b.nummer);
+        if (doppelt) {
+            EXPECT_FALSE(ok) << "case " << fall;
+            EXPECT_EQ(nummern, std::vector<int32_t>{2021}) << "case " << fall;
+        } else if (kleiner >= 0) {
+            EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, kleiner, 0}})) << "case " << fall;
+        } else {
+            EXPECT_TRUE(ok) << "case " << fall;
+            EXPECT_TRUE(nummern.empty()) << "case " << fall;
+        }
+    }
+}
+
 TEST_F(TechTest, URecordsNachGVorZUntereinanderNachZeile) {
     std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(200, "y"), Record('U').Setze(2, "zwei"),
                                   Record('U').Setze(2, "eins"), sia451::Endrecord(5)};
@@ -379,6 +508,37 @@ TEST_F(TechTest, Utf8DateiNachDemStichtag) {
     lauf.Fehlereintraege.clear();
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
+}
+
+TEST_F(TechTest, DateiGemapptRohrGelesen) {
+    // The file is taken as the file layer maps it; a pipe, which cannot be
+    // mapped, is read, and gives the same records.
+    const std::vector<std::string> r = Minimal(5);
+    const std::string pfad = tmp / "datei.01s";
+    orvalis_test::WriteBytes(pfad, sia451::Datei(r));
+    testutil::RecordingFiles dateien;
+    plat::SetFiles(&dateien);
+    lauf.Austauschdateipfad = pfad;
+    const bool ok = TechnischerTest(lauf);
+    plat::SetFiles(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dateien.Of("ReadMapped"), std::vector<std::string>{"ReadMapped " + pfad});
+    EXPECT_TRUE(dateien.Of("ReadAll").empty());
+    std::vector<std::u16string> gemappt;
+    for (size_t k = 0; k < lauf.Zeilen.size(); ++k) gemappt.push_back(lauf.Zeilen[k]);
+    ASSERT_EQ(gemappt.size(), r.size());
+
+    lauf.Zuruecksetzen();
+    const std::string rohr = tmp / "rohr.01s";
+    ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+    std::thread schreiber([&] { orvalis_test::WriteBytes(rohr, sia451::Datei(r)); });
+    lauf.Austauschdateipfad = rohr;
+    EXPECT_TRUE(TechnischerTest(lauf));
+    schreiber.join();
+    std::vector<std::u16string> gelesen;
+    for (size_t k = 0; k < lauf.Zeilen.size(); ++k) gelesen.push_back(lauf.Zeilen[k]);
+    EXPECT_EQ(gelesen, gemappt);
+    EXPECT_TRUE(lauf.Fehlereintraege.empty());
 }
 
 TEST_F(TechTest, FortschrittBeimLesen) {
@@ -445,6 +605,23 @@ TEST_F(TechTest, RecordpruefungFaelle) {
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(PruefeEinzeln(f.bytes, false, f.fv), f.befunde) << f.was;
+        EXPECT_EQ(PruefeInDerListe({f.bytes}, f.fv, 7), f.befunde) << f.was;
+    }
+    // All of them one after the other, and each twice, where they stand in
+    // the list: the findings of each as by itself, on its own line.
+    for (int32_t fv : {0, 11}) {
+        std::vector<std::string> records;
+        std::vector<Befund> soll;
+        for (int mal = 0; mal < 2; ++mal)
+            for (const Fall& f : faelle) {
+                if (f.fv != fv && !f.befunde.empty()) continue;
+                for (Befund b : PruefeEinzeln(f.bytes, false, fv)) {
+                    b.zeile = static_cast<int32_t>(records.size());
+                    soll.push_back(b);
+                }
+                records.push_back(f.bytes);
+            }
+        EXPECT_EQ(PruefeInDerListe(records, fv), soll) << "version " << fv;
     }
 }
 

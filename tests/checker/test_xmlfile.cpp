@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "checker/OS_API.h"
 #include "checker/TestFehler_Protokoll.h"
 #include "checker/TestTechnisch.h"
+#include "checker/Zusatzfunktionen.h"
 #include "orvalis_test.h"
 #include "platform/codepage.h"
 #include "platform/progenv.h"
@@ -232,6 +235,83 @@ TEST_F(XmlDatei, GleicheSchluesselInDerFolgeDesQuicksort) {
     Melde(2031, 3, 3);
     SortiereFehler(lauf);
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 3}, {2031, 3, 2}, {2031, 3, 1}}));
+}
+
+TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
+    // Random lists sorted as the error file's steps say: text keys of line,
+    // position value and number, sorted by the plain quicksort. Lists whose
+    // equal keys always hold alike entries (no order among them to be seen)
+    // and lists whose equal keys differ in their columns; some with lines far
+    // beyond the records (keys too wide to carry an index beside them).
+    std::vector<std::string> records = {sia451::Kopfrecord()};
+    for (int k = 1; k < 30; ++k)
+        records.push_back(k % 4 == 0 ? Record('B').Setze(42, "1").Text() : sia451::G2(241, 100000 + 10 * k, "x"));
+    records.push_back(sia451::Endrecord(static_cast<int64_t>(records.size()) + 1));
+    SetzeRecords(records);
+    const int32_t nummern[] = {2031, 2032, 3001, 4001, 4221, 5001};
+    std::mt19937 zufall(26);
+    for (int fall = 0; fall < 300; ++fall) {
+        const bool alike = fall % 2 == 0;
+        const size_t n = 1 + zufall() % (fall < 200 ? 40 : 3000);
+        lauf.Fehlereintraege.clear();
+        for (size_t k = 0; k < n; ++k) {
+            int32_t zeile = static_cast<int32_t>(zufall() % 36) - 1;  // -1, lines with and without records
+            if (fall % 3 == 2 && zeile > 30) zeile += 1000000;
+            const int32_t nummer = nummern[zufall() % 6];
+            // Alike: everything follows from line and number.
+            const uint32_t x = alike ? static_cast<uint32_t>(zeile * 7 + nummer) : static_cast<uint32_t>(zufall());
+            const int32_t kapitel = x % 3 == 0 ? 0 : 241;
+            Melde(nummer, zeile, static_cast<int32_t>(x % 5), kapitel, kapitel ? 100000 + static_cast<int32_t>(x % 4) * 10 : 0);
+        }
+        std::vector<std::string> keys;
+        std::vector<std::vector<int32_t>> items;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege) {
+            const bool mitPosition = !Positionsnummer(lauf, e.Zeile, e.Kapitel, e.Position).empty();
+            keys.push_back(PadLeft(std::to_string(e.Zeile < 0 ? 99999 : e.Zeile), 5) +
+                           PadLeft(std::to_string(mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL), 9) +
+                           PadLeft(std::to_string(e.Nummer), 4));
+            items.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+        }
+        orvalis_test::SchlichterQuicksort(keys, 0, static_cast<int32_t>(keys.size()) - 1, items);
+        SortiereFehler(lauf);
+        std::vector<std::vector<int32_t>> ist;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege)
+            ist.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+        ASSERT_EQ(ist, items) << "case " << fall;
+    }
+}
+
+TEST_F(XmlDatei, SortierungMitWeitenSchluesseln) {
+    // Lines, position values and numbers too far apart to be packed into one
+    // number: sorted by the same steps, compared as numbers.
+    SetzeRecords(Minimal(5));
+    std::mt19937 zufall(2026);
+    for (int fall = 0; fall < 40; ++fall) {
+        const bool alike = fall % 2 == 0;
+        lauf.Fehlereintraege.clear();
+        const int32_t zeilen[] = {-1, 0, 3, 2000000000, 2100000000};
+        const int32_t nummern[] = {-2000000000, 2031, 2000000000};
+        for (int k = 0; k < 200; ++k) {
+            const int32_t zeile = zeilen[zufall() % 5];
+            const int32_t nummer = nummern[zufall() % 3];
+            const uint32_t x = alike ? static_cast<uint32_t>(zeile % 1000 + nummer % 1000) : static_cast<uint32_t>(zufall());
+            Melde(nummer, zeile, static_cast<int32_t>(x % 3), x % 2 ? 2000 : 1, static_cast<int32_t>(x % 7) * 1000);
+        }
+        std::vector<std::tuple<int64_t, int64_t, int64_t>> keys;
+        std::vector<std::vector<int32_t>> items;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege) {
+            const bool mitPosition = !Positionsnummer(lauf, e.Zeile, e.Kapitel, e.Position).empty();
+            keys.emplace_back(e.Zeile < 0 ? INT64_MAX : e.Zeile, mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL,
+                              e.Nummer);
+            items.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+        }
+        orvalis_test::SchlichterQuicksort(keys, 0, static_cast<int32_t>(keys.size()) - 1, items);
+        SortiereFehler(lauf);
+        std::vector<std::vector<int32_t>> ist;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege)
+            ist.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+        ASSERT_EQ(ist, items) << "case " << fall;
+    }
 }
 
 TEST_F(XmlDatei, SortierungNachZeilePositionNummer) {

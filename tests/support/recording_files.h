@@ -78,6 +78,10 @@ public:
         Note("ReadAll", p);
         return FileSystem::ReadAll(p);
     }
+    std::unique_ptr<plat::FileBytes> ReadMapped(std::string_view p) const override {
+        Note("ReadMapped", p);
+        return FileSystem::ReadMapped(p);
+    }
     void WriteAtomic(std::string_view p, std::string_view bytes) const override {
         Note("WriteAtomic", p);
         FileSystem::WriteAtomic(p, bytes);
