@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -91,5 +92,27 @@ inline double Median(std::vector<double> v) {
     const size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+// "min-max" of a series of ratios.
+inline std::string Spanne(const std::vector<double>& v) {
+    if (v.empty()) return "";
+    char s[48];
+    std::snprintf(s, sizeof s, "%.2f-%.2f", *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    return s;
+}
+
+// The times of paired runs of two commands (A against B, in ms, wall and CPU):
+// the medians of each and of the pairs' ratios, and the span of those ratios.
+struct Paarreihe {
+    std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
+    void Paar(double ta, double tb, double cpuA, double cpuB) {
+        zeitA.push_back(ta);
+        zeitB.push_back(tb);
+        verhaeltnis.push_back(ta / tb);
+        cpuVerhaeltnis.push_back(cpuB > 0 ? cpuA / cpuB : 0);
+    }
+    bool Leer() const { return verhaeltnis.empty(); }
+    std::string Spanne() const { return bench::Spanne(verhaeltnis); }
+};
 
 }  // namespace bench

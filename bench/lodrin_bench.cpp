@@ -270,7 +270,7 @@ int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int p
     int fehler = 0;
     for (const Bildarchiv& b : Bildarchive(ordner)) {
         const std::string zielA = ordner + "/ziel-a", zielB = ordner + "/ziel-b";
-        std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
+        bench::Paarreihe reihe;
         for (int p = 0; p <= paare; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
@@ -282,17 +282,12 @@ int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int p
                 break;
             }
             if (p == 0) continue;   // warm-up
-            zeitA.push_back(ta);
-            zeitB.push_back(tb);
-            verhaeltnis.push_back(ta / tb);
-            cpuVerhaeltnis.push_back(cb > 0 ? ca / cb : 0);
+            reihe.Paar(ta, tb, ca, cb);
         }
-        if (verhaeltnis.empty()) continue;
-        char spanne[32];
-        std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
-                      *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
-        std::printf("%-24s %10.1f %10.1f %8.2f %15s %9.2f\n", b.name.c_str(), bench::Median(zeitA),
-                    bench::Median(zeitB), bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
+        if (reihe.Leer()) continue;
+        std::printf("%-24s %10.1f %10.1f %8.2f %15s %9.2f\n", b.name.c_str(), bench::Median(reihe.zeitA),
+                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
+                    bench::Median(reihe.cpuVerhaeltnis));
         std::fflush(stdout);
     }
     std::error_code ec;
@@ -413,15 +408,9 @@ int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int p
             cpuVerdopplung.push_back(cpu[2] > 0 ? cpu[0] / cpu[2] : 0);
         }
         if (zeit.empty()) continue;
-        auto spanne = [](const std::vector<double>& v) {
-            char b[32];
-            std::snprintf(b, sizeof b, "%.2f-%.2f", *std::min_element(v.begin(), v.end()),
-                          *std::max_element(v.begin(), v.end()));
-            return std::string(b);
-        };
         std::printf("%8d %11.1f %12.2f %15s %11.2f %15s %12.2f %12.2f\n", n, bench::Median(zeit),
-                    bench::Median(zuKlein), spanne(zuKlein).c_str(), bench::Median(verdopplung),
-                    spanne(verdopplung).c_str(), bench::Median(cpuKlein), bench::Median(cpuVerdopplung));
+                    bench::Median(zuKlein), bench::Spanne(zuKlein).c_str(), bench::Median(verdopplung),
+                    bench::Spanne(verdopplung).c_str(), bench::Median(cpuKlein), bench::Median(cpuVerdopplung));
         std::fflush(stdout);
         std::error_code ec;
         fs::remove_all(wurzel(n / 2), ec);
@@ -534,9 +523,8 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
     const long kibF = Spitze(spitze, selbst, feindlich, ordner), kibS = Spitze(spitze, selbst, schlicht, ordner);
     std::printf("%-28s %12.1f ms\n", "plain archive, run", bench::Median(zeitS));
     std::printf("%-28s %12.1f ms\n", "hostile archive, run", bench::Median(zeitF));
-    std::printf("%-28s %12.2f      (%.2f-%.2f)\n", "ratio hostile / plain", bench::Median(verhaeltnis),
-                *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
-                *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
+    std::printf("%-28s %12.2f      (%s)\n", "ratio hostile / plain", bench::Median(verhaeltnis),
+                bench::Spanne(verhaeltnis).c_str());
     std::printf("%-28s %12.1f MB\n", "cache held at most", static_cast<double>(cabs.GetStats().heldPeak) / 1e6);
     std::printf("%-28s %12.1f MB\n", "peak memory, plain run", kibS / 1024.0);
     std::printf("%-28s %12.1f MB\n", "peak memory, hostile run", kibF / 1024.0);
@@ -661,7 +649,7 @@ int main(int argc, char** argv) {
         const Fall& f = *it;
         const std::string zielA = z.kandidat->ordner ? z.kandidat->ordner(f) : f.ordner + "/ziel-a";
         const std::string zielB = f.ordner + "/ziel-b";
-        std::vector<double> zeitA, zeitB, verhaeltnis, cpuVerhaeltnis;
+        bench::Paarreihe reihe;
         for (int p = 0; p <= paare; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
@@ -676,18 +664,13 @@ int main(int argc, char** argv) {
                 break;
             }
             if (p == 0) continue;  // warm-up
-            zeitA.push_back(ta);
-            zeitB.push_back(tb);
-            verhaeltnis.push_back(ta / tb);
-            cpuVerhaeltnis.push_back(cb > 0 ? ca / cb : 0);
+            reihe.Paar(ta, tb, ca, cb);
         }
-        if (verhaeltnis.empty()) continue;
-        char spanne[32];
-        std::snprintf(spanne, sizeof spanne, "%.2f-%.2f", *std::min_element(verhaeltnis.begin(), verhaeltnis.end()),
-                      *std::max_element(verhaeltnis.begin(), verhaeltnis.end()));
+        if (reihe.Leer()) continue;
         std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s %8.2f\n", f.kapitel, f.megabytes,
-                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), bench::Median(zeitA), bench::Median(zeitB),
-                    bench::Median(verhaeltnis), spanne, bench::Median(cpuVerhaeltnis));
+                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), bench::Median(reihe.zeitA),
+                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
+                    bench::Median(reihe.cpuVerhaeltnis));
         std::fflush(stdout);
     }
     fehler |= Bildarchivzeilen(ordner, selbst, paare);
