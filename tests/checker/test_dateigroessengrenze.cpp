@@ -2,49 +2,22 @@
 // error file that does not fit fails as on a full disk. The program is not
 // killed; it ends with 2 (the error file could not be written) and leaves no
 // file, temporary or partial, in the error file's folder.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "orvalis_programm.h"
 #include "orvalis_test.h"
+#include "support/kindprozess.h"
 
 using namespace orvalis_test;
 
 namespace {
 
-struct Ende {
-    int status = -1;   // exit status when it exited
-    int signal = 0;    // the signal that ended it, if one did
-};
-
-Ende UnterGrenze(const std::vector<std::string>& argumente, rlim_t grenze) {
-    std::vector<std::string> a{Programm()};
-    a.insert(a.end(), argumente.begin(), argumente.end());
-    std::vector<char*> argv;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int leer = ::open("/dev/null", O_RDWR);
-        const struct rlimit r {grenze, grenze};
-        if (leer < 0 || ::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(126);
-        ::dup2(leer, 0);
-        ::dup2(leer, 1);
-        ::dup2(leer, 2);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Ende e;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
-        if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
-    }
-    return e;
+testutil::Kindende UnterGrenze(const std::vector<std::string>& argumente, rlim_t grenze) {
+    TempFolder ausgaben;
+    testutil::Kind k;
+    k.argv = {Programm()};
+    k.argv.insert(k.argv.end(), argumente.begin(), argumente.end());
+    k.ausgaben = ausgaben.path();
+    k.dateigroesse = grenze == RLIM_INFINITY ? 0 : grenze;
+    return testutil::Laufe(k);
 }
 
 TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
@@ -61,7 +34,7 @@ TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
     ASSERT_GT(fs::file_size(aus + "/fehler.xml"), 200u);
     fs::remove(aus + "/fehler.xml");
 
-    const Ende e = UnterGrenze(argumente, 200);
+    const testutil::Kindende e = UnterGrenze(argumente, 200);
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(testutil::Listing(aus, true), std::vector<std::string>{});

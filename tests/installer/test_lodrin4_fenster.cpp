@@ -4,7 +4,6 @@
 // program ends only when the user has closed it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +16,11 @@
 #include <vector>
 
 #include "platform/progenv.h"
+#include "support/kindprozess.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 #include "support/x_fenster.h"
 
-extern char** environ;
 
 namespace {
 
@@ -31,28 +30,6 @@ using Uhr = std::chrono::steady_clock;
 const char* const kInnen = "LODRIN_FENSTER_LAUF";
 
 std::string Selbst() { return fs::read_symlink("/proc/self/exe").string(); }
-
-// Starts a program (its outputs to files of `ausgaben`); its process id.
-pid_t Starte(const std::vector<std::string>& argv, const std::string& ausgaben) {
-    std::vector<std::string> a = argv;
-    std::vector<char*> args;
-    for (auto& v : a) args.push_back(v.data());
-    args.push_back(nullptr);
-    const std::string aus = ausgaben + "/stdout", fehler = ausgaben + "/stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || ::chdir(ausgaben.c_str()) != 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execve(args[0], args.data(), environ);
-        ::_exit(127);
-    }
-    return pid;
-}
 
 // The exit status once the process has ended within the time; -1 when it
 // still runs, -2 when a signal ended it.
@@ -98,7 +75,11 @@ TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
     inst.SchreibeDeployment(bin);
     testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
 
-    const pid_t pid = Starte({bin + "/Lodrin4", inst.Befehlszeile(2012, 1)}, ausgaben);
+    testutil::Kind lodrin4;
+    lodrin4.argv = {bin + "/Lodrin4", inst.Befehlszeile(2012, 1)};
+    lodrin4.ausgaben = ausgaben;
+    lodrin4.ohne = {};  // the virtual display of this run
+    const pid_t pid = testutil::Starte(lodrin4);
     ASSERT_GT(pid, 0);
     // Wait for the end of the installer's steps (the flag is set last) with the window shown.
     bool bereit = false;

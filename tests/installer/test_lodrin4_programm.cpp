@@ -15,10 +15,9 @@
 #include <map>
 
 #include "support/jet_fixtures.h"
+#include "support/kindprozess.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -30,11 +29,7 @@ std::string Gebaut() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
 }
 
-struct Lauf {
-    int status = -1;
-    int signal = 0;   // the signal that ended it, if one did
-    std::string aus, fehler;
-};
+using Lauf = testutil::Kindende;
 
 // Runs a program with an argument vector, no display and no input; the
 // outputs go to files of `ausgaben`, which is also its working folder unless
@@ -42,43 +37,12 @@ struct Lauf {
 // (as ulimit -f sets one; 0: none).
 Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "",
             rlim_t dateigroesse = 0) {
-    Lauf l;
-    std::vector<std::string> env;
-    for (char** p = environ; *p; ++p) {
-        const std::string v = *p;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
-        env.push_back(v);
-    }
-    std::vector<char*> envp, args;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> a = argv;
-    for (auto& v : a) args.push_back(v.data());
-    args.push_back(nullptr);
-    const std::string aus = ausgaben + "/stdout", fehler = ausgaben + "/stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string ordner = arbeitsordner.empty() ? ausgaben : arbeitsordner;
-        if (in < 0 || o < 0 || e < 0 || ::chdir(ordner.c_str()) != 0) ::_exit(126);
-        if (dateigroesse != 0) {
-            const struct rlimit grenze {dateigroesse, dateigroesse};
-            if (::setrlimit(RLIMIT_FSIZE, &grenze) != 0) ::_exit(126);
-        }
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execve(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) l.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) l.signal = WTERMSIG(status);
-    l.aus = testutil::ReadBytes(aus);
-    l.fehler = testutil::ReadBytes(fehler);
-    return l;
+    testutil::Kind k;
+    k.argv = argv;
+    k.ausgaben = ausgaben;
+    k.arbeitsordner = arbeitsordner;
+    k.dateigroesse = dateigroesse;
+    return testutil::Laufe(k);
 }
 
 // The sqlite3 shell's answer to a query on a database file.
