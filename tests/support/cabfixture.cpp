@@ -37,7 +37,7 @@ std::string Load(const std::string& path) {
 }
 
 // Where a member lies relative to one part's stretch of the folder.
-constexpr uint16_t kFromPrev = 0xFFFD, kToNext = 0xFFFE, kPrevAndNext = 0xFFFF;
+constexpr uint16_t kFromPrev = 0xFFFD, kToNext = 0xFFFE;  // (0xFFFF, both at once, is never written here)
 
 // A set is written as makecab lays it out, and as libmspack reads it: at each
 // seam one member lies across the cut; its folder ends with it, and the part
