@@ -375,7 +375,9 @@ SelectShape AnalyzeSelect(std::string_view sqlText) {
 char32_t FoldChar(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= 0x100 && c <= 0x137) return c | 1;
+    // I with dot above (U+0130) and dotless i (U+0131) are no case pair: each
+    // stays a letter of its own.
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137)) return c | 1;
     if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
     if (c >= 0x14A && c <= 0x177) return c | 1;
     if (c == 0x178) return 0xFF;
@@ -388,16 +390,29 @@ char32_t FoldChar(char32_t c) {
 
 std::u32string FoldText(std::string_view s) { return Folded(s); }
 
+namespace {
+
+// Where a folded character sorts. The indexes of files written before I with
+// dot above had a fold of its own were ordered with it folded to dotless i;
+// it still sorts there, so that their order holds, and only texts that would
+// otherwise compare equal are told apart by it.
+char32_t SortPlace(char32_t folded) { return folded == 0x130 ? 0x131 : folded; }
+
+}  // namespace
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
+    int tie = 0;   // the first place where only I with dot above and dotless i differ
     while (i < a.size() && j < b.size()) {
         char32_t x = FoldChar(NextChar(a, i));
         char32_t y = FoldChar(NextChar(b, j));
-        if (x != y) return x < y ? -1 : 1;
+        if (x == y) continue;
+        if (SortPlace(x) != SortPlace(y)) return SortPlace(x) < SortPlace(y) ? -1 : 1;
+        if (tie == 0) tie = x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
-    return 0;
+    return tie;
 }
 
 namespace {
