@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/db/dao.h"
+#include "platform/db/names.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 
@@ -12,6 +13,12 @@ namespace {
 
 [[noreturn]] void SyntaxError() {
     throw plat::RtError(errSyntax, "DAO.Database", ErrorText(errSyntax));
+}
+
+[[noreturn]] void ReservedName(const std::string& name) {
+    std::string text = ErrorText(errReservedName);
+    text.replace(text.find('|'), 1, name);
+    throw plat::RtError(errReservedName, "DAO.Database", text);
 }
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
@@ -188,8 +195,11 @@ std::string CanonicalType(std::string_view typeName, std::string_view sizeArg) {
     return {};
 }
 
-std::string Translate(std::string_view sqlText) {
+std::string Translate(std::string_view sqlText, const IndexNamer& namer) {
     std::vector<Token> t = Tokenize(sqlText);
+    auto storedIndex = [&](const std::string& table, const std::string& index, bool creating) {
+        return namer ? namer(table, index, creating) : table + ":" + index;
+    };
 
     // One statement: a top-level ";" may be followed by blanks and ";" only.
     for (size_t i = 0; i < t.size(); ++i) {
@@ -261,12 +271,13 @@ std::string Translate(std::string_view sqlText) {
             }
             std::string table = Unquote(t[tableAt]);
             return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                   QuoteName(table + ":" + Unquote(t[nameAt])) + " ON " + QuoteName(table) + " " + cols;
+                   QuoteName(storedIndex(table, Unquote(t[nameAt]), true)) + " ON " + QuoteName(table) + " " + cols;
         }
         if (n < t.size() && IsWord(t[n], "TABLE")) {
             size_t nameAt = NextNonSpace(t, n + 1);
             size_t openAt = NextNonSpace(t, nameAt + 1);
             if (openAt >= t.size() || t[openAt].text != "(") SyntaxError();
+            if (IsReservedName(Unquote(t[nameAt]))) ReservedName(Unquote(t[nameAt]));
             // Column definitions are the depth-1 runs between commas.
             size_t i = openAt + 1;
             while (i < t.size() && !(t[i].text == ")" && t[i].depth == 0)) {
@@ -315,7 +326,7 @@ std::string Translate(std::string_view sqlText) {
             size_t onAt = NextNonSpace(t, nameAt + 1);
             size_t tableAt = NextNonSpace(t, onAt + 1);
             if (tableAt < t.size() && IsWord(t[onAt], "ON"))
-                return "DROP INDEX " + QuoteName(Unquote(t[tableAt]) + ":" + Unquote(t[nameAt]));
+                return "DROP INDEX " + QuoteName(storedIndex(Unquote(t[tableAt]), Unquote(t[nameAt]), false));
         }
     }
 
