@@ -5,6 +5,8 @@
 // and its own name like any other.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 #include "platform/db/dao.h"
@@ -156,13 +158,25 @@ TEST_F(DbNames, ATableNamedLikeTheKeyOfAnother) {
 
 TEST_F(DbNames, IndexesOfEarlierFilesAreFoundByTheirNames) {
     // The usual stored name "table:index", and the bare name of an index made
-    // by other means, are found as before; the usual name wins.
+    // by other means, are found as before; the usual name wins. The rows lie
+    // in one order by k and in the other by b.
     d_.Execute("CREATE TABLE [G] (k LONG, b TEXT(10))");
-    d_.Execute("INSERT INTO [G] (k, b) VALUES (1, 'g-eins'), (2, 'g-zwei')");
+    d_.Execute("INSERT INTO [G] (k, b) VALUES (1, 'g-b'), (2, 'g-a')");
     d_.Execute("CREATE INDEX ix ON [G] (k)");
-    EXPECT_EQ(Seek("G", "ix", 2), "g-zwei");
-    EXPECT_EQ(Seek("G", "IX", 1), "g-eins");
+    EXPECT_EQ(Seek("G", "ix", 2), "g-a");
+    EXPECT_EQ(Seek("G", "IX", 1), "g-b");
     EXPECT_EQ(ErrorOf([&] { d_.Execute("CREATE INDEX IX ON [G] (b)"); }), 3284);
+    d_.Close();
+    sqlite3* roh = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &roh), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(roh, "CREATE INDEX nackt ON G (b); CREATE INDEX ix ON G (b)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(roh);
+    d_ = Engine().OpenDatabase(path_);
+    EXPECT_EQ(InOrder("G", "Nackt"), (std::vector<std::string>{"g-a", "g-b"}));
+    EXPECT_EQ(InOrder("G", "ix"), (std::vector<std::string>{"g-b", "g-a"}));   // "G:ix" on k, not "ix" on b
+    d_.Execute("DROP INDEX nackt ON G");
+    EXPECT_EQ(ErrorOf([&] { InOrder("G", "nackt"); }), errNotAnIndex);
 }
 
 }  // namespace

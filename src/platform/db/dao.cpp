@@ -796,11 +796,13 @@ Recordset Database::OpenRecordset(const std::string& source, int type, const std
 int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>& params) {
     DatabaseImpl& d = impl();
     const char* src = "DAO.Database";
-    std::string translated = sql::Translate(sqlText, [&](const std::string& table, const std::string& index, bool creating) {
+    // Indexes are stored under names the file leaves free (names.h).
+    auto indexName = [&](const std::string& table, const std::string& index, bool creating) {
         if (creating) return NameForNewIndex(d, table, index);
         const std::string stored = FindIndex(d, table, index, src);
         return stored.empty() ? table + ":" + index : stored;
-    });
+    };
+    std::string translated = sql::Translate(sqlText, indexName);
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(d.conn, translated.c_str(), -1, &raw, nullptr);
     Stmt s;
