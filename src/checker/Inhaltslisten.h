@@ -146,10 +146,12 @@ struct Positionszusatz {
     // which also notes their running numbers.
     Reihenfolgeliste<TeilmengeEintrag> Teilmengen;
 };
-// The small fields first: a file holds one of these for every position.
+// The small fields first: a file holds one of these for every position (72
+// bytes). The title leads, so that the address it may hold stands aligned
+// (Kurztext.h); the number and the two flags share the eight bytes after it.
 struct PositionEintrag {
-    int32_t Nummer = 0;                      // six digits
     Kurztext<30> Titel;                      // G2 columns 93-122, right-trimmed
+    int32_t Nummer = 0;                      // six digits
     bool HatPositionsdaten = false;          // a G5 record was accepted
     bool PreisVorzeichen = false;            // the last accepted G5 carried a price sign
     std::vector<VariableEintrag> Variablen;
@@ -171,7 +173,7 @@ struct PositionEintrag {
 
     PositionEintrag() = default;
     PositionEintrag(const PositionEintrag& o)
-        : Nummer(o.Nummer), Titel(o.Titel), HatPositionsdaten(o.HatPositionsdaten),
+        : Titel(o.Titel), Nummer(o.Nummer), HatPositionsdaten(o.HatPositionsdaten),
           PreisVorzeichen(o.PreisVorzeichen), Variablen(o.Variablen),
           daten_(o.daten_ ? std::make_unique<Positionszusatz>(*o.daten_) : nullptr) {}
     PositionEintrag& operator=(const PositionEintrag& o) {

@@ -6,7 +6,9 @@
 // The units of nearly every text are characters of the ANSI code page (the
 // records of a file in the DOS code page are converted to it): such a text is
 // kept as the code page's bytes, one byte a unit. A text with any other unit
-// (from a file in UTF-8) keeps its units in an allocation of its own.
+// (from a file in UTF-8) keeps its units in an allocation of its own, whose
+// address takes the place of the bytes, aligned as a pointer: a leak checker,
+// which looks for pointers at aligned places only, finds it there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -141,7 +143,12 @@ private:
         o.laenge_ = 0;
     }
 
-    uint8_t daten_[N] = {};  // the bytes, or the address of the units
+    // The bytes, or the address of the units: first in the object and
+    // aligned as a pointer, so that the address stands aligned wherever the
+    // object does (a leak checker reads memory a pointer's width at a time,
+    // at aligned places only). The length and the kind fill the last two
+    // bytes of the last row.
+    alignas(char16_t*) uint8_t daten_[N] = {};
     uint8_t laenge_ = 0;
     bool einheiten_ = false;
 };

@@ -49,6 +49,9 @@ struct Laufzustand {
     std::string Programmversion;      // written into the error file: "3.5"
     // This run published its output file (error file or reference list).
     bool AusgabeGeschrieben = false;
+    // The error number of the failure that kept the output file from being
+    // written (61 for a full disk or the file-size limit); 0 when there was none.
+    int32_t Schreibfehler = 0;
     // The user confirmed that the test shall stop. Once true it stays true, and
     // the run ends at the next point where it is read.
     bool Abbruch = false;

@@ -7,6 +7,7 @@
 #include "checker/Laufzustand.h"
 #include "checker/Spezialfunktionen.h"
 #include "checker/TestTechnisch_Parameter.h"
+#include "platform/consoletext.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
@@ -22,6 +23,22 @@ bool HatLeerraum(const std::string& s) { return s.find_first_of(" \t") != std::s
 // The output of the run is written when this run published it: a file that
 // another program put at the path meanwhile does not count.
 bool AusgabeGeschrieben(const Laufzustand& lauf) { return lauf.AusgabeGeschrieben; }
+
+// The exit status of a run that wrote, or had to write, its output file. An
+// output file that could not be written is named on standard error with the
+// reason, in a silent run too: the exit status alone would not say why. The
+// reason is the standard text of the error number (never a message that might
+// carry more than the number says).
+int AusgabeStatus(const Laufzustand& lauf) {
+    if (AusgabeGeschrieben(lauf)) return ExitOk;
+    if (lauf.Schreibfehler != 0) {
+        const std::string zeile = "ORVALIS: cannot write " + plat::NativePath(lauf.Fehlerdateipfad) + ": " +
+                                  plat::StandardErrorText(lauf.Schreibfehler);
+        std::fprintf(stderr, "%s\n", plat::ConsoleText(zeile).c_str());
+        std::fflush(stderr);
+    }
+    return ExitNichtGeschrieben;
+}
 
 }  // namespace
 
@@ -107,7 +124,7 @@ int Main(Laufzustand& lauf, const Teststufen& stufen) {
     if (lauf.Spezialmodus) {
         Spezialfunktion(lauf, lauf.Austauschdateipfad.substr(1), lauf.Sprache, lauf.Fehlerdateipfad,
                         lauf.Veravuvpfad);
-        return AusgabeGeschrieben(lauf) ? ExitOk : ExitNichtGeschrieben;
+        return AusgabeStatus(lauf);
     }
 
     if (!lauf.OhneDialog) {
@@ -122,7 +139,7 @@ int Main(Laufzustand& lauf, const Teststufen& stufen) {
         lauf.Fortschrittsfenster.reset();
     }
     if (lauf.Abbruch) return ExitAbgebrochen;
-    return AusgabeGeschrieben(lauf) ? ExitOk : ExitNichtGeschrieben;
+    return AusgabeStatus(lauf);
 }
 
 int Start(int argc, char** argv) {

@@ -29,6 +29,8 @@ int Start(int argc, char** argv);
 
 // The start procedure on the run state, whose Befehlszeile is set; the stages
 // are the checker's own unless a test gives others. Returns the exit status.
+// An output file that could not be written is named on standard error, with
+// the standard text of the failure's error number ("Disk full").
 int Main(Laufzustand& lauf, const Teststufen& stufen = EchteStufen());
 
 // Rebuilds, from the arguments the system handed over (already split and

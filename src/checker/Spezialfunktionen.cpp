@@ -67,15 +67,19 @@ std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache) {
     return text;
 }
 
-bool SpeichereListe(const std::u16string& text, const std::string& pfad) { return SpeichereFehlerdatei(text, pfad); }
+int32_t SpeichereListe(const std::u16string& text, const std::string& pfad) { return SpeichereFehlerdatei(text, pfad); }
 
 void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string&) {
     lauf.AusgabeGeschrieben = false;
+    lauf.Schreibfehler = 0;
     if (code == "1")
-        lauf.AusgabeGeschrieben = SpeichereListe(WorksectionListe(lauf, sprache), ausgabepfad);
+        lauf.Schreibfehler = SpeichereListe(WorksectionListe(lauf, sprache), ausgabepfad);
     else if (code == "9")
-        lauf.AusgabeGeschrieben = SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), ausgabepfad);
+        lauf.Schreibfehler = SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), ausgabepfad);
+    else
+        return;  // no list of that code: nothing is written
+    lauf.AusgabeGeschrieben = lauf.Schreibfehler == 0;
 }
 
 }  // namespace orvalis

@@ -16,7 +16,8 @@ class FehlerERL;
 // trailing blank included, writes nothing. The chapter list reads the
 // catalogue through the run's Veravuvpfad and Veravuvmodus; the catalogue
 // path handed over is not used further. Sets AusgabeGeschrieben when the list
-// was published.
+// was published, else Schreibfehler to the number of the failure (0 when
+// nothing was to be written).
 void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
                      const std::string& veravuvpfad);
 
@@ -28,8 +29,8 @@ std::u16string WorksectionListe(const Laufzustand& lauf, int32_t sprache);
 // error-text table from 1000 to 9999 with N, W (kind), F (field) and T (text).
 std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache);
 
-// Writes a list as the error file is written (SpeichereListe); false when it
-// was not written.
-bool SpeichereListe(const std::u16string& text, const std::string& pfad);
+// Writes a list as the error file is written (SpeichereListe): 0 when it was
+// written, else the error number of the failure.
+int32_t SpeichereListe(const std::u16string& text, const std::string& pfad);
 
 }  // namespace orvalis

@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/rterror.h"
 #include "platform/vbnum.h"
 
 namespace orvalis {
@@ -566,22 +567,23 @@ std::u16string BaueFehlerprotokoll(Laufzustand& lauf) {
     return std::move(aus.text_);
 }
 
-bool SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
     try {
         Dateiausgabe aus(plat::Files().CreateNew(pfad));
         aus.Schreibe(text);
         aus.Abschliessen();
-        return true;
+        return 0;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        // Nothing is reported: the run ends without an error file.
-        return false;
+        // The run ends without the file; its caller says why.
+        return plat::ToRtError(std::current_exception()).number;
     }
 }
 
 void SchreibeFehlerprotokoll(Laufzustand& lauf) {
     lauf.AusgabeGeschrieben = false;
+    lauf.Schreibfehler = 0;
     try {
         Dateiausgabe aus(plat::Files().CreateNew(lauf.Fehlerdateipfad));
         SchreibeProtokoll(lauf, aus);
@@ -590,7 +592,8 @@ void SchreibeFehlerprotokoll(Laufzustand& lauf) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        // Nothing is reported: the run ends without an error file.
+        // The run ends without an error file; Main says why.
+        lauf.Schreibfehler = plat::ToRtError(std::current_exception()).number;
     }
 }
 

@@ -12,7 +12,8 @@ struct Laufzustand;
 // Builds the error file from the error list and the run state and writes it
 // to Fehlerdateipfad as SpeichereFehlerdatei does, piece by piece as it is
 // built (the end of every test run that was not aborted). Sets
-// AusgabeGeschrieben when the file was published.
+// AusgabeGeschrieben when the file was published, else Schreibfehler to the
+// number of the failure.
 void SchreibeFehlerprotokoll(Laufzustand& lauf);
 
 // The document SchreibeFehlerprotokoll writes: sorts the error list (when it
@@ -45,7 +46,8 @@ std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte)
 // Writes the text, converted to the ANSI code page, as the whole content of a
 // new file: under a temporary name first, then published where no file stands
 // yet, so that a file that appeared at the path meanwhile stays as it is.
-// False when it was not written (nothing else is reported).
-bool SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
+// 0 when it was written, else the error number of the failure (61 for a full
+// disk); the caller says why.
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
 
 }  // namespace orvalis

@@ -239,6 +239,132 @@ private:
     int32_t ersteWiederholung_ = -1;
 };
 
+// Steps 2 to 7 of the test: the header and end records and the record count.
+// The number of the first error found, 0 when they pass.
+int32_t PruefeKopfUndEnde(const Laufzustand& lauf) {
+    const std::u16string erste = lauf.Zeilen.front();
+    const std::u16string letzte = lauf.Zeilen.back();
+    if (Zeichen(erste, 1) != u'A') return 2011;
+    if (Zeichen(letzte, 1) != u'Z') return 2012;
+    if (Zeichen(letzte, 62) != u'-') return 2013;
+    if (!ZeilenendeUndZahlGleich(erste, 63, 12, 1) || !ZeilenendeUndZahlGleich(letzte, 63, 12, 1)) return 2014;
+    if (!ZeilenendeUndZahlGleich(letzte, 46, 13, static_cast<double>(lauf.Zeilenanzahl))) return 2015;
+    return 0;
+}
+
+// What the pass over the records in file order found.
+struct Ordnung {
+    int32_t ungeordnet = -1;  // the first line whose key is smaller than the one before it; -1 none
+    int32_t doppelt = -1;     // the line of the 2021; -1 none
+    bool sortiert = true;     // the records stand in the order the sort would give them
+};
+
+// Order and duplicates. One pass over the file in its order makes each key
+// once and compares it with the one before; in a file whose keys are in
+// order equal keys stand together, so duplicates can only be among neighbours
+// of equal keys (equal short keys, for the later format versions), and only
+// those are looked up. A file out of order is gone through once more, all its
+// keys in a hash table.
+// The sort is by the keys followed by the line suffix: a file that passed
+// both checks is in that order already, but where records of equal keys stand
+// on both sides of line 999999 (the suffix compares as text).
+Ordnung PruefeOrdnung(const Recordliste& zeilen, int32_t n, const Schluessel& schluessel, bool kurz) {
+    Ordnung o;
+    Doppelte nachbarn(schluessel, !kurz);
+    char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+    char16_t* vorher = a;
+    char16_t* jetzt = b;
+    bool vorherGenommen = false;
+    // The record of line k - 1; its key in vorher where it was built.
+    Recordsicht vorherRecord;
+    bool vorherGebaut = false;
+    auto istU = [](const Recordsicht& r) { return !r.empty() && r[0] == u'U'; };
+    for (int32_t k = 0; k < n; ++k) {
+        const Recordsicht rec = zeilen.Sicht(static_cast<size_t>(k));
+        bool gebaut = false;
+        bool genommen = false;
+        if (k > 0) {
+            // Records of bytes compare where they stand; the keys are
+            // built only for U records and for keys that are equal.
+            const unsigned char* a = rec.Bytes();
+            const unsigned char* b = vorherRecord.Bytes();
+            const bool direkt = a && b && !istU(rec) && !istU(vorherRecord);
+            int c = 0;
+            if (direkt) {
+                c = VergleicheBytes(Bytesicht{a, rec.size()}, Bytesicht{b, vorherRecord.size()}, kurz);
+            } else {
+                if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
+                c = Vergleiche(Schluessel::Aus(rec, k, jetzt), std::u16string_view(vorher, kSchluessellaenge), kurz);
+                gebaut = true;
+            }
+            if (c < 0) {
+                o.ungeordnet = k;
+                break;
+            }
+            if (c == 0) {
+                if (!gebaut) {
+                    Schluessel::Aus(rec, k, jetzt);
+                    if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
+                    gebaut = true;
+                }
+                if (SuffixKleiner(k, k - 1)) o.sortiert = false;
+                // Neighbours of equal keys: both into the table.
+                const std::u16string_view v(vorher, kSchluessellaenge), s(jetzt, kSchluessellaenge);
+                if (!vorherGenommen) nachbarn.Nimm(k - 1, v);
+                nachbarn.Nimm(k, s);
+                genommen = true;
+            }
+        }
+        vorherGenommen = genommen;
+        vorherGebaut = gebaut;
+        vorherRecord = rec;
+        std::swap(vorher, jetzt);
+    }
+    if (o.ungeordnet < 0) {
+        o.doppelt = nachbarn.Zeile();
+    } else {
+        Doppelte alle(schluessel, !kurz);
+        for (int32_t k = 0; k < n; ++k)
+            if (alle.Nimm(k, schluessel.Von(k, a))) break;
+        o.doppelt = alle.Zeile();
+    }
+    return o;
+}
+
+// Puts the records into the order of their keys followed by their line
+// suffixes, and notes the file line of each.
+void SortiereRecords(Laufzustand& lauf, const Schluessel& schluessel, bool kurz) {
+    char16_t a[kSchluessellaenge], b[kSchluessellaenge];
+    auto kleiner = [&](int32_t x, int32_t y) {
+        const int c = Vergleiche(schluessel.Von(x, a), schluessel.Von(y, b), kurz);
+        return c != 0 ? c < 0 : SuffixKleiner(x, y);
+    };
+    std::vector<int32_t> folge(static_cast<size_t>(lauf.Zeilenanzahl));
+    std::iota(folge.begin(), folge.end(), 0);
+    std::sort(folge.begin(), folge.end(), kleiner);
+    lauf.Zeilen.Ordne(folge);
+    lauf.Zeilennummern.Setze(std::move(folge));
+}
+
+// Checks each record against the record layout where it stands;
+// AktuellerRecord is left holding the last one, as if each had been made the
+// current record. An undefined record type is reported once, for no line.
+void PruefeRecords(Laufzustand& lauf) {
+    const int32_t n = lauf.Zeilenanzahl;
+    Recordpruefung pruefung(lauf);
+    for (int32_t k = 0; k < n; ++k) {
+        lauf.AktuelleZeile = lauf.Zeilennummern[static_cast<size_t>(k)];
+        pruefung.PruefeRecord(lauf.Zeilen.Sicht(static_cast<size_t>(k)));
+    }
+    if (n > 0) lauf.Zeilen.Kopiere(static_cast<size_t>(n) - 1, lauf.AktuellerRecord);
+    if (pruefung.UndefinierterRecordtyp) {
+        lauf.AktuelleZeile = -1;
+        lauf.AktuellesKapitel = 0;
+        lauf.AktuellePosition = 0;
+        MeldeFehler(lauf, 2041);
+    }
+}
+
 }  // namespace
 
 bool IstURecord(const std::u16string& record) { return !record.empty() && record[0] == u'U'; }
@@ -256,148 +382,32 @@ bool TechnischerTest(Laufzustand& lauf) {
 
     if (!LeseAustauschdatei(lauf)) return false;
 
-    const int32_t n = lauf.Zeilenanzahl;
-    const std::u16string erste = lauf.Zeilen.front();
-    const std::u16string letzte = lauf.Zeilen.back();
-
-    if (Zeichen(erste, 1) != u'A') {
-        MeldeFehler(lauf, 2011);
-        return false;
-    }
-    if (Zeichen(letzte, 1) != u'Z') {
-        MeldeFehler(lauf, 2012);
-        return false;
-    }
-    if (Zeichen(letzte, 62) != u'-') {
-        MeldeFehler(lauf, 2013);
-        return false;
-    }
-    if (!ZeilenendeUndZahlGleich(erste, 63, 12, 1) || !ZeilenendeUndZahlGleich(letzte, 63, 12, 1)) {
-        MeldeFehler(lauf, 2014);
-        return false;
-    }
-    if (!ZeilenendeUndZahlGleich(letzte, 46, 13, static_cast<double>(n))) {
-        MeldeFehler(lauf, 2015);
+    if (const int32_t fehler = PruefeKopfUndEnde(lauf)) {
+        MeldeFehler(lauf, fehler);
         return false;
     }
 
     // The records stand in file order; they are sorted below only where the
-    // sort moves them.
+    // sort moves them. A duplicate anywhere (2021) goes before a record out
+    // of order (2022).
+    const int32_t n = lauf.Zeilenanzahl;
     lauf.Zeilennummern.Fortlaufend(static_cast<size_t>(n));
     const Schluessel schluessel(lauf.Zeilen);
     const bool kurz = lauf.Formatversion != 0;
+    const Ordnung ordnung = PruefeOrdnung(lauf.Zeilen, n, schluessel, kurz);
+    if (ordnung.doppelt >= 0) {
+        lauf.AktuelleZeile = ordnung.doppelt;
+        MeldeFehler(lauf, 2021);
+        return false;
+    }
+    if (ordnung.ungeordnet >= 0) {
+        lauf.AktuelleZeile = ordnung.ungeordnet;
+        MeldeFehler(lauf, 2022);
+        return false;
+    }
+    if (!ordnung.sortiert) SortiereRecords(lauf, schluessel, kurz);
 
-    // Order and duplicates. A duplicate anywhere (2021) goes before a record
-    // out of order (2022). One pass over the file in its order makes each key
-    // once and compares it with the one before; in a file whose keys are in
-    // order equal keys stand together, so duplicates can only be among
-    // neighbours of equal keys (equal short keys, for the later format
-    // versions), and only those are looked up. A file out of order is gone
-    // through once more, all its keys in a hash table.
-    // The sort is by the keys followed by the line suffix: a file that passed
-    // both checks is in that order already, but where records of equal keys
-    // stand on both sides of line 999999 (the suffix compares as text). Only
-    // then are the records sorted.
-    bool geordnet = true;
-    {
-        int32_t ungeordnet = -1;
-        Doppelte nachbarn(schluessel, !kurz);
-        char16_t a[kSchluessellaenge], b[kSchluessellaenge];
-        char16_t* vorher = a;
-        char16_t* jetzt = b;
-        bool vorherGenommen = false;
-        // The record of line k - 1; its key in vorher where it was built.
-        Recordsicht vorherRecord;
-        bool vorherGebaut = false;
-        auto istU = [](const Recordsicht& r) { return !r.empty() && r[0] == u'U'; };
-        for (int32_t k = 0; k < n; ++k) {
-            const Recordsicht rec = lauf.Zeilen.Sicht(static_cast<size_t>(k));
-            bool gebaut = false;
-            bool genommen = false;
-            if (k > 0) {
-                // Records of bytes compare where they stand; the keys are
-                // built only for U records and for keys that are equal.
-                const unsigned char* a = rec.Bytes();
-                const unsigned char* b = vorherRecord.Bytes();
-                const bool direkt = a && b && !istU(rec) && !istU(vorherRecord);
-                int c = 0;
-                if (direkt) {
-                    c = VergleicheBytes(Bytesicht{a, rec.size()}, Bytesicht{b, vorherRecord.size()}, kurz);
-                } else {
-                    if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
-                    c = Vergleiche(Schluessel::Aus(rec, k, jetzt), std::u16string_view(vorher, kSchluessellaenge), kurz);
-                    gebaut = true;
-                }
-                if (c < 0) {
-                    ungeordnet = k;
-                    break;
-                }
-                if (c == 0) {
-                    if (!gebaut) {
-                        Schluessel::Aus(rec, k, jetzt);
-                        if (!vorherGebaut) Schluessel::Aus(vorherRecord, k - 1, vorher);
-                        gebaut = true;
-                    }
-                    if (SuffixKleiner(k, k - 1)) geordnet = false;
-                    // Neighbours of equal keys: both into the table.
-                    const std::u16string_view v(vorher, kSchluessellaenge), s(jetzt, kSchluessellaenge);
-                    if (!vorherGenommen) nachbarn.Nimm(k - 1, v);
-                    nachbarn.Nimm(k, s);
-                    genommen = true;
-                }
-            }
-            vorherGenommen = genommen;
-            vorherGebaut = gebaut;
-            vorherRecord = rec;
-            std::swap(vorher, jetzt);
-        }
-        int32_t doppelt = -1;
-        if (ungeordnet < 0) {
-            doppelt = nachbarn.Zeile();
-        } else {
-            Doppelte alle(schluessel, !kurz);
-            for (int32_t k = 0; k < n; ++k)
-                if (alle.Nimm(k, schluessel.Von(k, a))) break;
-            doppelt = alle.Zeile();
-        }
-        if (doppelt >= 0) {
-            lauf.AktuelleZeile = doppelt;
-            MeldeFehler(lauf, 2021);
-            return false;
-        }
-        if (ungeordnet >= 0) {
-            lauf.AktuelleZeile = ungeordnet;
-            MeldeFehler(lauf, 2022);
-            return false;
-        }
-    }
-    if (!geordnet) {
-        char16_t a[kSchluessellaenge], b[kSchluessellaenge];
-        auto kleiner = [&](int32_t x, int32_t y) {
-            const int c = Vergleiche(schluessel.Von(x, a), schluessel.Von(y, b), kurz);
-            return c != 0 ? c < 0 : SuffixKleiner(x, y);
-        };
-        std::vector<int32_t> folge(static_cast<size_t>(n));
-        std::iota(folge.begin(), folge.end(), 0);
-        std::sort(folge.begin(), folge.end(), kleiner);
-        lauf.Zeilen.Ordne(folge);
-        lauf.Zeilennummern.Setze(std::move(folge));
-    }
-
-    // Each record is checked where it stands; AktuellerRecord is left
-    // holding the last one, as if each had been made the current record.
-    Recordpruefung pruefung(lauf);
-    for (int32_t k = 0; k < n; ++k) {
-        lauf.AktuelleZeile = lauf.Zeilennummern[static_cast<size_t>(k)];
-        pruefung.PruefeRecord(lauf.Zeilen.Sicht(static_cast<size_t>(k)));
-    }
-    if (n > 0) lauf.Zeilen.Kopiere(static_cast<size_t>(n) - 1, lauf.AktuellerRecord);
-    if (pruefung.UndefinierterRecordtyp) {
-        lauf.AktuelleZeile = -1;
-        lauf.AktuellesKapitel = 0;
-        lauf.AktuellePosition = 0;
-        MeldeFehler(lauf, 2041);
-    }
+    PruefeRecords(lauf);
 
     if (!lauf.Utf8Datei) lauf.Zeilen.KonvertiereOemNachAnsi();
 

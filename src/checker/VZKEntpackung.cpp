@@ -34,6 +34,16 @@ bool LeseKopfzahl(std::string_view feld, int64_t& wert) {
     return true;
 }
 
+bool LeseKopfzahlMitVorzeichen(std::string_view feld, int64_t& wert) {
+    const size_t a = feld.find_first_not_of(' ');
+    if (a == std::string_view::npos || (feld[a] != '-' && feld[a] != '+')) return LeseKopfzahl(feld, wert);
+    if (a + 1 >= feld.size() || feld[a + 1] < '0' || feld[a + 1] > '9') return false;
+    int64_t betrag = 0;
+    if (!LeseKopfzahl(feld.substr(a + 1), betrag)) return false;
+    wert = feld[a] == '-' ? -betrag : betrag;
+    return true;
+}
+
 bool LesePhrasen(std::string_view roh, size_t& pos, Phrasen& phrasen) {
     for (auto& p : phrasen) p.clear();
     for (;;) {

@@ -78,9 +78,10 @@ struct Sammeldateieintrag {
 // entry's length, and hands each entry to besuche, which answers whether the
 // walk goes on. Counted from 1, as the container's positions are, the walk
 // goes on while the position is less than the file's length: a single byte
-// after the last entry is never read as a header. An entry of length 0 would
-// not move the walk: it ends the container, and is not handed over. False on
-// a failure: a header that runs past the end of the file, or a length that is
+// after the last entry is never read as a header. The length is read with its
+// sign: an entry of length 0 or below would not move the walk forward (or
+// move it back): it ends the container, and is not handed over. False on a
+// failure: a header that runs past the end of the file, or a length that is
 // not a number.
 bool DurchlaufeSammeldatei(Sammeldateileser& datei,
                            const std::function<bool(const Sammeldateieintrag&)>& besuche);

@@ -1,7 +1,8 @@
 // ORVALIS under a limit on the size of the files it writes (ulimit -f): the
 // error file that does not fit fails as on a full disk. The program is not
-// killed; it ends with 2 (the error file could not be written) and leaves no
-// file, temporary or partial, in the error file's folder.
+// killed; it ends with 2 (the error file could not be written), says so in
+// one line on standard error, silent run or not, and leaves no file,
+// temporary or partial, in the error file's folder.
 #include "orvalis_programm.h"
 #include "orvalis_test.h"
 #include "support/kindprozess.h"
@@ -37,7 +38,33 @@ TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
     const testutil::Kindende e = UnterGrenze(argumente, 200);
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.fehler, "ORVALIS: cannot write " + aus + "/fehler.xml: Disk full\n");
+    EXPECT_EQ(e.aus, "");
     EXPECT_EQ(testutil::Listing(aus, true), std::vector<std::string>{});
+}
+
+TEST(Dateigroessengrenze, DieReferenzlisteNenntIhrenGrund) {
+    ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+    TempFolder tmp;
+    const std::string kat = tmp / "kat", aus = tmp / "aus";
+    fs::create_directories(kat);
+    fs::create_directories(aus);
+    // The list of all error numbers, in a run with windows (none without a
+    // display) and in a silent one: the line is the same.
+    for (const char* dialog : {"dialog=fr", "dialog=it-"}) {
+        const testutil::Kindende e =
+            UnterGrenze({"file=*9", dialog, "errorfile=" + aus + "/liste.xml", "catalog=" + kat}, 200);
+        EXPECT_EQ(e.signal, 0) << dialog;
+        EXPECT_EQ(e.status, 2) << dialog;
+        EXPECT_EQ(e.fehler, "ORVALIS: cannot write " + aus + "/liste.xml: Disk full\n") << dialog;
+        EXPECT_EQ(testutil::Listing(aus, true), std::vector<std::string>{}) << dialog;
+    }
+    // A list code that selects no list writes nothing and says nothing, as
+    // before.
+    const testutil::Kindende e =
+        UnterGrenze({"file=*5", "dialog=de-", "errorfile=" + aus + "/liste.xml", "catalog=" + kat}, 200);
+    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.fehler, "");
 }
 
 }  // namespace

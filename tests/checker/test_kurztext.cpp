@@ -2,8 +2,10 @@
 // width of its field, and a copy is a text of its own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 
+#include "checker/Inhaltslisten.h"
 #include "checker/Kurztext.h"
 
 using namespace orvalis;
@@ -71,4 +73,15 @@ TEST(Kurztext, EinByteJeZeichenDerAnsiCodepage) {
     // A file holds one title for every position: the field takes no more than
     // one byte a column, and its length and kind.
     EXPECT_LE(sizeof(Kurztext<30>), 32u);
+}
+
+TEST(Kurztext, DieAdresseDerEinheitenStehtAusgerichtet) {
+    // The address of units kept apart stands where a leak checker looks for
+    // pointers: aligned as one, in the field and in the position entry that
+    // holds it, which stays at 72 bytes.
+    EXPECT_EQ(alignof(Kurztext<30>), alignof(char16_t*));
+    PositionEintrag p;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&p.Titel) % alignof(char16_t*), 0u);
+    EXPECT_EQ(reinterpret_cast<const char*>(&p.Titel), reinterpret_cast<const char*>(&p));
+    EXPECT_LE(sizeof(PositionEintrag), 72u);
 }

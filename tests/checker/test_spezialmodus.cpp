@@ -227,6 +227,13 @@ TEST_F(Spezialmodus, RaenderDerSammeldatei) {
         {"an entry of length 0 ends the list", {a, vzk::MitLaengenfeld(b, "000000000"), c}, la},
         {"a length of blanks and 0", {a, vzk::MitLaengenfeld(b, "    0    "), c}, la},
         {"an entry of length 0 first", {vzk::MitLaengenfeld(a, "000000000"), b}, ""},
+        // A negative length would step back: it ends the container like 0,
+        // and the entries before it are listed.
+        {"a negative entry length ends the list", {a, vzk::MitLaengenfeld(b, "-00000030"), c}, la},
+        {"a negative length of blanks and digits", {a, vzk::MitLaengenfeld(b, "   -30   "), c}, la},
+        {"a plus sign before the length", {a, vzk::MitLaengenfeld(b, "+" + b.substr(13, 8)), c},
+         la + "\n" + lb + "\n243\t2012\t3\tNaturstein\t"},
+        {"a sign alone is no number", {a, vzk::MitLaengenfeld(b, "        -"), c}, ""},
         // The walk goes on while the position, counted from 1, is less than
         // the file's length: a single byte after the last entry is never read.
         {"one byte after the last entry", {a, b, "C"}, la + "\n" + lb},

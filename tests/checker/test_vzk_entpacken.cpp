@@ -82,6 +82,18 @@ TEST(Entpacken, KopfzahlenTabelle) {
         int64_t w = 0;
         EXPECT_FALSE(LeseKopfzahl(feld, w)) << feld;
     }
+    // The entry length of a container is read with its sign.
+    const std::vector<std::pair<std::string, int64_t>> mitVorzeichen = {
+        {"-00000030", -30}, {"   -30   ", -30}, {"+00000030", 30}, {"000000030", 30}, {"-0", 0}};
+    for (const auto& [feld, wert] : mitVorzeichen) {
+        int64_t w = 1;
+        EXPECT_TRUE(LeseKopfzahlMitVorzeichen(feld, w)) << feld;
+        EXPECT_EQ(w, wert) << feld;
+    }
+    for (const char* feld : {"", "-", "- 30", "--30", "+-30", "3-0", "-3x", "-1 2"}) {
+        int64_t w = 0;
+        EXPECT_FALSE(LeseKopfzahlMitVorzeichen(feld, w)) << feld;
+    }
 }
 
 TEST(Entpacken, GrenzeDerErweitertenLaenge) {

@@ -4,7 +4,9 @@
 // removed. Every input must end with an exit status and no crash.
 //
 // The run is started as the program starts it, from its command line, on a
-// new run state for each input, as between two program starts.
+// new run state for each input, as between two program starts. Its clock
+// stands in June 2099, when files with and without the UTF-8 mark are both
+// read (before 2099 a file with the mark ends at its first line).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "checker/Laufzustand.h"
 #include "checker/Main_Start.h"
 #include "harness.h"
+#include "platform/progenv.h"
 #include "platform/ui.h"
 
 namespace {
@@ -40,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WritePrivateFile("lv.01s", data, size);
     ::unlink(f.errorFile.c_str());
 
+    static plat::FixedClock uhr = [] {
+        plat::FixedClock c;
+        c.now = {2099, 6, 15, 12, 0, 0};
+        return c;
+    }();
+    plat::SetClock(&uhr);
     plat::SetUi(std::make_shared<plat::ScriptedUi>());
     int status = 0;
     {
@@ -51,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (status != orvalis::ExitOk && status != orvalis::ExitNichtGeschrieben) std::abort();
     plat::SetUi(nullptr);
+    plat::SetClock(nullptr);
     ::unlink(f.errorFile.c_str());
     return 0;
 }

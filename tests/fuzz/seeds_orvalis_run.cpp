@@ -1,6 +1,7 @@
 // Seed inputs of the checker's run: exchange files made by the fixture
 // builders, without findings and with some, in both format versions, with
-// both line ends, and one in UTF-8 with its mark.
+// both line ends, and two in UTF-8 with its mark (one with a title that the
+// ANSI code page cannot hold, which the checker keeps apart).
 #include "harness.h"
 #include "platform/codepage.h"
 #include "support/sia451_beispiel.h"
@@ -25,5 +26,6 @@ std::vector<fuzz::Seed> fuzz::Seeds() {
     // The same kind of file in UTF-8, with its mark.
     const std::string dos = sia451::Datei(sia451::Beispielrecords(6));
     out.push_back({"utf8.01s", "\xEF\xBB\xBF" + plat::Utf16ToUtf8(plat::Cp850ToUtf16(dos))});
+    out.push_back({"utf8-titel-ausser-ansi.01s", sia451::Utf8Datei(12, "Schalung Typ \xC5\x82")});  // ł
     return out;
 }

@@ -251,6 +251,36 @@ TEST_F(DbOps, TextRulesIgnoreCase) {
     EXPECT_EQ(t.RecordCount(), 5);
 }
 
+TEST_F(DbOps, IWithDotAndDotlessIInAUniqueIndex) {
+    // Names of one letter apart: a unique index holds them all, a seek finds
+    // each by its own letter in either case, and the index walks them in the
+    // order of the letters after the one that differs.
+    d_.Execute("CREATE TABLE Ort (Name TEXT(20), b TEXT(10))");
+    d_.Execute("CREATE UNIQUE INDEX ixName ON Ort (Name)");
+    const std::pair<const char*, const char*> zeilen[] = {
+        {"ıa", "1"}, {"İb", "2"}, {"ıc", "3"}, {"İd", "4"}, {"İstanbul", "5"}, {"ıstanbul", "6"}, {"istanbul", "7"}};
+    for (const auto& [name, b] : zeilen)
+        EXPECT_EQ(ErrorOf([&] { d_.Execute("INSERT INTO Ort (Name, b) VALUES (?, ?)", {S(name), S(b)}); }), 0) << name;
+    EXPECT_EQ(ErrorOf([&] { d_.Execute("INSERT INTO Ort (Name, b) VALUES ('İSTANBUL', 'x')"); }), errDuplicateKey);
+
+    Recordset rs = d_.OpenRecordset("Ort", dbOpenTable);
+    rs.SetIndex("ixName");
+    const std::pair<const char*, const char*> suche[] = {
+        {"İSTANBUL", "5"}, {"ıSTANBUL", "6"}, {"ISTANBUL", "7"}, {"ıA", "1"}, {"İB", "2"}, {"ıc", "3"}, {"İD", "4"}};
+    for (const auto& [name, b] : suche) {
+        rs.Seek("=", {S(name)});
+        ASSERT_FALSE(rs.NoMatch()) << name;
+        EXPECT_EQ(rs.Fields("b").Value().AsString(), b) << name;
+    }
+    rs.Seek("=", {S("İa")});
+    EXPECT_TRUE(rs.NoMatch());
+    std::vector<std::string> folge;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) folge.push_back(rs.Fields("b").Value().AsString());
+    EXPECT_EQ(folge, (std::vector<std::string>{"7", "1", "2", "3", "4", "5", "6"}));
+    Recordset eq = d_.OpenRecordset("SELECT * FROM Ort WHERE Name = 'İstanbul'", dbOpenSnapshot);
+    EXPECT_EQ(eq.RecordCount(), 1);
+}
+
 TEST_F(DbOps, SnapshotsAndReadOnlyRefuseWrites) {
     Recordset snap = d_.OpenRecordset("SELECT * FROM tblGesamtKapLst", dbOpenSnapshot);
     EXPECT_FALSE(snap.Updatable());

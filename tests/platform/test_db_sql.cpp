@@ -1,6 +1,8 @@
 // The engine's SQL dialect, text rules and password hashing, without files.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/db/dao.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
@@ -92,6 +94,65 @@ TEST(DbSqlText, ComparisonIgnoresCase) {
     EXPECT_LT(sql::CompareNoCase("a", "B"), 0);
     EXPECT_GT(sql::CompareNoCase("ab", "A"), 0);
     EXPECT_NE(sql::CompareNoCase("a", "á"), 0);   // accents still count
+}
+
+TEST(DbSqlText, LatinExtendedAFoldsByItsCasePairs) {
+    // The whole block, U+0100 to U+017F: each capital letter folds to its own
+    // small letter, every other character stays. I with dot above and dotless
+    // i are no case pair, nor are kra, n preceded by apostrophe and long s
+    // capitals of anything.
+    struct Lauf {
+        char32_t von, bis;
+        bool grossGerade;   // capitals on even code points (else on odd)
+    };
+    const Lauf paare[] = {{0x100, 0x12F, true}, {0x132, 0x137, true}, {0x139, 0x148, false},
+                          {0x14A, 0x177, true}, {0x179, 0x17E, false}};
+    std::map<char32_t, char32_t> erwartet;
+    for (char32_t c = 0x100; c <= 0x17F; ++c) erwartet[c] = c;
+    for (const Lauf& l : paare)
+        for (char32_t c = l.von; c <= l.bis; ++c)
+            if ((c % 2 == 0) == l.grossGerade) erwartet[c] = c + 1;
+    erwartet[0x178] = 0xFF;   // Y with diaeresis: its small letter is in Latin-1
+    for (const auto& [c, f] : erwartet) EXPECT_EQ(sql::FoldChar(c), f) << std::hex << uint32_t(c);
+    // The exceptions by name.
+    for (char32_t c : {char32_t(0x130), char32_t(0x131), char32_t(0x138), char32_t(0x149), char32_t(0x17F)})
+        EXPECT_EQ(sql::FoldChar(c), c) << std::hex << uint32_t(c);
+}
+
+TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
+    const struct {
+        const char* a;
+        const char* b;
+        int vergleich;   // sign of CompareNoCase(a, b)
+    } faelle[] = {
+        {"İstanbul", "ıstanbul", -1},   // no longer one letter
+        {"ıstanbul", "İstanbul", 1},
+        {"İSTANBUL", "İstanbul", 0},
+        {"ISTANBUL", "istanbul", 0},
+        {"İstanbul", "istanbul", 1},    // neither is i
+        {"ıstanbul", "Istanbul", 1},
+        // Where the texts differ after it, the order is that of the letters
+        // after: as indexes written when the two folded alike hold them.
+        {"ıa", "İb", -1},
+        {"İa", "ıb", -1},
+        {"ıb", "İa", 1},
+        {"İ", "ıa", -1},   // a longer text after a shorter one, as before
+        {"Ĳssel", "ĳSSEL", 0},
+        {"Łódź", "łÓDŹ", 0},
+        {"Ŧ", "ŧ", 0},
+        {"ĸ", "K", 1},
+        {"ſ", "s", 1},
+        {"ŉ", "N", 1},
+    };
+    for (const auto& f : faelle) {
+        const int r = sql::CompareNoCase(f.a, f.b);
+        EXPECT_EQ((r > 0) - (r < 0), f.vergleich) << f.a << " " << f.b;
+        // Equal exactly when the folded texts are.
+        EXPECT_EQ(r == 0, sql::FoldText(f.a) == sql::FoldText(f.b)) << f.a << " " << f.b;
+    }
+    EXPECT_FALSE(sql::JetLike("İ*", "ıstanbul"));
+    EXPECT_TRUE(sql::JetLike("İ*", "İSTANBUL"));
+    EXPECT_TRUE(sql::JetLike("[ı]*", "ıstanbul"));
 }
 
 TEST(DbSqlText, CanonicalTypes) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/codepage.h"
+
 namespace sia451 {
 
 Record Kopfrecord(const Kopfwerte& k) {
@@ -97,6 +99,21 @@ std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k) {
     }
     r.push_back(Endrecord(anzahl, k));
     return r;
+}
+
+std::string Utf8Datei(int64_t anzahl, std::string_view titelDerErstenPosition) {
+    std::vector<std::string> r = Beispielrecords(anzahl);
+    bool ersetzt = false;
+    for (std::string& rec : r) {
+        if (!ersetzt && rec.size() >= 42 && rec[0] == 'G' && rec[41] == '2') {
+            // Chapter and position are digits, the same in both encodings.
+            rec = G2(std::stoi(rec.substr(1, 3)), std::stoll(rec.substr(7, 6)), titelDerErstenPosition);
+            ersetzt = true;
+            continue;
+        }
+        rec = plat::Utf16ToUtf8(plat::Cp850ToUtf16(rec));
+    }
+    return "\xEF\xBB\xBF" + Datei(r);
 }
 
 std::vector<std::string> Kostenkontenrecords(int64_t anzahl) {

@@ -48,6 +48,12 @@ std::string Datei(const std::vector<std::string>& records, std::string_view zeil
 // carry umlauts of code page 850 (0x81 u, 0x84 a, 0x94 o with two dots).
 std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
 
+// A file of `anzahl` sample records (at least 4) in UTF-8 with its mark
+// (EF BB BF): each record's characters of code page 850 written in UTF-8, and
+// the title of the first position (G2) replaced by the given one, in UTF-8.
+// A reader accepts such a file in 2099 only (before 1 December).
+std::string Utf8Datei(int64_t anzahl, std::string_view titelDerErstenPosition);
+
 // A file of exactly `anzahl` records (at least 8) in format version 00 that
 // leans on the cost accounts: a quarter of the records are cost accounts
 // (B9), each for an object structure code of its own that a B2 record

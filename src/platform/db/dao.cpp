@@ -34,6 +34,7 @@
 #include "platform/db/fileformat.h"
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/names.h"
 #include "platform/db/sha256.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -73,6 +74,7 @@ constexpr ErrEntry kTexts[] = {
     {3061, "Too few parameters. Expected |."},
     {3065, "Cannot execute a select query."},
     {3075, "Syntax error in query expression."},
+    {3125, "'|' is not a valid name: the database engine keeps it for itself."},
     {3078, "The database engine cannot find the input table or query '|'. Make sure it exists and that "
            "its name is spelled correctly."},
     {3129, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."},
@@ -151,6 +153,10 @@ namespace detail {
             }
             if (after("no such column: ")) Fail(errTooFewParameters, source, "1");
             if (auto t = after("no such index: ")) Fail(errNotAnIndex, source, *t);
+            // A name SQLite keeps ("sqlite_..."), or one an index of the file
+            // is stored under (names.h).
+            if (auto t = after("object name reserved for internal use: ")) Fail(errReservedName, source, *t);
+            if (auto t = after("there is already an index named ")) Fail(errReservedName, source, *t);
             if (msg.find("already exists") != std::string::npos) {
                 if (msg.rfind("index ", 0) == 0) Fail(3284, source);
                 size_t a = msg.find(' '), b = msg.find(" already exists");
@@ -790,7 +796,13 @@ Recordset Database::OpenRecordset(const std::string& source, int type, const std
 int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>& params) {
     DatabaseImpl& d = impl();
     const char* src = "DAO.Database";
-    std::string translated = sql::Translate(sqlText);
+    // Indexes are stored under names the file leaves free (names.h).
+    auto indexName = [&](const std::string& table, const std::string& index, bool creating) {
+        if (creating) return NameForNewIndex(d, table, index);
+        const std::string stored = FindIndex(d, table, index, src);
+        return stored.empty() ? table + ":" + index : stored;
+    };
+    std::string translated = sql::Translate(sqlText, indexName);
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(d.conn, translated.c_str(), -1, &raw, nullptr);
     Stmt s;

@@ -112,6 +112,7 @@ enum DaoError : int32_t {
     errTooFewParameters = 3061,     // an unknown name in a query, or parameters missing
     errSyntax = 3075,               // syntax error in the SQL text
     errNoSuchTable = 3078,
+    errReservedName = 3125,         // a name the engine keeps for itself (names.h)
     errInvalidStatement = 3129,     // not an SQL statement the engine knows
     errFieldNotUpdatable = 3164,
     errFieldTooSmall = 3163,

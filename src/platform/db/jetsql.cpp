@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/db/dao.h"
+#include "platform/db/names.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 
@@ -12,6 +13,12 @@ namespace {
 
 [[noreturn]] void SyntaxError() {
     throw plat::RtError(errSyntax, "DAO.Database", ErrorText(errSyntax));
+}
+
+[[noreturn]] void ReservedName(const std::string& name) {
+    std::string text = ErrorText(errReservedName);
+    text.replace(text.find('|'), 1, name);
+    throw plat::RtError(errReservedName, "DAO.Database", text);
 }
 
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
@@ -188,8 +195,11 @@ std::string CanonicalType(std::string_view typeName, std::string_view sizeArg) {
     return {};
 }
 
-std::string Translate(std::string_view sqlText) {
+std::string Translate(std::string_view sqlText, const IndexNamer& namer) {
     std::vector<Token> t = Tokenize(sqlText);
+    auto storedIndex = [&](const std::string& table, const std::string& index, bool creating) {
+        return namer ? namer(table, index, creating) : table + ":" + index;
+    };
 
     // One statement: a top-level ";" may be followed by blanks and ";" only.
     for (size_t i = 0; i < t.size(); ++i) {
@@ -261,12 +271,13 @@ std::string Translate(std::string_view sqlText) {
             }
             std::string table = Unquote(t[tableAt]);
             return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                   QuoteName(table + ":" + Unquote(t[nameAt])) + " ON " + QuoteName(table) + " " + cols;
+                   QuoteName(storedIndex(table, Unquote(t[nameAt]), true)) + " ON " + QuoteName(table) + " " + cols;
         }
         if (n < t.size() && IsWord(t[n], "TABLE")) {
             size_t nameAt = NextNonSpace(t, n + 1);
             size_t openAt = NextNonSpace(t, nameAt + 1);
             if (openAt >= t.size() || t[openAt].text != "(") SyntaxError();
+            if (IsReservedName(Unquote(t[nameAt]))) ReservedName(Unquote(t[nameAt]));
             // Column definitions are the depth-1 runs between commas.
             size_t i = openAt + 1;
             while (i < t.size() && !(t[i].text == ")" && t[i].depth == 0)) {
@@ -315,7 +326,7 @@ std::string Translate(std::string_view sqlText) {
             size_t onAt = NextNonSpace(t, nameAt + 1);
             size_t tableAt = NextNonSpace(t, onAt + 1);
             if (tableAt < t.size() && IsWord(t[onAt], "ON"))
-                return "DROP INDEX " + QuoteName(Unquote(t[tableAt]) + ":" + Unquote(t[nameAt]));
+                return "DROP INDEX " + QuoteName(storedIndex(Unquote(t[tableAt]), Unquote(t[nameAt]), false));
         }
     }
 
@@ -375,7 +386,9 @@ SelectShape AnalyzeSelect(std::string_view sqlText) {
 char32_t FoldChar(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= 0x100 && c <= 0x137) return c | 1;
+    // I with dot above (U+0130) and dotless i (U+0131) are no case pair: each
+    // stays a letter of its own.
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137)) return c | 1;
     if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
     if (c >= 0x14A && c <= 0x177) return c | 1;
     if (c == 0x178) return 0xFF;
@@ -388,16 +401,29 @@ char32_t FoldChar(char32_t c) {
 
 std::u32string FoldText(std::string_view s) { return Folded(s); }
 
+namespace {
+
+// Where a folded character sorts. The indexes of files written before I with
+// dot above had a fold of its own were ordered with it folded to dotless i;
+// it still sorts there, so that their order holds, and only texts that would
+// otherwise compare equal are told apart by it.
+char32_t SortPlace(char32_t folded) { return folded == 0x130 ? 0x131 : folded; }
+
+}  // namespace
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
+    int tie = 0;   // the first place where only I with dot above and dotless i differ
     while (i < a.size() && j < b.size()) {
         char32_t x = FoldChar(NextChar(a, i));
         char32_t y = FoldChar(NextChar(b, j));
-        if (x != y) return x < y ? -1 : 1;
+        if (x == y) continue;
+        if (SortPlace(x) != SortPlace(y)) return SortPlace(x) < SortPlace(y) ? -1 : 1;
+        if (tie == 0) tie = x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
-    return 0;
+    return tie;
 }
 
 namespace {

@@ -13,8 +13,10 @@
 //    COLLATE NOCASE.
 //  - CREATE [UNIQUE] INDEX name ON t (...) [WITH PRIMARY | DISALLOW NULL |
 //    IGNORE NULL]: the index is stored as "t:name" (index names are per table
-//    in the original, per file in SQLite); WITH PRIMARY makes it unique.
-//    DROP INDEX name ON t likewise.
+//    in the original, per file in SQLite), or under the name an IndexNamer
+//    gives (names.h); WITH PRIMARY makes it unique. DROP INDEX name ON t
+//    likewise.
+//  - CREATE TABLE of a name the engine keeps for itself (names.h) raises 3125.
 //  - [brackets], `backticks`, '...', ?, <>, AND/OR/NOT, IS NULL, IN, BETWEEN,
 //    DISTINCT, ORDER BY, GROUP BY, COUNT/SUM/MIN/MAX are the same in both.
 //  - LIKE takes the original's patterns (see JetLike).
@@ -22,6 +24,7 @@
 // DISTINCTROW, PARAMETERS declarations, IIf/Nz and the other VBA functions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +49,14 @@ std::string Unquote(const Token& t);
 std::string QuoteName(std::string_view name);
 bool IsWord(const Token& t, std::string_view word);   // ignores case
 
-// The statement of the original's dialect in SQLite's. Throws 3075 (syntax)
-// or 3142 (characters after the end of the statement).
-std::string Translate(std::string_view sql);
+// The stored name of index `index` of table `table`, for a statement that
+// creates it (creating true) or drops it.
+using IndexNamer = std::function<std::string(const std::string& table, const std::string& index, bool creating)>;
+
+// The statement of the original's dialect in SQLite's. Throws 3075 (syntax),
+// 3142 (characters after the end of the statement) or 3125 (a table of a name
+// the engine keeps). Without a namer an index is stored as "table:index".
+std::string Translate(std::string_view sql, const IndexNamer& namer = {});
 
 // What an updatable dynaset needs to know about a SELECT.
 struct SelectShape {
@@ -61,9 +69,15 @@ struct SelectShape {
 SelectShape AnalyzeSelect(std::string_view translatedSql);
 
 // Case folding of the original's text comparison: ASCII, Latin-1, Latin
-// Extended-A, Greek and Cyrillic letters regardless of case.
+// Extended-A, Greek and Cyrillic letters regardless of case; each capital
+// letter folds to its small letter. I with dot above (U+0130) and dotless i
+// (U+0131) are no case pair and fold to themselves.
 char32_t FoldChar(char32_t c);
-// Compares two UTF-8 texts regardless of case (invalid bytes count as Latin-1).
+// Compares two UTF-8 texts regardless of case (invalid bytes count as Latin-1):
+// equal exactly when their folded characters are (FoldText). The order is that
+// of the folded characters, but for I with dot above, which sorts with dotless
+// i and before it only where the texts are otherwise equal: indexes written
+// when the two were folded alike keep their order.
 int CompareNoCase(std::string_view a, std::string_view b);
 // The characters of a text as CompareNoCase compares them: two texts compare
 // equal exactly when these are equal.

@@ -10,6 +10,7 @@
 #include "platform/db/dataonly.h"
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/names.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 
@@ -239,17 +240,7 @@ const std::vector<Variant>& RecordsetImpl::Current() {
 
 void RecordsetImpl::SetIndex(const std::string& name) {
     if (type != dbOpenTable) Fail(errNotSupported, kSrc);
-    std::string found;
-    {
-        Stmt s(db->conn,
-               "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
-               "AND (name = ?1 || ':' || ?2 COLLATE NOCASE OR name = ?2 COLLATE NOCASE) "
-               "ORDER BY (name = ?1 || ':' || ?2 COLLATE NOCASE) DESC LIMIT 1");
-        if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
-        sqlite3_bind_text(s.st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(s.st) == SQLITE_ROW) found = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
-    }
+    std::string found = FindIndex(*db, table, name, kSrc);
     std::vector<std::string> columns;
     if (found.empty() && SameName(name, "PrimaryKey")) {
         // A primary key declared with the table (PRIMARY KEY constraint) answers to "PrimaryKey".
