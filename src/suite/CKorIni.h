@@ -16,13 +16,11 @@ std::shared_ptr<CKorIni> gKorIniRef();
 // Tests: forget the shared settings object.
 void ResetgKorIni();
 
-namespace suite {
 // The rewrite of an answer of the connection-string component into an ODBC
 // connection string for the given driver version: empty stays empty; otherwise
 // "Driver={SQL Server Native Client <version>};" in front, and the keywords
 // "User Id" and "Password" (exact case, in keyword position: at the start or
 // after ";", before "=") become "Uid" and "Pwd". Values are never touched.
 std::string RewriteConnectionString(const std::string& s, const std::string& driverVersion);
-}  // namespace suite
 
 }  // namespace lodrin4

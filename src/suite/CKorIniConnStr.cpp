@@ -77,8 +77,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-namespace suite {
-
 std::string RewriteConnectionString(const std::string& s, const std::string& driverVersion) {
     if (s.empty()) return s;
     // Only keywords are renamed: a keyword stands at the start of the string or
@@ -140,8 +138,6 @@ std::string RewriteConnectionString(const std::string& s, const std::string& dri
     return out;
 }
 
-}  // namespace suite
-
 void CKorIni::ReadConnectionStrings() {
     if (m_connFetched) return;
     ConnStrComponent comp;
@@ -150,14 +146,14 @@ void CKorIni::ReadConnectionStrings() {
     Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
     Step([&] {
         if (!m_connKorvoMasterMobil.empty()) {
-            m_connKorvoMasterMobil = suite::RewriteConnectionString(m_connKorvoMasterMobil, m_driverVersion);
+            m_connKorvoMasterMobil = RewriteConnectionString(m_connKorvoMasterMobil, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
     Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
     Step([&] {
         if (!m_connKorvoMaster.empty()) {
-            m_connKorvoMaster = suite::RewriteConnectionString(m_connKorvoMaster, m_driverVersion);
+            m_connKorvoMaster = RewriteConnectionString(m_connKorvoMaster, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
@@ -173,7 +169,7 @@ std::string CKorIni::FetchAdmin(bool mobil) {
     Step([&] { comp.Create(); });
     Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
     Step([&] {
-        if (!cache.empty()) cache = suite::RewriteConnectionString(cache, m_driverVersion);
+        if (!cache.empty()) cache = RewriteConnectionString(cache, m_driverVersion);
     });
     comp.Release();
     return cache;
