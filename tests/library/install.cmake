@@ -13,6 +13,7 @@
 #         -DLIB_FROM_BIN=<libdir relative to bindir> -P install.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
 
 set(P ${WORK}/prefix)
 set(bin ${P}/${BINDIR})
@@ -103,18 +104,10 @@ endif()
 # ORVALIS with windows finds its window module in the prefix's library folder.
 file(MAKE_DIRECTORY ${WORK}/kat)
 file(WRITE ${WORK}/x.01s "A\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=WAYLAND_DISPLAY DISPLAY=:0 QT_QPA_PLATFORM=offscreen
-                        LD_DEBUG=files LD_DEBUG_OUTPUT=${WORK}/ld
-                        ${bin}/ORVALIS dialog=de file=${WORK}/x.01s errorfile=${WORK}/out.xml catalog=${WORK}/kat
-                WORKING_DIRECTORY ${WORK} OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE rc)
-file(GLOB records ${WORK}/ld.*)
-set(loaded "")
-foreach(r IN LISTS records)
-  file(STRINGS ${r} lines REGEX "file=")
-  string(APPEND loaded "${lines}\n")
-endforeach()
+loaded_by("installed ORVALIS with windows" loaded DISPLAY=:0 QT_QPA_PLATFORM=offscreen
+          ${bin}/ORVALIS dialog=de file=${WORK}/x.01s errorfile=${WORK}/out.xml catalog=${WORK}/kat)
 if(NOT loaded MATCHES "file=${P}/[^ ]*ORVALIS-qt\\.so")
-  message(FATAL_ERROR "installed ORVALIS (exit ${rc}) did not load its window module from ${P}:\n${loaded}")
+  message(FATAL_ERROR "installed ORVALIS did not load its window module from ${P}:\n${loaded}")
 endif()
 
 # ---- the example against the installed package: pkg-config
