@@ -16,6 +16,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
 
 set(P ${WORK}/prefix)
+# The prefix as a pattern (a folder name may hold "+", "." ...).
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" P_pattern "${P}")
 set(bin ${P}/${BINDIR})
 set(lib ${P}/${LIBDIR})
 file(REMOVE_RECURSE ${WORK})
@@ -90,7 +92,7 @@ endforeach()
 # The library of the prefix, not that of the build tree.
 function(uses_installed_library program)
   run("ldd ${program}" ldd ${program})
-  if(NOT run_out MATCHES "liblodrin4\\.so\\.${major} => ${P}/")
+  if(NOT run_out MATCHES "liblodrin4\\.so\\.${major} => ${P_pattern}/")
     message(FATAL_ERROR "${program} does not load liblodrin4 from ${P}:\n${run_out}")
   endif()
 endfunction()
@@ -106,7 +108,7 @@ file(MAKE_DIRECTORY ${WORK}/kat)
 file(WRITE ${WORK}/x.01s "A\n")
 loaded_by("installed ORVALIS with windows" loaded DISPLAY=:0 QT_QPA_PLATFORM=offscreen
           ${bin}/ORVALIS dialog=de file=${WORK}/x.01s errorfile=${WORK}/out.xml catalog=${WORK}/kat)
-if(NOT loaded MATCHES "file=${P}/[^ ]*ORVALIS-qt\\.so")
+if(NOT loaded MATCHES "file=${P_pattern}/[^ ]*ORVALIS-qt\\.so")
   message(FATAL_ERROR "installed ORVALIS did not load its window module from ${P}:\n${loaded}")
 endif()
 
