@@ -48,12 +48,6 @@ std::string Datei(const std::vector<std::string>& records, std::string_view zeil
 // carry umlauts of code page 850 (0x81 u, 0x84 a, 0x94 o with two dots).
 std::vector<std::string> Beispielrecords(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
 
-// The same records (at least 5) with three findings planted: a character
-// outside the allowed set in a text (byte 176, a box-drawing character of code
-// page 850) in the third record, a tab between two fields in the fourth, and a
-// record type that no layout knows in the fifth.
-std::vector<std::string> BeispielrecordsMitBefunden(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
-
 // A file of exactly `anzahl` records (at least 8) in format version 00 that
 // leans on the cost accounts: a quarter of the records are cost accounts
 // (B9), each for an object structure code of its own that a B2 record
@@ -61,5 +55,11 @@ std::vector<std::string> BeispielrecordsMitBefunden(int64_t anzahl, const Kopfwe
 // with up to eight partial quantities each (G6), every one of which refers to
 // a code and so must be matched against the cost accounts. No finding.
 std::vector<std::string> Kostenkontenrecords(int64_t anzahl);
+
+// The same records (at least 5) with three findings planted: a character
+// outside the allowed set in a text (byte 176, a box-drawing character of code
+// page 850) in the third record, a tab between two fields in the fourth, and a
+// record type that no layout knows in the fifth.
+std::vector<std::string> BeispielrecordsMitBefunden(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
 
 }  // namespace sia451
