@@ -28,13 +28,6 @@
 //   lodrin_bench --still PROGRAM ARGUMENT...
 //   lodrin_bench --erneuern-allein ROOT     (the renewal alone on the installation at ROOT)
 //
-// For the demo, a sample KORVO installation with a delivery of four chapters
-// (one of kind "L" with extra files, one listed but missing from the archive)
-// and both picture archives, in an empty folder DIR, with the program in
-// DIR/bin; prints the command line that installs it:
-//
-//   lodrin_bench --beispiel DIR
-//
 // The first extracts every name of LISTFILE (one a line) from the archive into
 // TARGET; exit status 1 when one fails. The second runs PROGRAM with its output
 // thrown away (the console's progress lines).
@@ -209,8 +202,7 @@ int Benutzung() {
     std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR] [--nur-zip]\n"
                  "       lodrin_bench --erneuerung|--feindliches-cab [--paare N] [--ordner DIR]\n"
                  "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
-                 "       lodrin_bench --entpacken ARCHIVE TARGET\n"
-                 "       lodrin_bench --beispiel DIR\n";
+                 "       lodrin_bench --entpacken ARCHIVE TARGET\n";
     return 2;
 }
 
@@ -294,19 +286,6 @@ int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int p
     fs::remove_all(ordner + "/ziel-a", ec);
     fs::remove_all(ordner + "/ziel-b", ec);
     return fehler;
-}
-
-int Beispiel(const std::string& ordner, const std::string& lodrin4) {
-    delivery::Builder d(2012);
-    d.Chapter("N", 241, 2011).Languages({1, 2, 3}).Title(1, "Baustelleneinrichtung");
-    d.Chapter("N", 311, 2011).Title(1, "Betonarbeiten");
-    d.Chapter("L", 102, 2011).Languages({1, 2}).Title(1, "Lieferanten").Extras('D', {"plan.pdf", "liesmich.txt"});
-    d.Chapter("N", 500, 2011).NotInCab().Title(1, "Fenster aus Holz");
-    Fall f{};
-    fs::create_directories(ordner);
-    Installiere(f, d, lodrin4, fs::absolute(ordner).string());
-    std::printf("%s\n", f.installation->Befehlszeile(2012, 1).c_str());
-    return 0;
 }
 
 // ---------------------------------------------------------------- list renewal
@@ -563,9 +542,6 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--entpacken") return a.size() == 3 ? Entpacken(a) : Benutzung();
     if (!a.empty() && a[0] == "--erneuern-allein") return a.size() == 2 ? ErneuernAllein(a[1]) : Benutzung();
     if (!a.empty() && (a[0] == "--erneuerung" || a[0] == "--feindliches-cab")) return EinFall(a);
-    if (!a.empty() && a[0] == "--beispiel")
-        return a.size() == 2 ? Beispiel(a[1], (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string())
-                             : Benutzung();
 
     int paare = 5;
     size_t groesse = 100000;

@@ -19,14 +19,6 @@
 //   equal keys whose entries are alike.
 //
 //   orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]
-//
-// It also makes sample files for the demo:
-//
-//   orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden] [--katalog DIR]
-//
-// writes an exchange file of RECORDS records (default 20) without findings,
-// or, with --mit-befunden, one with a few findings in it; with --katalog, the
-// catalogue chapters it agrees with into DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -70,17 +62,9 @@ struct Probe {
     std::vector<vzk::Kapitel> katalog;
 };
 
-// A sample file and the catalogue that agrees with it.
-Probe Beispiel(long long anzahl, bool mitBefunden) {
-    std::vector<std::string> r = sia451::Beispielrecords(anzahl);
-    if (mitBefunden && r.size() >= 5) {
-        // A character outside the allowed set in a text (byte 176, a box
-        // drawing character in code page 850), a tab between two fields, and a
-        // record type no layout knows.
-        r[2] = sia451::Record::Roh(r[2]).Setze(100, "\xB0");
-        r[3] = sia451::Record::Roh(r[3]).Setze(50, "\t");
-        r[4] = sia451::Record::Roh(r[4]).Setze(42, "7");
-    }
+// A sample file without findings and the catalogue that agrees with it.
+Probe Beispiel(long long anzahl) {
+    const std::vector<std::string> r = sia451::Beispielrecords(anzahl);
     return {sia451::Datei(r), vzk::KatalogZu(r)};
 }
 
@@ -219,7 +203,7 @@ void GegenIconv(Umgebung& u) {
     double vorher = 0;
     for (long long anzahl : {20LL, 50000LL, 100000LL, 200000LL}) {
         const std::string datei = u.ordner + "/lv_" + std::to_string(anzahl) + ".01s";
-        const size_t groesse = ErzeugeInKind(datei, [&] { return Beispiel(anzahl, false); });
+        const size_t groesse = ErzeugeInKind(datei, [&] { return Beispiel(anzahl); });
         const int paare = anzahl < 1000 ? std::max(u.paare, 21) : u.paare;
         const Paarung p = Paare(
             paare, [&] { return Pruefe(u, datei); },
@@ -249,7 +233,7 @@ void Kostenkonten(Umgebung& u) {
     const long long anzahl = 100000;
     const std::string konten = u.ordner + "/konten.01s", klar = u.ordner + "/klar.01s";
     ErzeugeInKind(konten, [&] { return KostenkontenProbe(anzahl); });
-    ErzeugeInKind(klar, [&] { return Beispiel(anzahl, false); });
+    ErzeugeInKind(klar, [&] { return Beispiel(anzahl); });
     const Paarung p = Paare(
         u.paare, [&] { return Pruefe(u, konten); }, [&] { return Pruefe(u, klar); });
     std::printf("\n%lld records with %lld cost accounts and their partial quantities: %.1f ms, a clean file of as many"
@@ -342,8 +326,7 @@ void Sortierung(Umgebung& u) {
 }
 
 int Benutzung() {
-    std::cerr << "usage: orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]\n"
-                 "       orvalis_bench --beispiel FILE [RECORDS] [--mit-befunden] [--katalog DIR]\n";
+    std::cerr << "usage: orvalis_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen PAIRS]\n";
     return 2;
 }
 
@@ -351,33 +334,6 @@ int Benutzung() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-
-    if (!a.empty() && a[0] == "--beispiel") {
-        if (a.size() < 2) return Benutzung();
-        long long anzahl = 20;
-        bool mitBefunden = false;
-        std::string katalog;
-        for (size_t i = 2; i < a.size(); ++i) {
-            if (a[i] == "--mit-befunden")
-                mitBefunden = true;
-            else if (a[i] == "--katalog" && i + 1 < a.size())
-                katalog = a[++i];
-            else
-                anzahl = std::atoll(a[i].c_str());
-        }
-        if (anzahl < 3) anzahl = 3;
-        const Probe p = Beispiel(anzahl, mitBefunden);
-        if (!SchreibeDatei(a[1], p.inhalt)) {
-            std::cerr << "cannot write " << a[1] << "\n";
-            return 1;
-        }
-        if (!katalog.empty()) {
-            std::error_code ec;
-            fs::create_directories(katalog, ec);
-            vzk::SchreibeOrdner(katalog, p.katalog);
-        }
-        return 0;
-    }
 
     bench::Orvalisbench start;
     start.wiederholungen = 5;  // pairs, unless --wiederholungen says otherwise

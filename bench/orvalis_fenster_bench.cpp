@@ -6,7 +6,8 @@
 //
 //   xvfb-run -a orvalis_fenster_bench [--orvalis PATH] [--records N] [--paare N]
 //
-// The file comes from orvalis_bench --beispiel, beside this program.
+// The file is the tests' sample of that size without findings, checked against
+// an empty catalogue folder.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "bench_hilfen.h"
 #include "platform/progenv.h"
+#include "support/sia451_beispiel.h"
 
 namespace {
 
@@ -72,10 +74,17 @@ int main(int argc, char** argv) {
     const bench::Arbeitsordner arbeitsordner("", "orvalis-fenster-bench");
     const std::string ordner = arbeitsordner.Pfad();
     const std::string datei = ordner + "/bench.01s";
-    if (ordner.empty() ||
-        plat::StartProcess({(hier / "orvalis_bench").string(), "--beispiel", datei, std::to_string(records)}, true) != 0) {
-        std::cerr << "cannot make the exchange file\n";
+    if (ordner.empty()) {
+        std::cerr << "cannot make a temporary folder\n";
         return 1;
+    }
+    {
+        std::ofstream f(datei, std::ios::binary | std::ios::trunc);
+        f << sia451::Datei(sia451::Beispielrecords(records));
+        if (!f) {
+            std::cerr << "cannot make the exchange file\n";
+            return 1;
+        }
     }
 
     std::vector<double> still, fenster, quotient;

@@ -9,14 +9,6 @@
 // memory each held.
 //
 //   vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]
-//
-// It also makes the demo's sample: an exchange file and its catalogue, with
-// five planted findings of the comparison:
-//
-//   vzk_bench --beispiel DIR
-//
-// writes DIR/lv.01s, the chapter files in DIR/katalog and the container
-// DIR/katalog.dat.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +37,9 @@ bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
     return static_cast<bool>(f);
 }
 
+// The file DIR/lv.01s, the chapter files in DIR/katalog and the container DIR/katalog.dat.
 bool SchreibeBeispiel(const std::string& ordner, const vzk::Beispiel& b) {
-    fs::create_directories(ordner + "/katalog");
-    vzk::SchreibeOrdner(ordner + "/katalog", b.katalog);
-    return SchreibeDatei(ordner + "/lv.01s", b.datei.Text()) &&
-           SchreibeDatei(ordner + "/katalog.dat", vzk::Container(b.katalog));
+    return vzk::Schreibe(b, ordner + "/lv.01s", ordner + "/katalog", ordner + "/katalog.dat");
 }
 
 // No 9 among the last two digits: main positions whose positions are no
@@ -177,8 +167,7 @@ void Zeile(const char* name, const Messung& m, double massstab) {
 }
 
 int Benutzung() {
-    std::cerr << "usage: vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]\n"
-                 "       vzk_bench --beispiel DIR\n";
+    std::cerr << "usage: vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]\n";
     return 2;
 }
 
@@ -186,15 +175,6 @@ int Benutzung() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    if (!a.empty() && a[0] == "--beispiel") {
-        if (a.size() != 2) return Benutzung();
-        if (!SchreibeBeispiel(a[1], vzk::BeispielMitBefunden())) {
-            std::cerr << "cannot write the sample into " << a[1] << "\n";
-            return 1;
-        }
-        return 0;
-    }
-
     bench::Orvalisbench start;
     if (const int rc = start.Beginne(a, "vzk-bench", Benutzung)) return rc;
     const std::string orvalis = start.orvalis, ordner = start.ordner;

@@ -51,18 +51,15 @@ public:
     void DiaSchliessen();
 
 private:
-    struct Databases;  // the two open dialog databases and their text tables
-
     bool IniDlgDb(std::string& grndDbName, std::string& zusDbName);
     void GetSpracheAusIni();
     std::string Text(const Long& TxtNr, bool zusatz);
 
-    std::unique_ptr<Databases> m_db;
-    bool m_DSprachNummer = false;
-    Integer m_gDSprache = 0;
-    std::string m_DiaGrndDbName;
-    std::string m_DiaZusDbName;
-    std::string mDiaVerzeichnis;
+    // The settings of the object and its two open dialog databases with their
+    // text tables, defined by the library alone: a program built against it
+    // does not depend on its layout.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

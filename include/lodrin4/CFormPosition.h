@@ -4,7 +4,6 @@
 // size while it holds it, and saves its size and position when it ends.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,8 @@ class LODRIN4_API CFormPosition : public automation::Dispatchable {
 public:
     CFormPosition();            // Class_Initialize
     ~CFormPosition() override;  // Class_Terminate
+    CFormPosition(const CFormPosition&) = delete;
+    CFormPosition& operator=(const CFormPosition&) = delete;
     const automation::ClassInfo& Class() const override;
 
     void SetParentHwnd(int32_t& value);
@@ -38,26 +39,18 @@ public:
     // NUL in the form name, the addition or the user code would leave the folder).
     std::string FileName() const;
 
-    // Where the settings flag gBenSpezSpeichern is read (the shared settings
-    // object by default; tests may give their own).
-    static void SetBenSpezSource(std::function<int16_t()> source);
-
     static constexpr double kSizeCap = 32768.0;
 
 private:
-    struct Child;  // the form being placed
-
     bool FormLaden();
     void m_childForm_Resize();
     void Release();
 
-    int32_t m_parentHwnd = 0;
-    std::unique_ptr<Child> m_child;
-    int m_resizeCookie = 0;
-    automation::ObjectRef m_band;
-    std::string m_benutzer;
-    std::string m_wertPfad;
-    std::string m_zusatz;
+    // The parent window, the form and band held, the file name's parts,
+    // defined by the library alone: a program built against it does not
+    // depend on its layout.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

@@ -8,6 +8,7 @@
 // and never lets an error reach its caller.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "lodrin4/automation.h"
@@ -20,11 +21,23 @@ public:
     using Long = int32_t;
     using String = std::string;
 
+    // The getters, one a row of the table.
 #define GLB_CONST(dispid, T, NAME, LABEL, VALUE) T NAME() const;
 #include "lodrin4/glbconst_table.inc"
 #undef GLB_CONST
 
+    CGlbConst();
+    ~CGlbConst() override;
+    CGlbConst(const CGlbConst&) = delete;
+    CGlbConst& operator=(const CGlbConst&) = delete;
     const automation::ClassInfo& Class() const override;
+
+private:
+    // Room for state that a later version may need, defined by the library
+    // alone (none today): adding it changes nothing that a program built
+    // against the library relies on.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

@@ -23,6 +23,8 @@ class LODRIN4_API CKoInfo : public automation::Dispatchable {
 public:
     CKoInfo();  // Class_Initialize
     ~CKoInfo() override;
+    CKoInfo(const CKoInfo&) = delete;
+    CKoInfo& operator=(const CKoInfo&) = delete;
     const automation::ClassInfo& Class() const override;
 
     bool InfoAbbrechen();
@@ -61,14 +63,14 @@ public:
                                    const std::string& fnam);
 
 private:
-    struct Window;  // the info window the object drives
-
     void Box(const std::string& sbtxt, const std::string& sbtitel, int style);
     void m_InfoForm_Load();
     void m_InfoForm_InfoAbbrechen();
 
-    bool m_abbrechen = false;
-    std::unique_ptr<Window> m_win;
+    // The cancel flag and the info window the object drives, defined by the
+    // library alone: a program built against it does not depend on its layout.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

@@ -8,6 +8,7 @@
 // and never lets an error reach its caller.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "lodrin4/automation.h"
@@ -22,11 +23,23 @@ public:
     using Single = float;
     using String = std::string;
 
+    // The getters, one a row of the table.
 #define KOR_CONST(dispid, T, NAME, LABEL, VALUE) T NAME() const;
 #include "lodrin4/korconst_table.inc"
 #undef KOR_CONST
 
+    CKorConst();
+    ~CKorConst() override;
+    CKorConst(const CKorConst&) = delete;
+    CKorConst& operator=(const CKorConst&) = delete;
     const automation::ClassInfo& Class() const override;
+
+private:
+    // Room for state that a later version may need, defined by the library
+    // alone (none today): adding it changes nothing that a program built
+    // against the library relies on.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

@@ -30,7 +30,10 @@ public:
     static constexpr const char* kConnStrClsid = "{17B7F0B0-A892-4F81-9827-5EA8C947C4C1}";
     static constexpr const char* kConnStrIid = "3AA24898-87B1-4926-8E3C-FFFB946363EB";
 
-    CKorIni();  // Class_Initialize
+    CKorIni();             // Class_Initialize
+    ~CKorIni() override;
+    CKorIni(const CKorIni&) = delete;
+    CKorIni& operator=(const CKorIni&) = delete;
     static std::shared_ptr<CKorIni> New() { return std::make_shared<CKorIni>(); }
     const automation::ClassInfo& Class() const override;
 
@@ -102,15 +105,10 @@ private:
     void ReadConnectionStrings();
     std::string FetchAdmin(bool mobil);
 
-    std::string m_diversDir, m_rapportDir, m_siaDir, m_logoDir, m_veravuvDir;
-    std::string m_progDir, m_projektDir, m_stammDir, m_bitMapDir, m_dokumentDir;
-    Long m_wsSendTimeOut = 0, m_wsSendDelay = 0, m_wsWorkDelay = 0;
-    bool m_isKorvoEF = false;
-    // Connection strings carry the database login: held in memory only.
-    std::string m_connKorvoMaster, m_connKorvoMasterMobil, m_connMaster;
-    std::string m_driverVersion;
-    std::string m_adminCache, m_adminCacheMobil;
-    bool m_connFetched = false;
+    // What lies behind the properties and the connection strings, defined by
+    // the library alone: a program built against it does not depend on its layout.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

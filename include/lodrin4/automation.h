@@ -278,23 +278,28 @@ public:
     // The eight classes of the library, in library order, each with its identity
     // (CLSID, ProgID, flags, interfaces); members come from Define.
     // (A deque: references to a ClassInfo stay valid while classes are defined.)
-    const std::deque<ClassInfo>& Classes() const { return classes_; }
+    const std::deque<ClassInfo>& Classes() const;
     const ClassInfo* Find(std::string_view className) const;   // case ignored
     const ClassInfo& Get(std::string_view className) const;    // throws 429 when absent
     // Fills a declared class with its members, events and factory. Identity
     // (CLSID, IID, flags) stays as declared. A second Define of a class replaces it.
     void Define(ClassDef def);
 
-    const std::vector<EnumInfo>& Enums() const { return enums_; }
+    const std::vector<EnumInfo>& Enums() const;
     const EnumInfo* FindEnum(std::string_view name) const;     // case ignored
     // Adds (or replaces, by name) a public enumeration; library order is the order of adding.
     void AddEnum(EnumInfo e);
 
+    TypeLibrary(const TypeLibrary&) = delete;
+    TypeLibrary& operator=(const TypeLibrary&) = delete;
+
 private:
     friend TypeLibrary& TypeLib();
     TypeLibrary();
-    std::deque<ClassInfo> classes_;
-    std::vector<EnumInfo> enums_;
+    ~TypeLibrary();
+    // The classes and enumerations, defined by the library alone.
+    struct Entries;
+    std::unique_ptr<Entries> entries_;
 };
 
 // The entry of a class whose members `define` fills in (a function that guards
@@ -315,7 +320,10 @@ using EventSink = std::function<void(const EventInfo& event, Args& args)>;
 
 class LODRIN4_API Dispatchable : public std::enable_shared_from_this<Dispatchable> {
 public:
-    virtual ~Dispatchable() = default;
+    Dispatchable();
+    virtual ~Dispatchable();
+    Dispatchable(const Dispatchable&) = delete;
+    Dispatchable& operator=(const Dispatchable&) = delete;
     virtual const ClassInfo& Class() const = 0;
 
     // DISPID of a member name (case ignored); 438 when the class has no such member.
@@ -343,8 +351,11 @@ protected:
     void RaiseEvent(std::string_view eventName) { Args none; RaiseEvent(eventName, none); }
 
 private:
-    std::vector<std::pair<int, EventSink>> sinks_;
-    int nextCookie_ = 1;
+    // The event sinks of the object, made at its first Advise and defined by the
+    // library alone: a class derived in a program built against the library
+    // does not depend on their layout.
+    struct Sinks;
+    std::unique_ptr<Sinks> sinks_;
 };
 
 // Creation by ProgID: a class of the library ("Lodrin4.CKorZip") that is defined and

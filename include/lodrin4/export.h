@@ -7,10 +7,12 @@
 //
 // A published class:
 //   - its header stands in include/lodrin4/ and includes only headers from
-//     there and the standard library; members of platform types move into a
-//     nested struct that the header only declares and the .cpp defines, held
-//     by a std::unique_ptr (see CDialog::Databases), and a private helper that
-//     takes such a type becomes a function of the .cpp;
+//     there and the standard library; its state (every private data member)
+//     lives in one nested struct that the header only declares and the library
+//     defines, held by a std::unique_ptr (see CDialog::State), so that a change
+//     of that state does not change what a program built against the library
+//     compiled in; a private helper that takes a platform type becomes a
+//     function of the .cpp (tests/library/layout.cpp checks the layout);
 //   - it lives in namespace lodrin4 and is marked as a whole, so its members,
 //     vtable and typeinfo are exported:
 //

@@ -22,6 +22,11 @@ constexpr const char* kPub =
 #include "lodrin4/glbconst_table.inc"
 #undef GLB_CONST
 
+struct CGlbConst::State {};
+
+CGlbConst::CGlbConst() = default;
+CGlbConst::~CGlbConst() = default;
+
 const automation::ClassInfo& CGlbConst::Class() const {
     constants::RegisterTypeLibrary();
     static const automation::ClassInfo& info = automation::TypeLib().Get("CGlbConst");

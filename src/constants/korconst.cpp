@@ -22,6 +22,11 @@ constexpr const char* kCopyRight = "KORVO-Vori Copyright \u00A9 VENTEK Software 
 #include "lodrin4/korconst_table.inc"
 #undef KOR_CONST
 
+struct CKorConst::State {};
+
+CKorConst::CKorConst() = default;
+CKorConst::~CKorConst() = default;
+
 const automation::ClassInfo& CKorConst::Class() const {
     constants::RegisterTypeLibrary();
     static const automation::ClassInfo& info = automation::TypeLib().Get("CKorConst");

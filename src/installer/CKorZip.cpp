@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 #include "platform/rterror.h"
 #include "trace/trace.h"
 
@@ -27,15 +27,15 @@ std::string WithBackslash(const std::string& value) {
 }  // namespace
 
 // Kept out of the library's surface, although the class that holds it is published.
-struct __attribute__((visibility("hidden"))) CKorZip::Component : installer::ZipComponentEvents {
-    Component(CKorZip& owner, std::unique_ptr<installer::ZipComponent> component)
+struct __attribute__((visibility("hidden"))) CKorZip::Component : components::ZipComponentEvents {
+    Component(CKorZip& owner, std::unique_ptr<components::ZipComponent> component)
         : owner(owner), zip(std::move(component)) {
         zip->Connect(this);
     }
     ~Component() override { zip->Connect(nullptr); }
 
     // The component of an object, or error 91 when it has none.
-    static installer::ZipComponent& Of(const std::unique_ptr<Component>& c) {
+    static components::ZipComponent& Of(const std::unique_ptr<Component>& c) {
         if (!c) plat::Raise(plat::errObjectNotSet);
         return *c->zip;
     }
@@ -53,7 +53,7 @@ struct __attribute__((visibility("hidden"))) CKorZip::Component : installer::Zip
     }
 
     CKorZip& owner;
-    std::unique_ptr<installer::ZipComponent> zip;
+    std::unique_ptr<components::ZipComponent> zip;
 };
 
 CKorZip::CKorZip() {
@@ -66,7 +66,7 @@ CKorZip::CKorZip() {
         fs.at(30);
         m_dateiTrennZeichen = "|";
         fs.at(40);
-        mZip = std::make_unique<Component>(*this, installer::CreateZipComponent());
+        mZip = std::make_unique<Component>(*this, components::CreateZipComponent());
         fs.at(50);
         m_komprimierungsGrad = 9;
         fs.at(60);

@@ -17,6 +17,13 @@ namespace plat {
 
 namespace {
 
+// The library folder of an installed tree as seen from its bin folder.
+#ifdef LODRIN_LIB_FROM_BIN
+constexpr const char* kLibFromBin = LODRIN_LIB_FROM_BIN;
+#else
+constexpr const char* kLibFromBin = "../lib";
+#endif
+
 std::string Folder(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -62,7 +69,15 @@ std::map<std::string, Opened>& OpenedModules() {
 
 std::vector<std::string> WindowModuleFolders() {
     const std::string own = Folder(OwnFile());
-    return {own, own + "/../lib"};
+    // Beside the library or program; then, for a program in the bin folder of
+    // an installed tree, that tree's library folder; then the lib folder
+    // beside the program's folder, as in the build tree.
+    std::vector<std::string> folders{own};
+    const std::string installed = own + "/" + kLibFromBin;
+    const std::string besides = own + "/../lib";
+    if (installed != besides) folders.push_back(installed);
+    folders.push_back(besides);
+    return folders;
 }
 
 WindowBackend* OpenWindowModule(const std::string& fileName, const WindowModuleStart& start, std::string& error) {

@@ -14,7 +14,9 @@ namespace plat {
 // Names the module of the code this platform layer is part of (a file name
 // such as "ORVALIS-qt.so"), and makes it the interface chosen when a display
 // is present. It is looked for in the folder of the program or library that
-// holds this code, then in the "lib" folder beside that folder.
+// holds this code, then in the library folder of an installed tree as seen from
+// its bin folder ("../lib/<multiarch>" where the libraries go there), then in
+// the "lib" folder beside that folder.
 void SetWindowModule(const std::string& fileName);
 
 // Opens the named module and starts it for the display platforms given, under

@@ -58,7 +58,14 @@ void DefineCDialog();
 
 }  // namespace
 
-struct CDialog::Databases {
+struct CDialog::State {
+    bool m_DSprachNummer = false;
+    Integer m_gDSprache = 0;
+    std::string m_DiaGrndDbName;
+    std::string m_DiaZusDbName;
+    std::string mDiaVerzeichnis;
+    // The two dialog databases and their text tables, open from the first
+    // text request until DiaSchliessen or the end of the object.
     db::Database mDiaGrndDb;
     db::Recordset mDiaGrndRs;
     db::Database mDiaZusDb;
@@ -67,19 +74,19 @@ struct CDialog::Databases {
 
 // ---------------------------------------------------------------- creation and end
 
-CDialog::CDialog() : m_db(std::make_unique<Databases>()) {
+CDialog::CDialog() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
-        m_DSprachNummer = false;
+        m_state->m_DSprachNummer = false;
         fs.at(20);
-        m_gDSprache = 0;
+        m_state->m_gDSprache = 0;
         fs.at(30);
-        m_DiaGrndDbName.clear();
+        m_state->m_DiaGrndDbName.clear();
         fs.at(40);
-        m_DiaZusDbName.clear();
+        m_state->m_DiaZusDbName.clear();
         fs.at(50);
-        mDiaVerzeichnis.clear();
+        m_state->mDiaVerzeichnis.clear();
     } catch (...) {
         fs.fail();
     }
@@ -89,13 +96,13 @@ CDialog::~CDialog() {
     trace::Proc fs(kModule, "Sub Class_Terminate");
     try {
         fs.at(10);
-        if (m_db->mDiaGrndRs) m_db->mDiaGrndRs.Close();
+        if (m_state->mDiaGrndRs) m_state->mDiaGrndRs.Close();
         fs.at(20);
-        if (m_db->mDiaGrndDb) m_db->mDiaGrndDb.Close();
+        if (m_state->mDiaGrndDb) m_state->mDiaGrndDb.Close();
         fs.at(30);
-        if (m_db->mDiaZusRs) m_db->mDiaZusRs.Close();
+        if (m_state->mDiaZusRs) m_state->mDiaZusRs.Close();
         fs.at(40);
-        if (m_db->mDiaZusDb) m_db->mDiaZusDb.Close();
+        if (m_state->mDiaZusDb) m_state->mDiaZusDb.Close();
     } catch (...) {
         fs.fail();
     }
@@ -113,14 +120,18 @@ namespace {
 
 }  // namespace
 
-void CDialog::DiaZusDbName(const std::string& v) { trace::TracedLet(kModule, "DiaZusDbName", m_DiaZusDbName, v); }
-std::string CDialog::DiaZusDbName() { return trace::TracedGet(kModule, "DiaZusDbName", m_DiaZusDbName); }
-void CDialog::DiaGrndDbName(const std::string& v) { trace::TracedLet(kModule, "DiaGrndDbName", m_DiaGrndDbName, v); }
-std::string CDialog::DiaGrndDbName() { return trace::TracedGet(kModule, "DiaGrndDbName", m_DiaGrndDbName); }
-void CDialog::gDSprache(Integer v) { trace::TracedLet(kModule, "gDSprache", m_gDSprache, v); }
-CDialog::Integer CDialog::gDSprache() { return trace::TracedGet(kModule, "gDSprache", m_gDSprache); }
-void CDialog::DSprachNummer(bool v) { trace::TracedLet(kModule, "DSprachNummer", m_DSprachNummer, v); }
-bool CDialog::DSprachNummer() { return trace::TracedGet(kModule, "DSprachNummer", m_DSprachNummer); }
+void CDialog::DiaZusDbName(const std::string& v) {
+    trace::TracedLet(kModule, "DiaZusDbName", m_state->m_DiaZusDbName, v);
+}
+std::string CDialog::DiaZusDbName() { return trace::TracedGet(kModule, "DiaZusDbName", m_state->m_DiaZusDbName); }
+void CDialog::DiaGrndDbName(const std::string& v) {
+    trace::TracedLet(kModule, "DiaGrndDbName", m_state->m_DiaGrndDbName, v);
+}
+std::string CDialog::DiaGrndDbName() { return trace::TracedGet(kModule, "DiaGrndDbName", m_state->m_DiaGrndDbName); }
+void CDialog::gDSprache(Integer v) { trace::TracedLet(kModule, "gDSprache", m_state->m_gDSprache, v); }
+CDialog::Integer CDialog::gDSprache() { return trace::TracedGet(kModule, "gDSprache", m_state->m_gDSprache); }
+void CDialog::DSprachNummer(bool v) { trace::TracedLet(kModule, "DSprachNummer", m_state->m_DSprachNummer, v); }
+bool CDialog::DSprachNummer() { return trace::TracedGet(kModule, "DSprachNummer", m_state->m_DSprachNummer); }
 
 // ---------------------------------------------------------------- texts
 
@@ -133,7 +144,7 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
     std::string result;
     trace::Proc fs(kModule, zusatz ? "Function DzText" : "Function DgText");
     try {
-        db::Recordset& rs = zusatz ? m_db->mDiaZusRs : m_db->mDiaGrndRs;
+        db::Recordset& rs = zusatz ? m_state->mDiaZusRs : m_state->mDiaGrndRs;
         const char* marker = zusatz ? "z" : "g";
         const char* missing = zusatz ? "Kein Text vorhanden" : "Kein Grundtext vorhanden";
         fs.at(10);
@@ -146,11 +157,11 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
             if (!IniDlgDb(grnd, zus)) return result;
         }
         fs.at(40);
-        rs.Seek("=", {Variant(TxtNr), Variant(m_gDSprache)});
+        rs.Seek("=", {Variant(TxtNr), Variant(m_state->m_gDSprache)});
         fs.at(50);
         if (!rs.NoMatch()) {
             fs.at(60);
-            if (m_DSprachNummer) {
+            if (m_state->m_DSprachNummer) {
                 fs.at(70);
                 result = marker + std::to_string(rs.Fields(kNrColumn).Value().AsLong());
             } else if (zusatz) {
@@ -164,7 +175,7 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
             }
         } else {
             fs.at(100);
-            if (m_gDSprache == kDeutsch) {
+            if (m_state->m_gDSprache == kDeutsch) {
                 fs.at(110);
                 result = missing;
             } else {
@@ -173,7 +184,7 @@ std::string CDialog::Text(const Long& TxtNr, bool zusatz) {
                 fs.at(130);
                 if (!rs.NoMatch()) {
                     fs.at(140);
-                    if (m_DSprachNummer)
+                    if (m_state->m_DSprachNummer)
                         result = marker + std::to_string(rs.Fields(kNrColumn).Value().AsLong());
                     else
                         result = rs.Fields(kTextColumn).Value().AsString();  // null: invalid use of Null
@@ -198,16 +209,17 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
         fs.at(10);
         result = false;
         fs.at(20);
-        if (mDiaVerzeichnis.empty()) mDiaVerzeichnis = plat::GetSetting("VENTEKSoftware", "Dialog", "Verzeichnis", "");
+        if (m_state->mDiaVerzeichnis.empty())
+            m_state->mDiaVerzeichnis = plat::GetSetting("VENTEKSoftware", "Dialog", "Verzeichnis", "");
         fs.at(30);
-        if (m_gDSprache == 0) GetSpracheAusIni();
+        if (m_state->m_gDSprache == 0) GetSpracheAusIni();
 
         fs.at(40);
         if (!grndDbName.empty()) {
             fs.at(50);
             if (plat::Listed(grndDbName)) {
                 fs.at(60);
-                OpenDialogDb(grndDbName, m_db->mDiaGrndDb, m_db->mDiaGrndRs);
+                OpenDialogDb(grndDbName, m_state->mDiaGrndDb, m_state->mDiaGrndRs);
             } else {
                 fs.at(70);
                 plat::CurrentUi().MsgBox("Dialog Datenbank" + plat::UCase(plat::NativePath(grndDbName)) + " nicht gefunden!",
@@ -216,10 +228,10 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             }
         } else {
             fs.at(80);
-            const std::string def = mDiaVerzeichnis + "\\Ko_grund.mdb";
+            const std::string def = m_state->mDiaVerzeichnis + "\\Ko_grund.mdb";
             if (plat::Listed(def)) {
                 fs.at(90);
-                OpenDialogDb(def, m_db->mDiaGrndDb, m_db->mDiaGrndRs);
+                OpenDialogDb(def, m_state->mDiaGrndDb, m_state->mDiaGrndRs);
                 fs.at(100);
                 grndDbName = def;
                 DiaGrndDbName(def);
@@ -236,7 +248,7 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             fs.at(130);
             if (plat::Listed(zusDbName)) {
                 fs.at(140);
-                OpenDialogDb(zusDbName, m_db->mDiaZusDb, m_db->mDiaZusRs);
+                OpenDialogDb(zusDbName, m_state->mDiaZusDb, m_state->mDiaZusRs);
             } else {
                 fs.at(150);
                 plat::CurrentUi().MsgBox("Dialog Datenbank" + plat::UCase(plat::NativePath(zusDbName)) + " nicht gefunden!",
@@ -245,10 +257,10 @@ bool CDialog::IniDlgDb(std::string& grndDbName, std::string& zusDbName) {
             }
         } else {
             fs.at(160);
-            const std::string def = mDiaVerzeichnis + "\\Ko_korvo.mdb";
+            const std::string def = m_state->mDiaVerzeichnis + "\\Ko_korvo.mdb";
             if (plat::Listed(def)) {
                 fs.at(170);
-                OpenDialogDb(def, m_db->mDiaZusDb, m_db->mDiaZusRs);
+                OpenDialogDb(def, m_state->mDiaZusDb, m_state->mDiaZusRs);
                 fs.at(180);
                 zusDbName = def;
                 DiaZusDbName(def);
@@ -271,13 +283,13 @@ void CDialog::GetSpracheAusIni() {
     trace::Proc fs(kModule, "Sub GetSpracheAusIni");
     try {
         fs.at(10);
-        m_gDSprache = kDeutsch;
+        m_state->m_gDSprache = kDeutsch;
         std::string value;
         fs.at(20);
-        if (!mDiaVerzeichnis.empty()) {
+        if (!m_state->mDiaVerzeichnis.empty()) {
             fs.at(30);
             value = plat::GetPrivateProfileString("Namen", "ProgrammSprache", "", 255,
-                                                  mDiaVerzeichnis + "\\" + gGlbConst().KORVO_INI_DAT());
+                                                  m_state->mDiaVerzeichnis + "\\" + gGlbConst().KORVO_INI_DAT());
         } else {
             fs.at(40);
             // The "korvo.ini" beside the program file, when there is one.
@@ -288,7 +300,7 @@ void CDialog::GetSpracheAusIni() {
             }
         }
         fs.at(60);
-        if (!value.empty()) m_gDSprache = plat::CInt(plat::Val(value));
+        if (!value.empty()) m_state->m_gDSprache = plat::CInt(plat::Val(value));
     } catch (...) {
         fs.fail();
     }
@@ -298,24 +310,24 @@ void CDialog::DiaSchliessen() {
     trace::Proc fs(kModule, "Sub DiaSchliessen");
     try {
         fs.at(10);
-        if (m_db->mDiaGrndRs) {
-            m_db->mDiaGrndRs.Close();
-            m_db->mDiaGrndRs = db::Recordset();
+        if (m_state->mDiaGrndRs) {
+            m_state->mDiaGrndRs.Close();
+            m_state->mDiaGrndRs = db::Recordset();
         }
         fs.at(20);
-        if (m_db->mDiaZusRs) {
-            m_db->mDiaZusRs.Close();
-            m_db->mDiaZusRs = db::Recordset();
+        if (m_state->mDiaZusRs) {
+            m_state->mDiaZusRs.Close();
+            m_state->mDiaZusRs = db::Recordset();
         }
         fs.at(30);
-        if (m_db->mDiaGrndDb) {
-            m_db->mDiaGrndDb.Close();
-            m_db->mDiaGrndDb = db::Database();
+        if (m_state->mDiaGrndDb) {
+            m_state->mDiaGrndDb.Close();
+            m_state->mDiaGrndDb = db::Database();
         }
         fs.at(40);
-        if (m_db->mDiaZusDb) {
-            m_db->mDiaZusDb.Close();
-            m_db->mDiaZusDb = db::Database();
+        if (m_state->mDiaZusDb) {
+            m_state->mDiaZusDb.Close();
+            m_state->mDiaZusDb = db::Database();
         }
     } catch (...) {
         fs.fail();

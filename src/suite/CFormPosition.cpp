@@ -1,4 +1,4 @@
-#include "lodrin4/CFormPosition.h"
+#include "suite/CFormPosition.h"
 
 #include <cmath>
 #include <cstdio>
@@ -185,19 +185,23 @@ void DefineCFormPosition();
 
 }  // namespace
 
-struct CFormPosition::Child {
-    std::shared_ptr<plat::Form> m_childForm;
+struct CFormPosition::State {
+    int32_t parentHwnd = 0;
+    std::shared_ptr<plat::Form> m_childForm;  // the form being placed
+    int resizeCookie = 0;                     // its resize notification to m_childForm_Resize
+    automation::ObjectRef band;
+    std::string benutzer;
+    std::string wertPfad;
+    std::string zusatz;                       // FormZusatzBezeichnung
 };
 
-void CFormPosition::SetBenSpezSource(std::function<int16_t()> source) {
-    BenSpezSource() = std::move(source);
-}
+void SetBenSpezSource(std::function<int16_t()> source) { BenSpezSource() = std::move(source); }
 
-CFormPosition::CFormPosition() : m_child(std::make_unique<Child>()) {
+CFormPosition::CFormPosition() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
-        m_zusatz.clear();
+        m_state->zusatz.clear();
     } catch (...) {
         fs.fail();
     }
@@ -220,13 +224,15 @@ CFormPosition::~CFormPosition() {
 }
 
 void CFormPosition::Release() {
-    if (m_child->m_childForm && m_resizeCookie) m_child->m_childForm->UnadviseResize(m_resizeCookie);
-    m_resizeCookie = 0;
-    m_child->m_childForm.reset();
-    m_band.reset();
+    if (m_state->m_childForm && m_state->resizeCookie) m_state->m_childForm->UnadviseResize(m_state->resizeCookie);
+    m_state->resizeCookie = 0;
+    m_state->m_childForm.reset();
+    m_state->band.reset();
 }
 
-void CFormPosition::SetParentHwnd(int32_t& value) { trace::TracedLet(kModule, "ParentHwnd", m_parentHwnd, value); }
+void CFormPosition::SetParentHwnd(int32_t& value) {
+    trace::TracedLet(kModule, "ParentHwnd", m_state->parentHwnd, value);
+}
 
 void CFormPosition::SetChildForm(const ObjectRef& form) {
     trace::Proc fs(kModule, "Property (Set) ChildForm");
@@ -238,46 +244,51 @@ void CFormPosition::SetChildForm(const ObjectRef& form) {
             if (!f) plat::Raise(plat::errTypeMismatch);
         }
         fs.at(20);
-        if (m_child->m_childForm && m_resizeCookie) m_child->m_childForm->UnadviseResize(m_resizeCookie);
-        m_resizeCookie = 0;
-        m_child->m_childForm = f;
+        if (m_state->m_childForm && m_state->resizeCookie) m_state->m_childForm->UnadviseResize(m_state->resizeCookie);
+        m_state->resizeCookie = 0;
+        m_state->m_childForm = f;
         fs.at(30);
-        if (m_child->m_childForm) m_resizeCookie = m_child->m_childForm->AdviseResize([this] { m_childForm_Resize(); });
+        if (m_state->m_childForm)
+            m_state->resizeCookie = m_state->m_childForm->AdviseResize([this] { m_childForm_Resize(); });
     } catch (...) {
         fs.fail();
     }
 }
 
-void CFormPosition::SetBand(const ObjectRef& band) { trace::TracedSet(kModule, "Band", m_band, band); }
+void CFormPosition::SetBand(const ObjectRef& band) { trace::TracedSet(kModule, "Band", m_state->band, band); }
 
 void CFormPosition::SetFormZusatzBezeichnung(const std::string& value) {
-    trace::TracedLet(kModule, "FormZusatzBezeichnung", m_zusatz, value);
+    trace::TracedLet(kModule, "FormZusatzBezeichnung", m_state->zusatz, value);
 }
 
 std::string CFormPosition::FormZusatzBezeichnung() {
-    return trace::TracedGet(kModule, "FormZusatzBezeichnung", m_zusatz);
+    return trace::TracedGet(kModule, "FormZusatzBezeichnung", m_state->zusatz);
 }
 
-void CFormPosition::SetBenutzer(const std::string& value) { trace::TracedLet(kModule, "Benutzer", m_benutzer, value); }
+void CFormPosition::SetBenutzer(const std::string& value) {
+    trace::TracedLet(kModule, "Benutzer", m_state->benutzer, value);
+}
 
-void CFormPosition::SetWertPfad(const std::string& value) { trace::TracedLet(kModule, "WertPfad", m_wertPfad, value); }
+void CFormPosition::SetWertPfad(const std::string& value) {
+    trace::TracedLet(kModule, "WertPfad", m_state->wertPfad, value);
+}
 
 std::string CFormPosition::FileName() const {
-    if (!m_child->m_childForm) return "";
-    const std::string& name = m_child->m_childForm->Name();
+    if (!m_state->m_childForm) return "";
+    const std::string& name = m_state->m_childForm->Name();
     // The addition and the user code come from the client: a separator or NUL in
     // them would put the file outside the folder, so such a name is not used.
-    if (UnusableNamePart(name) || UnusableNamePart(m_zusatz) || UnusableNamePart(m_benutzer)) return "";
-    return m_wertPfad + "\\" + name + m_zusatz + m_benutzer + ".frt";
+    if (UnusableNamePart(name) || UnusableNamePart(m_state->zusatz) || UnusableNamePart(m_state->benutzer)) return "";
+    return m_state->wertPfad + "\\" + name + m_state->zusatz + m_state->benutzer + ".frt";
 }
 
 void CFormPosition::Positionieren(std::optional<int32_t> position) {
     trace::Proc fs(kModule, "Sub Positionieren");
     try {
         fs.at(10);
-        if (!m_child->m_childForm) return;
+        if (!m_state->m_childForm) return;
         fs.at(20);
-        int16_t ws = m_child->m_childForm->WindowState();
+        int16_t ws = m_state->m_childForm->WindowState();
         if (ws == plat::vbMinimized || ws == plat::vbMaximized) return;
         fs.at(30);
         plat::Rect r;
@@ -290,16 +301,16 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
             r.bottom = plat::CLng(plat::RoundHalfEven(double(ui.ScreenHeightTwips()) / ui.TwipsPerPixelY()));
             valid = true;
         };
-        if (m_parentHwnd > 0) {
+        if (m_state->parentHwnd > 0) {
             fs.at(40);
             plat::Rect got;
-            valid = plat::GetWindowRect(m_parentHwnd, got);
+            valid = plat::GetWindowRect(m_state->parentHwnd, got);
             if (valid) r = got;
-        } else if (m_parentHwnd == -1) {
+        } else if (m_state->parentHwnd == -1) {
             fs.at(50);
             if (FormLaden()) {
                 fs.at(60);
-                outscreen(*m_child->m_childForm);
+                outscreen(*m_state->m_childForm);
                 return;
             }
             fs.at(70);
@@ -310,14 +321,14 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
         }
         fs.at(90);
         int32_t pos = position.value_or(static_cast<int32_t>(PosOrt::posMitte));
-        double width = m_child->m_childForm->Width();
-        double height = m_child->m_childForm->Height();
+        double width = m_state->m_childForm->Width();
+        double height = m_state->m_childForm->Height();
         int32_t l15 = LongResult(int64_t(r.left) * 15), t15 = LongResult(int64_t(r.top) * 15);
         int32_t w15 = LongResult(int64_t(LongResult(int64_t(r.right) - r.left)) * 15);
         int32_t h15 = LongResult(int64_t(LongResult(int64_t(r.bottom) - r.top)) * 15);
         auto centre = [&] {
-            m_child->m_childForm->SetLeft((double(w15) - width) / 2 + l15);
-            m_child->m_childForm->SetTop((double(h15) - height) / 2 + t15);
+            m_state->m_childForm->SetLeft((double(w15) - width) / 2 + l15);
+            m_state->m_childForm->SetTop((double(h15) - height) / 2 + t15);
         };
         fs.at(100);
         switch (pos) {
@@ -325,19 +336,19 @@ void CFormPosition::Positionieren(std::optional<int32_t> position) {
                 centre();
                 break;
             case static_cast<int32_t>(PosOrt::posObenRechts):
-                m_child->m_childForm->SetLeft(double(LongResult(int64_t(l15) + w15)) - width);
-                m_child->m_childForm->SetTop(t15);
+                m_state->m_childForm->SetLeft(double(LongResult(int64_t(l15) + w15)) - width);
+                m_state->m_childForm->SetTop(t15);
                 break;
             case static_cast<int32_t>(PosOrt::posObenLinks):
-                m_child->m_childForm->SetLeft(l15);
-                m_child->m_childForm->SetTop(t15);
+                m_state->m_childForm->SetLeft(l15);
+                m_state->m_childForm->SetTop(t15);
                 break;
             default:
                 if (valid) centre();
                 break;
         }
         fs.at(110);
-        outscreen(*m_child->m_childForm);
+        outscreen(*m_state->m_childForm);
     } catch (...) {
         fs.fail();
     }
@@ -352,19 +363,19 @@ bool CFormPosition::FormLaden() {
         fs.at(20);
         if (BenSpezSpeichern() == 0) return result;
         fs.at(30);
-        if (m_benutzer.empty()) {
+        if (m_state->benutzer.empty()) {
             plat::CurrentUi().MsgBox("CFormPosition:FormLaden:  Eigenschaft Benutzer nicht gesetzt",
                                      plat::vbCritical | plat::vbOKOnly, "");
             return result;
         }
         fs.at(40);
-        if (m_wertPfad.empty()) {
+        if (m_state->wertPfad.empty()) {
             plat::CurrentUi().MsgBox("CFormPosition:FormLaden:  Eigenschaft WertPfad nicht gesetzt",
                                      plat::vbCritical | plat::vbOKOnly, "");
             return result;
         }
         fs.at(50);
-        if (!m_child->m_childForm) plat::Raise(plat::errObjectNotSet);
+        if (!m_state->m_childForm) plat::Raise(plat::errObjectNotSet);
         std::string path = FileName();
         if (path.empty()) return result;
         const plat::FileSystem& files = plat::Files();
@@ -375,7 +386,7 @@ bool CFormPosition::FormLaden() {
         file.bytes = files.ReadAll(path);
         fs.at(70);
         if (ZeileLesen(file) == "Version 1") {
-            plat::Form& frm = *m_child->m_childForm;
+            plat::Form& frm = *m_state->m_childForm;
             // Height and width in the user's number format, top and left with a full
             // stop; each is a Single of the form (beyond its range: overflow).
             const char decimal = plat::UserNumberFormat().DecimalChar();
@@ -399,20 +410,20 @@ bool CFormPosition::FormLaden() {
             if (static_cast<float>(frm.Top()) > vh - static_cast<float>(frm.Height()))
                 frm.SetTop(vh - static_cast<float>(frm.Height()));
             fs.at(140);
-            if (m_band) {
+            if (m_state->band) {
                 std::string name = ZeileLesen(file);
                 std::string key = ZeileLesen(file);
                 std::string value = ZeileLesen(file);
                 std::string size = ZeileLesen(file);
                 fs.at(150);
-                if (m_band->GetProperty("Name").AsString() == name && key == "DockingArea") {
-                    m_band->PutProperty("DockingArea", Variant(plat::Val(value)));
+                if (m_state->band->GetProperty("Name").AsString() == name && key == "DockingArea") {
+                    m_state->band->PutProperty("DockingArea", Variant(plat::Val(value)));
                     fs.at(160);
-                    double area = m_band->GetProperty("DockingArea").AsDouble();
+                    double area = m_state->band->GetProperty("DockingArea").AsDouble();
                     if (area == 1 || area == 2)
-                        m_band->PutProperty("DockedHorzHeight", Variant(plat::Val(size)));
+                        m_state->band->PutProperty("DockedHorzHeight", Variant(plat::Val(size)));
                     else
-                        m_band->PutProperty("DockedVertWidth", Variant(plat::Val(size)));
+                        m_state->band->PutProperty("DockedVertWidth", Variant(plat::Val(size)));
                 }
             }
         }
@@ -428,12 +439,12 @@ void CFormPosition::FormSpeichern() {
     trace::Proc fs(kModule, "Sub FormSpeichern");
     try {
         fs.at(10);
-        if (m_wertPfad.empty()) return;
+        if (m_state->wertPfad.empty()) return;
         fs.at(20);
         if (BenSpezSpeichern() == 0) return;
         fs.at(30);
-        if (!m_child->m_childForm) plat::Raise(plat::errObjectNotSet);
-        plat::Form& frm = *m_child->m_childForm;
+        if (!m_state->m_childForm) plat::Raise(plat::errObjectNotSet);
+        plat::Form& frm = *m_state->m_childForm;
         if (frm.WindowState() == plat::vbMinimized) return;
         fs.at(40);
         std::string path = FileName();
@@ -447,16 +458,16 @@ void CFormPosition::FormSpeichern() {
         lines.push_back(TextField(SingleText(frm.Top(), format)));
         lines.push_back(TextField(SingleText(frm.Left(), format)));
         fs.at(60);
-        if (m_band) {
-            lines.push_back(ValueField(m_band->GetProperty("Name")));
+        if (m_state->band) {
+            lines.push_back(ValueField(m_state->band->GetProperty("Name")));
             lines.push_back(TextField("DockingArea"));
-            lines.push_back(ValueField(m_band->GetProperty("DockingArea")));
+            lines.push_back(ValueField(m_state->band->GetProperty("DockingArea")));
             fs.at(70);
-            double area = m_band->GetProperty("DockingArea").AsDouble();
+            double area = m_state->band->GetProperty("DockingArea").AsDouble();
             if (area == 1 || area == 2)
-                lines.push_back(ValueField(m_band->GetProperty("DockedHorzHeight")));
+                lines.push_back(ValueField(m_state->band->GetProperty("DockedHorzHeight")));
             else
-                lines.push_back(ValueField(m_band->GetProperty("DockedVertWidth")));
+                lines.push_back(ValueField(m_state->band->GetProperty("DockedVertWidth")));
         }
         fs.at(80);
         plat::Files().WriteAtomic(path, plat::ToCp1252Lines(lines));
@@ -469,8 +480,8 @@ void CFormPosition::m_childForm_Resize() {
     trace::Proc fs(kModule, "Sub m_childForm_Resize");
     try {
         fs.at(10);
-        if (!m_child->m_childForm) return;
-        plat::Form& frm = *m_child->m_childForm;
+        if (!m_state->m_childForm) return;
+        plat::Form& frm = *m_state->m_childForm;
         if (frm.WindowState() == plat::vbMinimized) return;
         fs.at(20);
         if (frm.Width() > kSizeCap) frm.SetWidth(kSizeCap);

@@ -53,31 +53,32 @@ void DefineCKoInfo();
 
 }  // namespace
 
-struct CKoInfo::Window {
-    std::shared_ptr<frmInfo> m_InfoForm;
+struct CKoInfo::State {
+    bool abbrechen = false;               // the cancel flag behind InfoAbbrechen
+    std::shared_ptr<frmInfo> m_InfoForm;  // the object's own info window, or none
 };
 
-CKoInfo::CKoInfo() : m_win(std::make_unique<Window>()) {
+CKoInfo::CKoInfo() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
-        m_abbrechen = false;
+        m_state->abbrechen = false;
     } catch (...) {
         fs.fail();
     }
 }
 
 CKoInfo::~CKoInfo() {
-    if (m_win->m_InfoForm) {
-        m_win->m_InfoForm->onLoad = nullptr;
-        m_win->m_InfoForm->onInfoAbbrechen = nullptr;
-        if (m_win->m_InfoForm->IsLoaded()) OrphanWindows().push_back(m_win->m_InfoForm);
+    if (m_state->m_InfoForm) {
+        m_state->m_InfoForm->onLoad = nullptr;
+        m_state->m_InfoForm->onInfoAbbrechen = nullptr;
+        if (m_state->m_InfoForm->IsLoaded()) OrphanWindows().push_back(m_state->m_InfoForm);
     }
 }
 
-bool CKoInfo::InfoAbbrechen() { return trace::TracedGet(kModule, "InfoAbbrechen", m_abbrechen); }
+bool CKoInfo::InfoAbbrechen() { return trace::TracedGet(kModule, "InfoAbbrechen", m_state->abbrechen); }
 
-void CKoInfo::SetInfoAbbrechen(bool value) { trace::TracedLet(kModule, "InfoAbbrechen", m_abbrechen, value); }
+void CKoInfo::SetInfoAbbrechen(bool value) { trace::TracedLet(kModule, "InfoAbbrechen", m_state->abbrechen, value); }
 
 // ------------------------------------------------------------------ boxes
 
@@ -293,36 +294,36 @@ void CKoInfo::infoup(const std::string& infostr, const Variant& pcaption, const 
     trace::Proc fs(kModule, "Sub infoup");
     try {
         fs.at(10);
-        if (!m_win->m_InfoForm) {
-            m_win->m_InfoForm = std::make_shared<frmInfo>();
-            m_win->m_InfoForm->onLoad = [this] { m_InfoForm_Load(); };
-            m_win->m_InfoForm->onInfoAbbrechen = [this] { m_InfoForm_InfoAbbrechen(); };
+        if (!m_state->m_InfoForm) {
+            m_state->m_InfoForm = std::make_shared<frmInfo>();
+            m_state->m_InfoForm->onLoad = [this] { m_InfoForm_Load(); };
+            m_state->m_InfoForm->onInfoAbbrechen = [this] { m_InfoForm_InfoAbbrechen(); };
         }
         fs.at(20);
-        if (m_win->m_InfoForm->Visible()) {
+        if (m_state->m_InfoForm->Visible()) {
             fs.at(30);
-            m_win->m_InfoForm->SetInfoText(infostr);
+            m_state->m_InfoForm->SetInfoText(infostr);
         } else {
             if (!phwnd.IsEmpty()) {
                 fs.at(40);
                 int32_t hwnd = phwnd.AsLong();
                 int32_t pos = static_cast<int32_t>(PosOrt::posBezParent);
-                m_win->m_InfoForm->Starten(hwnd, pos);
+                m_state->m_InfoForm->Starten(hwnd, pos);
             } else {
                 fs.at(50);
                 int32_t hwnd = 0;
                 int32_t pos = static_cast<int32_t>(PosOrt::posMitte);
-                m_win->m_InfoForm->Starten(hwnd, pos);
+                m_state->m_InfoForm->Starten(hwnd, pos);
                 fs.at(60);
-                m_win->m_InfoForm->SetTop(double(plat::CurrentUi().ScreenHeightTwips()) / 3 -
-                                   m_win->m_InfoForm->ScaleHeight() / 2);
+                m_state->m_InfoForm->SetTop(double(plat::CurrentUi().ScreenHeightTwips()) / 3 -
+                                            m_state->m_InfoForm->ScaleHeight() / 2);
             }
             fs.at(70);
-            if (!pcaption.IsEmpty()) m_win->m_InfoForm->SetCaption(pcaption.AsString());
+            if (!pcaption.IsEmpty()) m_state->m_InfoForm->SetCaption(pcaption.AsString());
             fs.at(80);
-            m_win->m_InfoForm->SetInfoText(infostr);
+            m_state->m_InfoForm->SetInfoText(infostr);
             fs.at(90);
-            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), gGlbConst().HWND_TOPMOST(), 0, 0, 0, 0,
+            plat::SetWindowPos(m_state->m_InfoForm->hWnd(), gGlbConst().HWND_TOPMOST(), 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_NOMOVE() + gGlbConst().SWP_NOSIZE() +
                                                      gGlbConst().SWP_SHOWWINDOW()));
         }
@@ -337,9 +338,9 @@ void CKoInfo::InfoNotTopMost() {
     trace::Proc fs(kModule, "Sub InfoNotTopMost");
     try {
         fs.at(10);
-        if (m_win->m_InfoForm) {
+        if (m_state->m_InfoForm) {
             fs.at(20);
-            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), gGlbConst().HWND_NOTOPMOST(), 0, 0, 0, 0,
+            plat::SetWindowPos(m_state->m_InfoForm->hWnd(), gGlbConst().HWND_NOTOPMOST(), 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_NOMOVE() + gGlbConst().SWP_NOSIZE() +
                                                      gGlbConst().SWP_SHOWWINDOW()));
         }
@@ -352,18 +353,18 @@ void CKoInfo::Infodown() {
     trace::Proc fs(kModule, "Sub Infodown");
     try {
         fs.at(10);
-        if (m_win->m_InfoForm) {
+        if (m_state->m_InfoForm) {
             fs.at(20);
-            plat::SetWindowPos(m_win->m_InfoForm->hWnd(), 0, 0, 0, 0, 0,
+            plat::SetWindowPos(m_state->m_InfoForm->hWnd(), 0, 0, 0, 0, 0,
                                static_cast<uint32_t>(gGlbConst().SWP_HIDEWINDOW()));
             fs.at(30);
             plat::PumpEvents();
             fs.at(40);
             RaiseEvent("IfoEnde");
             fs.at(50);
-            if (m_win->m_InfoForm && !m_win->m_InfoForm->Unload()) plat::Raise(plat::errInvalidCall);
+            if (m_state->m_InfoForm && !m_state->m_InfoForm->Unload()) plat::Raise(plat::errInvalidCall);
             fs.at(60);
-            m_win->m_InfoForm.reset();
+            m_state->m_InfoForm.reset();
         }
     } catch (...) {
         fs.fail();
@@ -398,7 +399,7 @@ CKoInfo& gKoInfo() {
 
 // ------------------------------------------------------------------ automation
 
-ObjectRef CKoInfo::InfoForm() const { return m_win->m_InfoForm; }
+ObjectRef CKoInfo::InfoForm() const { return m_state->m_InfoForm; }
 
 std::shared_ptr<frmInfo> InfoFormOf(const CKoInfo& info) {
     return std::static_pointer_cast<frmInfo>(info.InfoForm());

@@ -99,23 +99,25 @@ const NumberSetting kWinSockNumbers[] = {
 
 // ---------------------------------------------------------------- creation
 
-CKorIni::CKorIni() {
+CKorIni::CKorIni() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
-        m_isKorvoEF = false;
+        m_state->isKorvoEF = false;
         fs.at(20);
-        m_connKorvoMaster.clear();
+        m_state->connKorvoMaster.clear();
         fs.at(30);
-        m_connKorvoMasterMobil.clear();
+        m_state->connKorvoMasterMobil.clear();
         fs.at(40);
-        m_connMaster.clear();
+        m_state->connMaster.clear();
         fs.at(50);
-        m_driverVersion = "11.0";
+        m_state->driverVersion = "11.0";
     } catch (...) {
         fs.fail();
     }
 }
+
+CKorIni::~CKorIni() = default;
 
 const automation::ClassInfo& CKorIni::Class() const {
     static const automation::ClassInfo& info = automation::DefinedClass(DefineCKorIni, "CKorIni");
@@ -124,58 +126,58 @@ const automation::ClassInfo& CKorIni::Class() const {
 
 // ---------------------------------------------------------------- properties
 
-std::string CKorIni::gDiversDir() { return trace::TracedGet(kModule, "gDiversDir", m_diversDir); }
-void CKorIni::gDiversDir(const std::string& v) { trace::TracedLet(kModule, "gDiversDir", m_diversDir, v); }
-std::string CKorIni::gRapportDir() { return trace::TracedGet(kModule, "gRapportDir", m_rapportDir); }
-void CKorIni::gRapportDir(const std::string& v) { trace::TracedLet(kModule, "gRapportDir", m_rapportDir, v); }
-std::string CKorIni::gSIADir() { return trace::TracedGet(kModule, "gSIADir", m_siaDir); }
-void CKorIni::gSIADir(const std::string& v) { trace::TracedLet(kModule, "gSIADir", m_siaDir, v); }
-std::string CKorIni::gLogoDir() { return trace::TracedGet(kModule, "gLogoDir", m_logoDir); }
-void CKorIni::gLogoDir(const std::string& v) { trace::TracedLet(kModule, "gLogoDir", m_logoDir, v); }
-std::string CKorIni::gVeravuvDir() { return trace::TracedGet(kModule, "gVeravuvDir", m_veravuvDir); }
-void CKorIni::gVeravuvDir(const std::string& v) { trace::TracedLet(kModule, "gVeravuvDir", m_veravuvDir, v); }
-std::string CKorIni::gProgDir() { return trace::TracedGet(kModule, "gProgDir", m_progDir); }
-void CKorIni::gProgDir(const std::string& v) { trace::TracedLet(kModule, "gProgDir", m_progDir, v); }
-std::string CKorIni::gProjektDir() { return trace::TracedGet(kModule, "gProjektDir", m_projektDir); }
-void CKorIni::gProjektDir(const std::string& v) { trace::TracedLet(kModule, "gProjektDir", m_projektDir, v); }
-std::string CKorIni::gStammDir() { return trace::TracedGet(kModule, "gStammDir", m_stammDir); }
-void CKorIni::gStammDir(const std::string& v) { trace::TracedLet(kModule, "gStammDir", m_stammDir, v); }
-std::string CKorIni::gBitMapDir() { return trace::TracedGet(kModule, "gBitMapDir", m_bitMapDir); }
-void CKorIni::gBitMapDir(const std::string& v) { trace::TracedLet(kModule, "gBitMapDir", m_bitMapDir, v); }
-std::string CKorIni::gDokumentDir() { return trace::TracedGet(kModule, "gDokumentDir", m_dokumentDir); }
-void CKorIni::gDokumentDir(const std::string& v) { trace::TracedLet(kModule, "gDokumentDir", m_dokumentDir, v); }
-CKorIni::Long CKorIni::gWsSendTimeOut() { return trace::TracedGet(kModule, "gWsSendTimeOut", m_wsSendTimeOut); }
-void CKorIni::gWsSendTimeOut(Long v) { trace::TracedLet(kModule, "gWsSendTimeOut", m_wsSendTimeOut, v); }
-CKorIni::Long CKorIni::gWsSendDelay() { return trace::TracedGet(kModule, "gWsSendDelay", m_wsSendDelay); }
-void CKorIni::gWsSendDelay(Long v) { trace::TracedLet(kModule, "gWsSendDelay", m_wsSendDelay, v); }
-CKorIni::Long CKorIni::gWsWorkDelay() { return trace::TracedGet(kModule, "gWsWorkDelay", m_wsWorkDelay); }
-void CKorIni::gWsWorkDelay(Long v) { trace::TracedLet(kModule, "gWsWorkDelay", m_wsWorkDelay, v); }
-bool CKorIni::gIsKorvoEF() { return trace::TracedGet(kModule, "gIsKorvoEF", m_isKorvoEF); }
-void CKorIni::gIsKorvoEF(bool v) { trace::TracedLet(kModule, "gIsKorvoEF", m_isKorvoEF, v); }
+std::string CKorIni::gDiversDir() { return trace::TracedGet(kModule, "gDiversDir", m_state->diversDir); }
+void CKorIni::gDiversDir(const std::string& v) { trace::TracedLet(kModule, "gDiversDir", m_state->diversDir, v); }
+std::string CKorIni::gRapportDir() { return trace::TracedGet(kModule, "gRapportDir", m_state->rapportDir); }
+void CKorIni::gRapportDir(const std::string& v) { trace::TracedLet(kModule, "gRapportDir", m_state->rapportDir, v); }
+std::string CKorIni::gSIADir() { return trace::TracedGet(kModule, "gSIADir", m_state->siaDir); }
+void CKorIni::gSIADir(const std::string& v) { trace::TracedLet(kModule, "gSIADir", m_state->siaDir, v); }
+std::string CKorIni::gLogoDir() { return trace::TracedGet(kModule, "gLogoDir", m_state->logoDir); }
+void CKorIni::gLogoDir(const std::string& v) { trace::TracedLet(kModule, "gLogoDir", m_state->logoDir, v); }
+std::string CKorIni::gVeravuvDir() { return trace::TracedGet(kModule, "gVeravuvDir", m_state->veravuvDir); }
+void CKorIni::gVeravuvDir(const std::string& v) { trace::TracedLet(kModule, "gVeravuvDir", m_state->veravuvDir, v); }
+std::string CKorIni::gProgDir() { return trace::TracedGet(kModule, "gProgDir", m_state->progDir); }
+void CKorIni::gProgDir(const std::string& v) { trace::TracedLet(kModule, "gProgDir", m_state->progDir, v); }
+std::string CKorIni::gProjektDir() { return trace::TracedGet(kModule, "gProjektDir", m_state->projektDir); }
+void CKorIni::gProjektDir(const std::string& v) { trace::TracedLet(kModule, "gProjektDir", m_state->projektDir, v); }
+std::string CKorIni::gStammDir() { return trace::TracedGet(kModule, "gStammDir", m_state->stammDir); }
+void CKorIni::gStammDir(const std::string& v) { trace::TracedLet(kModule, "gStammDir", m_state->stammDir, v); }
+std::string CKorIni::gBitMapDir() { return trace::TracedGet(kModule, "gBitMapDir", m_state->bitMapDir); }
+void CKorIni::gBitMapDir(const std::string& v) { trace::TracedLet(kModule, "gBitMapDir", m_state->bitMapDir, v); }
+std::string CKorIni::gDokumentDir() { return trace::TracedGet(kModule, "gDokumentDir", m_state->dokumentDir); }
+void CKorIni::gDokumentDir(const std::string& v) { trace::TracedLet(kModule, "gDokumentDir", m_state->dokumentDir, v); }
+CKorIni::Long CKorIni::gWsSendTimeOut() { return trace::TracedGet(kModule, "gWsSendTimeOut", m_state->wsSendTimeOut); }
+void CKorIni::gWsSendTimeOut(Long v) { trace::TracedLet(kModule, "gWsSendTimeOut", m_state->wsSendTimeOut, v); }
+CKorIni::Long CKorIni::gWsSendDelay() { return trace::TracedGet(kModule, "gWsSendDelay", m_state->wsSendDelay); }
+void CKorIni::gWsSendDelay(Long v) { trace::TracedLet(kModule, "gWsSendDelay", m_state->wsSendDelay, v); }
+CKorIni::Long CKorIni::gWsWorkDelay() { return trace::TracedGet(kModule, "gWsWorkDelay", m_state->wsWorkDelay); }
+void CKorIni::gWsWorkDelay(Long v) { trace::TracedLet(kModule, "gWsWorkDelay", m_state->wsWorkDelay, v); }
+bool CKorIni::gIsKorvoEF() { return trace::TracedGet(kModule, "gIsKorvoEF", m_state->isKorvoEF); }
+void CKorIni::gIsKorvoEF(bool v) { trace::TracedLet(kModule, "gIsKorvoEF", m_state->isKorvoEF, v); }
 std::string CKorIni::gConnectionStringKorvoMaster() {
-    return trace::TracedGet(kModule, "gConnectionStringKorvoMaster", m_connKorvoMaster);
+    return trace::TracedGet(kModule, "gConnectionStringKorvoMaster", m_state->connKorvoMaster);
 }
 void CKorIni::gConnectionStringKorvoMaster(const std::string& v) {
-    trace::TracedLet(kModule, "gConnectionStringKorvoMaster", m_connKorvoMaster, v);
+    trace::TracedLet(kModule, "gConnectionStringKorvoMaster", m_state->connKorvoMaster, v);
 }
 std::string CKorIni::gConnectionStringKorvoMasterMobil() {
-    return trace::TracedGet(kModule, "gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil);
+    return trace::TracedGet(kModule, "gConnectionStringKorvoMasterMobil", m_state->connKorvoMasterMobil);
 }
 void CKorIni::gConnectionStringKorvoMasterMobil(const std::string& v) {
-    trace::TracedLet(kModule, "gConnectionStringKorvoMasterMobil", m_connKorvoMasterMobil, v);
+    trace::TracedLet(kModule, "gConnectionStringKorvoMasterMobil", m_state->connKorvoMasterMobil, v);
 }
 std::string CKorIni::gConnectionStringMaster() {
-    return trace::TracedGet(kModule, "gConnectionStringMaster", m_connMaster);
+    return trace::TracedGet(kModule, "gConnectionStringMaster", m_state->connMaster);
 }
 void CKorIni::gConnectionStringMaster(const std::string& v) {
-    trace::TracedLet(kModule, "gConnectionStringMaster", m_connMaster, v);
+    trace::TracedLet(kModule, "gConnectionStringMaster", m_state->connMaster, v);
 }
 
 void CKorIni::KoGlbProgrammVerzeichnis(const std::string& v) {
     trace::Proc fs(kModule, "Property (Let) KoGlbProgrammVerzeichnis");
     try {
         fs.at(10);
-        m_progDir = v;
+        m_state->progDir = v;
         fs.at(20);
         ReadIni();  // its outcome is not tested: a missing file still goes on
         fs.at(30);
@@ -196,7 +198,7 @@ bool CKorIni::ReadIni() {
     trace::Proc fs(kModule, "Function ReadIni");
     try {
         fs.at(10);
-        const std::string path = m_progDir + "\\" + gGlbConst().KORVO_INI_DAT();
+        const std::string path = m_state->progDir + "\\" + gGlbConst().KORVO_INI_DAT();
         const std::string shown = plat::NativePath(path);
         auto text = [&](const char* section, const char* key, size_t size) {
             return plat::GetPrivateProfileString(section, key, "", size, path);

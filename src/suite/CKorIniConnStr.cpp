@@ -77,8 +77,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-namespace suite {
-
 std::string RewriteConnectionString(const std::string& s, const std::string& driverVersion) {
     if (s.empty()) return s;
     // Only keywords are renamed: a keyword stands at the start of the string or
@@ -140,40 +138,40 @@ std::string RewriteConnectionString(const std::string& s, const std::string& dri
     return out;
 }
 
-}  // namespace suite
-
 void CKorIni::ReadConnectionStrings() {
-    if (m_connFetched) return;
+    State& st = *m_state;
+    if (st.connFetched) return;
     ConnStrComponent comp;
     Step([&] { comp.Create(); });
-    Step([&] { comp.Prepare(m_stammDir, m_progDir); });
-    Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
+    Step([&] { comp.Prepare(st.stammDir, st.progDir); });
+    Step([&] { st.connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", st.progDir); });
     Step([&] {
-        if (!m_connKorvoMasterMobil.empty()) {
-            m_connKorvoMasterMobil = suite::RewriteConnectionString(m_connKorvoMasterMobil, m_driverVersion);
-            m_isKorvoEF = true;
+        if (!st.connKorvoMasterMobil.empty()) {
+            st.connKorvoMasterMobil = RewriteConnectionString(st.connKorvoMasterMobil, st.driverVersion);
+            st.isKorvoEF = true;
         }
     });
-    Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
+    Step([&] { st.connKorvoMaster = comp.Lookup("KorvoMaster", st.progDir); });
     Step([&] {
-        if (!m_connKorvoMaster.empty()) {
-            m_connKorvoMaster = suite::RewriteConnectionString(m_connKorvoMaster, m_driverVersion);
-            m_isKorvoEF = true;
+        if (!st.connKorvoMaster.empty()) {
+            st.connKorvoMaster = RewriteConnectionString(st.connKorvoMaster, st.driverVersion);
+            st.isKorvoEF = true;
         }
     });
-    Step([&] { m_connMaster = m_connKorvoMaster; });
+    Step([&] { st.connMaster = st.connKorvoMaster; });
     comp.Release();
-    m_connFetched = true;
+    st.connFetched = true;
 }
 
 std::string CKorIni::FetchAdmin(bool mobil) {
-    std::string& cache = mobil ? m_adminCacheMobil : m_adminCache;
+    State& st = *m_state;
+    std::string& cache = mobil ? st.adminCacheMobil : st.adminCache;
     if (!cache.empty()) return cache;
     ConnStrComponent comp;
     Step([&] { comp.Create(); });
-    Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
+    Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", st.progDir); });
     Step([&] {
-        if (!cache.empty()) cache = suite::RewriteConnectionString(cache, m_driverVersion);
+        if (!cache.empty()) cache = RewriteConnectionString(cache, st.driverVersion);
     });
     comp.Release();
     return cache;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 
@@ -71,7 +71,7 @@ std::string Lies(const fs::path& p) {
 }
 
 // Records a run's reports and asks to stop at the chosen FileStatus.
-struct Hoerer : installer::ZipComponentEvents {
+struct Hoerer : components::ZipComponentEvents {
     void ProcessStarted() override {
         if (berichte != 0) Fehler("ProcessStarted after another report");
         ++berichte;
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ueberschreiben = size % 2 == 1;
     Hoerer h;
     h.stoppBei = static_cast<int>(size / 2 % 4);
-    std::unique_ptr<installer::ZipComponent> zip = installer::CreateLibzipComponent();
+    std::unique_ptr<components::ZipComponent> zip = components::CreateLibzipComponent();
     zip->Connect(&h);
     zip->SetZipFileName(archiv);
     zip->SetFileMask(size % 3 == 0 ? "*.txt|?" : "*");

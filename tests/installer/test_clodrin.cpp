@@ -11,7 +11,7 @@
 #include "lodrin4/CLodrin.h"
 #include "installer_test_env.h"
 #include "support/test_files.h"
-#include "zip_archives.h"
+#include "support/zip_archives.h"
 #include "zip_fake.h"
 #include "suite/CKoInfo.h"
 #include "suite/frmInfo.h"
@@ -200,7 +200,7 @@ TEST_F(CLodrinTest, TheCountOverflowsAtItsLargestValue) {
 TEST_F(CLodrinTest, TheZipObjectsEventsReachTheHandler) {
     auto st = std::make_shared<ziptest::FakeZipState>();
     st->extractRun = {ziptest::Started(), ziptest::Status("a"), ziptest::Status("b", true)};
-    installer::ScopedZipComponentFactory use(ziptest::FakeFactory(st));
+    components::ScopedZipComponentFactory use(ziptest::FakeFactory(st));
     auto l = std::make_shared<CLodrin>();
     auto zip = std::make_shared<CKorZip>();
     // The component's own value comes back when the handler leaves it alone.

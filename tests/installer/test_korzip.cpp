@@ -34,7 +34,7 @@ protected:
     }
     std::shared_ptr<trace::ScriptedReportWindow> window;
     std::shared_ptr<ziptest::FakeZipState> zip = std::make_shared<ziptest::FakeZipState>();
-    installer::ScopedZipComponentFactory useFake{ziptest::FakeFactory(zip)};
+    components::ScopedZipComponentFactory useFake{ziptest::FakeFactory(zip)};
     trace::Recorder rec;
 };
 
@@ -210,7 +210,7 @@ TEST_F(KorZipTest, AListenerThatFailsLeavesTheStopRequestAndTheRunGoesOn) {
 }
 
 TEST_F(KorZipTest, ComponentThatCannotBeCreated) {
-    installer::ScopedZipComponentFactory missing(ziptest::MissingFactory());
+    components::ScopedZipComponentFactory missing(ziptest::MissingFactory());
     CKorZip k;
     EXPECT_EQ(Errors(), Strings{"ERROR 429 CKorZip : Sub Class_Initialize : Line 40"});
     EXPECT_EQ(k.DateiTrennZeichen(), "|");

@@ -8,7 +8,7 @@
 #include "lodrin4/CKorZip.h"
 #include "support/test_files.h"
 #include "trace/failsafe.h"
-#include "zip_archives.h"
+#include "support/zip_archives.h"
 
 using namespace lodrin4;
 using automation::Args;

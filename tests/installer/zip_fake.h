@@ -5,7 +5,7 @@
 //
 //   auto zip = std::make_shared<ziptest::FakeZipState>();
 //   zip->extractRun = {ziptest::Error(), ziptest::Started(), ziptest::Status("a.bmp")};
-//   installer::ScopedZipComponentFactory use(ziptest::FakeFactory(zip));
+//   components::ScopedZipComponentFactory use(ziptest::FakeFactory(zip));
 //   CKorZip k;   // holds a fake component now
 #pragma once
 #include <functional>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 #include "platform/rterror.h"
 
 namespace ziptest {
 
 struct FakeZipState;
-using ZipStep = std::function<void(installer::ZipComponentEvents&, FakeZipState&)>;
+using ZipStep = std::function<void(components::ZipComponentEvents&, FakeZipState&)>;
 
 struct FakeZipState {
     std::vector<std::string> calls;     // "ZipFileName=a.zip", "Mask=*", ..., "List", "Extract"
@@ -33,30 +33,30 @@ struct FakeZipState {
 };
 
 inline ZipStep Started() {
-    return [](installer::ZipComponentEvents& ev, FakeZipState&) { ev.ProcessStarted(); };
+    return [](components::ZipComponentEvents& ev, FakeZipState&) { ev.ProcessStarted(); };
 }
-inline ZipStep Error(int32_t code = installer::zipErrArchive) {
-    return [code](installer::ZipComponentEvents& ev, FakeZipState&) { ev.Error(code, "scripted"); };
+inline ZipStep Error(int32_t code = components::zipErrArchive) {
+    return [code](components::ZipComponentEvents& ev, FakeZipState&) { ev.Error(code, "scripted"); };
 }
 inline ZipStep Info(const std::string& name) {
-    return [name](installer::ZipComponentEvents& ev, FakeZipState&) {
+    return [name](components::ZipComponentEvents& ev, FakeZipState&) {
         ev.FileInfo(name, "", 10, 5, 50, 0, 41000.0, false);
     };
 }
 // A FileStatus whose pAbort starts as abortIn.
 inline ZipStep Status(const std::string& name, bool abortIn = false) {
-    return [name, abortIn](installer::ZipComponentEvents& ev, FakeZipState& st) {
+    return [name, abortIn](components::ZipComponentEvents& ev, FakeZipState& st) {
         bool abort = abortIn;
         ev.FileStatus(name, 10, 5, 100.0, 50.0, true, abort);
         st.abortReturned.push_back(abort);
     };
 }
 
-class FakeZip : public installer::ZipComponent {
+class FakeZip : public components::ZipComponent {
 public:
     explicit FakeZip(std::shared_ptr<FakeZipState> st) : st_(std::move(st)) { ++st_->created; }
     ~FakeZip() override { ++st_->destroyed; }
-    void Connect(installer::ZipComponentEvents* listener) override { listener_ = listener; }
+    void Connect(components::ZipComponentEvents* listener) override { listener_ = listener; }
     void SetZipFileName(const std::string& v) override { Set("ZipFileName", v); }
     void SetFileMask(const std::string& v) override { Set("Mask", v); }
     void SetDestinationFolder(const std::string& v) override { Set("Destination", v); }
@@ -78,15 +78,15 @@ private:
         return 0;
     }
     std::shared_ptr<FakeZipState> st_;
-    installer::ZipComponentEvents* listener_ = nullptr;
+    components::ZipComponentEvents* listener_ = nullptr;
 };
 
-inline installer::ZipComponentFactory FakeFactory(std::shared_ptr<FakeZipState> st) {
-    return [st] { return std::unique_ptr<installer::ZipComponent>(new FakeZip(st)); };
+inline components::ZipComponentFactory FakeFactory(std::shared_ptr<FakeZipState> st) {
+    return [st] { return std::unique_ptr<components::ZipComponent>(new FakeZip(st)); };
 }
 // A component that cannot be created, as on a machine without it.
-inline installer::ZipComponentFactory MissingFactory() {
-    return []() -> std::unique_ptr<installer::ZipComponent> { plat::Raise(plat::errCantCreateObject); };
+inline components::ZipComponentFactory MissingFactory() {
+    return []() -> std::unique_ptr<components::ZipComponent> { plat::Raise(plat::errCantCreateObject); };
 }
 
 }  // namespace ziptest

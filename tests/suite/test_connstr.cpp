@@ -288,7 +288,7 @@ class ConnStrRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(ConnStrRewrite, KeywordsOnlyInKeywordPosition) {
     const RewriteCase& c = GetParam();
-    ExpectSame(suite::RewriteConnectionString(c.in, "11.0"), std::string(kDriver) + c.out, "rewrite");
+    ExpectSame(RewriteConnectionString(c.in, "11.0"), std::string(kDriver) + c.out, "rewrite");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,4 +316,4 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{";;Password=x", ";;Pwd=x"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(ConnStrRewriteEmpty, EmptyStaysEmpty) { EXPECT_EQ(suite::RewriteConnectionString("", "11.0"), ""); }
+TEST(ConnStrRewriteEmpty, EmptyStaysEmpty) { EXPECT_EQ(RewriteConnectionString("", "11.0"), ""); }

@@ -6,7 +6,7 @@
 
 #include "platform/form.h"
 #include "platform/numformat.h"
-#include "lodrin4/CFormPosition.h"
+#include "suite/CFormPosition.h"
 #include "test_koinfo_support.h"
 
 using namespace lodrin4;
@@ -66,11 +66,11 @@ class FormPositionTest : public uitest::ScriptedFixture {
 protected:
     void SetUp() override {
         uitest::ScriptedFixture::SetUp();
-        CFormPosition::SetBenSpezSource([this] { return flag; });
+        lodrin4::SetBenSpezSource([this] { return flag; });
         UseDecimalSeparator(".");
     }
     void TearDown() override {
-        CFormPosition::SetBenSpezSource(nullptr);
+        lodrin4::SetBenSpezSource(nullptr);
         plat::SetUserNumberFormat(std::nullopt);
         uitest::ScriptedFixture::TearDown();
     }

@@ -181,4 +181,12 @@ std::vector<std::string> Kostenkontenrecords(int64_t anzahl) {
     return r;
 }
 
+std::vector<std::string> BeispielrecordsMitBefunden(int64_t anzahl, const Kopfwerte& k) {
+    std::vector<std::string> r = Beispielrecords(std::max<int64_t>(anzahl, 5), k);
+    r[2] = Record::Roh(r[2]).Setze(100, "\xB0");
+    r[3] = Record::Roh(r[3]).Setze(50, "\t");
+    r[4] = Record::Roh(r[4]).Setze(42, "7");
+    return r;
+}
+
 }  // namespace sia451

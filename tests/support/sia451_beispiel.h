@@ -62,4 +62,10 @@ std::string Utf8Datei(int64_t anzahl, std::string_view titelDerErstenPosition);
 // a code and so must be matched against the cost accounts. No finding.
 std::vector<std::string> Kostenkontenrecords(int64_t anzahl);
 
+// The same records (at least 5) with three findings planted: a character
+// outside the allowed set in a text (byte 176, a box-drawing character of code
+// page 850) in the third record, a tab between two fields in the fourth, and a
+// record type that no layout knows in the fifth.
+std::vector<std::string> BeispielrecordsMitBefunden(int64_t anzahl, const Kopfwerte& k = Kopfwerte());
+
 }  // namespace sia451

@@ -1,6 +1,8 @@
 #include "support/vzk_beispiel.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "support/sia451_realistisch.h"
@@ -153,6 +155,19 @@ Beispiel BeispielMitBefunden() {
         if (f.nummer == 6201 || f.nummer == 6211 || f.nummer == 6221 || f.nummer == 6302 || f.nummer == 6401)
             f.aendere(b);
     return b;
+}
+
+bool Schreibe(const Beispiel& b, const std::string& datei, const std::string& ordner, const std::string& container) {
+    std::error_code ec;
+    std::filesystem::create_directories(ordner, ec);
+    if (ec) return false;
+    SchreibeOrdner(ordner, b.katalog);
+    auto schreibe = [](const std::string& pfad, const std::string& inhalt) {
+        std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+        f << inhalt;
+        return static_cast<bool>(f);
+    };
+    return schreibe(datei, b.datei.Text()) && schreibe(container, Container(b.katalog));
 }
 
 }  // namespace vzk

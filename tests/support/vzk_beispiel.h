@@ -53,4 +53,9 @@ std::vector<Kapitel> KatalogZu(const std::vector<std::string>& records);
 // findings at once are wanted).
 Beispiel BeispielMitBefunden();
 
+// Writes a sample pair: the exchange file, and the catalogue both as a folder
+// of chapter files (made when missing) and as a container file. False when a
+// file could not be written.
+bool Schreibe(const Beispiel& b, const std::string& datei, const std::string& ordner, const std::string& container);
+
 }  // namespace vzk

@@ -220,25 +220,36 @@ ClassInfo Declare(const char* name, const char* clsid, uint32_t flags, const cha
 
 }  // namespace
 
-TypeLibrary::TypeLibrary() {
+struct TypeLibrary::Entries {
+    std::deque<ClassInfo> classes;
+    std::vector<EnumInfo> enums;
+};
+
+TypeLibrary::~TypeLibrary() = default;
+
+const std::deque<ClassInfo>& TypeLibrary::Classes() const { return entries_->classes; }
+const std::vector<EnumInfo>& TypeLibrary::Enums() const { return entries_->enums; }
+
+TypeLibrary::TypeLibrary() : entries_(std::make_unique<Entries>()) {
+    std::deque<ClassInfo>& classes = entries_->classes;
     // The classes of the library, in library order, with the identities that
     // clients of the original compiled against.
-    classes_.push_back(Declare("CGlbConst", "AED81928-80BC-4B9C-A60D-4855022868B4", kGlobalClassFlags,
-                               "BFCC58F0-522D-49C1-90AB-CF1FF702721A"));
-    classes_.push_back(Declare("CKorConst", "48466243-6104-49F2-8A75-B6AF478704AF", kGlobalClassFlags,
-                               "E0311791-AAF9-4B97-81BC-0B5B55B0C2F2"));
-    classes_.push_back(Declare("CKorIni", "A0A9DD4F-1024-4DCC-8B5B-BB8B4D551FA1", kGlobalClassFlags,
-                               "1F90D921-1A08-4F78-9EA0-5524FE163759"));
-    classes_.push_back(Declare("CDialog", "1FA8B110-0B0E-450C-BC6A-8E7D4A6BBE51", kGlobalClassFlags,
-                               "A8731ED7-6748-414B-BF3B-743981B69401"));
-    classes_.push_back(Declare("CKoInfo", "9F59FAE4-B0E4-40F9-8481-CFD7C8C046FF", kGlobalClassFlags,
-                               "A91AA89D-8DB3-4E5B-BF45-B3D884C2B126", "FBE6C057-E736-46CF-9D42-540CC427F4D9"));
-    classes_.push_back(Declare("CFormPosition", "A842C769-B1BA-47CC-99B0-C23321A746A6", kGlobalClassFlags,
-                               "E7498958-7B23-4DB9-A0CC-AB707C8D4B8D"));
-    classes_.push_back(Declare("CKorZip", "429C4356-B7F6-481D-815A-6F4EF944AC2B", kCreatableClassFlags,
-                               "E65FF04F-12E1-4B78-B678-AFBC4DD1B7C5", "E433263E-03EF-456A-9741-B07D3A428344"));
-    classes_.push_back(Declare("CLodrin", "DF8034B2-F1FB-451A-8349-6D9F53DCC4D9", kCreatableClassFlags,
-                               "6B32D8A4-604D-458D-B75B-23B2F00362B4"));
+    classes.push_back(Declare("CGlbConst", "AED81928-80BC-4B9C-A60D-4855022868B4", kGlobalClassFlags,
+                              "BFCC58F0-522D-49C1-90AB-CF1FF702721A"));
+    classes.push_back(Declare("CKorConst", "48466243-6104-49F2-8A75-B6AF478704AF", kGlobalClassFlags,
+                              "E0311791-AAF9-4B97-81BC-0B5B55B0C2F2"));
+    classes.push_back(Declare("CKorIni", "A0A9DD4F-1024-4DCC-8B5B-BB8B4D551FA1", kGlobalClassFlags,
+                              "1F90D921-1A08-4F78-9EA0-5524FE163759"));
+    classes.push_back(Declare("CDialog", "1FA8B110-0B0E-450C-BC6A-8E7D4A6BBE51", kGlobalClassFlags,
+                              "A8731ED7-6748-414B-BF3B-743981B69401"));
+    classes.push_back(Declare("CKoInfo", "9F59FAE4-B0E4-40F9-8481-CFD7C8C046FF", kGlobalClassFlags,
+                              "A91AA89D-8DB3-4E5B-BF45-B3D884C2B126", "FBE6C057-E736-46CF-9D42-540CC427F4D9"));
+    classes.push_back(Declare("CFormPosition", "A842C769-B1BA-47CC-99B0-C23321A746A6", kGlobalClassFlags,
+                              "E7498958-7B23-4DB9-A0CC-AB707C8D4B8D"));
+    classes.push_back(Declare("CKorZip", "429C4356-B7F6-481D-815A-6F4EF944AC2B", kCreatableClassFlags,
+                              "E65FF04F-12E1-4B78-B678-AFBC4DD1B7C5", "E433263E-03EF-456A-9741-B07D3A428344"));
+    classes.push_back(Declare("CLodrin", "DF8034B2-F1FB-451A-8349-6D9F53DCC4D9", kCreatableClassFlags,
+                              "6B32D8A4-604D-458D-B75B-23B2F00362B4"));
 }
 
 TypeLibrary& TypeLib() {
@@ -247,7 +258,7 @@ TypeLibrary& TypeLib() {
 }
 
 const ClassInfo* TypeLibrary::Find(std::string_view className) const {
-    for (const auto& c : classes_)
+    for (const auto& c : entries_->classes)
         if (EqualsIgnoreAsciiCase(c.name, className)) return &c;
     return nullptr;
 }
@@ -258,13 +269,14 @@ const ClassInfo& TypeLibrary::Get(std::string_view className) const {
 }
 
 void TypeLibrary::Define(ClassDef def) {
+    std::deque<ClassInfo>& classes = entries_->classes;
     ClassInfo* target = nullptr;
-    for (auto& c : classes_)
+    for (auto& c : classes)
         if (EqualsIgnoreAsciiCase(c.name, def.name)) target = &c;
     if (!target) {
         // A class outside the declared eight: kept as a creatable class of its own.
-        classes_.push_back(Declare(def.name.c_str(), "", kCreatableClassFlags, ""));
-        target = &classes_.back();
+        classes.push_back(Declare(def.name.c_str(), "", kCreatableClassFlags, ""));
+        target = &classes.back();
     }
     target->members = std::move(def.members);
     target->events = std::move(def.events);
@@ -273,19 +285,20 @@ void TypeLibrary::Define(ClassDef def) {
 }
 
 const EnumInfo* TypeLibrary::FindEnum(std::string_view name) const {
-    for (const auto& e : enums_)
+    for (const auto& e : entries_->enums)
         if (EqualsIgnoreAsciiCase(e.name, name)) return &e;
     return nullptr;
 }
 
 void TypeLibrary::AddEnum(EnumInfo e) {
-    for (auto& x : enums_) {
+    std::vector<EnumInfo>& enums = entries_->enums;
+    for (auto& x : enums) {
         if (EqualsIgnoreAsciiCase(x.name, e.name)) {
             x = std::move(e);
             return;
         }
     }
-    enums_.push_back(std::move(e));
+    enums.push_back(std::move(e));
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -358,22 +371,33 @@ Variant Dispatchable::CallRef(std::string_view name, Args& args) {
     return Invoke(name, MemberKind::Method, args);
 }
 
+struct Dispatchable::Sinks {
+    std::vector<std::pair<int, EventSink>> list;
+    int nextCookie = 1;
+};
+
+Dispatchable::Dispatchable() = default;
+Dispatchable::~Dispatchable() = default;
+
 int Dispatchable::Advise(EventSink sink) {
-    int cookie = nextCookie_++;
-    sinks_.emplace_back(cookie, std::move(sink));
+    if (!sinks_) sinks_ = std::make_unique<Sinks>();
+    int cookie = sinks_->nextCookie++;
+    sinks_->list.emplace_back(cookie, std::move(sink));
     return cookie;
 }
 
 void Dispatchable::Unadvise(int cookie) {
-    sinks_.erase(std::remove_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.first == cookie; }),
-                 sinks_.end());
+    if (!sinks_) return;
+    auto& list = sinks_->list;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& s) { return s.first == cookie; }), list.end());
 }
 
 void Dispatchable::RaiseEvent(std::string_view eventName, Args& args) {
     const EventInfo* e = Class().FindEvent(eventName);
     if (!e) plat::Raise(plat::errNoSuchMember);
+    if (!sinks_) return;
     // A sink may unadvise (or drop the object's holder) while it runs: deliver to a copy.
-    auto sinks = sinks_;
+    auto sinks = sinks_->list;
     for (auto& s : sinks) s.second(*e, args);
 }
 

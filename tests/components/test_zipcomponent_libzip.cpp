@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 #include "platform/files.h"
 #include "support/recording_files.h"
 #include "support/test_files.h"
-#include "zip_archives.h"
+#include "support/zip_archives.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Status {
 };
 
 // Keeps every report as a line ("Started", "Error 3", "Info a.bmp", "Status a.bmp").
-struct Listener : installer::ZipComponentEvents {
+struct Listener : components::ZipComponentEvents {
     Strings lines;
     Strings errorTexts;
     std::vector<Info> infos;
@@ -85,7 +85,7 @@ protected:
     }
     TempFolder t;
     std::string dest = t / "ziel";
-    std::unique_ptr<installer::ZipComponent> zip = installer::CreateLibzipComponent();
+    std::unique_ptr<components::ZipComponent> zip = components::CreateLibzipComponent();
     Listener ev;
 };
 

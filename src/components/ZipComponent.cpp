@@ -1,10 +1,10 @@
 // Which zip component the process creates: the libzip one unless a test
 // installed another.
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 
 #include "platform/rterror.h"
 
-namespace installer {
+namespace components {
 
 namespace {
 ZipComponentFactory& InstalledFactory() {
@@ -26,4 +26,4 @@ ScopedZipComponentFactory::ScopedZipComponentFactory(ZipComponentFactory factory
 
 ScopedZipComponentFactory::~ScopedZipComponentFactory() { InstalledFactory() = std::move(previous_); }
 
-}  // namespace installer
+}  // namespace components

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-namespace installer {
+namespace components {
 
 // What a run reports. Sizes are 32-bit as the component's clients expect them;
 // dtLastModified is a date as automation clients keep it (days since 30 Dec 1899).
@@ -82,4 +82,4 @@ private:
     ZipComponentFactory previous_;
 };
 
-}  // namespace installer
+}  // namespace components

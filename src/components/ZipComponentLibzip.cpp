@@ -33,12 +33,12 @@
 #include <optional>
 #include <vector>
 
-#include "installer/ZipComponent.h"
+#include "components/ZipComponent.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 
-namespace installer {
+namespace components {
 
 namespace {
 
@@ -483,4 +483,4 @@ int32_t LibzipComponent::Extract() {
 
 std::unique_ptr<ZipComponent> CreateLibzipComponent() { return std::make_unique<LibzipComponent>(); }
 
-}  // namespace installer
+}  // namespace components

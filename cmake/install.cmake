@@ -1,0 +1,55 @@
+# What `cmake --install <build> [--prefix P]` puts where (GNUInstallDirs under
+# CMAKE_INSTALL_PREFIX or P):
+#
+#   bin/                    Lodrin4, ORVALIS with ORVALIS.texte beside it, Kv4_1dbc,
+#                           bmp2jpg, lodrin4-typelib
+#   <libdir>/               liblodrin4.so.4.0.0 with liblodrin4.so.4 and liblodrin4.so,
+#                           the window modules lodrin4-qt.so and ORVALIS-qt.so
+#   include/lodrin4/        the public headers
+#   <libdir>/pkgconfig/     lodrin4.pc
+#   <libdir>/cmake/lodrin4/ the CMake package: find_package(lodrin4), target lodrin4::lodrin4
+#
+# <libdir> is lib or lib/<multiarch>. The programs find liblodrin4 through a
+# RUNPATH relative to themselves, and the window modules in the library folder
+# of their tree (src/platform/window_module.cpp); the library finds its module
+# beside itself. Test programs, benchmarks and the sample maker are not installed.
+include(CMakePackageConfigHelpers)
+
+set(lodrin_programs Lodrin4 ORVALIS Kv4_1dbc bmp2jpg)
+if(TARGET lodrin4-typelib)
+  list(APPEND lodrin_programs lodrin4-typelib)
+endif()
+set_target_properties(${lodrin_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${LODRIN_LIB_FROM_BIN}")
+install(TARGETS ${lodrin_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# ORVALIS reads its deployment texts from beside its program file.
+install(FILES ${CMAKE_SOURCE_DIR}/src/checker/ORVALIS.texte DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lodrin4-qt ORVALIS-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+install(TARGETS lodrin4 EXPORT lodrin4Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/lodrin4 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The CMake package: relocatable, so an installed tree may be moved.
+set(lodrin_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/lodrin4)
+install(EXPORT lodrin4Targets NAMESPACE lodrin4:: DESTINATION ${lodrin_cmake_dir})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/lodrin4Config.cmake.in
+                              ${CMAKE_BINARY_DIR}/package/lodrin4Config.cmake
+                              INSTALL_DESTINATION ${lodrin_cmake_dir})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/lodrin4ConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/lodrin4Config.cmake ${CMAKE_BINARY_DIR}/package/lodrin4ConfigVersion.cmake
+        DESTINATION ${lodrin_cmake_dir})
+
+# The pkg-config file, relocatable as well: its prefix is found from the
+# folder the file lies in.
+set(lodrin_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH lodrin_prefix_from_pc ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" lodrin_prefix_from_pc "${lodrin_prefix_from_pc}")
+foreach(dir INCLUDEDIR LIBDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(lodrin_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(lodrin_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/lodrin4.pc.in ${CMAKE_BINARY_DIR}/package/lodrin4.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/lodrin4.pc DESTINATION ${lodrin_pc_dir})
