@@ -4,6 +4,7 @@
 // program ends only when the user has closed it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,110 @@ TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
         FAIL() << "the program did not end when its window was closed";
     }
     // The run-time error decides the exit status.
+    EXPECT_EQ(status, 2) << testutil::ReadBytes(ausgaben + "/stderr");
+}
+
+// A virtual X server of the test's own, on a display it chooses; ended when
+// the object goes (or before, by Beenden).
+class EigenerXServer {
+public:
+    EigenerXServer() {
+        int rohr[2];
+        if (::pipe(rohr) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(rohr[0]);
+            if (::dup2(rohr[1], 3) < 0) ::_exit(127);
+            const int leer = ::open("/dev/null", O_WRONLY);
+            if (leer >= 0) {
+                ::dup2(leer, 1);
+                ::dup2(leer, 2);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(rohr[1]);
+        std::string nummer;
+        char c;
+        while (::read(rohr[0], &c, 1) == 1 && c != '\n') nummer += c;
+        ::close(rohr[0]);
+        if (!nummer.empty()) anzeige_ = ":" + nummer;
+    }
+    ~EigenerXServer() { Beenden(); }
+    EigenerXServer(const EigenerXServer&) = delete;
+    EigenerXServer& operator=(const EigenerXServer&) = delete;
+    // ":<n>", or empty when the server did not start.
+    const std::string& Anzeige() const { return anzeige_; }
+    void Beenden() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (Ende(pid_, std::chrono::seconds(10)) == -1) {
+            ::kill(pid_, SIGKILL);
+            Ende(pid_, std::chrono::seconds(5));
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string anzeige_;
+};
+
+// The display goes away (its X server ends) while the program waits for the
+// info window that a run-time error left open: Qt's X11 platform then ends
+// the program, which must still end with the status of its run (2), never
+// with 1, which says that its start was refused.
+TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) {
+    if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
+    if (!testutil::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    EigenerXServer server;
+    ASSERT_FALSE(server.Anzeige().empty()) << "Xvfb did not start";
+    testutil::XFenster x(server.Anzeige().c_str());
+    ASSERT_TRUE(x.Verbunden()) << "no X server at " << server.Anzeige();
+
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
+    lodrinfix::Installation inst;
+    inst.Katalogdaten(d).Reorg({false});
+    inst.Schreiben();
+    const std::string bin = inst.Wurzel() + "/bin", ausgaben = inst.Wurzel() + "/ausgaben";
+    fs::create_directories(bin);
+    fs::create_directories(ausgaben);
+    fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
+    inst.SchreibeDeployment(bin);
+    testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
+
+    testutil::Kind lodrin4;
+    lodrin4.argv = {bin + "/Lodrin4", inst.Befehlszeile(2012, 1)};
+    lodrin4.ausgaben = ausgaben;
+    lodrin4.ohne = {"WAYLAND_DISPLAY"};
+    lodrin4.umgebung = {"DISPLAY=" + server.Anzeige(), "QT_QPA_PLATFORM=xcb"};
+    const pid_t pid = testutil::Starte(lodrin4);
+    ASSERT_GT(pid, 0);
+    bool bereit = false;
+    int status = -1;
+    for (const auto bis = Uhr::now() + std::chrono::seconds(60); !bereit && Uhr::now() < bis;) {
+        status = Ende(pid, std::chrono::milliseconds(100));
+        if (status != -1) break;
+        if (x.Gezeigt("Lodrin4").empty()) continue;
+        const auto zeilen = inst.Zeilen(inst.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+        bereit = zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1;
+    }
+    if (!bereit && status == -1) {
+        ::kill(pid, SIGKILL);
+        Ende(pid, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(bereit) << "the run ended (status " << status << ") or never showed its info window:\n"
+                        << testutil::ReadBytes(ausgaben + "/stderr");
+    // Main has returned and the program waits for its window; the display goes.
+    server.Beenden();
+    status = Ende(pid, std::chrono::seconds(20));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        Ende(pid, std::chrono::seconds(5));
+        FAIL() << "the program did not end when its display went away";
+    }
     EXPECT_EQ(status, 2) << testutil::ReadBytes(ausgaben + "/stderr");
 }
 
