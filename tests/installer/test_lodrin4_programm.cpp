@@ -188,6 +188,37 @@ TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
     }
 }
 
+// Without its deployment settings beside the program file, or with a file
+// that others may read, the run says so in one line, and the refusals of the
+// suite's databases that follow (3029) are no longer unexplained.
+TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
+    inst_.Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
+    inst_.Schreiben();
+    const std::string datei = Bin() + "/lodrin4.deploy";
+    // A copy in the suite's program folder is not read.
+    inst_.SchreibeDeployment(inst_.Programm());
+    Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
+                                      "lodrin4.deploy.example, mode 0600)\n";
+    ASSERT_NE(l.fehler.find(fehlt), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(fehlt, l.fehler.find(fehlt) + 1), std::string::npos) << l.fehler;   // once
+    EXPECT_NE(l.fehler.find("3029"), std::string::npos) << l.fehler;
+
+    inst_.SchreibeDeployment(Bin());
+    ASSERT_EQ(::chmod(datei.c_str(), 0644), 0);
+    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    const std::string offen = datei + ": ignored, others than its owner may read it (make it mode 0600)\n";
+    ASSERT_NE(l.fehler.find(offen), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(offen, l.fehler.find(offen) + 1), std::string::npos) << l.fehler;
+
+    ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
+    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.fehler.find("lodrin4.deploy"), std::string::npos) << l.fehler;
+    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
+}
+
 TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
     inst_.Passwort("Qz7#w").Stammkapitel(std::nullopt).Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
     Schreiben();
