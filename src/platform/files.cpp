@@ -347,28 +347,46 @@ FileStatus StatusOf(const struct stat& st) {
     return f;
 }
 
+// Writes all the bytes at the offset; false when the system did not take them all.
+bool WriteAllAt(int fd, int64_t offset, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    off_t at = static_cast<off_t>(offset);
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        at += w;
+    }
+    return true;
+}
+
+// Up to n bytes from the offset, fewer only at the end of the file; 57 on a read error.
+size_t ReadAllAt(int fd, int64_t offset, char* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            Raise(errDeviceIO);
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
 class FdOffsetWriter : public OffsetWriter {
 public:
     explicit FdOffsetWriter(int fd) : fd_(fd) {}
     ~FdOffsetWriter() override { ::close(fd_); }
     FdOffsetWriter(const FdOffsetWriter&) = delete;
     FdOffsetWriter& operator=(const FdOffsetWriter&) = delete;
-    bool WriteAt(int64_t offset, std::string_view bytes) override {
-        // Each write goes to the system at once: a crash of the program after
-        // it keeps what was written.
-        const char* p = bytes.data();
-        size_t n = bytes.size();
-        off_t at = static_cast<off_t>(offset);
-        while (n > 0) {
-            ssize_t w = ::pwrite(fd_, p, n, at);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            n -= static_cast<size_t>(w);
-            at += w;
-        }
-        return true;
-    }
+    // Each write goes to the system at once: a crash of the program after it
+    // keeps what was written.
+    bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
 
 private:
     int fd_;
@@ -435,19 +453,7 @@ public:
     FdReader(int fd, int64_t size) : fd_(fd), size_(size) {}
     ~FdReader() override { ::close(fd_); }
     int64_t Size() const override { return size_; }
-    size_t ReadAt(int64_t offset, char* buf, size_t n) override {
-        size_t done = 0;
-        while (done < n) {
-            ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                Raise(errDeviceIO);
-            }
-            if (r == 0) break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
-    }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
 
 private:
     int fd_;
@@ -959,33 +965,8 @@ public:
     ~FdUnnamedFile() override { ::close(fd_); }
     FdUnnamedFile(const FdUnnamedFile&) = delete;
     FdUnnamedFile& operator=(const FdUnnamedFile&) = delete;
-    bool WriteAt(int64_t offset, std::string_view bytes) override {
-        const char* p = bytes.data();
-        size_t n = bytes.size();
-        off_t at = static_cast<off_t>(offset);
-        while (n > 0) {
-            ssize_t w = ::pwrite(fd_, p, n, at);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            n -= static_cast<size_t>(w);
-            at += w;
-        }
-        return true;
-    }
-    size_t ReadAt(int64_t offset, char* buf, size_t n) override {
-        size_t done = 0;
-        while (done < n) {
-            ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                Raise(errDeviceIO);
-            }
-            if (r == 0) break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
-    }
+    bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
 
 private:
     int fd_;

@@ -20,6 +20,7 @@
 #include "support/kindprozess.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -436,43 +437,6 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
     EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
 }
 
-// A file held locked as a writer of the file layer holds its temporary file,
-// by a child process until the object goes: a run going on beside the one
-// under test, wherever it runs (the sweep reads no process id from the name,
-// so a run in another container or on another host is the same to it).
-struct GehalteneDatei {
-    pid_t pid = -1;
-    int rohr = -1;
-    explicit GehalteneDatei(const std::string& datei) {
-        int bereit[2], weiter[2];
-        if (::pipe(bereit) != 0 || ::pipe(weiter) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(bereit[0]);
-            ::close(weiter[1]);
-            const int fd = ::open(datei.c_str(), O_WRONLY);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0 || ::write(bereit[1], "x", 1) != 1) ::_exit(1);
-            char c;
-            while (::read(weiter[0], &c, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(bereit[1]);
-        ::close(weiter[0]);
-        char c;
-        if (::read(bereit[0], &c, 1) != 1) pid = -1;
-        ::close(bereit[0]);
-        rohr = weiter[1];
-    }
-    ~GehalteneDatei() {
-        if (rohr >= 0) ::close(rohr);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-};
-
 // What runs killed while they wrote left behind goes at the start of the next
 // run, in the folders it writes to. The temporary file of a run going on
 // beside it stays (its writer holds it locked, whatever process id it has or
@@ -495,8 +459,9 @@ TEST_F(Programm, LeftoversOfKilledRunsGoAtTheStart) {
     for (const auto& p : alt) testutil::WriteBytes(p, std::string(5000, 'x'));
     for (const auto& p : benutzer) testutil::WriteBytes(p, "des Benutzers");
     testutil::WriteBytes(neben, "halb");
-    GehalteneDatei anderer(neben);
-    ASSERT_GT(anderer.pid, 0);
+    // Held locked by another process, as its writer holds it.
+    testutil::WaitingChild anderer([&] { return testutil::HoldLocked(neben); });
+    ASSERT_GT(anderer.Pid(), 0);
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 0) << l.fehler;
     for (const auto& p : alt) EXPECT_FALSE(fs::exists(p)) << p;

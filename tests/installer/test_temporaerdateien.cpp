@@ -2,8 +2,7 @@
 // the file layer's own go, of writers that no longer hold them, in the folders
 // given (and below the year directory); everything else stays as it is.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "installer/Temporaerdateien.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -28,41 +28,11 @@ std::string T(int n) {
     return b;
 }
 
-// A child process that holds a file locked, as a writer holds its temporary
-// file, until the test closes the pipe: a run going on beside this one, in
-// another container or on another host as far as the sweep can tell (it
-// reads no process id).
-struct Halter {
-    pid_t pid = -1;
-    int rohr = -1;
-    explicit Halter(const std::string& datei) {
-        int bereit[2], weiter[2];
-        if (::pipe(bereit) != 0 || ::pipe(weiter) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(bereit[0]);
-            ::close(weiter[1]);
-            const int fd = ::open(datei.c_str(), O_WRONLY);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0 || ::write(bereit[1], "x", 1) != 1) ::_exit(1);
-            char c;
-            while (::read(weiter[0], &c, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(bereit[1]);
-        ::close(weiter[0]);
-        char c;
-        if (::read(bereit[0], &c, 1) != 1) pid = -1;
-        ::close(bereit[0]);
-        rohr = weiter[1];
-    }
-    ~Halter() {
-        if (rohr >= 0) ::close(rohr);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
+// A run going on beside this one holds its temporary file locked, in another
+// container or on another host as far as the sweep can tell (it reads no
+// process id).
+struct Halter : testutil::WaitingChild {
+    explicit Halter(const std::string& datei) : WaitingChild([datei] { return testutil::HoldLocked(datei); }) {}
 };
 
 TEST(AlteTemporaerdateien, OnlyTheLayersOwnThatNoWriterHoldsGo) {
@@ -90,7 +60,7 @@ TEST(AlteTemporaerdateien, OnlyTheLayersOwnThatNoWriterHoldsGo) {
     };
     for (const auto& d : dateien) WriteBytes(tmp / d.pfad, "x");
     Halter nebenan(tmp / ("katalog/ka_12/" + T(5)));
-    ASSERT_GT(nebenan.pid, 0);
+    ASSERT_GT(nebenan.Pid(), 0);
     // A folder and a link under such a name stay, and so does what the link points at.
     fs::create_directories(tmp / ("katalog/ka_12/" + T(9)));
     WriteBytes(tmp / "ziel.txt", "bleibt");
@@ -135,10 +105,10 @@ TEST(AlteTemporaerdateien, AWriterThatEndedFreesItsFile) {
     WriteBytes(neben, "x");
     {
         Halter beendet(alt);
-        ASSERT_GT(beendet.pid, 0);
+        ASSERT_GT(beendet.Pid(), 0);
     }
     Halter laeuft(neben);
-    ASSERT_GT(laeuft.pid, 0);
+    ASSERT_GT(laeuft.Pid(), 0);
     EXPECT_EQ(AlteTemporaerdateienEntfernen({{tmp.path(), false}, {tmp / "fehlt", true}, {"", true}}), 1);
     EXPECT_FALSE(fs::exists(alt));
     EXPECT_TRUE(fs::exists(neben));

@@ -2,16 +2,16 @@
 // writer while it writes, and removed by a sweep only when no writer holds
 // them, whichever process (or container, or host) the writer is.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -60,46 +60,21 @@ TEST(TempFileName, OnlyTheLayersFormIsATemporary) {
 }
 
 // A child process that writes a temporary file and holds it until the test
-// lets it go (or kills it): a run going on beside the sweep.
-struct Schreiber {
-    pid_t pid = -1;
-    int los = -1;   // closed: the child commits and ends
-    explicit Schreiber(const std::string& ziel) {
-        int bereit[2], weiter[2];
-        if (::pipe(bereit) != 0 || ::pipe(weiter) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(bereit[0]);
-            ::close(weiter[1]);
-            try {
-                auto w = plat::Files().CreateAtomic(ziel);
-                w->Write("halb", 4);
-                if (::write(bereit[1], "x", 1) != 1) ::_exit(3);
-                char c;
-                while (::read(weiter[0], &c, 1) > 0) {
-                }
-                w->Write("fertig", 6);
-                w->Commit();
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        ::close(bereit[1]);
-        ::close(weiter[0]);
-        char c;
-        if (::read(bereit[0], &c, 1) != 1) pid = -1;
-        ::close(bereit[0]);
-        los = weiter[1];
-    }
-    int Ende() {
-        if (los >= 0) ::close(los);
-        los = -1;
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return -1;
-    }
-};
+// lets it go (then it commits) or kills it: a run going on beside the sweep.
+std::unique_ptr<testutil::WaitingChild> Schreiber(const std::string& ziel) {
+    auto writer = std::make_shared<std::unique_ptr<plat::FileWriter>>();
+    return std::make_unique<testutil::WaitingChild>(
+        [writer, ziel] {
+            *writer = plat::Files().CreateAtomic(ziel);
+            (*writer)->Write("halb", 4);
+            return true;
+        },
+        [writer] {
+            (*writer)->Write("fertig", 6);
+            (*writer)->Commit();
+            return 0;
+        });
+}
 
 std::vector<std::string> Temporaere(const std::string& ordner) {
     std::vector<std::string> out;
@@ -112,22 +87,21 @@ std::vector<std::string> Temporaere(const std::string& ordner) {
 // tell a process of another PID namespace or host from one that has ended.
 TEST(TempFileSweep, ATemporaryBeingWrittenStaysAndOneLeftBehindGoes) {
     testutil::TempFolder tmp;
-    Schreiber schreiber(tmp / "N2411112.ka1");
-    ASSERT_GT(schreiber.pid, 0);
+    auto schreiber = Schreiber(tmp / "N2411112.ka1");
+    ASSERT_GT(schreiber->Pid(), 0);
     auto halb = Temporaere(tmp.path());
     ASSERT_EQ(halb.size(), 1u);
     EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(halb[0]));
     EXPECT_TRUE(fs::exists(halb[0]));
     // The writer finishes undisturbed.
-    EXPECT_EQ(schreiber.Ende(), 0);
+    EXPECT_EQ(schreiber->LetGo(), 0);
     EXPECT_EQ(testutil::ReadBytes(tmp / "N2411112.ka1"), "halbfertig");
     EXPECT_EQ(Temporaere(tmp.path()), std::vector<std::string>{});
 
     // A writer killed while it wrote: its file is left, unlocked, and goes.
-    Schreiber getoetet(tmp / "N3111112.ka1");
-    ASSERT_GT(getoetet.pid, 0);
-    ::kill(getoetet.pid, SIGKILL);
-    getoetet.Ende();
+    auto getoetet = Schreiber(tmp / "N3111112.ka1");
+    ASSERT_GT(getoetet->Pid(), 0);
+    getoetet->Kill();
     const auto links = Temporaere(tmp.path());
     ASSERT_EQ(links.size(), 1u);
     EXPECT_TRUE(plat::Files().RemoveLeftoverTemp(links[0]));
