@@ -15,12 +15,16 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
-// Then two cases of their own (each also on its own with --erneuerung or
-// --feindliches-cab): the list renewal of 10,000 to 80,000 rows, each run
-// paired with one of 1,000 rows, and what each doubling of the rows costs;
-// and a hostile cabinet (253 chapters asked for in the reverse of the
-// archive's order, seven members of 100 MB nobody asks for) against the same
-// cabinet without them, with the most memory each run held.
+// Then four cases of their own (each also on its own with --erneuerung,
+// --feindliches-cab, --umgekehrt or --fehlende-kapitel): the list renewal of
+// 10,000 to 80,000 rows, each run paired with one of 1,000 rows, and what each
+// doubling of the rows costs; a hostile cabinet (253 chapters asked for in the
+// reverse of the archive's order, seven members of 100 MB nobody asks for)
+// against the same cabinet without them, with the most memory each run held;
+// 800 chapters of 120 KB from an archive in reverse order against the same
+// archive in order (ratio), with the most memory each run held; and runs whose
+// 2,500 to 20,000 chapters are all missing from the archive, each doubling of
+// them as a ratio.
 //
 // The timed children run this program again:
 //
@@ -79,10 +83,16 @@ int Extrahieren(const std::vector<std::string>& a) {
     if (a.size() < 5) return 2;
     const bool ohneCache = a.size() > 5 && a[5] == "--ohne-cache";
     std::ifstream liste(a[4]);
+    std::vector<std::string> namen;
+    for (std::string name; std::getline(liste, name);)
+        if (!name.empty()) namen.push_back(name);
+    // As the installation uses it: told every name to come, and keeping what
+    // is passed over beside the list (the run's scratch folder).
     installer::CabCache cabs;
+    cabs.WillAskFor(namen);
+    cabs.KeepOnDiskIn(fs::path(a[4]).parent_path().string());
     int status = 0;
-    for (std::string name; std::getline(liste, name);) {
-        if (name.empty()) continue;
+    for (const std::string& name : namen) {
         if (installer::ExtractFileFromCab(a[2], "@" + name, a[3] + "/" + name, 1, a[1] + "/",
                                           ohneCache ? nullptr : &cabs) == 0) {
             std::fprintf(stderr, "not extracted: %s\n", name.c_str());
@@ -200,7 +210,8 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
 
 int Benutzung() {
     std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR] [--nur-zip]\n"
-                 "       lodrin_bench --erneuerung|--feindliches-cab [--paare N] [--ordner DIR]\n"
+                 "       lodrin_bench --erneuerung|--feindliches-cab|--umgekehrt|--fehlende-kapitel [--paare N] "
+                 "[--ordner DIR]\n"
                  "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
                  "       lodrin_bench --entpacken ARCHIVE TARGET\n";
     return 2;
@@ -512,7 +523,159 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
     return 0;
 }
 
-// One of the cases above on its own: lodrin_bench --erneuerung|--feindliches-cab [--paare N] [--ordner DIR]
+// ---------------------------------------------------------------- a cabinet in reverse order
+
+// 800 chapters of 120 KB (about 94 MB unpacked, more than the cache's 64 MB
+// memory budget) in an archive that holds them in the list's order and in one
+// that holds them in reverse: each run asked for them in the list's order. The
+// reversed archive against the one in order, in pairs: taken out through
+// ExtractFileFromCab as the installation uses it (every name announced, what
+// is passed over kept on the disk), and whole Lodrin4 runs; the most memory
+// each whole run held. The goal: the reversed archive within 1.5
+// times the one in order, memory bounded by the cache's budget.
+int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int paare) {
+    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
+    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
+    const int kapitel = 800;
+    const size_t groesse = 120000;
+    Fall geordnet{}, umgekehrt{};
+    for (Fall* f : {&geordnet, &umgekehrt}) {
+        delivery::Builder d(2012);
+        d.ManyChapters(kapitel).ChapterBytes(groesse).Pictures(0, 0);
+        if (f == &umgekehrt) d.ReversedInCab();
+        f->kapitel = kapitel;
+        f->umgekehrt = f == &umgekehrt;
+        f->ordner = ordner + (f == &umgekehrt ? "/umgekehrt" : "/geordnet");
+        fs::create_directories(f->ordner);
+        Installiere(*f, d, lodrin4, f->ordner);
+        f->cabFolder = f->installation->Geliefert().languageFolder;
+        f->cabName = f->installation->Geliefert().cabName;
+        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+        f->megabytes = static_cast<double>(fs::file_size(f->cabPath)) / (1024.0 * 1024.0);
+        for (const auto& c : d.Chapters()) f->namen.push_back(c.FileName(2012));
+        f->namen.push_back("zovo_" + d.YearDigits() + ".mdb");
+        f->namen.push_back("Vizer" + d.YearDigits() + ".mdb");
+        f->liste = f->ordner + "/liste.txt";
+        std::ofstream l(f->liste);
+        for (const auto& n : f->namen) l << n << "\n";
+    }
+    std::printf("\ncabinet in reverse order: %d chapters of about %zu bytes (archive %.1f MB), asked for in the\n"
+                "list's order from an archive in that order and from one in reverse; %d pairs after one warm-up\n"
+                "pair, each pair the reversed archive then the one in order; medians of wall time (ms) and of\n"
+                "the pairs' ratios\n\n",
+                kapitel, groesse, umgekehrt.megabytes, paare);
+    std::printf("%-20s %12s %12s %8s %15s %9s\n", "candidate", "reversed ms", "in order ms", "ratio", "min-max",
+                "cpu ratio");
+    int fehler = 0;
+    struct Kandidat {
+        const char* name;
+        std::function<std::vector<std::string>(const Fall&, const std::string&)> befehl;
+        bool ganz;
+    };
+    const Kandidat kandidaten[] = {
+        {"ExtractFileFromCab",
+         [&](const Fall& f, const std::string& ziel) {
+             return std::vector<std::string>{selbst, "--extrahieren", f.cabFolder, f.cabName, ziel, f.liste};
+         },
+         false},
+        {"Lodrin4 run",
+         [&](const Fall& f, const std::string&) {
+             return std::vector<std::string>{selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)};
+         },
+         true},
+    };
+    for (const Kandidat& k : kandidaten) {
+        bench::Paarreihe reihe;
+        for (int p = 0; p <= paare && !fehler; ++p) {
+            int rcA = 0, rcB = 0;
+            double ca = 0, cb = 0;
+            const std::string zielA = k.ganz ? umgekehrt.installation->Katalog("ka_12") : umgekehrt.ordner + "/ziel";
+            const std::string zielB = k.ganz ? geordnet.installation->Katalog("ka_12") : geordnet.ordner + "/ziel";
+            const double ta = Lauf(k.befehl(umgekehrt, zielA), zielA, rcA, ca);
+            const double tb = Lauf(k.befehl(geordnet, zielB), zielB, rcB, cb);
+            if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, umgekehrt.namen))) {
+                std::fprintf(stderr, "reverse order, %s: failed (status %d, in order %d) or different output\n",
+                             k.name, rcA, rcB);
+                fehler = 1;
+            }
+            if (p == 0) continue;
+            reihe.Paar(ta, tb, ca, cb);
+        }
+        if (reihe.Leer()) continue;
+        std::printf("%-20s %12.1f %12.1f %8.2f %15s %9.2f\n", k.name, bench::Median(reihe.zeitA),
+                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
+                    bench::Median(reihe.cpuVerhaeltnis));
+        std::fflush(stdout);
+    }
+    if (!fehler) {
+        const long kibU = Spitze(spitze, selbst, umgekehrt, ordner), kibG = Spitze(spitze, selbst, geordnet, ordner);
+        std::printf("%-20s %12.1f %12.1f MB (peak memory of a whole run)\n", "Lodrin4 run", kibU / 1024.0,
+                    kibG / 1024.0);
+    }
+    std::fflush(stdout);
+    return fehler;
+}
+
+// ---------------------------------------------------------------- chapters missing from the cabinet
+
+// Deliveries that list n chapters none of which the archive holds (each is a
+// line of the error file, with its title looked up in the chapter list), for
+// n of 2,500 to 20,000: whole Lodrin4 runs of n chapters paired with runs of
+// n/2, the ratio of each pair the cost of that doubling (2.0 when it grows in
+// proportion; the goal is within 2.2).
+int FehlendeKapitelMessen(const std::string& selbst, const std::string& ordner, int paare) {
+    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
+    const std::vector<int> groessen{2500, 5000, 10000, 20000};
+    std::map<int, Fall> faelle;
+    for (int n : groessen) {
+        delivery::Builder d(2012);
+        d.Pictures(0, 0);
+        for (int i = 1; i <= n; ++i) d.Chapter("N", i, 2011).NotInCab();
+        Fall& f = faelle[n];
+        f.kapitel = n;
+        f.ordner = ordner + "/fehlend-" + std::to_string(n);
+        fs::create_directories(f.ordner);
+        Installiere(f, d, lodrin4, f.ordner);
+    }
+    std::printf("\nchapters missing from the cabinet: whole Lodrin4 runs on deliveries listing n chapters that\n"
+                "the archive lacks (each a line of the error file); %d pairs after one warm-up pair, n against\n"
+                "n/2; medians of wall time (ms) and of the pairs' ratios (the doubling)\n\n",
+                paare);
+    std::printf("%8s %11s %11s %10s %15s %9s\n", "missing", "run ms", "n/2 ms", "doubling", "min-max", "cpu ratio");
+    int fehler = 0;
+    for (size_t g = 1; g < groessen.size() && !fehler; ++g) {
+        Fall& gross = faelle[groessen[g]];
+        Fall& halb = faelle[groessen[g - 1]];
+        bench::Paarreihe reihe;
+        for (int p = 0; p <= paare && !fehler; ++p) {
+            int rcA = 0, rcB = 0;
+            double ca = 0, cb = 0;
+            const double ta = Lauf({selbst, "--still", gross.programm, gross.installation->Befehlszeile(2012, 1)},
+                                   gross.installation->Katalog("ka_12"), rcA, ca);
+            const double tb = Lauf({selbst, "--still", halb.programm, halb.installation->Befehlszeile(2012, 1)},
+                                   halb.installation->Katalog("ka_12"), rcB, cb);
+            std::error_code ec;
+            const auto laenge = fs::file_size(gross.installation->Fehlerdatei(), ec);
+            const bool gelistet = p > 0 || (!ec && laenge > 50u * static_cast<unsigned>(gross.kapitel));
+            if (rcA != 0 || rcB != 0 || !gelistet) {
+                std::fprintf(stderr, "%d missing chapters: a run failed (status %d, half %d) or listed too little\n",
+                             gross.kapitel, rcA, rcB);
+                fehler = 1;
+            }
+            if (p == 0) continue;
+            reihe.Paar(ta, tb, ca, cb);
+        }
+        if (reihe.Leer()) continue;
+        std::printf("%8d %11.1f %11.1f %10.2f %15s %9.2f\n", gross.kapitel, bench::Median(reihe.zeitA),
+                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
+                    bench::Median(reihe.cpuVerhaeltnis));
+        std::fflush(stdout);
+    }
+    return fehler;
+}
+
+// One of the cases above on its own:
+// lodrin_bench --erneuerung|--feindliches-cab|--umgekehrt|--fehlende-kapitel [--paare N] [--ordner DIR]
 int EinFall(const std::vector<std::string>& a) {
     int paare = 3;
     std::string ordner;
@@ -529,8 +692,10 @@ int EinFall(const std::vector<std::string>& a) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     const std::string selbst = fs::read_symlink("/proc/self/exe").string();
-    return a[0] == "--erneuerung" ? ErneuerungMessen(selbst, arbeitsordner.Pfad(), paare)
-                                  : FeindlichesCabMessen(selbst, arbeitsordner.Pfad(), paare);
+    if (a[0] == "--erneuerung") return ErneuerungMessen(selbst, arbeitsordner.Pfad(), paare);
+    if (a[0] == "--umgekehrt") return UmgekehrtMessen(selbst, arbeitsordner.Pfad(), paare);
+    if (a[0] == "--fehlende-kapitel") return FehlendeKapitelMessen(selbst, arbeitsordner.Pfad(), paare);
+    return FeindlichesCabMessen(selbst, arbeitsordner.Pfad(), paare);
 }
 
 }  // namespace
@@ -541,7 +706,9 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
     if (!a.empty() && a[0] == "--entpacken") return a.size() == 3 ? Entpacken(a) : Benutzung();
     if (!a.empty() && a[0] == "--erneuern-allein") return a.size() == 2 ? ErneuernAllein(a[1]) : Benutzung();
-    if (!a.empty() && (a[0] == "--erneuerung" || a[0] == "--feindliches-cab")) return EinFall(a);
+    if (!a.empty() && (a[0] == "--erneuerung" || a[0] == "--feindliches-cab" || a[0] == "--umgekehrt" ||
+                       a[0] == "--fehlende-kapitel"))
+        return EinFall(a);
 
     int paare = 5;
     size_t groesse = 100000;
@@ -652,5 +819,7 @@ int main(int argc, char** argv) {
     fehler |= Bildarchivzeilen(ordner, selbst, paare);
     fehler |= ErneuerungMessen(selbst, ordner, paare);
     fehler |= FeindlichesCabMessen(selbst, ordner, paare);
+    fehler |= UmgekehrtMessen(selbst, ordner, paare);
+    fehler |= FehlendeKapitelMessen(selbst, ordner, paare);
     return fehler;
 }

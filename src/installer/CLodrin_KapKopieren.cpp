@@ -64,38 +64,16 @@ bool PfadTauglich(const Variant& art, const Variant& vkapitel, const Variant& au
     return !art.AsString().empty();
 }
 
-// A chapter: Art, VKapitel, Versionsjahr and Ausgabejahr.
-struct Kapitelschluessel {
-    Variant art, vkapitel, versionsjahr, ausgabejahr;
-};
-
-// A chapter's title from the chapter list in one language; nothing when the
-// language has no row. A row whose title is Null gives the empty title: the
-// chapter has a row in that language, so no other language's title stands in.
-std::optional<std::string> Titel(db::Database& liste, const Kapitelschluessel& k, int16_t sprache) {
-    // The values go to the query as parameters; a Null matches a Null.
-    std::string sql = "SELECT KapText FROM tblGesamtKapLst WHERE ";
-    std::vector<Variant> werte;
-    const Variant sprachwert(sprache);
-    const char* const spalten[] = {"Art", "VKapitel", "Versionsjahr", "Ausgabejahr", "VSprache"};
-    const Variant* const gesucht[] = {&k.art, &k.vkapitel, &k.versionsjahr, &k.ausgabejahr, &sprachwert};
-    for (size_t i = 0; i < 5; ++i) {
-        sql += std::string(i > 0 ? " AND " : "") + spalten[i];
-        if (gesucht[i]->IsNull()) {
-            sql += " IS NULL";
-        } else {
-            sql += " = ?";
-            werte.push_back(*gesucht[i]);
-        }
+// Whether what stands under a delivered name is a symbolic link: a delivered
+// file or folder that is one is not copied (a copy never follows a link out of
+// the delivery), and is listed as not installed.
+bool IstVerweis(const std::string& pfad) {
+    try {
+        const std::optional<plat::FileStatus> st = plat::Files().Status(pfad, false);
+        return st && st->kind == plat::FileStatus::Kind::Link;
+    } catch (const plat::RtError&) {
+        return false;
     }
-    db::Recordset rs = liste.OpenRecordset(sql, db::dbOpenSnapshot, werte);
-    std::optional<std::string> titel;
-    if (!rs.Eof()) {
-        const Variant t = rs.Fields("KapText").Value();
-        titel = t.IsNull() ? std::string() : t.AsString();
-    }
-    rs.Close();
-    return titel;
 }
 
 // A chapter's file name: Art, VKapitel, the two-digit issue and version years
@@ -208,6 +186,8 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             gKoInfo().EBox("WindowsDirectory " + Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
+        // What the archive's cache cannot hold in memory it keeps there.
+        lauf.cabs.KeepOnDiskIn(lauf.windowsDir);
         fs.at(90);
         const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
         if (lodrin::DateiVorhanden(kopie)) {
@@ -286,6 +266,7 @@ bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
         }
     } else {
         fs.at(280);
+        lauf.fehlerQuelle = lauf.sprachOrdner + "\\" + lauf.dateiName;
         Fehlerzeile(lauf);
     }
     return true;
@@ -308,6 +289,16 @@ bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
     fs.at(320);
     const std::string kapitel = Text(lauf.art) + Text(lauf.vkapitel);
     const std::string quelle = lauf.sprachOrdner + "\\" + kapitel + "\\" + lauf.sprachBuchstabe;
+    fs.at(325);
+    // A folder of the delivery that is a link names files elsewhere: nothing
+    // is copied from it, and the error file names it (once).
+    if (IstVerweis(lauf.sprachOrdner + "\\" + kapitel) || (!lauf.sprachBuchstabe.empty() && IstVerweis(quelle))) {
+        if (lauf.gemeldet.insert(quelle).second) {
+            lauf.fehlerQuelle = quelle;
+            Fehlerzeile(lauf);
+        }
+        return true;
+    }
     fs.at(330);
     if (!lodrin::DateiVorhanden(quelle + "\\*.*")) return true;
     fs.at(340);
@@ -327,6 +318,12 @@ bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
             KopierenAbbrechen(lauf);
             return false;
         }
+        fs.at(375);
+        if (IstVerweis(quelle + "\\" + name)) {   // a link to a file elsewhere
+            lauf.fehlerQuelle = quelle + "\\" + name;
+            Fehlerzeile(lauf);
+            continue;
+        }
         fs.at(380);
         mInfo->infoup(lauf.dateiName + " " + lauf.sprachBuchstabe + ": " + name + " " + Dz(kTxtWirdInstalliert));
         fs.at(390);
@@ -340,16 +337,19 @@ void CLodrin::Fehlerzeile(KopierLauf& lauf) {
     fs.at(400);
     const std::string artText = Dz(Text(lauf.art) == "N" ? kTxtArtN : kTxtArtAndere);
     fs.at(410);
+    // The titles are read once, at the first failure: a query per failed
+    // chapter would read the whole list each time.
+    if (!lauf.titel) lauf.titel.emplace(lauf.liste);
     const int16_t sprache = gDialog().gDSprache();
-    const Kapitelschluessel k{lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr};
-    std::optional<std::string> titel = Titel(lauf.liste, k, sprache);
-    if (!titel && sprache != 1) titel = Titel(lauf.liste, k, 1);
+    std::optional<std::string> titel =
+        lauf.titel->Titel(lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr, sprache);
+    if (!titel && sprache != 1)
+        titel = lauf.titel->Titel(lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr, 1);
     fs.at(420);
     if (!lauf.fehler.Angelegt()) lauf.fehler.Anlegen(lauf.stammDir, Dz(kTxtFehlerUeberschrift));
     fs.at(430);
     lauf.fehler.Zeile("- " + artText + " " + Text(lauf.vkapitel) + " " + titel.value_or("") + " V'" +
-                      Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.sprachOrdner + "\\" + lauf.dateiName) +
-                      ")");
+                      Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.fehlerQuelle) + ")");
 }
 
 void CLodrin::KopierenAbbrechen(KopierLauf& lauf) {

@@ -211,8 +211,11 @@ void CLodrin::KvKapLstErneuern() {
         fs.at(20);
         // A run of an earlier version could be killed between its copy, which
         // kept the delivery's read-only bit, and step 30: its read-only working
-        // copy must not keep every later renewal from replacing it.
-        if (plat::Files().FileExists(arbeitskopie) && (plat::Files().GetAttr(arbeitskopie) & plat::attrReadOnly))
+        // copy must not keep every later renewal from replacing it. Only a
+        // file of that name is made writable, never what a link there points
+        // at: the copy puts its own file in place of a link.
+        const std::optional<plat::FileStatus> alt = plat::Files().Status(arbeitskopie, false);
+        if (alt && alt->kind == plat::FileStatus::Kind::Regular && !(alt->mode & 0200))
             plat::Files().SetReadOnly(arbeitskopie, false);
         plat::Files().Copy(lodrin::gInstallationsVerzeichnis() + "\\KvKaplst.mdb", arbeitskopie);
         fs.at(30);

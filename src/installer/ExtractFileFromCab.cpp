@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,26 @@ public:
 
 private:
     std::string& out_;
+};
+
+// Bytes appended to a file without a name from an offset on.
+class DiskSink final : public Sink {
+public:
+    DiskSink(plat::UnnamedFile& file, int64_t from) : file_(file), at_(from) {}
+    void Write(const char* p, size_t n) override {
+        if (!file_.WriteAt(at_, std::string_view(p, n))) {
+            failed_ = true;
+            plat::Raise(plat::errDiskFull);
+        }
+        at_ += static_cast<int64_t>(n);
+    }
+    int64_t End() const { return at_; }
+    bool Failed() const { return failed_; }
+
+private:
+    plat::UnnamedFile& file_;
+    int64_t at_;
+    bool failed_ = false;
 };
 
 // libmspack's system table, with the sink of the extraction under way.
@@ -149,6 +170,17 @@ bool IsPlainName(std::string_view n) {
     return n.find_first_of("\\/:") == std::string_view::npos;
 }
 
+// An archive of the delivery is a regular file under its own name: a link
+// (to an archive elsewhere, or to anything else) is not read.
+bool DeliveredFile(const std::string& path) {
+    try {
+        const std::optional<plat::FileStatus> st = plat::Files().Status(path, false);
+        return st && st->kind == plat::FileStatus::Kind::Regular;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // One archive, or a cabinet set, opened with a decompressor of its own.
@@ -170,7 +202,14 @@ struct CabSet {
     // Where the decompressor's cursor stands (libmspack keeps it, we follow it).
     mscabd_folder* curFolder = nullptr;
     uint32_t curOffset = 0;
-    std::map<size_t, std::string> spill;  // members passed over, by index
+    // A member passed over and kept: its bytes, or where they lie on the disk.
+    struct Kept {
+        std::string bytes;
+        bool onDisk = false;
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+    std::map<size_t, Kept> spill;         // members passed over, by index
     std::deque<std::string> paths;        // libmspack keeps the names it opened, not copies
 
     const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
@@ -220,6 +259,12 @@ struct CabCache::Impl {
     size_t budget;
     size_t spillBytes = 0;
     Stats stats;
+    // Where what the budget cannot hold is kept: a file without a name in the
+    // folder given, made when first needed.
+    std::string diskFolder;
+    std::unique_ptr<plat::UnnamedFile> disk;
+    int64_t diskEnd = 0;
+    bool diskRefused = false;
     std::map<std::string, std::unique_ptr<CabSet>> sets;  // by the first part's native path
     // Requests still to come, by folded name, once the run has said them.
     bool announced = false;
@@ -242,6 +287,20 @@ struct CabCache::Impl {
     void Hold(size_t bytes) {
         spillBytes += bytes;
         stats.heldPeak = std::max(stats.heldPeak, static_cast<int64_t>(spillBytes));
+    }
+    // The file on the disk for members announced that the budget cannot hold;
+    // null when there is no folder for it (or it was refused).
+    plat::UnnamedFile* Disk() {
+        if (!announced || diskFolder.empty() || diskRefused) return nullptr;
+        if (!disk) {
+            try {
+                disk = plat::Files().CreateUnnamed(diskFolder);
+            } catch (...) {
+                diskRefused = true;
+                return nullptr;
+            }
+        }
+        return disk.get();
     }
 };
 
@@ -273,7 +332,7 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
         std::string path;
         for (const std::string& name : {raw, Latin1ToUtf8(raw)}) {
             std::string candidate = folder + name;
-            if (plat::Files().FileExists(candidate)) {
+            if (DeliveredFile(candidate)) {
                 path = plat::Files().Resolve(candidate);
                 break;
             }
@@ -336,15 +395,50 @@ void SpillOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache) {
     for (size_t k : way) {
         const mscabd_file* f = set.members[k].file;
         if (f->offset < at) continue;  // overlaps the one before (a damaged list)
-        if (cache.spillBytes + f->length > cache.budget) return;
-        std::string bytes;
-        bytes.reserve(f->length);
-        MemorySink sink(bytes);
-        if (!Unpack(set, k, sink, cache.stats)) return;
-        cache.Hold(bytes.size());
-        set.spill.emplace(k, std::move(bytes));
-        ++cache.stats.spilled;
+        CabSet::Kept kept;
+        // The disk first, where there is a folder for it: the system's cache
+        // holds the bytes at less cost than pages of this process faulted in
+        // for them, and this process's memory stays small. Memory, within its
+        // budget, where there is none (or the disk refused the bytes).
+        if (plat::UnnamedFile* disk = cache.Disk()) {
+            DiskSink sink(*disk, cache.diskEnd);
+            if (!Unpack(set, k, sink, cache.stats)) {
+                cache.diskRefused = cache.diskRefused || sink.Failed();
+                return;
+            }
+            kept.onDisk = true;
+            kept.offset = cache.diskEnd;
+            kept.length = sink.End() - cache.diskEnd;
+            cache.diskEnd = sink.End();
+            cache.stats.diskBytes += kept.length;
+            ++cache.stats.spilledToDisk;
+        } else if (cache.spillBytes + f->length <= cache.budget) {
+            kept.bytes.reserve(f->length);
+            MemorySink sink(kept.bytes);
+            if (!Unpack(set, k, sink, cache.stats)) return;
+            cache.Hold(kept.bytes.size());
+            ++cache.stats.spilled;
+        } else {
+            return;
+        }
+        set.spill.emplace(k, std::move(kept));
         at = f->offset + f->length;
+    }
+}
+
+// Writes a kept member to the output.
+void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter& out) {
+    if (!kept.onDisk) {
+        out.Write(kept.bytes.data(), kept.bytes.size());
+        return;
+    }
+    static thread_local std::string buf(size_t(1) << 16, '\0');   // one buffer for every member
+    for (int64_t done = 0; done < kept.length;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(kept.length - done, static_cast<int64_t>(buf.size())));
+        const size_t got = cache.disk->ReadAt(kept.offset + done, buf.data(), want);
+        if (got != want) plat::Raise(plat::errDeviceIO);
+        out.Write(buf.data(), got);
+        done += static_cast<int64_t>(got);
     }
 }
 
@@ -366,7 +460,7 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     const std::string cabPath = folder + cabName;
-    if (cabName.empty() || !plat::Files().FileExists(cabPath)) return 0;
+    if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
     const std::string key = plat::Files().Resolve(cabPath);
 
     auto it = cache.sets.find(key);
@@ -388,11 +482,11 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
     auto kept = set.spill.find(i);
     if (kept != set.spill.end()) {
-        out->Write(kept->second.data(), kept->second.size());
+        WriteKept(cache, kept->second, *out);
         out->Commit();
         ++cache.stats.fromSpill;
         if (!cache.Served(name)) {   // kept while another request for it is to come
-            cache.spillBytes -= kept->second.size();
+            cache.spillBytes -= kept->second.bytes.size();
             set.spill.erase(kept);
         }
     } else {
@@ -414,7 +508,11 @@ CabCache::~CabCache() = default;
 void CabCache::Close() {
     impl_->sets.clear();
     impl_->spillBytes = 0;
+    impl_->disk.reset();
+    impl_->diskEnd = 0;
 }
+
+void CabCache::KeepOnDiskIn(const std::string& folder) { impl_->diskFolder = folder; }
 
 void CabCache::WillAskFor(const std::vector<std::string>& names) {
     impl_->announced = true;

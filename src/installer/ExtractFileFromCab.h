@@ -16,6 +16,8 @@
 //   is created, one level only, when its parent exists.
 // - Non-zero is success, 0 failure; nothing is ever thrown. The flags argument is
 //   accepted and not used.
+// - The archive, and each following part, must be a regular file under its own
+//   name: a symbolic link is not read (every member of a linked archive fails).
 //
 // Names from the archive never become paths: the member is written to the
 // destination the caller gives, and a following part is taken only when the
@@ -35,11 +37,15 @@ namespace installer {
 //
 // Members asked for out of the archive's order are no reason to unpack the
 // archive again from its start: the members passed over on the way to the one
-// asked for are kept in memory, up to a budget, until they are asked for. Told
-// which members the run will ask for (WillAskFor), the cache keeps those only:
-// an archive padded with members nobody asks for costs the time to unpack
-// them once, never the memory to hold them. Only when the members asked for
-// and passed over exceed the budget is a folder unpacked again.
+// asked for are kept until they are asked for. Told which members the run
+// will ask for (WillAskFor), the cache keeps those only: an archive padded
+// with members nobody asks for costs the time to unpack them once, never the
+// room to hold them. Given a folder (KeepOnDiskIn: the run's private scratch
+// folder), it keeps them in a file without a name there, so that every member
+// announced comes from one pass over its folder, in whatever order it is
+// asked for, and the process's memory stays small. Without such a folder (or
+// when the disk refuses the bytes) it keeps them in memory up to a budget, and
+// past it a folder is unpacked again.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
@@ -58,13 +64,20 @@ public:
     // member not yet taken is kept.
     void WillAskFor(const std::vector<std::string>& names);
 
+    // The folder (of the original's form) where members announced and passed
+    // over are kept, rather than in memory; it must be private to the run's
+    // user. Nothing is left in it: the file has no name.
+    void KeepOnDiskIn(const std::string& folder);
+
     // What the cache did so far (for tests and the benchmark).
     struct Stats {
         int64_t opens = 0;        // archive sets opened
         int64_t restarts = 0;     // unpacking begun again at a folder's start
-        int64_t spilled = 0;      // members kept in memory on the way
-        int64_t fromSpill = 0;    // members written from memory
-        int64_t heldPeak = 0;     // most bytes of members kept at one time
+        int64_t spilled = 0;         // members kept in memory on the way
+        int64_t spilledToDisk = 0;   // members kept on the disk on the way
+        int64_t fromSpill = 0;       // members written from what was kept
+        int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
+        int64_t diskBytes = 0;       // bytes written to the disk
     };
     const Stats& GetStats() const;
 

@@ -2,10 +2,13 @@
 // and the steps after it.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "installer/ExtractFileFromCab.h"
 #include "installer/Fehlerdatei.h"
+#include "installer/Kapiteltitel.h"
 #include "lodrin4/CLodrin.h"
 #include "platform/db/dao.h"
 #include "trace/trace.h"
@@ -23,6 +26,12 @@ struct CLodrin::KopierLauf {
     std::string windowsDir;     // the private scratch folder
     int32_t installiert = 0;
     installer::Fehlerdatei fehler;
+    // The chapter list's titles, read at the first failed chapter.
+    std::optional<installer::Kapiteltitel> titel;
+    // What the next line of the error file names: the chapter file in the
+    // archive's folder, or a delivered extra file or folder that was not copied.
+    std::string fehlerQuelle;
+    std::set<std::string> gemeldet;   // the extra-file folders already named
     std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
     std::string jahrOrdner;        // the year directory as resolved once in the run (kopieren::JahrOrdner)
     // The archive stays open for the run: every chapter is read from it once.

@@ -1,6 +1,7 @@
 #include "lodrin4/Programmstart.h"
 
 #include "installer/Lodrin.h"
+#include "platform/exit_status_guard.h"
 #include "platform/form.h"
 #include "platform/progenv.h"
 
@@ -11,9 +12,14 @@ int Programmstart(const std::string& befehlszeile) {
     // is to be shown with a display present.
     plat::InitProgram("Lodrin4", 4, 0, 0);
     const int status = lodrin::Main(befehlszeile);
-    // The program ends when no window of it is open any more: an info window
-    // that a run-time error left shown is closed by the user first.
-    plat::WaitWhileWindowsOpen();
+    {
+        // The program ends when no window of it is open any more: an info
+        // window that a run-time error left shown is closed by the user
+        // first. Should the display go away meanwhile, the window system
+        // ends the program: with the status of the run all the same.
+        plat::ExitStatusGuard guard(status);
+        plat::WaitWhileWindowsOpen();
+    }
     return status;
 }
 

@@ -9,13 +9,14 @@
 //
 // Only what is surely ours and surely abandoned goes: a regular file (no link,
 // no folder) of the user running this, whose name has the file layer's form
-// for its temporary files, and whose writer, the process its name gives, runs
-// no longer. A run going on beside this one keeps its temporary files; so does
-// every file whose name merely looks alike but belongs to a process still
-// there. Folders below are walked without following links, to a fixed depth.
-// Nothing is reported: a folder that is missing or cannot be read is passed by.
+// for its temporary files (no user's file has it), and which no writer holds
+// locked. A writer holds its temporary file locked while it writes it, so a
+// run going on beside this one keeps its files, wherever it runs: in another
+// process, another container (another PID namespace) or on another host that
+// shares the folder. Folders below are walked without following links, to a
+// fixed depth. Nothing is reported: a folder that is missing or cannot be read
+// is passed by.
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,7 @@ struct Aufraeumort {
     bool unterordner;        // its folders below as well
 };
 
-// laeuft: whether the process of an id runs (the system's answer unless a test gives another).
 // Returns the number of files removed.
-int AlteTemporaerdateienEntfernen(const std::vector<Aufraeumort>& orte,
-                                  const std::function<bool(long)>& laeuft = {});
+int AlteTemporaerdateienEntfernen(const std::vector<Aufraeumort>& orte);
 
 }  // namespace installer

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -122,20 +124,85 @@ void CheckNotBare(std::string_view path) {
     if (path.front() == '\\') Raise(errPathNotFound);
 }
 
-// A temporary file beside the target; hidden so no listing shows it. Created
-// with the usual permissions (0666 less the umask), and never over an existing name.
-// Its name carries the writer's process id (TempFileWriter reads it back).
-int MakeTemp(const std::string& target, std::string& tempName) {
-    static std::atomic<unsigned> counter{0};
-    std::string stem = JoinNative(DirName(target), "." + BaseName(target) + ".tmp");
+// The temporaries' own name: ".~lodrin4~" and 16 hexadecimal digits, hidden
+// so that no listing shows it, short whatever the target's name, and of a
+// form that no user's file takes by chance (IsTempFileName).
+constexpr std::string_view kTempPrefix = ".~lodrin4~";
+constexpr size_t kTempDigits = 16;
+
+uint64_t TempNameBits() {
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+    // Without the system's random source: the process, the time and a count.
+    static std::atomic<uint64_t> counter{0};
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    bits = (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(ts.tv_nsec) ^
+           (static_cast<uint64_t>(ts.tv_sec) << 20) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    return bits;
+}
+
+std::string TempName() {
+    char hex[kTempDigits + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(TempNameBits()));
+    return std::string(kTempPrefix) + hex;
+}
+
+// The lock a writer holds on its temporary file while it writes it: an
+// open-file-description lock, which the system keeps for the open file (not
+// for a process id), releases however the writer ends, and shows to every
+// other opener of the file, in another process, container or (on a shared
+// folder) host. Where the file system keeps no locks the file goes unlocked,
+// and a sweep, which cannot lock it either, leaves it.
+bool LockWhole(int fd, short type, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;   // the whole file, however long it grows
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// A new temporary file in the folder, created with the usual permissions
+// (0666 less the umask) and never over an existing name, locked by its writer
+// from the start. A sweep could take the file between its creation and the
+// lock (it can lock it then): a file found unlinked once locked is given up
+// for another name.
+int MakeTemp(const std::string& folder, std::string& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = stem + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        tempName = JoinNative(folder, TempName());
         int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (!LockWhole(fd, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
+            errno != EOPNOTSUPP) {
+            const int e = errno;
+            ::unlink(tempName.c_str());
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {   // swept before it was locked
+            ::close(fd);
+            continue;
+        }
+        return fd;
     }
     errno = EEXIST;
     return -1;
 }
+
+// The permission bits a file made by this layer may take from another file:
+// read, write and execute of owner, group and others; never setuid, setgid or
+// sticky, which would let a delivered file run with the rights of whoever
+// installed it.
+mode_t PermissionBits(mode_t mode) { return mode & 0777; }
 
 bool WriteAllFd(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -152,11 +219,15 @@ bool WriteAllFd(int fd, const char* p, size_t n) {
 
 // Checks the target of a write: its folder must exist, an existing target
 // must be a writable file (owner-write bit set; root would pass the kernel's test).
-void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists) {
+// replaces: the write puts a file of its own in the target's place (renamed
+// there), so a link under the name is no file to keep, and neither the link's
+// target nor its bits are looked at; otherwise it writes into the file the
+// name leads to.
+void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces = true) {
     struct stat st {};
     std::string folder = DirName(target);
     if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
-    *exists = StatPath(target, st);
+    *exists = replaces ? ::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) : StatPath(target, st);
     if (*exists) {
         if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
         if (OwnerWriteClear(st)) Raise(errPermission);
@@ -164,24 +235,23 @@ void CheckWriteTarget(const std::string& target, struct stat* existing, bool* ex
     }
 }
 
-int MakeShortTemp(const std::string& folder, std::string& tempName);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
-// onlyNew: a short temporary name, and Commit never replaces a file that
-// stands under the target's name (58).
+// onlyNew: Commit never replaces a file that stands under the target's name (58).
 class TempWriter final : public FileWriter {
 public:
     TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false)
-        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr), mode_(keepMode ? *keepMode : 0),
-          onlyNew_(onlyNew) {
-        fd_ = onlyNew_ ? MakeShortTemp(DirName(target_), temp_) : MakeTemp(target_, temp_);
+        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr),
+          mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+        fd_ = MakeTemp(DirName(target_), temp_);
         if (fd_ < 0) RaiseErrno(errno, true);
     }
     ~TempWriter() override {
-        if (fd_ >= 0) ::close(fd_);
+        // Removed while still locked: no sweep takes it in between.
         if (!committed_) ::unlink(temp_.c_str());
+        if (fd_ >= 0) ::close(fd_);
     }
     void Write(const char* p, size_t n) override {
         if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
@@ -192,6 +262,10 @@ public:
         fd_ = -1;
         bool ok = !(keep_ && ::fchmod(fd, mode_) != 0) && !(sync_ && ::fsync(fd) != 0);
         int err = errno;
+        // The lock lasts while a descriptor of the file is open: a second one
+        // holds it until the file has its real name, while the close of the
+        // first still reports what the system could not write.
+        const int halter = ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
         if (::close(fd) != 0 && ok) {
             ok = false;
             err = errno;
@@ -200,6 +274,11 @@ public:
             ok = false;
             err = errno;
         }
+        if (!ok) {
+            ::unlink(temp_.c_str());
+            committed_ = true;   // nothing of it is left to remove
+        }
+        if (halter >= 0) ::close(halter);
         if (!ok) RaiseErrno(err);
         committed_ = true;
         // A log or journal left beside the file that stood here (a program
@@ -239,24 +318,6 @@ void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, c
     w.Commit();
 }
 
-// A short hidden temporary name in the folder, whatever the target's name:
-// ".~" and eight hex digits. Created like every output file (0666 less the
-// umask), never over an existing name.
-int MakeShortTemp(const std::string& folder, std::string& tempName) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned n = (static_cast<unsigned>(::getpid()) * 2654435761u) ^ (counter.fetch_add(1) * 40503u) ^
-                           static_cast<unsigned>(std::rand());
-        char name[16];
-        std::snprintf(name, sizeof name, ".~%08x", n);
-        tempName = JoinNative(folder, name);
-        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // Gives the file `from` the name `to` only where no name stands yet; false
 // with errno EEXIST when one does. Where the file system cannot rename without
 // replacing, a second link under the new name (which fails on a taken name)
@@ -286,28 +347,46 @@ FileStatus StatusOf(const struct stat& st) {
     return f;
 }
 
+// Writes all the bytes at the offset; false when the system did not take them all.
+bool WriteAllAt(int fd, int64_t offset, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    off_t at = static_cast<off_t>(offset);
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+        at += w;
+    }
+    return true;
+}
+
+// Up to n bytes from the offset, fewer only at the end of the file; 57 on a read error.
+size_t ReadAllAt(int fd, int64_t offset, char* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            Raise(errDeviceIO);
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
 class FdOffsetWriter : public OffsetWriter {
 public:
     explicit FdOffsetWriter(int fd) : fd_(fd) {}
     ~FdOffsetWriter() override { ::close(fd_); }
     FdOffsetWriter(const FdOffsetWriter&) = delete;
     FdOffsetWriter& operator=(const FdOffsetWriter&) = delete;
-    bool WriteAt(int64_t offset, std::string_view bytes) override {
-        // Each write goes to the system at once: a crash of the program after
-        // it keeps what was written.
-        const char* p = bytes.data();
-        size_t n = bytes.size();
-        off_t at = static_cast<off_t>(offset);
-        while (n > 0) {
-            ssize_t w = ::pwrite(fd_, p, n, at);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            n -= static_cast<size_t>(w);
-            at += w;
-        }
-        return true;
-    }
+    // Each write goes to the system at once: a crash of the program after it
+    // keeps what was written.
+    bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
 
 private:
     int fd_;
@@ -374,19 +453,7 @@ public:
     FdReader(int fd, int64_t size) : fd_(fd), size_(size) {}
     ~FdReader() override { ::close(fd_); }
     int64_t Size() const override { return size_; }
-    size_t ReadAt(int64_t offset, char* buf, size_t n) override {
-        size_t done = 0;
-        while (done < n) {
-            ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                Raise(errDeviceIO);
-            }
-            if (r == 0) break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
-    }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
 
 private:
     int fd_;
@@ -587,18 +654,28 @@ void FileSystem::Copy(std::string_view from, std::string_view to) const {
     std::string src = Resolve(from);
     std::string dst = Resolve(to);
     struct stat sst {};
-    if (!StatPath(src, sst)) Raise(errFileNotFound);
+    // The name itself, not what a link under it points at: a copy never
+    // follows a link out of the folder it copies from.
+    if (::lstat(src.c_str(), &sst) != 0) Raise(errFileNotFound);
     if (!S_ISREG(sst.st_mode)) Raise(errPathFileAccess);
     bool exists = false;
     struct stat dstSt {};
     CheckWriteTarget(dst, &dstSt, &exists);
     if (exists && dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) Raise(errPathFileAccess);
-    int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseErrno(errno);
+    int fd = ::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) Raise(errPathFileAccess);   // a link put there meanwhile
+        RaiseErrno(errno);
+    }
+    struct stat ost {};
+    if (::fstat(fd, &ost) != 0 || !S_ISREG(ost.st_mode) || ost.st_dev != sst.st_dev || ost.st_ino != sst.st_ino) {
+        ::close(fd);
+        Raise(errPathFileAccess);
+    }
     try {
         // The source's permission bits, and the owner may write: a delivery on
         // read-only media must not make copies that a later run cannot replace.
-        mode_t mode = (sst.st_mode & 07777) | S_IWUSR;
+        mode_t mode = PermissionBits(ost.st_mode) | S_IWUSR;
         WriteViaTemp(dst, {}, fd, &mode);
     } catch (...) {
         ::close(fd);
@@ -680,7 +757,7 @@ void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) cons
     bool exists = false;
     struct stat st {};
     CheckWriteTarget(p, &st, &exists);
-    mode_t mode = st.st_mode & 07777;
+    mode_t mode = PermissionBits(st.st_mode);
     WriteViaTemp(p, bytes, -1, exists ? &mode : nullptr);
 }
 
@@ -704,7 +781,7 @@ std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) cons
     bool exists = false;
     struct stat st {};
     CheckWriteTarget(p, &st, &exists);
-    mode_t mode = st.st_mode & 07777;
+    mode_t mode = PermissionBits(st.st_mode);
     return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
 }
 
@@ -791,7 +868,7 @@ std::unique_ptr<FileWriter> RealFolder::CreateAtomic(std::string_view name) {
     bool exists = false;
     struct stat st {};
     CheckWriteTarget(target, &st, &exists);
-    mode_t mode = st.st_mode & 07777;
+    mode_t mode = PermissionBits(st.st_mode);
     return std::make_unique<FolderWriter>(std::make_unique<TempWriter>(target, exists ? &mode : nullptr, false),
                                           *this, n);
 }
@@ -817,7 +894,7 @@ std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
     std::string p = Resolve(path);
     bool exists = false;
-    CheckWriteTarget(p, nullptr, &exists);
+    CheckWriteTarget(p, nullptr, &exists, false);
     int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseErrno(errno, true);
     bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
@@ -828,11 +905,17 @@ void FileSystem::Append(std::string_view path, std::string_view bytes) const {
 
 void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
     std::string p = Resolve(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();   // "x/" would follow a link at x
     struct stat st {};
-    if (!StatPath(p, st)) Raise(errFileNotFound);
+    if (::lstat(p.c_str(), &st) != 0) Raise(errFileNotFound);
+    if (S_ISLNK(st.st_mode)) Raise(errPathFileAccess);
     mode_t m = st.st_mode & 07777;
     m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
-    if (::chmod(p.c_str(), m) != 0) RaiseErrno(errno);
+    // On the name itself: a link put there meanwhile is refused, not followed.
+    if (::fchmodat(AT_FDCWD, p.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == EOPNOTSUPP || errno == ELOOP) Raise(errPathFileAccess);
+        RaiseErrno(errno);
+    }
 }
 
 std::optional<FileStatus> FileSystem::Status(std::string_view path, bool followLinks) const {
@@ -868,10 +951,75 @@ bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) co
 std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) const {
     std::string p = Resolve(path);
     bool exists = false;
-    CheckWriteTarget(p, nullptr, &exists);
+    CheckWriteTarget(p, nullptr, &exists, false);
     int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseErrno(errno, true);
     return std::make_unique<FdOffsetWriter>(fd);
+}
+
+namespace {
+
+class FdUnnamedFile final : public UnnamedFile {
+public:
+    explicit FdUnnamedFile(int fd) : fd_(fd) {}
+    ~FdUnnamedFile() override { ::close(fd_); }
+    FdUnnamedFile(const FdUnnamedFile&) = delete;
+    FdUnnamedFile& operator=(const FdUnnamedFile&) = delete;
+    bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<UnnamedFile> FileSystem::CreateUnnamed(std::string_view folder) const {
+    std::string f = Resolve(folder);
+    struct stat st {};
+    if (!StatPath(f, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    int fd = ::open(f.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOSPC && errno != EDQUOT) {
+        // A file system without nameless files: a temporary name, given up at once.
+        while (f.size() > 1 && f.back() == '/') f.pop_back();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = JoinNative(f, TempName());
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::unlink(name.c_str());
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    if (fd < 0) RaiseErrno(errno, true);
+    return std::make_unique<FdUnnamedFile>(fd);
+}
+
+bool FileSystem::RemoveLeftoverTemp(std::string_view path) const {
+    std::string p = Resolve(path);
+    if (!IsTempFileName(BaseName(p))) return false;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    // Opening it neither waits (no pipe can stand here by now, but the name may
+    // change hands) nor follows a link; it must still be the file looked at.
+    short art = F_RDLCK;
+    int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        art = F_WRLCK;
+        fd = ::open(p.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    bool entfernt = false;
+    struct stat ost {};
+    if (::fstat(fd, &ost) == 0 && ost.st_dev == st.st_dev && ost.st_ino == st.st_ino && LockWhole(fd, art, false)) {
+        // No writer holds it: a file left by one that ended. Still the same file?
+        struct stat jetzt {};
+        if (::lstat(p.c_str(), &jetzt) == 0 && jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
+            entfernt = ::unlink(p.c_str()) == 0;
+    }
+    ::close(fd);
+    return entfernt;
 }
 
 std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view parent, std::string_view prefix) const {
@@ -941,19 +1089,10 @@ bool FolderListed(std::string_view path) {
     return ListedWith(path, attrDirectory);
 }
 
-std::optional<long> TempFileWriter(std::string_view name) {
-    // "." name ".tmp" digits "-" digits, the name not empty.
-    size_t dash = name.rfind('-');
-    if (name.size() < 2 || name[0] != '.' || dash == std::string_view::npos) return std::nullopt;
-    auto digits = [](std::string_view d) {
-        return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digits(name.substr(dash + 1))) return std::nullopt;
-    size_t tmp = name.rfind(".tmp", dash);
-    if (tmp == std::string_view::npos || tmp < 2 || !digits(name.substr(tmp + 4, dash - tmp - 4))) return std::nullopt;
-    const long pid = std::stol(std::string(name.substr(tmp + 4, dash - tmp - 4)));
-    if (pid <= 0 || pid > INT32_MAX) return std::nullopt;
-    return pid;
+bool IsTempFileName(std::string_view name) {
+    if (name.size() != kTempPrefix.size() + kTempDigits || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0)
+        return false;
+    return name.substr(kTempPrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string NativePath(std::string_view path) {

@@ -56,9 +56,24 @@ public:
     virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
 };
 
+// A file without a name in a folder, for bytes that do not fit in memory:
+// written and read at offsets, readable and writable by nobody else, and gone
+// with the handle, or with the process however it ends.
+class UnnamedFile {
+public:
+    virtual ~UnnamedFile() = default;
+    // Writes the bytes at the offset; false when the system did not take them all.
+    virtual bool WriteAt(int64_t offset, std::string_view bytes) = 0;
+    // Up to n bytes from offset: fewer only at the end; 57 on a read error.
+    virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+};
+
 // A file written in pieces under a temporary name beside its target. Commit
 // renames it into place; dropped without Commit, it removes the temporary file,
-// so a failure never leaves a half-written file under the real name.
+// so a failure never leaves a half-written file under the real name. The
+// temporary name has a form of its own (IsTempFileName), and the writer holds
+// a lock on the file until it has its real name or is gone, so that a sweep
+// of leftovers (RemoveLeftoverTemp) never takes a file that is being written.
 class FileWriter {
 public:
     virtual ~FileWriter() = default;
@@ -113,9 +128,11 @@ public:
     virtual int GetAttr(std::string_view path) const;        // 53 when missing
     virtual int64_t FileLen(std::string_view path) const;     // 53 when missing
     // 53, 76, 70; written via a temporary name. The copy keeps the source's
-    // permission bits and is writable by its owner, whatever the source's bits
-    // say: deliveries come on read-only media, and a copy the programs make is
-    // theirs to change and replace.
+    // permission bits for owner, group and others (never setuid, setgid or
+    // sticky) and is writable by its owner, whatever the source's bits say:
+    // deliveries come on read-only media, and a copy the programs make is
+    // theirs to change and replace. The source must be a regular file under
+    // its own name: a symbolic link is never followed (75, as for a folder).
     virtual void Copy(std::string_view from, std::string_view to) const;
     virtual void Kill(std::string_view path) const;          // 53 when missing, 70 when read-only
     virtual void MkDir(std::string_view path) const;         // 75 when it exists, 76 when the parent is missing
@@ -141,8 +158,9 @@ public:
     // to the disk before the rename: an installation writes hundreds of files,
     // and one that a power cut interrupted is run again.
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view path) const;
-    // A new file written in pieces under a short temporary name in the target's
-    // folder (so a target name of up to the system's limit works), published by
+    // A new file written in pieces under a temporary name in the target's
+    // folder (short whatever the target's name, so a target name of up to the
+    // system's limit works), published by
     // Commit only where no name stands yet: Commit raises 58 when one does, and
     // leaves what stands there untouched. So a file that appeared at the path
     // while the content was made is never replaced. 58 at once when the name
@@ -150,6 +168,9 @@ public:
     // as CreateAtomic.
     virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
+    // Sets or clears the read-only state of the file itself: a symbolic link
+    // under the name is never followed (75), so the change never reaches a
+    // file elsewhere.
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
 
     // What stands under the path; nothing when no name does. Without
@@ -178,6 +199,14 @@ public:
     // The folder at the path, resolved once for placing many names in it; 76
     // when no folder stands there.
     virtual std::unique_ptr<Folder> OpenFolder(std::string_view path) const;
+    // A file without a name in the folder (76 when the folder is missing).
+    virtual std::unique_ptr<UnnamedFile> CreateUnnamed(std::string_view folder) const;
+    // Removes a temporary file that a writer of this layer left behind: only a
+    // name of the temporaries' form, a regular file (no link) of the user
+    // running this, and only when no writer holds it, wherever that writer
+    // runs (another process, another container, another host on a shared
+    // folder): the file's lock says so, not a process id. True when removed.
+    virtual bool RemoveLeftoverTemp(std::string_view path) const;
 };
 
 // The file layer in use (the real one unless a test installed another).
@@ -197,10 +226,10 @@ bool Listed(std::string_view pathWithPattern);
 // are not listed). A path made from an empty setting ("\name") finds nothing.
 bool FolderListed(std::string_view path);
 
-// The process that writes a temporary file of this layer beside its target
-// (".<target name>.tmp<process id>-<n>"), read from the file's name; nothing
-// for a name of any other form.
-std::optional<long> TempFileWriter(std::string_view name);
+// Whether a name has the form of this layer's temporary files: ".~lodrin4~"
+// and 16 hexadecimal digits (lower case), whatever the target's name. No
+// other name has it, so no file of a user's is ever taken for a temporary.
+bool IsTempFileName(std::string_view name);
 
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);

@@ -114,13 +114,6 @@ const Clock& CurrentClock() {
 
 void SetClock(const Clock* c) { gClock.store(c); }
 
-bool ProcessRuns(long pid) {
-    if (pid <= 0 || pid > INT_MAX) return false;
-    // Signal 0 asks whether the process could be signalled: only "no such
-    // process" means it has ended (one of another user answers EPERM).
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
-
 int StartProcess(const std::vector<std::string>& argv, bool wait) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;

@@ -43,9 +43,6 @@ public:
 // wait: waits and returns its exit status; otherwise returns 0 once started.
 // Returns -1 when it could not be started.
 int StartProcess(const std::vector<std::string>& argv, bool wait);
-// Whether a process of that id is running (of any user); false for an id
-// that no process could have (0 or below).
-bool ProcessRuns(long pid);
 // "Open with the shell": xdg-open when a display is present, otherwise the
 // path is printed to standard output. Returns false when nothing could be done.
 bool ShellOpen(const std::string& path);

@@ -49,7 +49,12 @@ DeploymentSettings LoadDeployment(const std::string& folder) {
     std::string bytes;
     try {
         bytes = Files().ReadWithStatus(path, st);
-    } catch (const RtError&) {
+    } catch (const RtError& e) {
+        // Without the file every database of the suite is refused for want of
+        // its password: say so once, rather than leave the refusals unexplained.
+        std::fprintf(stderr, "%s: %s: no workgroup password and no scratch folder (make it from %s, mode 0600)\n",
+                     ConsoleText(path).c_str(), e.number == errFileNotFound ? "not found" : "cannot be read",
+                     kDeploymentExample);
         return d;
     }
     if (st.mode & 044) {

@@ -13,7 +13,8 @@ std::string GetSetting(std::string_view app, std::string_view section, std::stri
 
 // Deployment settings kept beside the program file in "lodrin4.deploy"
 // (ini format, section [Deployment]): readable by its owner only, otherwise
-// ignored as if absent.
+// ignored as if absent. A file that is missing, unreadable or readable by
+// others gets one line on standard error when it is first looked for.
 struct DeploymentSettings {
     bool present = false;
     std::string workgroupPassword;  // never traced, logged, shown or printed
@@ -32,7 +33,8 @@ std::string ScratchFolder();
 std::string WorkgroupPassword();
 // Tests: read the deployment settings from another folder ("" restores the default).
 void SetDeploymentFolder(const std::string& folder);
-// The name of the deployment settings file.
+// The name of the deployment settings file, and of the template shipped for it.
 inline constexpr const char* kDeploymentFileName = "lodrin4.deploy";
+inline constexpr const char* kDeploymentExample = "lodrin4.deploy.example";
 
 }  // namespace plat

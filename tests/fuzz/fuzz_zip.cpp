@@ -119,7 +119,6 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
         const std::string name = e.path().filename().string();
         if (name != "archiv.zip" && name != "ziel" && name != "aussen") Fehler("written outside the destination");
     }
-    const std::string temp = ".tmp" + std::to_string(::getpid()) + "-";
     for (auto it = fs::recursive_directory_iterator(ziel); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& p = it->path();
         if (it->is_symlink()) {
@@ -131,7 +130,7 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
         // An entry of the archive may itself bear a name of that form: a folder,
         // or a file the component reported (its folders matched regardless of
         // case, as it writes them), is no leftover.
-        if (!it->is_regular_file() || p.filename().string().find(temp) == std::string::npos) continue;
+        if (!it->is_regular_file() || !plat::IsTempFileName(p.filename().string())) continue;
         const std::string relativ = Gefaltet(fs::relative(p, ziel).string());
         const bool berichtet = std::any_of(h.dateien.begin(), h.dateien.end(),
                                            [&](const std::string& d) { return Gefaltet(d) == relativ; });

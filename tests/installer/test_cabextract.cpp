@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -376,6 +377,73 @@ TEST_F(CabExtract, TheCacheHoldsOnlyMembersStillToBeAskedFor) {
     EXPECT_NE(ExtractFileFromCab("roh.cab", "@Z.ka1", dst + "/z", 1, src, &cabs), 0);
     EXPECT_EQ(cabs.GetStats().spilled, 2);
     EXPECT_EQ(cabs.GetStats().heldPeak, 1 + 5);
+}
+
+// Given a folder, the cache keeps what is still to come on the disk, in a
+// file without a name there: every member announced comes from one pass over
+// the folder, in any order, and nothing is held in memory. Junk nobody asks
+// for is kept nowhere. Where the folder cannot take the file, memory within
+// the budget takes its place, and past it the folder is unpacked again.
+TEST_F(CabExtract, GivenAFolderTheCacheKeepsWhatIsToComeOnTheDisk) {
+    std::vector<std::pair<std::string, std::string>> members;
+    std::vector<std::string> chapters;
+    for (unsigned i = 0; i < 8; ++i) {
+        chapters.push_back("N" + std::to_string(100 + i) + "1112.ka1");
+        members.push_back({chapters.back(), Data(20000, 70 + i)});
+        if (i == 3) members.push_back({"Junk.bin", Data(60000, 99)});
+    }
+    MakeGcab("Kap.cab", members);
+    auto content = [&](const std::string& name) {
+        for (const auto& [n, d] : members)
+            if (n == name) return d;
+        return std::string();
+    };
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    const std::vector<std::string> reversed(chapters.rbegin(), chapters.rend());
+    const std::vector<std::string> shuffled{chapters[5], chapters[1], chapters[7], chapters[0],
+                                            chapters[6], chapters[3], chapters[2], chapters[4]};
+    const struct {
+        const char* what;
+        const std::vector<std::string>& order;
+        std::string folder;
+        size_t budget;
+        int64_t restarts, inMemory, onDisk;
+    } cases[] = {
+        {"reversed", reversed, scratch, CabCache::kDefaultSpillBudget, 0, 0, 7},
+        {"reversed, no memory at all", reversed, scratch, 0, 0, 0, 7},
+        {"shuffled", shuffled, scratch, CabCache::kDefaultSpillBudget, 0, 0, 6},
+        {"no folder for the file: two chapters in memory", reversed, tmp / "fehlt", 40000, 5, 2, 0},
+        {"no folder for the file, no memory", reversed, tmp / "fehlt", 0, 7, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CabCache cabs(c.budget);
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(c.folder);
+        for (const std::string& name : c.order) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == content(name)) << name;
+            // Nothing shows in the scratch folder, at any time.
+            EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+        }
+        EXPECT_EQ(cabs.GetStats().restarts, c.restarts);
+        EXPECT_EQ(cabs.GetStats().spilled, c.inMemory);
+        EXPECT_EQ(cabs.GetStats().spilledToDisk, c.onDisk);
+        EXPECT_EQ(cabs.GetStats().diskBytes, c.onDisk * 20000);
+        EXPECT_EQ(cabs.GetStats().heldPeak, c.inMemory * 20000);
+        EXPECT_EQ(cabs.GetStats().fromSpill, c.inMemory + c.onDisk);
+    }
+}
+
+// An archive (or a following part) that is a link to one elsewhere is not
+// read: a delivery names its archive by a file of its own.
+TEST_F(CabExtract, ALinkedArchiveIsNotRead) {
+    MakeGcab("echt.cab", {{"N1001112.ka1", "kapitel"}});
+    ASSERT_EQ(::symlink((src + "/echt.cab").c_str(), (src + "/Kap.cab").c_str()), 0);
+    EXPECT_EQ(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", dst + "/a", 1, src), 0);
+    EXPECT_EQ(Listing(dst), std::vector<std::string>{".keep"});
+    EXPECT_NE(ExtractFileFromCab("echt.cab", "@N1001112.ka1", dst + "/a", 1, src), 0);
 }
 
 TEST_F(CabExtract, TheCacheReadsTheArchiveAnewAfterClose) {

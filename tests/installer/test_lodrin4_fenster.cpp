@@ -4,6 +4,7 @@
 // program ends only when the user has closed it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,74 @@ int Ende(pid_t pid, std::chrono::milliseconds zeit) {
     }
 }
 
+// Lodrin4 on an installation whose chapter lacks its Info table: reading it
+// is a run-time error of the chapter installation while its info window is
+// shown, so the window stays open when Main has returned. The error report is
+// silent, so no report window waits for an answer.
+class LaufMitOffenemFenster {
+public:
+    // Starts the program on the display (the inherited DISPLAY when empty).
+    explicit LaufMitOffenemFenster(const std::string& anzeige = "") {
+        delivery::Builder d(2012);
+        d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
+        inst_.Katalogdaten(d).Reorg({false});
+        inst_.Schreiben();
+        const std::string bin = inst_.Wurzel() + "/bin";
+        ausgaben_ = inst_.Wurzel() + "/ausgaben";
+        fs::create_directories(bin);
+        fs::create_directories(ausgaben_);
+        fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
+        inst_.SchreibeDeployment(bin);
+        testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
+        testutil::Kind lodrin4;
+        lodrin4.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
+        lodrin4.ausgaben = ausgaben_;
+        lodrin4.ohne = {};  // the display of this run
+        if (!anzeige.empty()) {
+            lodrin4.ohne = {"WAYLAND_DISPLAY"};
+            lodrin4.umgebung = {"DISPLAY=" + anzeige, "QT_QPA_PLATFORM=xcb"};
+        }
+        pid_ = testutil::Starte(lodrin4);
+    }
+    ~LaufMitOffenemFenster() {   // never left behind
+        if (pid_ > 0 && Ende(pid_, std::chrono::milliseconds(0)) == -1) {
+            ::kill(pid_, SIGKILL);
+            Ende(pid_, std::chrono::seconds(5));
+        }
+    }
+    // Waits for the end of the installer's steps (the flag is set last) with
+    // the window shown; false when the program ended first (status() tells
+    // how) or never got there.
+    bool Bereit(testutil::XFenster& x) {
+        for (const auto bis = Uhr::now() + std::chrono::seconds(60); pid_ > 0 && Uhr::now() < bis;) {
+            status_ = Ende(pid_, std::chrono::milliseconds(100));
+            if (status_ != -1) {
+                pid_ = -1;
+                return false;
+            }
+            if (x.Gezeigt("Lodrin4").empty()) continue;
+            const auto zeilen = inst_.Zeilen(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+            if (zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1) return true;
+        }
+        return false;
+    }
+    // The exit status once the program has ended within the time; -1 when it still runs.
+    int Warte(std::chrono::milliseconds zeit) {
+        if (pid_ <= 0) return status_;
+        status_ = Ende(pid_, zeit);
+        if (status_ != -1) pid_ = -1;
+        return status_;
+    }
+    int Status() const { return status_; }
+    std::string Fehler() const { return testutil::ReadBytes(ausgaben_ + "/stderr"); }
+
+private:
+    lodrinfix::Installation inst_;
+    std::string ausgaben_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
 TEST(Lodrin4Fenster, AnInfoWindowLeftOpenByARunTimeErrorKeepsTheProgramUntilClosed) {
     if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
     if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
@@ -59,58 +128,89 @@ TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
     if (!std::getenv(kInnen)) GTEST_SKIP() << "runs only under xvfb-run, started by Lodrin4Fenster";
     testutil::XFenster x;
     ASSERT_TRUE(x.Verbunden()) << "no X server at DISPLAY";
-
-    // A chapter without its Info table: reading it is a run-time error of the
-    // chapter installation, while its info window is shown. The error report
-    // is silent, so no report window waits for an answer.
-    delivery::Builder d(2012);
-    d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
-    lodrinfix::Installation inst;
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
-    const std::string bin = inst.Wurzel() + "/bin", ausgaben = inst.Wurzel() + "/ausgaben";
-    fs::create_directories(bin);
-    fs::create_directories(ausgaben);
-    fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
-    inst.SchreibeDeployment(bin);
-    testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
-
-    testutil::Kind lodrin4;
-    lodrin4.argv = {bin + "/Lodrin4", inst.Befehlszeile(2012, 1)};
-    lodrin4.ausgaben = ausgaben;
-    lodrin4.ohne = {};  // the virtual display of this run
-    const pid_t pid = testutil::Starte(lodrin4);
-    ASSERT_GT(pid, 0);
-    // Wait for the end of the installer's steps (the flag is set last) with the window shown.
-    bool bereit = false;
-    int status = -1;
-    for (const auto bis = Uhr::now() + std::chrono::seconds(60); !bereit && Uhr::now() < bis;) {
-        status = Ende(pid, std::chrono::milliseconds(100));
-        if (status != -1) break;   // it ended (and was waited for)
-        if (x.Gezeigt("Lodrin4").empty()) continue;
-        const auto zeilen = inst.Zeilen(inst.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
-        bereit = zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1;
-    }
-    if (!bereit && status == -1) {   // still running, never ready: not left behind
-        ::kill(pid, SIGKILL);
-        Ende(pid, std::chrono::seconds(5));
-    }
-    ASSERT_TRUE(bereit) << "the run ended (status " << status << ") or never showed its info window:\n"
-                        << testutil::ReadBytes(ausgaben + "/stderr");
+    LaufMitOffenemFenster lauf;
+    ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status()
+                                << ") or never showed its info window:\n"
+                                << lauf.Fehler();
     // Main has returned; the program keeps running for its open window.
-    status = Ende(pid, std::chrono::milliseconds(1500));
-    EXPECT_EQ(status, -1) << "the program ended with its info window open";
+    EXPECT_EQ(lauf.Warte(std::chrono::milliseconds(1500)), -1) << "the program ended with its info window open";
     const std::vector<uint32_t> fenster = x.Gezeigt("Lodrin4");
     EXPECT_EQ(fenster.size(), 1u);
     for (uint32_t f : fenster) x.Schliessen(f);
-    if (status == -1) status = Ende(pid, std::chrono::seconds(20));
-    if (status == -1) {
-        ::kill(pid, SIGKILL);
-        Ende(pid, std::chrono::seconds(5));
-        FAIL() << "the program did not end when its window was closed";
-    }
     // The run-time error decides the exit status.
-    EXPECT_EQ(status, 2) << testutil::ReadBytes(ausgaben + "/stderr");
+    const int status = lauf.Warte(std::chrono::seconds(20));
+    ASSERT_NE(status, -1) << "the program did not end when its window was closed";
+    EXPECT_EQ(status, 2) << lauf.Fehler();
+}
+
+// A virtual X server of the test's own, on a display it chooses; ended when
+// the object goes (or before, by Beenden).
+class EigenerXServer {
+public:
+    EigenerXServer() {
+        int rohr[2];
+        if (::pipe(rohr) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(rohr[0]);
+            if (::dup2(rohr[1], 3) < 0) ::_exit(127);
+            const int leer = ::open("/dev/null", O_WRONLY);
+            if (leer >= 0) {
+                ::dup2(leer, 1);
+                ::dup2(leer, 2);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(rohr[1]);
+        std::string nummer;
+        char c;
+        while (::read(rohr[0], &c, 1) == 1 && c != '\n') nummer += c;
+        ::close(rohr[0]);
+        if (!nummer.empty()) anzeige_ = ":" + nummer;
+    }
+    ~EigenerXServer() { Beenden(); }
+    EigenerXServer(const EigenerXServer&) = delete;
+    EigenerXServer& operator=(const EigenerXServer&) = delete;
+    // ":<n>", or empty when the server did not start.
+    const std::string& Anzeige() const { return anzeige_; }
+    void Beenden() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (Ende(pid_, std::chrono::seconds(10)) == -1) {
+            ::kill(pid_, SIGKILL);
+            Ende(pid_, std::chrono::seconds(5));
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string anzeige_;
+};
+
+// The display goes away (its X server ends) while the program waits for the
+// info window that a run-time error left open: Qt's X11 platform then ends
+// the program, which must still end with the status of its run (2), never
+// with 1, which says that its start was refused.
+TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) {
+    if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
+    if (!testutil::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    EigenerXServer server;
+    ASSERT_FALSE(server.Anzeige().empty()) << "Xvfb did not start";
+    testutil::XFenster x(server.Anzeige().c_str());
+    ASSERT_TRUE(x.Verbunden()) << "no X server at " << server.Anzeige();
+
+    LaufMitOffenemFenster lauf(server.Anzeige());
+    ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status()
+                                << ") or never showed its info window:\n"
+                                << lauf.Fehler();
+    // Main has returned and the program waits for its window; the display goes.
+    server.Beenden();
+    const int status = lauf.Warte(std::chrono::seconds(20));
+    ASSERT_NE(status, -1) << "the program did not end when its display went away";
+    EXPECT_EQ(status, 2) << lauf.Fehler();
 }
 
 }  // namespace

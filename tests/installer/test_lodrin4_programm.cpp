@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,10 +15,12 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/files.h"
 #include "support/jet_fixtures.h"
 #include "support/kindprozess.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +141,83 @@ TEST_F(Programm, AFailedStepExitsWithTwoAndTheReportGoesToStandardError) {
     EXPECT_NE(l.fehler.find("3024"), std::string::npos) << l.fehler;
     // The later steps ran all the same.
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
+// What is missing decides the exit status as the README's table says: a
+// missing installation folder or delivered catalogue list is met first by the
+// renewal, a traced run-time error (2), and the copy goes on after it; the
+// delivered chapter list alone missing is the copy's early stop (4).
+TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 241, 2011);
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const std::string geliefert = inst_.Lieferung("KvKaplst.mdb"), kapliV1 = inst_.Lieferung("KapliV1.mdb");
+    const std::string stamm = inst_.Stamm("KvKaplst.mdb");
+    const std::string beiseite = inst_.Wurzel() + "/beiseite";
+    fs::create_directories(beiseite);
+    const std::string gemeldet = "Procedure      Sub KvKapLstErneuern";
+    const std::string kapliV1Fehlt = "[KORVO] " + kapliV1 + " wurde nicht gefunden.";
+    const std::string installiert = "[KORVO] Die Kataloge wurden installiert.";
+    const struct {
+        const char* was;
+        std::string zeile;
+        std::vector<std::string> weg;
+        int status;
+        std::vector<std::string> gezeigt, nicht;
+    } faelle[] = {
+        {"a mistyped installation folder", inst_.Programm() + ";" + inst_.Lieferung() + "x;2012;1", {}, 2,
+         {gemeldet, "Error No.      53", "[KORVO] " + inst_.Lieferung() + "x/KapliV1.mdb wurde nicht gefunden."},
+         {installiert}},
+        {"the delivered lists", inst_.Befehlszeile(2012, 1), {geliefert, kapliV1}, 2, {gemeldet, kapliV1Fehlt},
+         {installiert}},
+        {"the delivered catalogue list", inst_.Befehlszeile(2012, 1), {geliefert}, 2, {gemeldet, installiert}, {}},
+        {"the suite's catalogue list", inst_.Befehlszeile(2012, 1), {stamm}, 2,
+         {gemeldet, "Error No.      3024", installiert}, {}},
+        {"the delivered chapter list", inst_.Befehlszeile(2012, 1), {kapliV1}, 4, {kapliV1Fehlt}, {gemeldet}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        for (const auto& w : f.weg) fs::rename(w, beiseite + "/" + fs::path(w).filename().string());
+        const Lauf l = Lodrin4({f.zeile});
+        for (const auto& w : f.weg) fs::rename(beiseite + "/" + fs::path(w).filename().string(), w);
+        EXPECT_EQ(l.status, f.status) << l.fehler;
+        for (const auto& t : f.gezeigt) EXPECT_NE(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
+        for (const auto& t : f.nicht) EXPECT_EQ(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
+        // The flag is set whatever went before.
+        EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    }
+}
+
+// Without its deployment settings beside the program file, or with a file
+// that others may read, the run says so in one line, and the refusals of the
+// suite's databases that follow (3029) are no longer unexplained.
+TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
+    inst_.Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
+    inst_.Schreiben();
+    const std::string datei = Bin() + "/lodrin4.deploy";
+    // A copy in the suite's program folder is not read.
+    inst_.SchreibeDeployment(inst_.Programm());
+    Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
+                                      "lodrin4.deploy.example, mode 0600)\n";
+    ASSERT_NE(l.fehler.find(fehlt), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(fehlt, l.fehler.find(fehlt) + 1), std::string::npos) << l.fehler;   // once
+    EXPECT_NE(l.fehler.find("3029"), std::string::npos) << l.fehler;
+
+    inst_.SchreibeDeployment(Bin());
+    ASSERT_EQ(::chmod(datei.c_str(), 0644), 0);
+    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    const std::string offen = datei + ": ignored, others than its owner may read it (make it mode 0600)\n";
+    ASSERT_NE(l.fehler.find(offen), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.fehler.find(offen, l.fehler.find(offen) + 1), std::string::npos) << l.fehler;
+
+    ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
+    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.fehler.find("lodrin4.deploy"), std::string::npos) << l.fehler;
+    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
 }
 
 TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
@@ -330,12 +410,8 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
 }
 
-// Names of temporary files: ".<name>.tmp<process>-<n>" of the file layer,
-// ".~<hex>" of its new-file writer.
-bool Temporaer(const std::string& name) {
-    return (name.rfind(".~", 0) == 0) ||
-           (name.size() > 1 && name[0] == '.' && name.find(".tmp", 1) != std::string::npos);
-}
+// Names of the file layer's temporary files.
+bool Temporaer(const std::string& name) { return plat::IsTempFileName(name); }
 
 std::vector<std::string> Temporaere(const std::string& ordner) {
     std::vector<std::string> out;
@@ -362,29 +438,35 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
 }
 
 // What runs killed while they wrote left behind goes at the start of the next
-// run, in the folders it writes to; the temporary files of a run going on
-// beside it (here: this test) stay.
+// run, in the folders it writes to. The temporary file of a run going on
+// beside it stays (its writer holds it locked, whatever process id it has or
+// namespace it runs in), and so does a user's file that merely looks like a
+// temporary one.
 TEST_F(Programm, LeftoversOfKilledRunsGoAtTheStart) {
     delivery::Builder d(2012);
     d.Chapter("N", 241, 2011);
     inst_.Katalogdaten(d).Reorg({false});
     Schreiben();
-    const pid_t beendet = ::fork();
-    if (beendet == 0) ::_exit(0);
-    ASSERT_GT(beendet, 0);
-    ASSERT_EQ(::waitpid(beendet, nullptr, 0), beendet);
-    const std::string tot = std::to_string(beendet), lebt = std::to_string(::getpid());
-    const std::vector<std::string> alt{inst_.Stamm(".KvLodrin.mdb.tmp" + tot + "-0"),
-                                       inst_.Stamm("Benutzerdaten/.LodrinErr.txt.tmp" + tot + "-1"),
-                                       inst_.Katalog("ka_12/.N2411112.ka1.tmp" + tot + "-86"),
-                                       inst_.Katalog("ka_12/ZOVOBld/Industr/.Industr001.jpg.tmp" + tot + "-7")};
-    const std::string neben = inst_.Katalog("ka_12/.N2411112.ka1.tmp" + lebt + "-2");
+    const std::vector<std::string> alt{inst_.Stamm(".~lodrin4~00000000000000a0"),
+                                       inst_.Stamm("Benutzerdaten/.~lodrin4~00000000000000a1"),
+                                       inst_.Katalog("ka_12/.~lodrin4~00000000000000a2"),
+                                       inst_.Katalog("ka_12/ZOVOBld/Industr/.~lodrin4~00000000000000a3")};
+    // A run in another PID namespace writes a chapter; its process id means
+    // nothing here (none of this system has it).
+    const std::string neben = inst_.Katalog("ka_12/.~lodrin4~00000000000000b0");
+    const std::vector<std::string> benutzer{inst_.Stamm(".notizen.tmp4000000-1"),
+                                            inst_.Katalog("ka_12/.N3111112.ka1.tmp4000000-2")};
     for (const auto& p : alt) testutil::WriteBytes(p, std::string(5000, 'x'));
-    testutil::WriteBytes(neben, "x");
+    for (const auto& p : benutzer) testutil::WriteBytes(p, "des Benutzers");
+    testutil::WriteBytes(neben, "halb");
+    // Held locked by another process, as its writer holds it.
+    testutil::WaitingChild anderer([&] { return testutil::HoldLocked(neben); });
+    ASSERT_GT(anderer.Pid(), 0);
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 0) << l.fehler;
     for (const auto& p : alt) EXPECT_FALSE(fs::exists(p)) << p;
-    EXPECT_TRUE(fs::exists(neben));
+    EXPECT_EQ(testutil::ReadBytes(neben), "halb");
+    for (const auto& p : benutzer) EXPECT_EQ(testutil::ReadBytes(p), "des Benutzers") << p;
     EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
 }
 
@@ -557,6 +639,193 @@ TEST_F(Programm, AYearFolderInTwoSpellingsIsOneFolderForTheWholeRun) {
     for (const char* n : {"L1021112.ka1", "N2411112.ka1", "zovo_12.mdb", "Vizer12.mdb", "L102/D/plan.pdf",
                           "L102/F/plan.pdf", "ZOVOBld/Bild001.jpg", "ZOVOBld/Industr/Industr012.jpg"})
         EXPECT_NE(std::find(jahr.begin(), jahr.end(), n), jahr.end()) << n;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ deliveries that carry privileges or links
+
+namespace {
+
+// The files below a folder that carry setuid, setgid or sticky (relative paths).
+std::vector<std::string> MitSonderrechten(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 07000))
+            out.push_back(fs::relative(e.path(), ordner).string());
+    }
+    return out;
+}
+
+// The files below a folder whose bytes are these.
+std::vector<std::string> MitInhalt(const std::string& ordner, const std::string& inhalt) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner))
+        if (e.is_regular_file() && testutil::ReadBytes(e.path()) == inhalt)
+            out.push_back(fs::relative(e.path(), ordner).string());
+    return out;
+}
+
+// Gives a tree to a user (links themselves, not what they point at).
+void Uebergeben(const std::string& wurzel, uid_t benutzer, gid_t gruppe) {
+    ASSERT_EQ(::lchown(wurzel.c_str(), benutzer, gruppe), 0);
+    for (const auto& e : fs::recursive_directory_iterator(wurzel))
+        ASSERT_EQ(::lchown(e.path().c_str(), benutzer, gruppe), 0) << e.path();
+}
+
+// A delivery whose chapter L102 carries, among its extra files, a program of
+// mode 6755 and a link to a private file outside the delivery, and whose
+// French extra files are a link to a folder outside it. Installed by a user
+// (the test's, or another that root gives the installation to), the catalogue
+// gets the program without setuid and setgid, and nothing from outside: the
+// two links are listed as not installed.
+class PrivilegienUndVerweise : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut(); }
+
+    // Runs the installation as the user (-1: the test's own); the status is
+    // 200 when that user cannot run the program at all.
+    testutil::Kindende Installieren(long benutzer, long gruppe) {
+        delivery::Builder d(2012);
+        d.Pictures(0, 0).Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf"});
+        inst_.Katalogdaten(d).Reorg({false});
+        inst_.Schreiben();
+        const std::string bin = inst_.Wurzel() + "/bin";
+        fs::create_directories(bin);
+        fs::create_directories(inst_.Wurzel() + "/ausgaben");
+        fs::create_directories(inst_.Wurzel() + "/home");
+        fs::copy_file(Gebaut(), bin + "/Lodrin4");
+        fs::permissions(bin + "/Lodrin4", fs::perms::owner_all);
+        inst_.SchreibeDeployment(bin);
+        testutil::WriteBytes(Draussen("geheim.txt"), kGeheim);
+        ::chmod(Draussen("geheim.txt").c_str(), 0600);
+        const std::string extras = inst_.Lieferung("Kap_dfi/L102");
+        fs::create_symlink(Draussen("geheim.txt"), extras + "/D/zlink.txt");
+        fs::create_directory_symlink(Draussen(), extras + "/F");
+        if (benutzer >= 0) {
+            Uebergeben(inst_.Wurzel(), static_cast<uid_t>(benutzer), static_cast<gid_t>(gruppe));
+            ::chmod(inst_.Wurzel().c_str(), 0755);
+        }
+        // Given away first: a change of owner clears these bits.
+        testutil::WriteBytes(extras + "/D/werkzeug", kProgramm);
+        if (benutzer >= 0) {
+            EXPECT_EQ(::chown((extras + "/D/werkzeug").c_str(), benutzer, gruppe), 0);
+        }
+        EXPECT_EQ(::chmod((extras + "/D/werkzeug").c_str(), 06755), 0);
+
+        testutil::Kind k;
+        k.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
+        k.ausgaben = inst_.Wurzel() + "/ausgaben";
+        k.umgebung = {"HOME=" + inst_.Wurzel() + "/home"};
+        k.ohne = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+        k.benutzer = benutzer;
+        k.gruppe = gruppe;
+        if (benutzer >= 0) {
+            // Can that user run the program of this build at all (its libraries
+            // lie in the build folder)? Without arguments it shows its box and ends with 1.
+            testutil::Kind probe = k;
+            probe.argv = {bin + "/Lodrin4"};
+            if (testutil::Laufe(probe).status != 1) {
+                testutil::Kindende nicht;
+                nicht.status = 200;
+                return nicht;
+            }
+        }
+        return testutil::Laufe(k);
+    }
+
+    void Pruefen(const testutil::Kindende& l) {
+        EXPECT_EQ(l.status, 0) << l.fehler;
+        const std::string werkzeug = inst_.Katalog("ka_12/L102/D/werkzeug");
+        ASSERT_TRUE(fs::exists(werkzeug)) << l.fehler;
+        EXPECT_EQ(testutil::ReadBytes(werkzeug), kProgramm);
+        struct stat st {};
+        ASSERT_EQ(::lstat(werkzeug.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(MitSonderrechten(inst_.Katalog()), std::vector<std::string>{});
+        EXPECT_EQ(MitInhalt(inst_.Katalog(), kGeheim), std::vector<std::string>{});
+        EXPECT_EQ(MitInhalt(inst_.Stamm(), kGeheim), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/L102/D/zlink.txt")));
+        EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/L102/F/geheim.txt")));
+        EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/L102/D/plan.pdf")));
+        // The two links are listed as not installed, each with its chapter.
+        const std::string fehler = testutil::ReadBytes(inst_.Fehlerdatei());
+        for (const char* wo : {"/Kap_dfi/L102/D/zlink.txt)", "/Kap_dfi/L102/F)"})
+            EXPECT_NE(fehler.find("- Kapitel 102 Kapitel L102 1 V'2012 (" + inst_.Lieferung() + wo),
+                      std::string::npos)
+                << wo << "\n"
+                << fehler;
+        // What the links point at is untouched.
+        EXPECT_EQ(testutil::ReadBytes(Draussen("geheim.txt")), kGeheim);
+    }
+
+    std::string Draussen(const std::string& name = "") const {
+        return inst_.Wurzel() + "/draussen" + (name.empty() ? "" : "/" + name);
+    }
+
+    const std::string kGeheim = "geheim: nur fuer den Besitzer\n";
+    const std::string kProgramm = "#!/bin/sh\necho gesetzt\n";
+    lodrinfix::Installation inst_;
+};
+
+TEST_F(PrivilegienUndVerweise, InstalledByRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root (this test runs as an ordinary user: see InstalledByAnOrdinaryUser)";
+    Pruefen(Installieren(-1, -1));
+}
+
+TEST_F(PrivilegienUndVerweise, InstalledByAnOrdinaryUser) {
+    long benutzer = -1, gruppe = -1;
+    if (::geteuid() == 0) {
+        // Root runs the program as "nobody", who owns the installation.
+        const struct passwd* pw = ::getpwnam("nobody");
+        if (!pw) GTEST_SKIP() << "no user \"nobody\" to run the program as";
+        benutzer = static_cast<long>(pw->pw_uid);
+        gruppe = static_cast<long>(pw->pw_gid);
+    }
+    const testutil::Kindende l = Installieren(benutzer, gruppe);
+    if (l.status == 200)
+        GTEST_SKIP() << "\"nobody\" cannot run the build's program (the build folder " << fs::path(Gebaut()).parent_path()
+                     << " or its libraries are closed to other users)";
+    Pruefen(l);
+}
+
+// The renewal makes its working copy writable; where a link stands under the
+// working copy's name, the file it points at keeps its bits: the copy puts its
+// own file in place of the link.
+TEST_F(Programm, TheRenewalChangesNoFileThroughALink) {
+    inst_.Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
+    Schreiben();
+    const std::string fremd = inst_.Wurzel() + "/fremd.mdb";
+    testutil::WriteBytes(fremd, "nicht anfassen");
+    ASSERT_EQ(::chmod(fremd.c_str(), 0444), 0);
+    fs::create_symlink(fremd, inst_.Stamm("KvLodrin.mdb"));
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.fehler;   // the delivery holds no archive
+    struct stat st {};
+    ASSERT_EQ(::stat(fremd.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(testutil::ReadBytes(fremd), "nicht anfassen");
+    EXPECT_FALSE(fs::exists(inst_.Stamm("KvLodrin.mdb")) || fs::is_symlink(inst_.Stamm("KvLodrin.mdb")));
+    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
+}
+
+// A cabinet that is a link to one elsewhere is not read: each chapter is
+// listed as not installed, each year database reported.
+TEST_F(Programm, ALinkedCabinetIsNotRead) {
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 241, 2011);
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    const std::string cab = inst_.Lieferung("Kap_dfi/Katalog.cab"), anderswo = inst_.Wurzel() + "/Katalog.cab";
+    fs::rename(cab, anderswo);
+    fs::create_symlink(anderswo, cab);
+    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.fehler;
+    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
+    EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("/Kap_dfi/N2411112.ka1)"), std::string::npos);
+    EXPECT_NE(l.fehler.find("zovo_12.mdb"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.fehler.find("Vizer12.mdb"), std::string::npos) << l.fehler;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The temporary files that killed runs left behind: at the start of a run only
-// our own go, of writers that have ended, in the folders given (and below the
-// year directory); everything else stays as it is.
+// the file layer's own go, of writers that no longer hold them, in the folders
+// given (and below the year directory); everything else stays as it is.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "installer/Temporaerdateien.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -20,44 +21,57 @@ using installer::AlteTemporaerdateienEntfernen;
 using testutil::Listing;
 using testutil::WriteBytes;
 
-// In the fixtures, process 4242 runs and every other has ended.
-bool Laeuft(long pid) { return pid == 4242; }
+// A temporary name of the file layer's form, numbered.
+std::string T(int n) {
+    char b[32];
+    std::snprintf(b, sizeof b, ".~lodrin4~%016x", static_cast<unsigned>(n));
+    return b;
+}
 
-TEST(AlteTemporaerdateien, OnlyOurOwnOfEndedWritersGo) {
+// A run going on beside this one holds its temporary file locked, in another
+// container or on another host as far as the sweep can tell (it reads no
+// process id).
+struct Halter : testutil::WaitingChild {
+    explicit Halter(const std::string& datei) : WaitingChild([datei] { return testutil::HoldLocked(datei); }) {}
+};
+
+TEST(AlteTemporaerdateien, OnlyTheLayersOwnThatNoWriterHoldsGo) {
     testutil::TempFolder tmp;
-    const std::string stamm = tmp / "stamm", jahr = tmp / "katalog/ka_12";
-    const std::string selbst = std::to_string(::getpid());
+    const std::string stamm = tmp / "stamm";
     const struct {
         std::string pfad;   // below tmp
         bool geht;
     } dateien[] = {
-        {"stamm/.KvLodrin.mdb.tmp1111-0", true},                  // a run killed while it copied
-        {"stamm/Benutzerdaten/.LodrinErr.txt.tmp1111-0", true},
-        {"katalog/ka_12/.N2411112.ka1.tmp9162-86", true},         // ... while it extracted a chapter
-        {"katalog/ka_12/ZOVOBld/Industr/.B1.jpg.tmp77-3", true},  // ... while it unpacked a picture
-        {"katalog/ka_12/.N2411112.ka1.tmp4242-0", false},         // a run going on beside this one
-        {"katalog/ka_12/.N2411112.ka1.tmp" + selbst + "-5", false},   // this run's own
-        {"stamm/Unter/.x.ka1.tmp1111-0", false},                  // the master-data folder is not walked down
-        {"stamm/N2411112.ka1.tmp1111-3", false},                  // not hidden: not ours
-        {"stamm/.N2411112.ka1.tmp1111", false},                   // no number after the process
-        {"stamm/.N2411112.ka1.tmpabc-1", false},
-        {"stamm/.tmp1111-2", false},                              // no target name
-        {"stamm/.~1a2b3c4d", false},                              // a short temporary name names no writer
+        {"stamm/" + T(1), true},                               // a run killed while it copied
+        {"stamm/Benutzerdaten/" + T(2), true},
+        {"katalog/ka_12/" + T(3), true},                       // ... while it extracted a chapter
+        {"katalog/ka_12/ZOVOBld/Industr/" + T(4), true},       // ... while it unpacked a picture
+        {"katalog/ka_12/" + T(5), false},                      // a run going on beside this one
+        {"stamm/Unter/" + T(6), false},                        // the master-data folder is not walked down
+        {"katalog/" + T(7), false},                            // the catalogue folder itself is not given
+        // A user's files, whatever they look like: the names runs once used,
+        // the process in them long gone.
+        {"stamm/.notizen.tmp4000000-1", false},
+        {"stamm/.KvLodrin.mdb.tmp1111-0", false},
+        {"katalog/ka_12/.N2411112.ka1.tmp9162-86", false},
+        {"stamm/.~1a2b3c4d", false},
         {"stamm/KvKaplst.mdb", false},
-        {"katalog/.N2411112.ka1.tmp1111-2", false},               // the catalogue folder itself is not given
+        {"stamm/" + T(8) + ".bak", false},
     };
     for (const auto& d : dateien) WriteBytes(tmp / d.pfad, "x");
+    Halter nebenan(tmp / ("katalog/ka_12/" + T(5)));
+    ASSERT_GT(nebenan.Pid(), 0);
     // A folder and a link under such a name stay, and so does what the link points at.
-    fs::create_directories(tmp / "katalog/ka_12/.ordner.tmp1111-1");
+    fs::create_directories(tmp / ("katalog/ka_12/" + T(9)));
     WriteBytes(tmp / "ziel.txt", "bleibt");
-    fs::create_symlink(tmp / "ziel.txt", tmp / "katalog/ka_12/.link.tmp1111-1");
+    fs::create_symlink(tmp / "ziel.txt", tmp / ("katalog/ka_12/" + T(10)));
     // A link to a folder is not followed.
     fs::create_directories(tmp / "draussen");
-    WriteBytes(tmp / "draussen/.y.ka1.tmp1111-0", "x");
+    WriteBytes(tmp / ("draussen/" + T(11)), "x");
     fs::create_directory_symlink(tmp / "draussen", tmp / "katalog/ka_12/draussen");
 
     const int entfernt = AlteTemporaerdateienEntfernen(
-        {{stamm, false}, {stamm + "\\Benutzerdaten", false}, {tmp.path() + "\\KATALOG\\KA_12", true}}, Laeuft);
+        {{stamm, false}, {stamm + "\\Benutzerdaten", false}, {tmp.path() + "\\KATALOG\\KA_12", true}});
 
     int erwartet = 0;
     for (const auto& d : dateien) {
@@ -65,51 +79,39 @@ TEST(AlteTemporaerdateien, OnlyOurOwnOfEndedWritersGo) {
         erwartet += d.geht;
     }
     EXPECT_EQ(entfernt, erwartet);
-    EXPECT_TRUE(fs::is_directory(tmp / "katalog/ka_12/.ordner.tmp1111-1"));
-    EXPECT_TRUE(fs::is_symlink(tmp / "katalog/ka_12/.link.tmp1111-1"));
+    EXPECT_TRUE(fs::is_directory(tmp / ("katalog/ka_12/" + T(9))));
+    EXPECT_TRUE(fs::is_symlink(tmp / ("katalog/ka_12/" + T(10))));
     EXPECT_EQ(testutil::ReadBytes(tmp / "ziel.txt"), "bleibt");
-    EXPECT_TRUE(fs::exists(tmp / "draussen/.y.ka1.tmp1111-0"));
+    EXPECT_TRUE(fs::exists(tmp / ("draussen/" + T(11))));
 }
 
 TEST(AlteTemporaerdateien, AFileOfAnotherUserStays) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs to give a file to another user";
     testutil::TempFolder tmp;
-    const std::string fremd = tmp / ".N1.ka1.tmp1111-0", eigen = tmp / ".N2.ka1.tmp1111-0";
+    const std::string fremd = tmp / T(1), eigen = tmp / T(2);
     WriteBytes(fremd, "x");
     WriteBytes(eigen, "x");
     ASSERT_EQ(::chown(fremd.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(AlteTemporaerdateienEntfernen({{tmp.path(), false}}, Laeuft), 1);
-    EXPECT_EQ(Listing(tmp.path()), (std::vector<std::string>{".N1.ka1.tmp1111-0"}));
+    EXPECT_EQ(AlteTemporaerdateienEntfernen({{tmp.path(), false}}), 1);
+    EXPECT_EQ(Listing(tmp.path()), (std::vector<std::string>{T(1)}));
 }
 
-// The system's answer: a writer that still runs keeps its file, one that has
-// ended does not; a missing folder or an empty setting is passed by.
-TEST(AlteTemporaerdateien, TheSystemSaysWhichWritersHaveEnded) {
+// A writer that ended frees its file; one that runs keeps it; a missing
+// folder or an empty setting is passed by.
+TEST(AlteTemporaerdateien, AWriterThatEndedFreesItsFile) {
     testutil::TempFolder tmp;
-    const pid_t beendet = ::fork();
-    if (beendet == 0) ::_exit(0);
-    ASSERT_GT(beendet, 0);
-    ASSERT_EQ(::waitpid(beendet, nullptr, 0), beendet);
-    int rohr[2];
-    ASSERT_EQ(::pipe(rohr), 0);
-    const pid_t laeuft = ::fork();
-    if (laeuft == 0) {   // runs until the test closes the pipe
-        char c;
-        ::close(rohr[1]);
-        while (::read(rohr[0], &c, 1) > 0) {
-        }
-        ::_exit(0);
-    }
-    ::close(rohr[0]);
-    const std::string alt = tmp / (".N1.ka1.tmp" + std::to_string(beendet) + "-0");
-    const std::string neben = tmp / (".N2.ka1.tmp" + std::to_string(laeuft) + "-0");
+    const std::string alt = tmp / T(1), neben = tmp / T(2);
     WriteBytes(alt, "x");
     WriteBytes(neben, "x");
+    {
+        Halter beendet(alt);
+        ASSERT_GT(beendet.Pid(), 0);
+    }
+    Halter laeuft(neben);
+    ASSERT_GT(laeuft.Pid(), 0);
     EXPECT_EQ(AlteTemporaerdateienEntfernen({{tmp.path(), false}, {tmp / "fehlt", true}, {"", true}}), 1);
     EXPECT_FALSE(fs::exists(alt));
     EXPECT_TRUE(fs::exists(neben));
-    ::close(rohr[1]);
-    ::waitpid(laeuft, nullptr, 0);
 }
 
 }  // namespace

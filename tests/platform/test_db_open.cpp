@@ -477,4 +477,25 @@ TEST_F(DbOpen, CreateRefusesAnExistingFile) {
     EXPECT_FALSE(fs::exists(dir_ / "b.mdb"));
 }
 
+// A new file made like another (a converted database in place of its
+// original) takes its permission bits, never setuid, setgid or sticky.
+TEST_F(DbOpen, ANewFileTakesThePermissionBitsOfTheOneItIsLike) {
+    const std::pair<mode_t, mode_t> faelle[] = {{0640, 0640}, {0444, 0644}, {06755, 0755}, {01777, 0777}};
+    int n = 0;
+    for (const auto& [wie, erwartet] : faelle) {
+        const std::string vorbild = dir_ / ("vorbild" + std::to_string(n) + ".mdb");
+        const std::string neu = dir_ / ("neu" + std::to_string(n++) + ".mdb");
+        std::FILE* f = std::fopen(vorbild.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        ASSERT_EQ(::chmod(vorbild.c_str(), wie), 0);
+        NewDatabaseOptions o;
+        o.accessLike = vorbild;
+        CreateDatabase(neu, o).Close();
+        struct stat st {};
+        ASSERT_EQ(::stat(neu.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, erwartet) << std::oct << wie;
+    }
+}
+
 }  // namespace

@@ -290,11 +290,14 @@ TEST(FilesCopy, CopiesThroughTemporaryNameWithErrors) {
 }
 
 // A delivery on read-only media: every copy keeps the source's bits and
-// gains the owner's write bit, so the next run can replace it.
+// gains the owner's write bit, so the next run can replace it. It never keeps
+// setuid, setgid or sticky: a delivery must not plant a program that runs
+// with the rights of whoever installed it.
 TEST(FilesCopy, TheCopyIsWritableByItsOwnerWhateverTheSource) {
     TempFolder t;
     const std::pair<mode_t, uint32_t> cases[] = {
         {0444, 0644}, {0400, 0600}, {0555, 0755}, {0640, 0640}, {0600, 0600}, {0000, 0200},
+        {06755, 0755}, {04555, 0755}, {02750, 0750}, {01777, 0777}, {07000, 0200},
     };
     for (const auto& [quelle, kopie] : cases) {
         SCOPED_TRACE(quelle);
@@ -304,6 +307,64 @@ TEST(FilesCopy, TheCopyIsWritableByItsOwnerWhateverTheSource) {
         F().Copy(src, t / "copy");
         EXPECT_EQ(F().Status(t / "copy")->mode, kopie);
         EXPECT_EQ(ReadBytes(t / "copy"), "data");
+    }
+}
+
+// A copy takes the file under the source's name, never what a link there
+// points at: a delivered link to a file elsewhere copies nothing.
+TEST(FilesCopy, ALinkIsNeverFollowed) {
+    TempFolder t;
+    WriteBytes(t / "geheim", "privat");
+    fs::create_directory(t / "lieferung");
+    fs::create_symlink(t / "geheim", t / "lieferung/zlink.txt");
+    fs::create_symlink(t / "fehlt", t / "lieferung/tot.txt");
+    fs::create_directory(t / "ziel");
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t / "lieferung/zlink.txt", t / "ziel/zlink.txt"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t.path() + "\\LIEFERUNG\\ZLINK.TXT", t / "ziel/z.txt"); }),
+              plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().Copy(t / "lieferung/tot.txt", t / "ziel/tot.txt"); }), plat::errPathFileAccess);
+    EXPECT_EQ(RawNames(t / "ziel"), std::vector<std::string>{});
+}
+
+// Clearing the read-only bit acts on the file under the name: a link there is
+// refused and what it points at keeps its bits.
+TEST(FilesAttributes, SetReadOnlyNeverActsThroughALink) {
+    TempFolder t;
+    WriteBytes(t / "fremd.mdb", "x");
+    ::chmod((t / "fremd.mdb").c_str(), 0440);
+    fs::create_symlink(t / "fremd.mdb", t / "KvLodrin.mdb");
+    EXPECT_EQ(ErrorOf([&] { F().SetReadOnly(t / "KvLodrin.mdb", false); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().SetReadOnly(t.path() + "\\kvlodrin.MDB", true); }), plat::errPathFileAccess);
+    EXPECT_EQ(F().Status(t / "fremd.mdb")->mode, 0440u);
+    EXPECT_TRUE(fs::is_symlink(t / "KvLodrin.mdb"));
+    // The file itself, as before.
+    WriteBytes(t / "eigen.mdb", "x");
+    ::chmod((t / "eigen.mdb").c_str(), 0444);
+    F().SetReadOnly(t / "eigen.mdb", false);
+    EXPECT_EQ(F().Status(t / "eigen.mdb")->mode, 0644u);
+    F().SetReadOnly(t / "eigen.mdb", true);
+    EXPECT_EQ(F().Status(t / "eigen.mdb")->mode, 0444u);
+}
+
+// A file written over one that carries setuid, setgid or sticky keeps its
+// permission bits, never those: what is written is not what was there.
+TEST(FilesWrite, AWriteOverAFileNeverKeepsSetuidSetgidOrSticky) {
+    TempFolder t;
+    for (const char* name : {"a.ka1", "b.ka1", "c.ka1"}) {
+        WriteBytes(t / name, "alt");
+        ::chmod((t / name).c_str(), 06755);
+    }
+    F().WriteAtomic(t / "a.ka1", "neu");
+    auto w = F().CreateAtomic(t / "b.ka1");
+    w->Write("neu", 3);
+    w->Commit();
+    auto ordner = F().OpenFolder(t.path());
+    auto v = ordner->CreateAtomic("c.ka1");
+    v->Write("neu", 3);
+    v->Commit();
+    for (const char* name : {"a.ka1", "b.ka1", "c.ka1"}) {
+        EXPECT_EQ(F().Status(t / name)->mode, 0755u) << name;
+        EXPECT_EQ(ReadBytes(t / name), "neu") << name;
     }
 }
 

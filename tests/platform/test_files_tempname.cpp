@@ -1,45 +1,169 @@
-// The names of the file layer's temporary files tell their writer: the name a
-// writer in progress uses carries this process, and the reader of such names
-// takes only that form.
+// The file layer's temporary files: a name of their own form, locked by their
+// writer while it writes, and removed by a sweep only when no writer holds
+// them, whichever process (or container, or host) the writer is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "platform/files.h"
+#include "platform/rterror.h"
 #include "support/test_files.h"
+#include "support/waiting_child.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-TEST(TempFileWriter, AWriterInProgressNamesThisProcess) {
+TEST(TempFileName, AWriterInProgressUsesTheTemporariesForm) {
     testutil::TempFolder tmp;
-    auto w = plat::Files().CreateAtomic(tmp / "N2411112.ka1");
-    w->Write("abc", 3);
+    // A target name of the system's longest: the temporary's name stays short.
+    const std::string lang(255, 'k');
+    for (const std::string& ziel : {std::string("N2411112.ka1"), lang}) {
+        SCOPED_TRACE(ziel.size());
+        auto w = plat::Files().CreateAtomic(tmp / ziel);
+        w->Write("abc", 3);
+        const auto namen = testutil::Listing(tmp.path());
+        ASSERT_EQ(namen.size(), 1u);
+        EXPECT_TRUE(plat::IsTempFileName(namen[0])) << namen[0];
+        w.reset();
+        EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+    }
+    auto neu = plat::Files().CreateNew(tmp / "neu.xml");
     const auto namen = testutil::Listing(tmp.path());
     ASSERT_EQ(namen.size(), 1u);
-    EXPECT_EQ(plat::TempFileWriter(namen[0]), std::optional<long>(::getpid())) << namen[0];
+    EXPECT_TRUE(plat::IsTempFileName(namen[0])) << namen[0];
 }
 
-TEST(TempFileWriter, OnlyTheLayersFormNamesAWriter) {
+TEST(TempFileName, OnlyTheLayersFormIsATemporary) {
     const struct {
         const char* name;
-        std::optional<long> writer;
+        bool temporaer;
     } cases[] = {
-        {".N861112.ka1.tmp9162-86", 9162},
-        {".a.tmp1-0", 1},
-        {".name.tmp.tmp12-3", 12},
-        {".name with blank.tmp77-0", 77},
-        {"N861112.ka1.tmp9162-86", std::nullopt},   // not hidden
-        {".tmp9162-86", std::nullopt},              // no target name
-        {".x.tmp9162", std::nullopt},
-        {".x.tmp-86", std::nullopt},
-        {".x.tmp9162-", std::nullopt},
-        {".x.tmp91a2-86", std::nullopt},
-        {".x.tmp0-1", std::nullopt},                // no process has id 0
-        {".x.tmp99999999999-1", std::nullopt},      // nor one this large
-        {".x.TMP12-1", std::nullopt},
-        {".~1a2b3c4d", std::nullopt},
-        {"", std::nullopt},
+        {".~lodrin4~0123456789abcdef", true},
+        {".~lodrin4~ffffffffffffffff", true},
+        {".~lodrin4~0123456789ABCDEF", false},   // the layer writes lower case
+        {".~lodrin4~0123456789abcde", false},    // one digit short
+        {".~lodrin4~0123456789abcdef0", false},
+        {".~lodrin4~0123456789abcdeg", false},
+        {"~lodrin4~0123456789abcdef", false},
+        {".~lodrin4~0123456789abcdef.tmp", false},
+        // What a user's file may be called, and what the layer once wrote.
+        {".notizen.tmp4000000-1", false},
+        {".N2411112.ka1.tmp9162-86", false},
+        {".~1a2b3c4d", false},
+        {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(plat::TempFileWriter(c.name), c.writer) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(plat::IsTempFileName(c.name), c.temporaer) << c.name;
+}
+
+// A child process that writes a temporary file and holds it until the test
+// lets it go (then it commits) or kills it: a run going on beside the sweep.
+std::unique_ptr<testutil::WaitingChild> Schreiber(const std::string& ziel) {
+    auto writer = std::make_shared<std::unique_ptr<plat::FileWriter>>();
+    return std::make_unique<testutil::WaitingChild>(
+        [writer, ziel] {
+            *writer = plat::Files().CreateAtomic(ziel);
+            (*writer)->Write("halb", 4);
+            return true;
+        },
+        [writer] {
+            (*writer)->Write("fertig", 6);
+            (*writer)->Commit();
+            return 0;
+        });
+}
+
+std::vector<std::string> Temporaere(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& n : testutil::Listing(ordner))
+        if (plat::IsTempFileName(n)) out.push_back(ordner + "/" + n);
+    return out;
+}
+
+// The writer's lock, not its process id, keeps its file: the sweep cannot
+// tell a process of another PID namespace or host from one that has ended.
+TEST(TempFileSweep, ATemporaryBeingWrittenStaysAndOneLeftBehindGoes) {
+    testutil::TempFolder tmp;
+    auto schreiber = Schreiber(tmp / "N2411112.ka1");
+    ASSERT_GT(schreiber->Pid(), 0);
+    auto halb = Temporaere(tmp.path());
+    ASSERT_EQ(halb.size(), 1u);
+    EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(halb[0]));
+    EXPECT_TRUE(fs::exists(halb[0]));
+    // The writer finishes undisturbed.
+    EXPECT_EQ(schreiber->LetGo(), 0);
+    EXPECT_EQ(testutil::ReadBytes(tmp / "N2411112.ka1"), "halbfertig");
+    EXPECT_EQ(Temporaere(tmp.path()), std::vector<std::string>{});
+
+    // A writer killed while it wrote: its file is left, unlocked, and goes.
+    auto getoetet = Schreiber(tmp / "N3111112.ka1");
+    ASSERT_GT(getoetet->Pid(), 0);
+    getoetet->Kill();
+    const auto links = Temporaere(tmp.path());
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_TRUE(plat::Files().RemoveLeftoverTemp(links[0]));
+    EXPECT_FALSE(fs::exists(links[0]));
+    EXPECT_FALSE(fs::exists(tmp / "N3111112.ka1"));
+}
+
+// A writer of this very process holds its file against the sweep too.
+TEST(TempFileSweep, ThisProcesssOwnWriterKeepsItsFile) {
+    testutil::TempFolder tmp;
+    auto w = plat::Files().CreateAtomic(tmp / "x.mdb");
+    w->Write("a", 1);
+    const auto namen = Temporaere(tmp.path());
+    ASSERT_EQ(namen.size(), 1u);
+    EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(namen[0]));
+    w->Commit();
+    EXPECT_EQ(testutil::ReadBytes(tmp / "x.mdb"), "a");
+}
+
+// Only a regular file of the temporaries' form goes: no other name, no link
+// (nor what it points at), no folder.
+TEST(TempFileSweep, NothingButALeftoverOfTheFormGoes) {
+    testutil::TempFolder tmp;
+    const std::string form = ".~lodrin4~00000000000000a1";
+    testutil::WriteBytes(tmp / ".notizen.tmp4000000-1", "des Benutzers");
+    testutil::WriteBytes(tmp / "ziel.txt", "bleibt");
+    fs::create_symlink(tmp / "ziel.txt", tmp / ".~lodrin4~00000000000000b2");
+    fs::create_directory(tmp / ".~lodrin4~00000000000000c3");
+    testutil::WriteBytes(tmp / form, "liegen geblieben");
+    ::chmod((tmp / form).c_str(), 0444);   // its bits do not matter
+    for (const char* n : {".notizen.tmp4000000-1", ".~lodrin4~00000000000000b2", ".~lodrin4~00000000000000c3", "fehlt"})
+        EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(tmp / n)) << n;
+    EXPECT_TRUE(plat::Files().RemoveLeftoverTemp(tmp.path() + "\\" + form));
+    EXPECT_EQ(testutil::Listing(tmp.path()),
+              (std::vector<std::string>{".notizen.tmp4000000-1", ".~lodrin4~00000000000000b2",
+                                        ".~lodrin4~00000000000000c3", "ziel.txt"}));
+    EXPECT_EQ(testutil::ReadBytes(tmp / "ziel.txt"), "bleibt");
+}
+
+TEST(TempFileSweep, AFileOfAnotherUserStays) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to give a file to another user";
+    testutil::TempFolder tmp;
+    const std::string fremd = tmp / ".~lodrin4~00000000000000d4";
+    testutil::WriteBytes(fremd, "x");
+    ASSERT_EQ(::chown(fremd.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(fremd));
+    EXPECT_TRUE(fs::exists(fremd));
+}
+
+// A file without a name: written and read at offsets, nothing shows in its folder.
+TEST(UnnamedFile, HoldsBytesWithoutAName) {
+    testutil::TempFolder tmp;
+    auto f = plat::Files().CreateUnnamed(tmp.path());
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+    ASSERT_TRUE(f->WriteAt(0, "abcdef"));
+    ASSERT_TRUE(f->WriteAt(6, std::string(100000, 'x')));
+    char b[8] = {};
+    EXPECT_EQ(f->ReadAt(2, b, 3), 3u);
+    EXPECT_EQ(std::string(b, 3), "cde");
+    EXPECT_EQ(f->ReadAt(100004, b, 8), 2u);   // fewer only at the end
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+    EXPECT_THROW(plat::Files().CreateUnnamed(tmp / "fehlt"), plat::RtError);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/ini.h"
 #include "platform/settings.h"
 #include "support/recording_files.h"
 #include "platform_test_util.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -93,6 +96,41 @@ TEST_F(DeploymentTest, FileOthersMayReadIsRefusedWithoutShowingTheValue) {
         EXPECT_NE(err.find(plat::kDeploymentFileName), std::string::npos);
         EXPECT_TRUE(err.find(secret) == std::string::npos);
     }
+}
+
+// A missing file says so once, with the template to make it from: without it
+// every database of the suite would be refused with no word of why.
+TEST_F(DeploymentTest, AMissingFileGetsOneLine) {
+    TempFolder t;
+    plat::SetDeploymentFolder(t.path());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::Deployment().present);
+    EXPECT_TRUE(plat::WorkgroupPassword().empty());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, t.path() + "/lodrin4.deploy: not found: no workgroup password and no scratch folder (make it from "
+                              "lodrin4.deploy.example, mode 0600)\n");
+}
+
+// The template shipped beside the program's source, copied as the deployer
+// copies it, is read: every key it names, the password left to fill in.
+TEST_F(DeploymentTest, TheTemplateIsAFileOfTheRightForm) {
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    ASSERT_TRUE(quelle && *quelle);
+    const std::string vorlage = platform_test::ReadBytes(std::string(quelle) + "/apps/Lodrin4/" +
+                                                         plat::kDeploymentExample);
+    ASSERT_FALSE(vorlage.empty());
+    for (const char* key : {"WorkgroupPassword", "ScratchFolder", "SupportAddress"})
+        EXPECT_TRUE(plat::FindIniValue(vorlage, "Deployment", key).has_value()) << key;
+    TempFolder t;
+    const std::string path = t / plat::kDeploymentFileName;
+    WriteBytes(path, vorlage);
+    ::chmod(path.c_str(), 0600);
+    plat::SetDeploymentFolder(t.path());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(plat::Deployment().present);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(plat::WorkgroupPassword().empty());
+    EXPECT_EQ(plat::Deployment().scratchFolder, "/var/tmp/lodrin4-scratch");
 }
 
 TEST_F(DeploymentTest, MissingFileAndCache) {

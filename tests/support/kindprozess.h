@@ -1,9 +1,12 @@
 // The programs under test started as child processes, as a user starts them:
 // an argument vector (no shell), no input, standard output and error to the
 // files "stdout" and "stderr" of a folder, no display unless one is given, and
-// the limits (ulimit -f, ulimit -v) set in the child only.
+// the limits (ulimit -f, ulimit -v) set in the child only. A child started by
+// root may run as another user (its groups dropped), as an ordinary user runs
+// the program.
 #pragma once
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,8 @@ struct Kind {
     std::vector<std::string> ohne = {"DISPLAY", "WAYLAND_DISPLAY"};
     rlim_t dateigroesse = 0;  // a limit on the size of the files it writes (0: none)
     rlim_t adressraum = 0;    // a limit on its address space (0: none)
+    // The user and group it runs as (-1: those of the test); only root may give them.
+    long benutzer = -1, gruppe = -1;
 };
 
 struct Kindende {
@@ -74,6 +79,9 @@ inline pid_t Starte(const Kind& k) {
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (k.benutzer >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(k.gruppe)) != 0 ||
+                                ::setuid(static_cast<uid_t>(k.benutzer)) != 0))
+            ::_exit(126);
         ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }

@@ -5,6 +5,7 @@
 //
 //   testutil::XFenster x;                          // the display of DISPLAY
 //   for (uint32_t id : x.Gezeigt("Lodrin4")) x.Schliessen(id);
+//   testutil::XFenster y(":7");                    // another display
 #pragma once
 #include <dlfcn.h>
 #include <xcb/xcb.h>
@@ -19,10 +20,10 @@ namespace testutil {
 
 class XFenster {
 public:
-    XFenster() {
+    explicit XFenster(const char* anzeige = nullptr) {
         lib_ = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!lib_ || !Laden()) return;
-        c_ = connect_(nullptr, nullptr);
+        c_ = connect_(anzeige, nullptr);
         if (c_ && hasError_(c_) != 0) {
             disconnect_(c_);
             c_ = nullptr;

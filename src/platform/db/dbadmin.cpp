@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kSrc = "DAO.DBEngine";
 
-// The owner, group and permission bits of `like` for the file at native.
+// The owner, group and permission bits of `like` for the file at native:
+// read, write and execute only, never setuid, setgid or sticky (a database is
+// data; a converted file of a delivery must not run with its installer's rights).
 void TakeAccess(const std::string& native, const std::string& like) {
     if (like.empty()) return;
     struct stat st {};
@@ -32,7 +34,7 @@ void TakeAccess(const std::string& native, const std::string& like) {
     if (::chown(native.c_str(), st.st_uid, st.st_gid) != 0) {
         // Only the superuser may give a file away: it stays the maker's.
     }
-    ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    ::chmod(native.c_str(), (st.st_mode & 0777) | S_IWUSR);
 }
 
 // A new SQLite file with the engine's table; the caller fills it.
