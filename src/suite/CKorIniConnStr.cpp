@@ -6,11 +6,11 @@
 // without a trace report, and the next step runs. They are not traced at all,
 // and nothing they hold is ever written anywhere: the strings carry the
 // database login.
-#include <functional>
 
 #include "platform/automation/automation.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/step.h"
 #include "suite/CKorIni.h"
 
 namespace lodrin4 {
@@ -24,14 +24,6 @@ namespace {
 
 // "Class does not support Automation or does not support expected interface".
 constexpr int32_t kErrNoInterface = 430;
-
-// Runs one step; a failure of any kind just skips it.
-void Step(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // One connection-string component, used through its interface: the first two
 // methods after those of IDispatch, by their position in the interface.
@@ -145,23 +137,23 @@ std::string RewriteConnectionString(const std::string& s, const std::string& dri
 void CKorIni::ReadConnectionStrings() {
     if (m_connFetched) return;
     ConnStrComponent comp;
-    Step([&] { comp.Create(); });
-    Step([&] { comp.Prepare(m_stammDir, m_progDir); });
-    Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
-    Step([&] {
+    plat::Step([&] { comp.Create(); });
+    plat::Step([&] { comp.Prepare(m_stammDir, m_progDir); });
+    plat::Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
+    plat::Step([&] {
         if (!m_connKorvoMasterMobil.empty()) {
             m_connKorvoMasterMobil = suite::RewriteConnectionString(m_connKorvoMasterMobil, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
-    Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
-    Step([&] {
+    plat::Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
+    plat::Step([&] {
         if (!m_connKorvoMaster.empty()) {
             m_connKorvoMaster = suite::RewriteConnectionString(m_connKorvoMaster, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
-    Step([&] { m_connMaster = m_connKorvoMaster; });
+    plat::Step([&] { m_connMaster = m_connKorvoMaster; });
     comp.Release();
     m_connFetched = true;
 }
@@ -170,9 +162,9 @@ std::string CKorIni::FetchAdmin(bool mobil) {
     std::string& cache = mobil ? m_adminCacheMobil : m_adminCache;
     if (!cache.empty()) return cache;
     ConnStrComponent comp;
-    Step([&] { comp.Create(); });
-    Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
-    Step([&] {
+    plat::Step([&] { comp.Create(); });
+    plat::Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
+    plat::Step([&] {
         if (!cache.empty()) cache = suite::RewriteConnectionString(cache, m_driverVersion);
     });
     comp.Release();
@@ -181,7 +173,7 @@ std::string CKorIni::FetchAdmin(bool mobil) {
 
 std::string CKorIni::GetConnectionStringMasterAdmin(bool isMobilModus) {
     std::string result;
-    Step([&] { result = FetchAdmin(isMobilModus); });
+    plat::Step([&] { result = FetchAdmin(isMobilModus); });
     return result;
 }
 
