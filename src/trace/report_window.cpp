@@ -1,5 +1,6 @@
 // The error report window: loading, filling, the call sequence, the tabs,
-// printing, OK and Abbruch. The suite mail is in suite_mail.cpp.
+// OK and Abbruch. The printout is in report_print.cpp, the suite mail in
+// suite_mail.cpp.
 #include "trace/report_window.h"
 
 #include <algorithm>
@@ -57,31 +58,6 @@ int HeldEntries(const ErrorRecord& r) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Print layout
-
-std::string PrintDocumentText(const PrintDocument& doc) {
-    std::vector<std::string> lines;
-    std::vector<size_t> widths;
-    const int count = LayOutPrintDocument(
-        doc, kPrintZoneChars, [](const std::string& s) { return double(plat::Utf8Length(s)); },
-        [&](int line, double x, const std::string& text) {
-            const size_t l = size_t(line);
-            if (l >= lines.size()) {
-                lines.resize(l + 1);
-                widths.resize(l + 1, 0);
-            }
-            const size_t column = size_t(x);
-            if (column > widths[l]) lines[l].append(column - widths[l], ' ');
-            lines[l] += text;
-            widths[l] = column + plat::Utf8Length(text);
-        });
-    lines.resize(size_t(count));
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // The form
@@ -293,56 +269,6 @@ std::vector<std::string> frmFAILSAFE::CallLinesToSelection() const {
     const auto& list = nsCtrlCalls.List;
     for (int32_t i = 0; i <= nsCtrlCalls.ListIndex && size_t(i) < list.size(); ++i) out.push_back(list[size_t(i)]);
     return out;
-}
-
-PrintDocument frmFAILSAFE::PrintPage() {
-    PrintDocument d;
-    d.docName = trace_.Program().name;
-    d.fontSize = 10;
-    auto print = [&](std::vector<std::string> items) { d.statements.push_back(std::move(items)); };
-    if (tabErrInfo == 3) {
-        print({nsCtrlArgs.Text});
-        return d;
-    }
-    print({kCrLf});
-    print({Text1.Text});
-    print({kCrLf});
-    print({nsCtrlLabel7.Caption, ErrType.Text});
-    print({nsCtrlProjLab.Caption, errProject.Text});
-    print({nsCtrlLabel1.Caption, ErrModule.Caption});
-    print({nsCtrlLabel2.Caption, ErrProcedure.Caption});
-    print({nsCtrlLabel4.Caption, ErrLine.Caption});
-    print({nsCtrlLabel5.Caption, ErrNo.Caption});
-    print({"KORVO Version", SuiteVersion()});
-    print({kCrLf});
-    if (plat::Utf8Length(errtext.Text) >= 81) {
-        const std::string first = plat::Utf8Left(errtext.Text, 80);
-        print({first});
-        print({errtext.Text.substr(first.size())});
-    } else {
-        print({nsCtrlLabel6.Caption, errtext.Text});
-    }
-    print({kCrLf});
-    for (const auto& line : CallLinesToSelection()) print({line});
-    return d;
-}
-
-void frmFAILSAFE::fsPrint_Click() {
-    MousePointer = plat::vbHourglass;
-    try {
-        Sync();
-    } catch (...) {
-    }
-    try {
-        PrintDocument doc = PrintPage();
-        if (view_) view_->Print(doc);
-    } catch (...) {
-    }
-    MousePointer = plat::vbDefault;
-    try {
-        Sync();
-    } catch (...) {
-    }
 }
 
 void frmFAILSAFE::nsCtrlContinue_Click() {
