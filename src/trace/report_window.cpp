@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
@@ -49,10 +50,7 @@ int HeldLevels(const ErrorRecord& r) { return std::clamp<int>(r.levels, 0, kMaxL
 int HeldEntries(const ErrorRecord& r) {
     if (r.stack.empty()) return 0;
     double named = 0;
-    try {
-        named = plat::Val(r.stack[0]);
-    } catch (...) {
-    }
+    plat::Step([&] { named = plat::Val(r.stack[0]); });
     const double held = double(std::min<size_t>(r.stack.size() - 1, size_t(kMaxDepth)));
     return int(std::clamp(named, 0.0, held));
 }
@@ -117,19 +115,14 @@ void frmFAILSAFE::SelectAllOfText1() {
 
 // The system information takes time: the screen shows the hourglass meanwhile.
 void frmFAILSAFE::CollectSysInfoUnderHourglass() {
-    try {
+    plat::Step([&] {
         Ui().SetMousePointer(plat::vbHourglass);
         Sync();
-    } catch (...) {
-    }
-    try {
+    });
+    plat::Step([&] {
         nsCtrlArgs.Text = svc_.collectSysInfo ? svc_.collectSysInfo() : CollectSysInfo(trace_.Program());
-    } catch (...) {
-    }
-    try {
-        Ui().SetMousePointer(plat::vbDefault);
-    } catch (...) {
-    }
+    });
+    plat::Step([&] { Ui().SetMousePointer(plat::vbDefault); });
 }
 
 void frmFAILSAFE::Form_Load() {
@@ -144,13 +137,12 @@ void frmFAILSAFE::Form_Load() {
     nsCtrlProjLab.Caption = Msg(61);
     nsCtrlContinue.Caption = Msg(42);
     fsPrint.Caption = "Drucken";
-    try {
+    plat::Step([&] {
         const auto frame = view_ ? view_->FrameTwips() : std::pair<int32_t, int32_t>{0, 0};
         const int32_t width = kClientWidth + frame.first, height = kClientHeight + frame.second;
         Left = (Ui().ScreenWidthTwips() - width) / 2;
         Top = (Ui().ScreenHeightTwips() - height) / 2;
-    } catch (...) {
-    }
+    });
     tabErrInfo = 0;
     if (view_) view_->Load(*this, *events_);
 }
@@ -225,14 +217,8 @@ int16_t frmFAILSAFE::ShowError() {
 }
 
 void frmFAILSAFE::Form_Activate() {
-    try {
-        trace_.SetBusy(true);
-    } catch (...) {
-    }
-    try {
-        Ui().DoEvents();
-    } catch (...) {
-    }
+    plat::Step([&] { trace_.SetBusy(true); });
+    plat::Step([&] { Ui().DoEvents(); });
     // Focus and selection only at the first activation: later activations
     // (back from another window) leave what the user was typing alone.
     if (!activated_) {
@@ -280,21 +266,12 @@ void frmFAILSAFE::nsCtrlContinue_Click() {
     Visible = false;
     if (view_) view_->Hide();
     std::string programDirectory;
-    try {
-        programDirectory = svc_.programDirectory ? svc_.programDirectory() : ProgrammVerzeichnis();
-    } catch (...) {
-    }
+    plat::Step([&] { programDirectory = svc_.programDirectory ? svc_.programDirectory() : ProgrammVerzeichnis(); });
     if (programDirectory.empty()) return;
     bool sent = false;
-    try {
-        sent = perEmailSenden();
-    } catch (...) {
-    }
+    plat::Step([&] { sent = perEmailSenden(); });
     if (!sent) {
-        try {
-            Ui().MsgBox(kMailFailed, plat::vbCritical, "");
-        } catch (...) {
-        }
+        plat::Step([&] { Ui().MsgBox(kMailFailed, plat::vbCritical, ""); });
     }
 }
 

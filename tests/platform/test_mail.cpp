@@ -42,7 +42,8 @@ std::string Headers(const std::string& text) { return text.substr(0, text.find("
 // ASCII as encoded words: the header is ASCII in lines a reader takes, and
 // the reader gets back every name and address as given.
 TEST(Mail, RecipientsOfTheToHeader) {
-    const std::string longName = "Technischer Dienst f\xC3\xBCr Kalkulation, Ausschreibung und Kataloge, B\xC3\xBCro Z\xC3\xBCrich";
+    const std::string longName =
+        "Technischer Dienst f\xC3\xBCr Kalkulation, Ausschreibung und Kataloge, B\xC3\xBCro Z\xC3\xBCrich";
     std::string many, manyDecoded;
     for (int i = 1; i <= 12; ++i) {
         many += "Empf\xC3\xA4nger " + std::to_string(i) + " <e" + std::to_string(i) + "@example.ch>; ";

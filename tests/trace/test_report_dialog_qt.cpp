@@ -506,7 +506,8 @@ TEST_F(ReportDialogQt, TabAndShiftTabMoveTheFocusInEveryBox) {
                 }
                 PressKey(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
                 Pump(20);
-                if (QApplication::focusWidget() == box) stayed.push_back(std::string(b.name) + (back ? " Shift+Tab" : " Tab"));
+                if (QApplication::focusWidget() == box)
+                    stayed.push_back(std::string(b.name) + (back ? " Shift+Tab" : " Tab"));
             }
         }
         for (const char* name : {"Text1", "errtext", "nsCtrlArgs"})
