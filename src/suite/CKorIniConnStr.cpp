@@ -6,7 +6,6 @@
 // without a trace report, and the next step runs. They are not traced at all,
 // and nothing they hold is ever written anywhere: the strings carry the
 // database login.
-
 #include "platform/automation/automation.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -24,6 +23,9 @@ namespace {
 
 // "Class does not support Automation or does not support expected interface".
 constexpr int32_t kErrNoInterface = 430;
+
+// Runs one step; a failure of any kind just skips it.
+using plat::Step;
 
 // One connection-string component, used through its interface: the first two
 // methods after those of IDispatch, by their position in the interface.
@@ -137,23 +139,23 @@ std::string RewriteConnectionString(const std::string& s, const std::string& dri
 void CKorIni::ReadConnectionStrings() {
     if (m_connFetched) return;
     ConnStrComponent comp;
-    plat::Step([&] { comp.Create(); });
-    plat::Step([&] { comp.Prepare(m_stammDir, m_progDir); });
-    plat::Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
-    plat::Step([&] {
+    Step([&] { comp.Create(); });
+    Step([&] { comp.Prepare(m_stammDir, m_progDir); });
+    Step([&] { m_connKorvoMasterMobil = comp.Lookup("KorvoMasterMobil", m_progDir); });
+    Step([&] {
         if (!m_connKorvoMasterMobil.empty()) {
             m_connKorvoMasterMobil = suite::RewriteConnectionString(m_connKorvoMasterMobil, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
-    plat::Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
-    plat::Step([&] {
+    Step([&] { m_connKorvoMaster = comp.Lookup("KorvoMaster", m_progDir); });
+    Step([&] {
         if (!m_connKorvoMaster.empty()) {
             m_connKorvoMaster = suite::RewriteConnectionString(m_connKorvoMaster, m_driverVersion);
             m_isKorvoEF = true;
         }
     });
-    plat::Step([&] { m_connMaster = m_connKorvoMaster; });
+    Step([&] { m_connMaster = m_connKorvoMaster; });
     comp.Release();
     m_connFetched = true;
 }
@@ -162,9 +164,9 @@ std::string CKorIni::FetchAdmin(bool mobil) {
     std::string& cache = mobil ? m_adminCacheMobil : m_adminCache;
     if (!cache.empty()) return cache;
     ConnStrComponent comp;
-    plat::Step([&] { comp.Create(); });
-    plat::Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
-    plat::Step([&] {
+    Step([&] { comp.Create(); });
+    Step([&] { cache = comp.Lookup(mobil ? "KorvoMasterMobilAdmin" : "KorvoMasterAdmin", m_progDir); });
+    Step([&] {
         if (!cache.empty()) cache = suite::RewriteConnectionString(cache, m_driverVersion);
     });
     comp.Release();
@@ -173,7 +175,7 @@ std::string CKorIni::FetchAdmin(bool mobil) {
 
 std::string CKorIni::GetConnectionStringMasterAdmin(bool isMobilModus) {
     std::string result;
-    plat::Step([&] { result = FetchAdmin(isMobilModus); });
+    Step([&] { result = FetchAdmin(isMobilModus); });
     return result;
 }
 
