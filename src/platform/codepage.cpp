@@ -271,6 +271,16 @@ std::string Utf32ToUtf8(std::u32string_view s) {
     return out;
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+    Utf8Reader r(bytes);
+    while (!r.AtEnd()) {
+        const size_t at = r.Pos();
+        // A replacement character is well formed only where the bytes spell it.
+        if (r.Next() == kReplacement && bytes.substr(at, r.Pos() - at) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
 size_t Utf8Length(std::string_view utf8) {
     size_t n = 0;
     Utf8Reader r(utf8);

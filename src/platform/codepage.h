@@ -26,6 +26,10 @@ void AppendUtf16AsCp1252(std::string& out, std::u16string_view s);  // the same,
 std::u32string Utf8ToUtf32(std::string_view utf8);         // malformed input gives U+FFFD
 std::string Utf32ToUtf8(std::u32string_view s);
 
+// Whether the bytes are well-formed UTF-8 (no overlong form, surrogate,
+// stray continuation byte or cut sequence); ASCII is.
+bool IsWellFormedUtf8(std::string_view bytes);
+
 // Length in characters (code points) of a UTF-8 text, and its first n characters.
 size_t Utf8Length(std::string_view utf8);
 std::string Utf8Left(std::string_view utf8, size_t chars);

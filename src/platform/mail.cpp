@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,12 +18,14 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 namespace plat {
 
 namespace {
 
 const char* const kCrLf = "\r\n";
+const char* const kBlanks = " \t";  // around the addresses of a recipient text
 
 std::string NoLineBreaks(const std::string& s) {
     std::string out;
@@ -73,11 +76,159 @@ std::string Base64(const std::string& in, size_t lineLength) {
     return out;
 }
 
-// A header value: plain when ASCII, else an RFC 2047 encoded word.
+// Text as RFC 2047 encoded words, each at most 75 characters long. A text
+// too long for one word is cut after its last blank that fits (the blank stays
+// in the word before the cut), else between characters; the words are
+// separated by a folding line break, which a reader drops between encoded
+// words.
+std::string EncodedWords(const std::string& v) {
+    constexpr size_t kMaxBytes = 45;  // 60 characters of base64 in a word of 72
+    std::string out;
+    size_t start = 0;
+    while (start < v.size()) {
+        size_t end = std::min(v.size(), start + kMaxBytes);
+        if (end < v.size()) {
+            const size_t blank = v.rfind(' ', end - 1);
+            if (blank != std::string::npos && blank > start) {
+                end = blank + 1;
+            } else {
+                // Back to the start of a character (never behind a lead byte).
+                while (end > start + 1 && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) --end;
+            }
+        }
+        if (!out.empty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + Base64(v.substr(start, end - start), 0) + "?=";
+        start = end;
+    }
+    return out;
+}
+
+// A header value: plain when ASCII, else RFC 2047 encoded words.
 std::string HeaderText(const std::string& s) {
     std::string v = NoLineBreaks(s);
     if (IsAscii(v)) return v;
-    return "=?UTF-8?B?" + Base64(v, 0) + "?=";
+    return EncodedWords(v);
+}
+
+// Characters of a word that may stand in a display name as they are.
+bool IsAtomText(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// A display name as a header shows it. ASCII: as it is when it holds no
+// specials, else a quoted string. Beyond ASCII: its plain words as they are,
+// every run of words that need more (a letter beyond ASCII, a special) as
+// encoded words. Readers keep the blank between a plain word and an encoded
+// word and drop it between two encoded words, so a run's own blanks go
+// inside its encoded words.
+std::string DisplayNameText(const std::string& name) {
+    if (IsAscii(name)) {
+        if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsAtomText(c); })) return name;
+        std::string q = "\"";
+        for (char c : name) {
+            if (c == '"' || c == '\\') q += '\\';
+            q += c;
+        }
+        return q + "\"";
+    }
+    std::vector<std::string> words;
+    for (size_t at = 0;;) {
+        const size_t blank = name.find(' ', at);
+        words.push_back(name.substr(at, blank == std::string::npos ? std::string::npos : blank - at));
+        if (blank == std::string::npos) break;
+        at = blank + 1;
+    }
+    auto plain = [](const std::string& w) { return std::all_of(w.begin(), w.end(), IsAtomText); };
+    std::string out, run;
+    bool inRun = false;
+    auto endRun = [&] {
+        if (!inRun) return;
+        if (!out.empty()) out += ' ';
+        out += EncodedWords(run);
+        run.clear();
+        inRun = false;
+    };
+    for (const auto& w : words) {
+        // An empty word (a second blank) stays inside a run, else it would
+        // stand between two encoded words, where readers drop it.
+        if (w.empty() ? !inRun : plain(w)) {
+            endRun();
+            if (!out.empty()) out += ' ';
+            out += w;
+        } else {
+            if (inRun) run += ' ';
+            run += w;
+            inRun = true;
+        }
+    }
+    endRun();
+    return out;
+}
+
+// One address of a recipient text for the header: "Name <address>" with its
+// name encoded, or the address as it was given.
+std::string AddressText(const std::string& given) {
+    const std::string a = Trim(given, kBlanks);
+    const size_t open = a.rfind('<');
+    const size_t close = open == std::string::npos ? std::string::npos : a.find('>', open);
+    if (close == std::string::npos) return a;
+    std::string name = Trim(a.substr(0, open), kBlanks);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        std::string unquoted;
+        for (size_t i = 1; i + 1 < name.size(); ++i) {
+            if (name[i] == '\\' && i + 2 < name.size()) ++i;
+            unquoted += name[i];
+        }
+        name = unquoted;
+    }
+    const std::string address = "<" + Trim(a.substr(open + 1, close - open - 1), kBlanks) + ">";
+    return name.empty() ? address : DisplayNameText(name) + " " + address;
+}
+
+// The header's list of addresses, separated by ", ".
+std::string AddressListText(const std::vector<std::string>& recipients) {
+    std::string out;
+    for (const auto& r : recipients) {
+        for (const auto& given : SplitAddresses(NoLineBreaks(r))) {
+            const std::string a = AddressText(given);
+            if (a.empty()) continue;
+            if (!out.empty()) out += ", ";
+            out += a;
+        }
+    }
+    return out;
+}
+
+// A header line "Name: value" folded at its blanks, so that no line passes
+// 78 characters where a blank allows a break; a folding break the value
+// already holds ("\r\n ") is kept.
+std::string FoldedHeader(const std::string& name, const std::string& value) {
+    std::string out = name + ":";
+    size_t column = out.size();
+    size_t at = 0;
+    while (at <= value.size()) {
+        // The next piece: up to the next blank or folding break.
+        const size_t blank = value.find(' ', at);
+        const size_t fold = value.find("\r\n ", at);
+        const size_t end = std::min(blank, fold);
+        const std::string piece = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (column + 1 + piece.size() > 78 && column > name.size() + 1) {
+            out += "\r\n";
+            column = 0;
+        }
+        out += " " + piece;
+        column += 1 + piece.size();
+        if (end == std::string::npos) break;
+        if (end == fold) {
+            out += "\r\n";
+            column = 0;
+            at = end + 3;
+        } else {
+            at = end + 1;
+        }
+    }
+    return out + kCrLf;
 }
 
 // Quoted-printable body with CR LF line ends. Every line end of the text is
@@ -226,21 +377,45 @@ std::string SendmailProgram() {
     }
 }
 
+std::vector<std::string> SplitAddresses(const std::string& recipients) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false, angled = false;
+    for (size_t i = 0; i < recipients.size(); ++i) {
+        const char c = recipients[i];
+        if (quoted && c == '\\' && i + 1 < recipients.size()) {
+            current += c;
+            current += recipients[++i];
+            continue;
+        }
+        if (c == '"' && !angled) quoted = !quoted;
+        else if (c == '<' && !quoted) angled = true;
+        else if (c == '>' && !quoted) angled = false;
+        if ((c == ';' || c == ',') && !quoted && !angled) {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out.push_back(current);
+    std::vector<std::string> kept;
+    for (auto& a : out) {
+        const std::string t = Trim(a, kBlanks);
+        if (!t.empty()) kept.push_back(t);
+    }
+    return kept;
+}
+
 std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, const std::string& messageId,
                           const std::string& boundary) {
-    std::string to;
-    for (const auto& r : m.to) {
-        std::string a = NoLineBreaks(r);
-        if (a.empty()) continue;
-        if (!to.empty()) to += ", ";
-        to += a;
-    }
+    const std::string to = AddressListText(m.to);
     std::string s;
     auto header = [&](const std::string& name, const std::string& value) { s += name + ": " + value + kCrLf; };
     header("Date", DateHeader(m.date));
     std::string fromName = NoLineBreaks(m.fromName);
     header("From", fromName.empty() ? "<" + fromAddress + ">" : HeaderText(fromName) + " <" + fromAddress + ">");
-    header("To", to);
+    s += FoldedHeader("To", to);
     header("Subject", HeaderText(m.subject));
     header("Message-ID", "<" + messageId + ">");
     header("MIME-Version", "1.0");
@@ -325,18 +500,11 @@ bool OutboxMailer::Send(const MailMessage& m) const {
 
     const std::string program = SendmailProgram();
     if (program.empty()) return true;
-    // sendmail reads the message on its standard input: the child inherits
-    // the message file as descriptor 0 for the moment it is started.
+    // sendmail reads the message on its standard input. One that does not
+    // return within the limit is ended: the message stays in the outbox.
     int in = ::open(final.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    int saved = ::dup(0);
-    int status = -1;
-    if (::dup2(in, 0) >= 0) {
-        status = StartProcess({program, "-oi", "-t"}, true);
-        if (saved >= 0) ::dup2(saved, 0);
-        else ::close(0);  // there was no standard input before
-    }
-    if (saved >= 0) ::close(saved);
+    const int status = RunProcessWithin({program, "-oi", "-t"}, sendmailLimitMs_, in);
     ::close(in);
     return status == 0;
 }

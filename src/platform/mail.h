@@ -11,8 +11,9 @@
 // "Mail", key "Sendmail" (in $XDG_CONFIG_HOME/VENTEKSoftware.ini) names the
 // program, e.g. "Sendmail=/usr/sbin/sendmail". When it is set, the message
 // file is given to that program on its standard input as
-// `<program> -oi -t` (recipients taken from the message's headers). The
-// message stays in the outbox either way.
+// `<program> -oi -t` (recipients taken from the message's headers); one that
+// has not returned within kSendmailLimitMs is ended and the mail counts as not
+// sent. The message stays in the outbox either way.
 #pragma once
 #include <string>
 #include <vector>
@@ -43,12 +44,20 @@ public:
     virtual bool Send(const MailMessage& message) const = 0;
 };
 
+// How long a sendmail program may take before it is ended and the mail
+// counts as not sent.
+inline constexpr int32_t kSendmailLimitMs = 60000;
+
 // The outbox mailer described above.
 class OutboxMailer : public Mailer {
 public:
+    explicit OutboxMailer(int32_t sendmailLimitMs = kSendmailLimitMs) : sendmailLimitMs_(sendmailLimitMs) {}
     bool Send(const MailMessage& message) const override;
     // Path of the message file written by the last successful Send.
     static std::string LastMessageFile();
+
+private:
+    int32_t sendmailLimitMs_;
 };
 
 // The folder messages are written to (not created by this call).
@@ -59,7 +68,15 @@ inline constexpr const char* kMailSettingsApp = "VENTEKSoftware";
 inline constexpr const char* kMailSettingsSection = "Mail";
 inline constexpr const char* kMailSettingsKey = "Sendmail";
 
-// The message text (CR LF line ends). Attachments are read from their paths;
+// The addresses of a recipient text: separated by "," or by ";" (the habit of
+// Windows mail programs), outside a quoted name and the angle brackets of an
+// address; blanks around each dropped, empty ones left out.
+std::vector<std::string> SplitAddresses(const std::string& recipients);
+
+// The message text (CR LF line ends). Each entry of `to` may hold several
+// addresses (SplitAddresses); a display name ("Name <address>") is written as
+// RFC 2047 encoded words when it holds more than ASCII, as Subject and the
+// sender's name are. Attachments are read from their paths;
 // an attachment that cannot be read is left out. Header values lose any CR or
 // LF, so a value can never add a header of its own.
 std::string BuildMailText(const MailMessage& message, const std::string& fromAddress,

@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -135,6 +137,70 @@ int StartProcess(const std::vector<std::string>& argv, bool wait) {
     // Reap it in the background so no zombie is left behind.
     std::thread([reap]() { reap(); }).detach();
     return 0;
+}
+
+namespace {
+
+// The exit status as StartProcess gives it; -1 when it neither exited nor was signalled.
+int ExitStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// Waits for the child up to the deadline; true with its status when it ended.
+bool ReapBefore(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            return true;  // nothing left to wait for
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // Its own process group, so that what it starts ends with it.
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawnattr_init(&attr) != 0) return -1;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
+        ::posix_spawnattr_destroy(&attr);
+        return -1;
+    }
+    bool ready = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP) == 0 &&
+                 ::posix_spawnattr_setpgroup(&attr, 0) == 0;
+    if (ready && stdinFd >= 0) ready = ::posix_spawn_file_actions_adddup2(&actions, stdinFd, 0) == 0;
+    pid_t pid = 0;
+    const bool started = ready && ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+    if (!started) return -1;
+    int status = 0;
+    if (ReapBefore(pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(limitMs, 0)),
+                   status))
+        return status == -1 ? -1 : ExitStatus(status);
+    // Past the limit: asked to end, then made to, the whole group.
+    ::kill(-pid, SIGTERM);
+    if (!ReapBefore(pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(kProcessEndGraceMs), status)) {
+        ::kill(-pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return kProcessTimedOut;
 }
 
 bool DisplayPresent() { return !ReachableDisplayPlatforms().empty(); }

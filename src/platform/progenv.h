@@ -43,6 +43,15 @@ public:
 // wait: waits and returns its exit status; otherwise returns 0 once started.
 // Returns -1 when it could not be started.
 int StartProcess(const std::vector<std::string>& argv, bool wait);
+// Starts a program with an argument vector, in a process group of its own,
+// and waits for it at most limitMs milliseconds; its standard input is stdinFd
+// (-1: this process's). Past the limit the group is asked to end (SIGTERM),
+// made to after kProcessEndGraceMs (SIGKILL), and the program is reaped.
+// Returns its exit status (128 + the signal when a signal ended it), -1 when
+// it could not be started, kProcessTimedOut when the limit ended it.
+inline constexpr int kProcessTimedOut = -2;
+inline constexpr int32_t kProcessEndGraceMs = 1000;
+int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd = -1);
 // "Open with the shell": xdg-open when a display is present, otherwise the
 // path is printed to standard output. Returns false when nothing could be done.
 bool ShellOpen(const std::string& path);

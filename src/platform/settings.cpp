@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace plat {
 
@@ -72,11 +73,23 @@ DeploymentSettings LoadDeployment(const std::string& folder) {
 
 }  // namespace
 
+std::string SettingsText(std::string_view bytes) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        return Utf32ToUtf8(Utf8ToUtf32(bytes.substr(kByteOrderMark.size())));  // what is malformed reads U+FFFD
+    if (IsWellFormedUtf8(bytes)) return std::string(bytes);
+    return Cp1252ToUtf8(bytes);
+}
+
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
     if (app.empty()) return std::string(defaultValue);
-    std::string path = ConfigFolder() + "/" + std::string(app) + ".ini";
-    auto v = ReadIniValue(section, key, path);
+    const std::string path = ConfigFolder() + "/" + std::string(app) + ".ini";
+    std::optional<std::string> v;
+    try {
+        if (Files().FileExists(path)) v = FindIniValue(SettingsText(Files().ReadAll(path)), section, key);
+    } catch (const RtError&) {
+    }
     return v ? *v : std::string(defaultValue);
 }
 

@@ -7,9 +7,17 @@ namespace plat {
 
 // Per-user settings of an application ("VENTEKSoftware"): the ini file
 // $XDG_CONFIG_HOME/<app>.ini (default ~/.config), section = the setting's section.
-// Read only. Missing file, section or key gives the default.
+// Read only. Missing file, section or key gives the default. The file stands
+// in for the registry, whose strings are Unicode: it is read as UTF-8 when it
+// is well-formed UTF-8 or starts with a UTF-8 byte-order mark, else as
+// Windows-1252 (see SettingsText).
 std::string GetSetting(std::string_view app, std::string_view section, std::string_view key,
                        std::string_view defaultValue = "");
+
+// The text (UTF-8) of a per-user settings file's bytes: after a UTF-8
+// byte-order mark UTF-8 (malformed bytes read U+FFFD); well-formed UTF-8 as it
+// is; anything else Windows-1252.
+std::string SettingsText(std::string_view bytes);
 
 // Deployment settings kept beside the program file in "lodrin4.deploy"
 // (ini format, section [Deployment]): readable by its owner only, otherwise

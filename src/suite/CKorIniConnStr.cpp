@@ -6,11 +6,10 @@
 // without a trace report, and the next step runs. They are not traced at all,
 // and nothing they hold is ever written anywhere: the strings carry the
 // database login.
-#include <functional>
-
 #include "platform/automation/automation.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/step.h"
 #include "suite/CKorIni.h"
 
 namespace lodrin4 {
@@ -26,12 +25,7 @@ namespace {
 constexpr int32_t kErrNoInterface = 430;
 
 // Runs one step; a failure of any kind just skips it.
-void Step(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using plat::Step;
 
 // One connection-string component, used through its interface: the first two
 // methods after those of IDispatch, by their position in the interface.

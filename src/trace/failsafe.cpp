@@ -15,6 +15,7 @@
 #include "platform/ini.h"
 #include "platform/mail.h"
 #include "platform/rterror.h"
+#include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
@@ -139,10 +140,7 @@ void Trace::WaitWhileBusy() {
 
 void Trace::Notify(const TraceEvent& e) {
     for (auto& o : observers_) {
-        try {
-            o.second(e);
-        } catch (...) {
-        }
+        plat::Step([&] { o.second(e); });
     }
     if (DefaultSlot().get() == this) {
         std::vector<std::function<void(const TraceEvent&)>> copy;
@@ -151,10 +149,7 @@ void Trace::Notify(const TraceEvent& e) {
             for (auto& o : DefaultObservers()) copy.push_back(o.second);
         }
         for (auto& f : copy) {
-            try {
-                f(e);
-            } catch (...) {
-            }
+            plat::Step([&] { f(e); });
         }
     }
 }
@@ -180,25 +175,15 @@ void Trace::ReadSettings(const std::string& folder, const std::string& iniPath) 
         return plat::GetPrivateProfileString(section, key, def, buffer, iniPath);
     };
     Settings& s = settings_;
-    try {
-        s.mailAddress = ini("email", "Address", "", 255);
-    } catch (...) {
-    }
-    try {
-        s.writeToDisk = plat::Val(ini("log file", "Write To Disk", "", 8)) > 0;
-    } catch (...) {
-    }
-    try {
-        s.captureToDisk = plat::Val(ini("log file", "Capture To Disk", "", 8)) > 0;
-    } catch (...) {
-    }
+    plat::Step([&] { s.mailAddress = ini("email", "Address", "", 255); });
+    plat::Step([&] { s.writeToDisk = plat::Val(ini("log file", "Write To Disk", "", 8)) > 0; });
+    plat::Step([&] { s.captureToDisk = plat::Val(ini("log file", "Capture To Disk", "", 8)) > 0; });
     if (s.writeToDisk) {
-        try {
+        plat::Step([&] {
             std::string v = ini("log file", "Log File", "", 128);
             if (v.empty()) v = "error.log";
             s.reportPath = HasSeparator(v) ? v : JoinFolder(folder, v);
-        } catch (...) {
-        }
+        });
     }
     struct Row {
         const char* section;
@@ -214,18 +199,12 @@ void Trace::ReadSettings(const std::string& folder, const std::string& iniPath) 
         {"include", "User", "1", &s.includeUser},
     };
     for (auto& r : rows) {
-        try {
-            *r.target = SwitchValue(ini(r.section, r.key, r.def, 2));
-        } catch (...) {
-        }
+        plat::Step([&] { *r.target = SwitchValue(ini(r.section, r.key, r.def, 2)); });
     }
 }
 
 void Trace::OpenCircular() {
-    try {
-        circular_ = Files().OpenForWriting(settings_.circularPath);
-    } catch (...) {
-    }
+    plat::Step([&] { circular_ = Files().OpenForWriting(settings_.circularPath); });
     if (!circular_) return;  // the first record write settles it
     circular_->WriteAt(4, std::to_string(settings_.recordSize) + "HM100");
 }
@@ -239,34 +218,24 @@ void Trace::Start() {
         return plat::GetPrivateProfileString(section, key, def, buffer, iniPath);
     };
     // Up to the start text every failing step is skipped on its own.
-    try {
+    plat::Step([&] {
         std::string v = ini("Log File", "CircularLog", "0", 5);
         settings_.circularOn = !v.empty() && v[0] == '1';
-    } catch (...) {
-    }
-    try {
+    });
+    plat::Step([&] {
         settings_.circularPath = JoinFolder(folder, ini("CircularLog", "FileName", "circ0001.log", 128));
-    } catch (...) {
-    }
+    });
     if (settings_.circularOn) {
-        try {
+        plat::Step([&] {
             if (auto v = Int16Setting(ini("CircularLog", "RecordSize", "1024", 128))) settings_.recordSize = *v;
-        } catch (...) {
-        }
-        try {
+        });
+        plat::Step([&] {
             if (auto v = Int16Setting(ini("CircularLog", "MaxRecords", "10", 128))) settings_.maxRecords = *v;
-        } catch (...) {
-        }
-        try {
-            OpenCircular();
-        } catch (...) {
-        }
+        });
+        plat::Step([&] { OpenCircular(); });
     }
     started_ = true;
-    try {
-        stack_[0] = Msg(32) + " <" + DateTimeText().replace(10, 1, ", ") + ">";
-    } catch (...) {
-    }
+    plat::Step([&] { stack_[0] = Msg(32) + " <" + DateTimeText().replace(10, 1, ", ") + ">"; });
     // From here a failing step ends the start, reported once.
     try {
         settings_.fileExists = !iniPath.empty() && Files().FileExists(iniPath);
@@ -281,52 +250,38 @@ void Trace::Start() {
         InternalError(NumberOf(std::current_exception()), "fsSTART()");
         return;
     }
-    try {
-        ownSource_ = Program().name;
-    } catch (...) {
-    }
+    plat::Step([&] { ownSource_ = Program().name; });
 }
 
 // ---------------------------------------------------------------------------
 // Stack operations
 
 void Trace::Push(const std::string& module, const std::string& label, const std::string& args) {
-    if (!started_) {
-        try {
-            Start();
-        } catch (...) {
-        }
-    }
-    try {
+    if (!started_) plat::Step([&] { Start(); });
+    plat::Step([&] {
         if (recordCount_ == 0 && monitorOn_) overheadStart_ = Elapsed();
-    } catch (...) {
-    }
-    try {
-        WaitWhileBusy();
-    } catch (...) {
-    }
+    });
+    plat::Step([&] { WaitWhileBusy(); });
     if (depth_ >= 32767) return;  // the 16-bit depth cannot rise further
     ++depth_;
     const bool kept = depth_ <= kMaxDepth;
     const bool active = settings_.captureToDisk || settings_.circularOn || monitorOn_;
-    try {
+    plat::Step([&] {
         if (kept) stack_[size_t(depth_)] = std::string(size_t(depth_ - 1), '\t') + module + kSep + label + kSep + args;
         if (active) {
             ++recordCount_;
             if (kept) WriteLine(TraceRecord(entryOverhead_, false));
         }
         if (kept) stack_[size_t(depth_)] = std::to_string(depth_) + kSep + stack_[size_t(depth_)];
-    } catch (...) {
-    }
+    });
     // The original switched off the system's own error boxes here; the file
     // layer never shows one, so there is nothing to switch.
-    try {
+    plat::Step([&] {
         if (overheadStart_ != 0) {
             entryOverhead_ = Elapsed() - overheadStart_;
             overheadStart_ = 0;
         }
-    } catch (...) {
-    }
+    });
     TraceEvent e;
     e.kind = TraceEvent::Push;
     e.depth = depth_;
@@ -336,14 +291,10 @@ void Trace::Push(const std::string& module, const std::string& label, const std:
 }
 
 void Trace::Pop(const std::string& module, const std::string& label, const std::string&) {
-    try {
+    plat::Step([&] {
         if (recordCount_ == 1 && monitorOn_) overheadStart_ = Elapsed();
-    } catch (...) {
-    }
-    try {
-        WaitWhileBusy();
-    } catch (...) {
-    }
+    });
+    plat::Step([&] { WaitWhileBusy(); });
     TraceEvent e;
     e.module = module;
     e.label = label;
@@ -355,13 +306,12 @@ void Trace::Pop(const std::string& module, const std::string& label, const std::
         --depth_;
         e.kind = TraceEvent::Pop;
     } else if (depth_ >= 1 && stack_[size_t(depth_)].find(module + kSep + label) != std::string::npos) {
-        try {
+        plat::Step([&] {
             if (active) {
                 ++recordCount_;
                 WriteLine(TraceRecord(exitOverhead_, true));
             }
-        } catch (...) {
-        }
+        });
         stack_[size_t(depth_)].clear();
         --depth_;
         e.kind = TraceEvent::Pop;
@@ -369,13 +319,12 @@ void Trace::Pop(const std::string& module, const std::string& label, const std::
         depth_ = 0;
         e.kind = TraceEvent::UnbalancedPop;
     }
-    try {
+    plat::Step([&] {
         if (overheadStart_ != 0) {
             exitOverhead_ = Elapsed() - overheadStart_;
             overheadStart_ = 0;
         }
-    } catch (...) {
-    }
+    });
     Notify(e);
 }
 
@@ -413,31 +362,19 @@ std::string Trace::TraceRecord(int64_t overheadMs, bool exit) {
 
 void Trace::WriteLine(const std::string& line) {
     if (settings_.captureToDisk && settings_.writeToDisk) {
-        try {
-            Files().Append(settings_.reportPath, plat::Utf8ToCp1252(line) + "\r\n");
-        } catch (...) {
-        }
+        plat::Step([&] { Files().Append(settings_.reportPath, plat::Utf8ToCp1252(line) + "\r\n"); });
     }
     if (settings_.circularOn) {
-        try {
-            WriteCircular(line);
-        } catch (...) {
-        }
+        plat::Step([&] { WriteCircular(line); });
     }
     if (monitorOn_) {
-        try {
-            WriteMonitor(line);
-        } catch (...) {
-        }
+        plat::Step([&] { WriteMonitor(line); });
     }
 }
 
 void Trace::WriteCircular(const std::string& line) {
     if (!circular_) {
-        try {
-            circular_ = Files().OpenForWriting(settings_.circularPath);
-        } catch (...) {
-        }
+        plat::Step([&] { circular_ = Files().OpenForWriting(settings_.circularPath); });
         if (!circular_) {
             settings_.circularOn = false;
             return;
@@ -514,180 +451,176 @@ int32_t PositiveNumber(const std::string& field) {
 
 }  // namespace
 
+// The run-time error as it was pending when fsERROR was called.
+struct Trace::PendingError {
+    int32_t number = 0;
+    int32_t line = 0;
+    std::string source, helpFile;
+    int32_t helpContext = 0;
+};
+
+std::string Trace::BeginError(const PendingError& e) {
+    ErrorRecord& r = record_;
+    r.source[0] = e.source.empty() ? ownSource_ : e.source;
+    r.source[0] += (r.source[0] == ownSource_) ? " (local)" : " (remote)";
+    WaitWhileBusy();
+    if (!started_) Start();
+    r.codePointer = 0;
+    r.category[0] = ClassName(ErrorClass(e.number)) + Msg(16);
+    // The failing procedure: the deepest entry on the stack, without its depth.
+    std::string entry;
+    for (int k = std::min(depth_, kMaxDepth); k >= 1; --k) {
+        if (!stack_[size_t(k)].empty()) {
+            entry = stack_[size_t(k)];
+            break;
+        }
+    }
+    const size_t colon = entry.find(':');
+    return plat::LTrim(colon == std::string::npos ? std::string() : entry.substr(colon + 1));
+}
+
+void Trace::RecordFailingProcedure(std::string entry, const std::string& M, const std::string& L) {
+    ErrorRecord& r = record_;
+    size_t tab;
+    while ((tab = entry.find('\t')) != std::string::npos) entry = plat::LTrim(entry.substr(tab + 1));
+    const size_t c1 = entry.find(':');
+    const std::string modulePart = plat::Trim(entry.substr(0, c1));
+    std::string labelPart;
+    if (c1 != std::string::npos) {
+        const std::string after = c1 + 2 <= entry.size() ? entry.substr(c1 + 2) : std::string();
+        labelPart = plat::Trim(after.substr(0, after.find(':')));
+    }
+    // What the trapping handler passed, where it differs from the stack's entry.
+    r.module[0] = modulePart;
+    if (!plat::EqualsIgnoreAsciiCase(plat::Trim(modulePart), plat::Trim(M))) r.module[0] = modulePart + " << " + M;
+    r.procedure[0] = labelPart;
+    if (!plat::EqualsIgnoreAsciiCase(plat::Trim(labelPart), plat::Trim(L))) r.procedure[0] = labelPart + " << " + L;
+}
+
+void Trace::RecordOwnError(const PendingError& e) {
+    ErrorRecord& r = record_;
+    r.helpFile[0] = e.helpFile;
+    r.helpContext[0] = e.helpContext;
+    r.text[0] = plat::StandardErrorText(e.number);
+    if (e.number < 0) {
+        // An object error: shown as its offset from the object-error base.
+        const int32_t offset = int32_t(int64_t(e.number) + 2147221504LL);
+        r.number[0] = offset;
+        r.text[0] = plat::StandardErrorText(offset) + " : " + plat::StandardErrorText(e.number);
+    }
+}
+
+void Trace::UnfoldRemoteChain(int32_t n) {
+    // A chain passed on by a component: count, then groups of five "!"-ended
+    // fields, the first group at the highest level. A count above 10 or below
+    // 0 is held to 0..10 (only levels 1..10 exist).
+    ErrorRecord& r = record_;
+    int32_t count = 0;
+    plat::Step([&] { count = plat::CInt(plat::RoundHalfEven(plat::Val(r.source[0]))); });
+    if (count < 0) count = 0;
+    r.levels = int16_t(std::min<int32_t>(count, kMaxLevels));
+    r.text[0] = "Remote " + plat::StandardErrorText(plat::errAutomation);
+    r.category[0] = ClassName(ErrorClass(plat::errAutomation));
+    std::string rest = r.source[0];
+    if (count > 0) {
+        size_t i = rest.find_first_not_of(' ');
+        if (i == std::string::npos) i = rest.size();
+        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+        rest.erase(0, i);
+    }
+    for (int32_t i = count; i >= 1; --i) {
+        std::string f[5];
+        for (auto& x : f) x = NextField(rest);
+        if (i > kMaxLevels) continue;  // read and dropped
+        const size_t li = size_t(i);
+        r.source[li] = f[0] + " (remote)";
+        r.module[li] = f[1];
+        r.procedure[li] = f[2];
+        r.line[li] = PositiveNumber(f[3]);
+        r.number[li] = PositiveNumber(f[4]);
+        r.category[li] = ClassName(ErrorClass(n));
+        r.text[li] = plat::StandardErrorText(r.number[li]);
+        r.helpFile[li].clear();
+        r.helpContext[li] = 0;
+    }
+    r.source[0] = ownSource_ + " (local)";
+    r.number[0] = plat::errAutomation;
+    r.helpFile[0].clear();
+    r.helpContext[0] = 0;
+    // Level 0 ends up holding the whole chain, nearest level first.
+    for (int i = r.levels - 1; i >= 0; --i) {
+        const size_t a = size_t(i), b = size_t(i + 1);
+        r.source[a] += " << " + r.source[b];
+        r.module[a] += " << " + r.module[b];
+        r.procedure[a] += " << " + r.procedure[b];
+    }
+}
+
+void Trace::CopyStackIntoRecord() {
+    record_.stack.assign(1, std::to_string(depth_));
+    for (int k = 1; k <= std::min(depth_, kMaxDepth); ++k) record_.stack.push_back(stack_[size_t(k)]);
+}
+
+std::optional<int> Trace::ShowReportWindow() {
+    int pointer = plat::vbDefault;
+    plat::Step([&] {
+        pointer = Ui().GetMousePointer();
+        Ui().SetMousePointer(plat::vbDefault);
+    });
+    std::optional<int> answer;
+    plat::Step([&] { answer = Window().ShowError(*this); });
+    plat::Step([&] { Ui().SetMousePointer(pointer); });
+    return answer;
+}
+
 std::optional<int> Trace::Error(const std::string& M, const std::string& L) {
     plat::ErrState& err = plat::Err();
+    const PendingError pending{err.number, err.line, err.source, err.helpFile, err.helpContext};
     std::optional<int> answer;
-    ErrorRecord& r = record_;
-    // Step 1: the pending error.
-    const int32_t n = err.number;
-    const int32_t line = err.line;
-    const std::string source = err.source;
-    const std::string helpFile = err.helpFile;
-    const int32_t helpContext = err.helpContext;
-    bool reached = false;
+    // Up to the failing procedure's entry a failure is reported once in the
+    // internal error box, and the error goes no further.
+    std::string entry;
+    bool begun = false;
     try {
-        r.source[0] = source.empty() ? ownSource_ : source;
-        r.source[0] += (r.source[0] == ownSource_) ? " (local)" : " (remote)";
-        WaitWhileBusy();
-        if (!started_) Start();
-        r.codePointer = 0;
-        r.category[0] = ClassName(ErrorClass(n)) + Msg(16);
-        // The failing procedure: the deepest entry on the stack.
-        std::string E;
-        for (int k = std::min(depth_, kMaxDepth); k >= 1; --k) {
-            if (!stack_[size_t(k)].empty()) {
-                E = stack_[size_t(k)];
-                break;
-            }
-        }
-        size_t colon = E.find(':');
-        E = plat::LTrim(colon == std::string::npos ? std::string() : E.substr(colon + 1));
-        reached = true;
-        // Step 8 on: a failing step is skipped.
-        try {
-            size_t tab;
-            while ((tab = E.find('\t')) != std::string::npos) E = plat::LTrim(E.substr(tab + 1));
-            size_t c1 = E.find(':');
-            std::string modulePart = plat::Trim(E.substr(0, c1));
-            std::string labelPart;
-            if (c1 != std::string::npos) {
-                std::string after = c1 + 2 <= E.size() ? E.substr(c1 + 2) : std::string();
-                labelPart = plat::Trim(after.substr(0, after.find(':')));
-            }
-            r.module[0] = modulePart;
-            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(modulePart), plat::Trim(M)))
-                r.module[0] = modulePart + " << " + M;
-            r.procedure[0] = labelPart;
-            if (!plat::EqualsIgnoreAsciiCase(plat::Trim(labelPart), plat::Trim(L)))
-                r.procedure[0] = labelPart + " << " + L;
-        } catch (...) {
-        }
-        r.line[0] = line;
-        r.number[0] = n;
-        for (auto& t : r.text) t.clear();
-        r.levels = 0;
-        try {
-            if (r.source[0].find('!') != std::string::npos) {
-                // A chain passed on by a component: count, then groups of five
-                // "!"-ended fields, the first group at the highest level. A count
-                // above 10 or below 0 is held to 0..10 (only levels 1..10 exist).
-                int32_t count = 0;
-                try {
-                    count = plat::CInt(plat::RoundHalfEven(plat::Val(r.source[0])));
-                } catch (...) {
-                }
-                if (count < 0) count = 0;
-                r.levels = int16_t(std::min<int32_t>(count, kMaxLevels));
-                r.text[0] = "Remote " + plat::StandardErrorText(plat::errAutomation);
-                r.category[0] = ClassName(ErrorClass(plat::errAutomation));
-                std::string rest = r.source[0];
-                if (count > 0) {
-                    size_t i = rest.find_first_not_of(' ');
-                    if (i == std::string::npos) i = rest.size();
-                    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
-                    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
-                    rest.erase(0, i);
-                }
-                for (int32_t i = count; i >= 1; --i) {
-                    std::string f[5];
-                    for (auto& x : f) x = NextField(rest);
-                    if (i > kMaxLevels) continue;  // read and dropped
-                    size_t li = size_t(i);
-                    r.source[li] = f[0] + " (remote)";
-                    r.module[li] = f[1];
-                    r.procedure[li] = f[2];
-                    r.line[li] = PositiveNumber(f[3]);
-                    r.number[li] = PositiveNumber(f[4]);
-                    r.category[li] = ClassName(ErrorClass(n));
-                    r.text[li] = plat::StandardErrorText(r.number[li]);
-                    r.helpFile[li].clear();
-                    r.helpContext[li] = 0;
-                }
-                r.source[0] = ownSource_ + " (local)";
-                r.number[0] = plat::errAutomation;
-                r.helpFile[0].clear();
-                r.helpContext[0] = 0;
-                for (int i = r.levels - 1; i >= 0; --i) {
-                    size_t a = size_t(i), b = size_t(i + 1);
-                    r.source[a] += " << " + r.source[b];
-                    r.module[a] += " << " + r.module[b];
-                    r.procedure[a] += " << " + r.procedure[b];
-                }
-            } else {
-                r.helpFile[0] = helpFile;
-                r.helpContext[0] = helpContext;
-                r.text[0] = plat::StandardErrorText(n);
-                if (n < 0) {
-                    int32_t offset = int32_t(int64_t(n) + 2147221504LL);
-                    r.number[0] = offset;
-                    r.text[0] = plat::StandardErrorText(offset) + " : " + plat::StandardErrorText(n);
-                }
-            }
-        } catch (...) {
-        }
-        try {
-            WriteLine(ErrorLine());
-        } catch (...) {
-        }
-        try {
-            r.stack.assign(1, std::to_string(depth_));
-            for (int k = 1; k <= std::min(depth_, kMaxDepth); ++k) r.stack.push_back(stack_[size_t(k)]);
-        } catch (...) {
-        }
-        try {
+        entry = BeginError(pending);
+        begun = true;
+    } catch (...) {
+        plat::Step([&] { InternalError(NumberOf(std::current_exception()), "fsERROR()"); });
+    }
+    if (begun) {
+        // From here a failing step is skipped and the next one runs.
+        ErrorRecord& r = record_;
+        plat::Step([&] { RecordFailingProcedure(entry, M, L); });
+        plat::Step([&] {
+            r.line[0] = pending.line;
+            r.number[0] = pending.number;
+            for (auto& t : r.text) t.clear();
+            r.levels = 0;
+        });
+        plat::Step([&] {
+            if (r.source[0].find('!') != std::string::npos)
+                UnfoldRemoteChain(pending.number);
+            else
+                RecordOwnError(pending);
+        });
+        plat::Step([&] { WriteLine(ErrorLine()); });
+        plat::Step([&] { CopyStackIntoRecord(); });
+        plat::Step([&] {
             TraceEvent e;
             e.kind = TraceEvent::Error;
             e.depth = depth_;
             e.module = M;
             e.label = L;
-            e.number = n;
-            e.line = line;
+            e.number = pending.number;
+            e.line = pending.line;
             Notify(e);
-        } catch (...) {
-        }
-        // The answer: the report window's, unless the run is silent.
-        const int preset = 0;
-        if (!settings_.SilentRun() && preset != -1) {
-            if (preset >= 1 && preset <= 5) {
-                answer = preset;
-            } else {
-                int pointer = plat::vbDefault;
-                try {
-                    pointer = Ui().GetMousePointer();
-                    Ui().SetMousePointer(plat::vbDefault);
-                } catch (...) {
-                }
-                try {
-                    answer = Window().ShowError(*this);
-                } catch (...) {
-                }
-                try {
-                    Ui().SetMousePointer(pointer);
-                } catch (...) {
-                }
-            }
-        } else if (preset >= 1 && preset <= 5) {
-            answer = preset;
-        }
-        if (!settings_.mailAddress.empty()) {
-            try {
-                MailReport();
-            } catch (...) {
-            }
-        }
-        if (settings_.writeToDisk) {
-            try {
-                WriteReport();
-            } catch (...) {
-            }
-        }
-    } catch (...) {
-        if (!reached) {
-            try {
-                InternalError(NumberOf(std::current_exception()), "fsERROR()");
-            } catch (...) {
-            }
-        }
+        });
+        // The kit's preset answer is none in this system: the report
+        // window's answer, unless the run is silent.
+        if (!settings_.SilentRun()) answer = ShowReportWindow();
+        if (!settings_.mailAddress.empty()) plat::Step([&] { MailReport(); });
+        if (settings_.writeToDisk) plat::Step([&] { WriteReport(); });
     }
     err.Clear();
     busy_ = false;
@@ -722,17 +655,11 @@ std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests() {
 }
 
 void fsPUSH(const std::string& module, const std::string& label, const std::string& args) {
-    try {
-        Default().Push(module, label, args);
-    } catch (...) {
-    }
+    plat::Step([&] { Default().Push(module, label, args); });
 }
 
 void fsPOP(const std::string& module, const std::string& label, const std::string& args) {
-    try {
-        Default().Pop(module, label, args);
-    } catch (...) {
-    }
+    plat::Step([&] { Default().Pop(module, label, args); });
 }
 
 std::optional<int> fsERROR(const std::string& module, const std::string& label) {

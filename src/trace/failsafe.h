@@ -220,6 +220,14 @@ private:
     void WriteCircular(const std::string& line);
     void WriteMonitor(const std::string& line);
     void InternalError(int32_t number, const std::string& procedure);
+    // The steps of Error.
+    struct PendingError;
+    std::string BeginError(const PendingError& e);  // the failing procedure's stack entry
+    void RecordFailingProcedure(std::string entry, const std::string& module, const std::string& label);
+    void RecordOwnError(const PendingError& e);
+    void UnfoldRemoteChain(int32_t number);
+    void CopyStackIntoRecord();
+    std::optional<int> ShowReportWindow();
     void Notify(const TraceEvent& e);
     std::string DateTimeText() const;
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/step.h"
 #include "trace/failsafe.h"
 
 namespace trace {
@@ -115,10 +116,7 @@ std::string MonitorSocketPath() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     if (!dir || dir[0] != '/') return std::string();
     std::optional<plat::FileStatus> st;
-    try {
-        st = plat::Files().Status(dir);
-    } catch (...) {
-    }
+    plat::Step([&] { st = plat::Files().Status(dir); });
     if (!st || st->kind != plat::FileStatus::Kind::Directory || st->owner != ::geteuid() || (st->mode & 077) != 0)
         return std::string();
     std::string d = dir;

@@ -2,6 +2,7 @@
 // the page. Inline, so that the window module's printing uses the same
 // layout as the program's own text rendering of a document.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -19,42 +20,129 @@ struct PrintDocument {
 // Zones are this many average character widths apart.
 inline constexpr int kPrintZoneChars = 14;
 
+namespace print_layout_detail {
+
+// The byte offsets at which the characters of a UTF-8 text begin, and its end.
+inline std::vector<size_t> CharacterStarts(const std::string& s) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(s.size());
+    return starts;
+}
+
+}  // namespace print_layout_detail
+
 // Lays a document out as the printer does: `measure` gives a text's width,
 // `put` receives each piece with its line (from 0) and its x position. A zone
 // move (between items, and for each TAB inside an item) goes to the next
 // multiple of zoneWidth after the current position; the TAB itself is never
 // drawn. Returns the number of lines the document takes.
+//
+// With a page width (pageWidth > 0) every character stays on the page:
+// - a text that passes the right margin is wrapped, after its last blank that
+//   fits, else between characters, and goes on in the next line at the x where
+//   it started, so that it stands indented under itself;
+// - zone moves in a row (the indentation of a deep call line) stop at the
+//   last zone start within the left half of the page, so that the text after
+//   them keeps at least half the page; only the indentation is capped;
+// - a zone move after text that would leave less than one zone before the
+//   right margin goes on at the start of the next line.
 inline int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
                                const std::function<double(const std::string&)>& measure,
-                               const std::function<void(int line, double x, const std::string& text)>& put) {
+                               const std::function<void(int line, double x, const std::string& text)>& put,
+                               double pageWidth = 0) {
+    const bool wraps = pageWidth > 0;
+    const double indentCap = (wraps && zoneWidth > 0) ? std::floor(pageWidth / 2 / zoneWidth) * zoneWidth : 0;
     int line = 0;
-    auto nextZone = [zoneWidth](double x) { return zoneWidth > 0 ? (std::floor(x / zoneWidth) + 1) * zoneWidth : x; };
+    double x = 0;
+    bool indenting = true;  // nothing printed since the line began or the last zone move
+    auto newLine = [&] {
+        ++line;
+        x = 0;
+        indenting = true;
+    };
+    auto zoneMove = [&] {
+        if (zoneWidth <= 0) return;
+        const double next = (std::floor(x / zoneWidth) + 1) * zoneWidth;
+        if (!wraps) {
+            x = next;
+        } else if (indenting) {
+            x = x >= indentCap ? x : std::min(next, indentCap);
+        } else if (next > pageWidth - zoneWidth) {
+            newLine();
+        } else {
+            x = next;
+        }
+        indenting = true;
+    };
+    // A piece of text without TAB or line break, wrapped where it must be.
+    auto place = [&](const std::string& piece) {
+        indenting = false;
+        if (!wraps) {
+            put(line, x, piece);
+            x += measure(piece);
+            return;
+        }
+        double indent = x;
+        std::string rest = piece;
+        while (!rest.empty()) {
+            const double room = pageWidth - x;
+            const double width = measure(rest);
+            if (width <= room) {
+                put(line, x, rest);
+                x += width;
+                return;
+            }
+            // The most characters that fit: the widths of a text's beginnings grow with it.
+            const std::vector<size_t> starts = print_layout_detail::CharacterStarts(rest);
+            size_t lo = 0, hi = starts.size() - 1;
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (measure(rest.substr(0, starts[mid])) <= room)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            size_t cut = starts[lo];
+            if (cut == 0 && indent > 0) {
+                // Not one character fits where it started: from the line's start.
+                ++line;
+                x = indent = 0;
+                continue;
+            }
+            if (cut == 0) cut = starts[1];  // a character wider than the page still goes
+            const size_t blank = rest.find_last_of(' ', cut - 1);
+            if (cut < rest.size() && blank != std::string::npos && blank > 0) cut = blank + 1;
+            put(line, x, rest.substr(0, cut));
+            rest.erase(0, cut);
+            ++line;
+            x = indent;
+        }
+    };
     for (const auto& statement : doc.statements) {
-        double x = 0;
+        x = 0;
+        indenting = true;
         for (size_t k = 0; k < statement.size(); ++k) {
-            if (k > 0) x = nextZone(x);
+            if (k > 0) zoneMove();
             const std::string& item = statement[k];
             size_t start = 0;
             for (;;) {
                 const size_t brk = item.find_first_of("\r\n\t", start);
                 const std::string piece = item.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
-                if (!piece.empty()) {
-                    put(line, x, piece);
-                    x += measure(piece);
-                }
+                if (!piece.empty()) place(piece);
                 if (brk == std::string::npos) break;
                 if (item[brk] == '\t') {
-                    x = nextZone(x);
+                    zoneMove();
                     start = brk + 1;
                     continue;
                 }
-                ++line;
-                x = 0;
+                newLine();
                 // CR LF is one line break; a lone CR or LF is one too.
                 start = brk + ((item[brk] == '\r' && brk + 1 < item.size() && item[brk + 1] == '\n') ? 2 : 1);
             }
         }
-        ++line;  // the end of the print statement
+        newLine();  // the end of the print statement
     }
     return line;
 }

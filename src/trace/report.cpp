@@ -9,6 +9,7 @@
 #include "platform/consoletext.h"
 #include "platform/files.h"
 #include "platform/mail.h"
+#include "platform/step.h"
 #include "platform/text.h"
 #include "platform/vbnum.h"
 #include "platform/window_ui.h"
@@ -143,11 +144,10 @@ std::string Trace::ReportText() const {
 
 void Trace::WriteReport() {
     if (settings_.reportPath.empty()) settings_.reportPath = "fsError.log";
-    try {
+    plat::Step([&] {
         // One append: a file that cannot be opened gets no line at all.
         Files().Append(settings_.reportPath, plat::Utf8ToCp1252(ReportText()));
-    } catch (...) {
-    }
+    });
 }
 
 void Trace::MailReport() {
@@ -160,16 +160,13 @@ void Trace::MailReport() {
         base = (t && *t == '/') ? t : "/tmp";
     }
     std::unique_ptr<plat::PrivateTempFile> temp;
-    try {
-        temp = Files().CreatePrivateTemp(base, "lodrin4-fserror-");
-    } catch (...) {
-    }
+    plat::Step([&] { temp = Files().CreatePrivateTemp(base, "lodrin4-fserror-"); });
     if (!temp) return;
     const std::string& file = temp->Path();
 
     const std::string kept = settings_.reportPath;
     settings_.reportPath = file;
-    try {
+    plat::Step([&] {
         WriteReport();
         const std::string name = Program().name;
         plat::MailMessage m;
@@ -182,8 +179,7 @@ void Trace::MailReport() {
         m.fromName = name;
         const plat::Mailer& mailer = svc_.mailer ? *svc_.mailer : plat::CurrentMailer();
         mailer.Send(m);  // its result is not examined
-    } catch (...) {
-    }
+    });
     settings_.reportPath = kept;
 }
 
@@ -217,10 +213,7 @@ int ConsoleReportWindow::ShowError(Trace& trace) {
     r.userText = kPresetUserText;
     r.sysText.clear();
     if (trace.GetSettings().DisplayMode()) {
-        try {
-            r.sysText = CollectSysInfo(trace.Program());
-        } catch (...) {
-        }
+        plat::Step([&] { r.sysText = CollectSysInfo(trace.Program()); });
     }
     trace.SetBusy(false);
     return 0;

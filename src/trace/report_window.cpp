@@ -1,5 +1,6 @@
 // The error report window: loading, filling, the call sequence, the tabs,
-// printing, OK and Abbruch. The suite mail is in suite_mail.cpp.
+// OK and Abbruch. The printout is in report_print.cpp, the suite mail in
+// suite_mail.cpp.
 #include "trace/report_window.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vbnum.h"
@@ -48,40 +50,12 @@ int HeldLevels(const ErrorRecord& r) { return std::clamp<int>(r.levels, 0, kMaxL
 int HeldEntries(const ErrorRecord& r) {
     if (r.stack.empty()) return 0;
     double named = 0;
-    try {
-        named = plat::Val(r.stack[0]);
-    } catch (...) {
-    }
+    plat::Step([&] { named = plat::Val(r.stack[0]); });
     const double held = double(std::min<size_t>(r.stack.size() - 1, size_t(kMaxDepth)));
     return int(std::clamp(named, 0.0, held));
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Print layout
-
-std::string PrintDocumentText(const PrintDocument& doc) {
-    std::vector<std::string> lines;
-    std::vector<size_t> widths;
-    const int count = LayOutPrintDocument(
-        doc, kPrintZoneChars, [](const std::string& s) { return double(plat::Utf8Length(s)); },
-        [&](int line, double x, const std::string& text) {
-            const size_t l = size_t(line);
-            if (l >= lines.size()) {
-                lines.resize(l + 1);
-                widths.resize(l + 1, 0);
-            }
-            const size_t column = size_t(x);
-            if (column > widths[l]) lines[l].append(column - widths[l], ' ');
-            lines[l] += text;
-            widths[l] = column + plat::Utf8Length(text);
-        });
-    lines.resize(size_t(count));
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // The form
@@ -141,19 +115,14 @@ void frmFAILSAFE::SelectAllOfText1() {
 
 // The system information takes time: the screen shows the hourglass meanwhile.
 void frmFAILSAFE::CollectSysInfoUnderHourglass() {
-    try {
+    plat::Step([&] {
         Ui().SetMousePointer(plat::vbHourglass);
         Sync();
-    } catch (...) {
-    }
-    try {
+    });
+    plat::Step([&] {
         nsCtrlArgs.Text = svc_.collectSysInfo ? svc_.collectSysInfo() : CollectSysInfo(trace_.Program());
-    } catch (...) {
-    }
-    try {
-        Ui().SetMousePointer(plat::vbDefault);
-    } catch (...) {
-    }
+    });
+    plat::Step([&] { Ui().SetMousePointer(plat::vbDefault); });
 }
 
 void frmFAILSAFE::Form_Load() {
@@ -168,13 +137,12 @@ void frmFAILSAFE::Form_Load() {
     nsCtrlProjLab.Caption = Msg(61);
     nsCtrlContinue.Caption = Msg(42);
     fsPrint.Caption = "Drucken";
-    try {
+    plat::Step([&] {
         const auto frame = view_ ? view_->FrameTwips() : std::pair<int32_t, int32_t>{0, 0};
         const int32_t width = kClientWidth + frame.first, height = kClientHeight + frame.second;
         Left = (Ui().ScreenWidthTwips() - width) / 2;
         Top = (Ui().ScreenHeightTwips() - height) / 2;
-    } catch (...) {
-    }
+    });
     tabErrInfo = 0;
     if (view_) view_->Load(*this, *events_);
 }
@@ -249,14 +217,8 @@ int16_t frmFAILSAFE::ShowError() {
 }
 
 void frmFAILSAFE::Form_Activate() {
-    try {
-        trace_.SetBusy(true);
-    } catch (...) {
-    }
-    try {
-        Ui().DoEvents();
-    } catch (...) {
-    }
+    plat::Step([&] { trace_.SetBusy(true); });
+    plat::Step([&] { Ui().DoEvents(); });
     // Focus and selection only at the first activation: later activations
     // (back from another window) leave what the user was typing alone.
     if (!activated_) {
@@ -295,56 +257,6 @@ std::vector<std::string> frmFAILSAFE::CallLinesToSelection() const {
     return out;
 }
 
-PrintDocument frmFAILSAFE::PrintPage() {
-    PrintDocument d;
-    d.docName = trace_.Program().name;
-    d.fontSize = 10;
-    auto print = [&](std::vector<std::string> items) { d.statements.push_back(std::move(items)); };
-    if (tabErrInfo == 3) {
-        print({nsCtrlArgs.Text});
-        return d;
-    }
-    print({kCrLf});
-    print({Text1.Text});
-    print({kCrLf});
-    print({nsCtrlLabel7.Caption, ErrType.Text});
-    print({nsCtrlProjLab.Caption, errProject.Text});
-    print({nsCtrlLabel1.Caption, ErrModule.Caption});
-    print({nsCtrlLabel2.Caption, ErrProcedure.Caption});
-    print({nsCtrlLabel4.Caption, ErrLine.Caption});
-    print({nsCtrlLabel5.Caption, ErrNo.Caption});
-    print({"KORVO Version", SuiteVersion()});
-    print({kCrLf});
-    if (plat::Utf8Length(errtext.Text) >= 81) {
-        const std::string first = plat::Utf8Left(errtext.Text, 80);
-        print({first});
-        print({errtext.Text.substr(first.size())});
-    } else {
-        print({nsCtrlLabel6.Caption, errtext.Text});
-    }
-    print({kCrLf});
-    for (const auto& line : CallLinesToSelection()) print({line});
-    return d;
-}
-
-void frmFAILSAFE::fsPrint_Click() {
-    MousePointer = plat::vbHourglass;
-    try {
-        Sync();
-    } catch (...) {
-    }
-    try {
-        PrintDocument doc = PrintPage();
-        if (view_) view_->Print(doc);
-    } catch (...) {
-    }
-    MousePointer = plat::vbDefault;
-    try {
-        Sync();
-    } catch (...) {
-    }
-}
-
 void frmFAILSAFE::nsCtrlContinue_Click() {
     fsAnswer = 0;
     trace_.Record().userText = Text1.Text;
@@ -354,21 +266,12 @@ void frmFAILSAFE::nsCtrlContinue_Click() {
     Visible = false;
     if (view_) view_->Hide();
     std::string programDirectory;
-    try {
-        programDirectory = svc_.programDirectory ? svc_.programDirectory() : ProgrammVerzeichnis();
-    } catch (...) {
-    }
+    plat::Step([&] { programDirectory = svc_.programDirectory ? svc_.programDirectory() : ProgrammVerzeichnis(); });
     if (programDirectory.empty()) return;
     bool sent = false;
-    try {
-        sent = perEmailSenden();
-    } catch (...) {
-    }
+    plat::Step([&] { sent = perEmailSenden(); });
     if (!sent) {
-        try {
-            Ui().MsgBox(kMailFailed, plat::vbCritical, "");
-        } catch (...) {
-        }
+        plat::Step([&] { Ui().MsgBox(kMailFailed, plat::vbCritical, ""); });
     }
 }
 

@@ -47,8 +47,9 @@ struct ListBox {
 enum class ReportControl { None, Text1, ErrType, errProject, errtext, nsCtrlCalls, nsCtrlArgs, fsPrint, nsCtrlContinue, cmdEnde, tabErrInfo };
 
 // The document in character columns (one column per character), each line
-// ended by "\n": what a printer with a fixed-width font would show.
-std::string PrintDocumentText(const PrintDocument& doc);
+// ended by "\n": what a printer with a fixed-width font would show on a page
+// of that many columns (0: a page without a right edge).
+std::string PrintDocumentText(const PrintDocument& doc, int columns = 0);
 
 class frmFAILSAFE;
 
@@ -66,6 +67,14 @@ public:
     virtual void cmdEnde_Click() = 0;
 };
 
+// What became of a print: the default printer took it, or, where there is
+// none, the view made it a PDF document, which the form stores.
+struct Printout {
+    bool printed = false;   // the default printer took the document
+    std::string pdf;        // without a printer: the document as PDF ("" when none was made)
+    std::string pdfFolder;  // the folder it goes to (native form)
+};
+
 // What the form needs of the window that shows it.
 class ReportView {
 public:
@@ -81,8 +90,8 @@ public:
     virtual void Hide() = 0;
     // Shows the form's current state now (inside a handler, before slow work).
     virtual void Sync() = 0;
-    // Prints the document on the default printer; false when it could not.
-    virtual bool Print(const PrintDocument& doc) = 0;
+    // Prints the document on the default printer, or makes it a PDF document.
+    virtual Printout Print(const PrintDocument& doc) = 0;
     // The window goes away for good.
     virtual void Unload() = 0;
 };
@@ -116,6 +125,7 @@ public:
     static constexpr const char* kQuitProgId = "Kv4_2Kil.CAppKill";
     static constexpr const char* kMailProgId = "Kv4_2Std.ckomail";
     static constexpr const char* kMailFailed = "Fehler: E-Mail konnte nicht gesendet werden";
+    static constexpr const char* kPrintFailed = "Fehler: Bericht konnte nicht gedruckt werden";
 
     // The window and its controls.
     std::string Caption;
@@ -166,6 +176,12 @@ public:
     static int32_t FirstRuntimeErrorLine(const std::vector<std::string>& lines);
     // What the print button prints for the current tab.
     PrintDocument PrintPage();
+    // Stores a PDF printout in the folder as "<program>-Fehlerbericht-
+    // <yyyymmdd-hhmmss>.pdf" ("-2", "-3" ... added while that name is taken),
+    // written under a temporary name and given its name only when whole;
+    // returns its path. Raises the file layer's error (61 on a full disk)
+    // when it could not be stored, and nothing of it stays behind then.
+    std::string StorePrintout(const std::string& folder, const std::string& pdf);
     // The suite mail's text, from the controls as they show.
     std::string MailBody();
     // The suite mail (below); true when it was handed to the mail component.

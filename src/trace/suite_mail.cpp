@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "platform/step.h"
 #include "platform/ui.h"
 #include "trace/report_window.h"
 #include "trace/suite_settings.h"
@@ -91,16 +92,10 @@ bool frmFAILSAFE::perEmailSenden() {
     }
     // The picture files go on every path, their folder with the handle.
     for (const std::string& p : {bitmapPath, jpegPath}) {
-        try {
-            if (!p.empty() && files.FileExists(p)) files.Kill(p);
-        } catch (...) {
-        }
+        plat::Step([&] { if (!p.empty() && files.FileExists(p)) files.Kill(p); });
     }
     pictures.reset();
-    try {
-        Ui().SetMousePointer(plat::vbDefault);
-    } catch (...) {
-    }
+    plat::Step([&] { Ui().SetMousePointer(plat::vbDefault); });
     return answer;
 }
 

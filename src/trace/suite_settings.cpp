@@ -3,6 +3,7 @@
 
 #include "platform/ini.h"
 #include "platform/settings.h"
+#include "platform/step.h"
 #include "trace/trace.h"
 
 namespace trace {
@@ -29,10 +30,7 @@ std::string pfSuiteVersion() {
     std::string v = VersionIn(ProgrammVerzeichnis());
     if (!v.empty()) return v;
     std::string dialogDirectory;
-    try {
-        dialogDirectory = plat::GetSetting(kSettingsApp, "Dialog", "Verzeichnis", "");
-    } catch (...) {
-    }
+    plat::Step([&] { dialogDirectory = plat::GetSetting(kSettingsApp, "Dialog", "Verzeichnis", ""); });
     return VersionIn(dialogDirectory);
 }
 

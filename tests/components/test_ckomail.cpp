@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "components/ckomail.h"
+#include "platform/mail.h"
 #include "support/error_of.h"
 #include "support/mail_parser.h"
 #include "support/mail_text.h"
@@ -97,8 +98,9 @@ TEST_F(MailComponent, HandedToSendmailOnlyWhenTheSettingNamesIt) {
     EXPECT_EQ(ReadBytes(script + ".in"), Message(1));
 }
 
-// A mail that could not be stored, or that sendmail refused, fails the call
-// with a run-time error, so the caller does not take it for sent.
+// A mail that could not be stored, or that sendmail refused or did not take
+// within its time, fails the call with a run-time error (57), so the caller
+// does not take it for sent; a stored message stays in the outbox.
 TEST_F(MailComponent, AMailNotStoredOrNotTakenFailsTheCall) {
     struct Case {
         const char* name;
@@ -106,6 +108,13 @@ TEST_F(MailComponent, AMailNotStoredOrNotTakenFailsTheCall) {
         size_t stored;  // messages left in the outbox
     };
     const std::string sendmail = config / "failing-sendmail";
+    const std::string hanging = config / "hanging-sendmail";
+    // The programs allow sendmail a minute; this test a moment.
+    const plat::OutboxMailer shortLimit(300);
+    plat::SetMailer(&shortLimit);
+    struct RestoreMailer {
+        ~RestoreMailer() { plat::SetMailer(nullptr); }
+    } restore;
     const std::vector<Case> cases = {
         {"outbox path is a file", [&] { WriteBytes(data / "lodrin4", "not a folder"); }, 0},
         {"sendmail exits 1",
@@ -113,6 +122,13 @@ TEST_F(MailComponent, AMailNotStoredOrNotTakenFailsTheCall) {
              WriteBytes(sendmail, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
              ::chmod(sendmail.c_str(), 0700);
              WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + sendmail + "\r\n");
+         },
+         1},
+        {"sendmail does not return",
+         [&] {
+             WriteBytes(hanging, "#!/bin/sh\nexec sleep 60\n");
+             ::chmod(hanging.c_str(), 0700);
+             WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + hanging + "\r\n");
          },
          1},
     };

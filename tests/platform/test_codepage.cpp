@@ -166,11 +166,14 @@ TEST(Codepage, Utf8DecoderReplacesMalformedInput) {
          {U'a', R, R, R, U'b', R, U'c', R, R, U'd'}},
         {"largest", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
         {"last before surrogates", "\xED\x9F\xBF", U"\uD7FF"},
+        {"the replacement character itself", "\xEF\xBF\xBD", {R}},
     };
     for (const Utf8Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(plat::Utf8ToUtf32(c.in), c.out);
         EXPECT_EQ(plat::Utf8Length(c.in), c.out.size());
+        // Well formed: every character came from its own bytes.
+        EXPECT_EQ(plat::IsWellFormedUtf8(c.in), plat::Utf32ToUtf8(c.out) == c.in);
     }
 }
 

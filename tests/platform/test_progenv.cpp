@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -76,6 +81,50 @@ TEST(StartProcess, ArgumentVectorNeverAShell) {
     // Not waiting: returns once started.
     EXPECT_EQ(plat::StartProcess({"true"}, false), 0);
     EXPECT_EQ(plat::StartProcess({"no-such-program-platio"}, false), -1);
+}
+
+namespace {
+
+// Whether the process has ended: gone, or a zombie its parent has not reaped
+// yet; waits up to two seconds for it to go.
+bool Ended(long pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text)) return true;
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A program waited for with a limit: its exit status and its input within the
+// limit; past it, the program and what it started end, and the call says so.
+TEST(RunProcessWithin, ExitStatusInputAndTheLimit) {
+    TempFolder t;
+    WriteBytes(t / "input", "Nachricht\n");
+    const int in = ::open((t / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", "cat > \"$0\"", t / "copy"}, 10000, in), 0);
+    ::close(in);
+    EXPECT_EQ(platform_test::ReadBytes(t / "copy"), "Nachricht\n");
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", "exit 3"}, 10000), 3);
+    EXPECT_EQ(plat::RunProcessWithin({"no-such-program-platio"}, 10000), -1);
+
+    // A program that never returns, and a program it started in the background.
+    const std::string script = "sleep 60 & echo $! > \"$0.child\"; echo $$ > \"$0.pid\"; wait";
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", script, t / "hang"}, 300), plat::kProcessTimedOut);
+    const long shell = std::stol(platform_test::ReadBytes(t / "hang.pid"));
+    const long child = std::stol(platform_test::ReadBytes(t / "hang.child"));
+    EXPECT_TRUE(Ended(shell));
+    EXPECT_TRUE(Ended(child));
+    // One that ignores the request to end is made to.
+    const std::string stubborn = "trap '' TERM; echo $$ > \"$0.pid\"; while :; do sleep 1; done";
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", stubborn, t / "stubborn"}, 300), plat::kProcessTimedOut);
+    EXPECT_TRUE(Ended(std::stol(platform_test::ReadBytes(t / "stubborn.pid"))));
 }
 
 TEST(Display, PresentWhenEitherVariableIsSet) {

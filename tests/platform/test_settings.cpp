@@ -46,6 +46,36 @@ TEST(Settings, GetSettingFallsBackToHomeConfig) {
     EXPECT_EQ(plat::GetSetting("VENTEKSoftware", "S", "K"), "home");
 }
 
+// The per-user settings file is read as UTF-8 when it is well-formed UTF-8 or
+// starts with a UTF-8 byte-order mark, else as Windows-1252.
+TEST(Settings, GetSettingReadsUtf8OrWindows1252) {
+    TempFolder t;
+    ScopedEnv xdg("XDG_CONFIG_HOME", t.path().c_str());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"UTF-8", "[Fehler]\nEMailAdresseSupport=Technischer Dienst B\xC3\xBCro <support@example.ch>\n",
+         "Technischer Dienst B\xC3\xBCro <support@example.ch>"},
+        {"Windows-1252", "[Fehler]\r\nEMailAdresseSupport=Technischer Dienst B\xFCro <support@example.ch>\r\n",
+         "Technischer Dienst B\xC3\xBCro <support@example.ch>"},
+        {"byte-order mark before the first section",
+         "\xEF\xBB\xBF[Fehler]\r\nEMailAdresseSupport=B\xC3\xBCro \xE2\x82\xAC <s@example.ch>\r\n",
+         "B\xC3\xBCro \xE2\x82\xAC <s@example.ch>"},
+        {"UTF-8 in one line, Windows-1252 in another: all Windows-1252",
+         "[Fehler]\nEMailAdresseSupport=B\xC3\xBCro\n[Dialog]\nVerzeichnis=/srv/caf\xE9\n", "B\xC3\x83\xC2\xBCro"},
+        {"byte-order mark, then a malformed byte", "\xEF\xBB\xBF[Fehler]\nEMailAdresseSupport=B\xFCro\n",
+         "B\xEF\xBF\xBDro"},
+        {"an overlong form is no UTF-8", "[Fehler]\nEMailAdresseSupport=\xC0\xAF\n", "\xC3\x80\xC2\xAF"},
+        {"ASCII", "[Fehler]\nEMailAdresseSupport=support@example.ch\n", "support@example.ch"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(t / "VENTEKSoftware.ini", c.bytes);
+        EXPECT_EQ(plat::GetSetting("VENTEKSoftware", "Fehler", "EMailAdresseSupport", "def"), c.expected) << c.name;
+    }
+}
+
 class DeploymentTest : public ::testing::Test {
 protected:
     void TearDown() override { plat::SetDeploymentFolder(""); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/progenv.h"
 #include "support/test_files.h"
@@ -24,6 +25,41 @@ inline std::optional<std::string> PythonDecodedTextPart(const std::string& emlPa
     const std::string out = work / "body";
     if (plat::StartProcess({"python3", "-c", kScript, emlPath, out}, true) != 0) return std::nullopt;
     return ReadBytes(out);
+}
+
+// The addresses of a header of each message file as readers decode them, one
+// "display name <address>" a line ("<address>" without a name): `modern` as
+// Python's email package reads them today (its default policy), `classic` as
+// its older interface does (the header's addresses first, then each name's
+// encoded words by RFC 2047, which drops the blanks between two of them).
+struct DecodedAddresses {
+    std::string modern, classic;
+};
+// One reader for all the files; no value when python3 could not read them.
+inline std::optional<std::vector<DecodedAddresses>> PythonDecodedAddresses(const std::vector<std::string>& emlPaths,
+                                                                          const std::string& header) {
+    static const char* const kScript =
+        "import email, email.header, email.utils, sys\n"
+        "from email import policy\n"
+        "def line(name, addr):\n"
+        "    return (name + ' ' if name else '') + '<' + addr + '>\\n'\n"
+        "for path in sys.argv[2:]:\n"
+        "    with open(path, 'rb') as f:\n"
+        "        raw = f.read()\n"
+        "    m = email.message_from_bytes(raw, policy=policy.default)\n"
+        "    with open(path + '.modern', 'w', encoding='utf-8') as out:\n"
+        "        for a in m[sys.argv[1]].addresses:\n"
+        "            out.write(line(a.display_name, a.addr_spec))\n"
+        "    m = email.message_from_bytes(raw)\n"
+        "    with open(path + '.classic', 'w', encoding='utf-8') as out:\n"
+        "        for name, addr in email.utils.getaddresses(m.get_all(sys.argv[1])):\n"
+        "            out.write(line(str(email.header.make_header(email.header.decode_header(name))), addr))\n";
+    std::vector<std::string> argv = {"python3", "-c", kScript, header};
+    argv.insert(argv.end(), emlPaths.begin(), emlPaths.end());
+    if (plat::StartProcess(argv, true) != 0) return std::nullopt;
+    std::vector<DecodedAddresses> out;
+    for (const auto& p : emlPaths) out.push_back({ReadBytes(p + ".modern"), ReadBytes(p + ".classic")});
+    return out;
 }
 
 // The text with CR LF (and a lone CR) as "\n", as the reader gives it.

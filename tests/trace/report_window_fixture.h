@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ struct ViewLog {
     std::vector<trace::PrintDocument> printed;
     std::vector<int> pointerAtPrint;                    // the form's pointer while it printed
     std::function<void(trace::frmFAILSAFE&)> whileShown;  // the user, while the window is up
+    trace::Printout printout = [] {                       // what a print gives
+        trace::Printout p;
+        p.printed = true;
+        return p;
+    }();
 };
 
 class FakeView : public trace::ReportView {
@@ -42,11 +48,11 @@ public:
     }
     void Hide() override { log_->events.push_back("Hide"); }
     void Sync() override {}
-    bool Print(const trace::PrintDocument& doc) override {
+    trace::Printout Print(const trace::PrintDocument& doc) override {
         log_->events.push_back("Print");
         log_->printed.push_back(doc);
         log_->pointerAtPrint.push_back(form_->MousePointer);
-        return true;
+        return log_->printout;
     }
     void Unload() override { log_->events.push_back("Unload"); }
 
@@ -143,6 +149,32 @@ inline int FailingTop(int line = 30) {
         fs.fail();
     }
     return r;
+}
+
+// A chain of `depth` nested traced procedures, level k being "Modul<k>" and
+// "Sub Prozedur<k>" (three digits); the innermost, labelled `innermostLabel`
+// when one is given, fails in statement 30 with error 53.
+inline std::string ChainModule(int level) {
+    char b[16];
+    std::snprintf(b, sizeof b, "Modul%03d", level);
+    return b;
+}
+inline std::string ChainLabel(int level) {
+    char b[24];
+    std::snprintf(b, sizeof b, "Sub Prozedur%03d", level);
+    return b;
+}
+inline void FailingChain(int depth, const std::string& innermostLabel = "", int level = 1) {
+    const bool innermost = level >= depth;
+    const std::string module = ChainModule(level);
+    trace::Proc fs(module.c_str(), innermost && !innermostLabel.empty() ? innermostLabel : ChainLabel(level));
+    try {
+        fs.at(innermost ? 30 : 10);
+        if (innermost) plat::Raise(plat::errFileNotFound);
+        FailingChain(depth, innermostLabel, level + 1);
+    } catch (...) {
+        fs.fail();
+    }
 }
 
 // A small grab of the screen: 4 x 2 pixels of four colours.

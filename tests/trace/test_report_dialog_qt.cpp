@@ -13,11 +13,15 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/codepage.h"
 #include "report_window_fixture.h"
 #include "support/qt_windows.h"
 #include "trace/qt/report_dialog.h"
@@ -78,6 +82,19 @@ T* Child(QWidget& w, const char* name) {
 }
 
 void ClickOk(QWidget& dialog) { Child<QPushButton>(dialog, "nsCtrlContinue")->click(); }
+
+// A key pressed and released on the widget that has the focus (none once
+// the press closed the window), with the text a keyboard gives with it: a
+// text box that takes Tab as its own types the tab.
+void PressKey(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QString text = (k == Qt::Key_Tab || k == Qt::Key_Backtab) ? QStringLiteral("\t")
+                         : k == Qt::Key_Return                      ? QStringLiteral("\r")
+                                                                    : QString();
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+    if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &release);
+}
 
 // Lets Qt events run for a while.
 void Pump(int ms) {
@@ -259,7 +276,9 @@ TEST_F(ReportDialogQt, PrintWithoutAPrinterWritesAPdf) {
     const auto files = Listing(tmp.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].rfind("Lodrin4-Fehlerbericht-", 0), 0u) << files[0];
-    EXPECT_EQ(ReadBytes(tmp / files[0]).substr(0, 5), "%PDF-");
+    const std::string pdf = ReadBytes(tmp / files[0]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() > 16 ? pdf.size() - 16 : 0), std::string::npos);  // whole
 }
 
 namespace {
@@ -422,17 +441,9 @@ TEST_F(ReportDialogQt, EnterIsTakenByTheFocusedButtonElseItIsOk) {
         const char* focused;
         bool asks, prints, closes;
     };
-    // A key pressed and released on the widget that has the focus (none
-    // once the press closed the window).
-    auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        if (QWidget* w = QApplication::focusWidget()) QApplication::sendEvent(w, &release);
-    };
     const std::vector<Case> cases = {
-        {"Tab to Abbruch", [&](QWidget&) { key(Qt::Key_Tab); }, "cmdEnde", true, false, false},
-        {"Shift+Tab to Drucken", [&](QWidget&) { key(Qt::Key_Backtab, Qt::ShiftModifier); }, "fsPrint", false, true,
+        {"Tab to Abbruch", [&](QWidget&) { PressKey(Qt::Key_Tab); }, "cmdEnde", true, false, false},
+        {"Shift+Tab to Drucken", [&](QWidget&) { PressKey(Qt::Key_Backtab, Qt::ShiftModifier); }, "fsPrint", false, true,
          false},
         {"the call list",
          [&](QWidget& d) {
@@ -455,7 +466,7 @@ TEST_F(ReportDialogQt, EnterIsTakenByTheFocusedButtonElseItIsOk) {
                     question = b.text();
                     b.button(QMessageBox::No)->click();
                 });
-            key(Qt::Key_Return);
+            PressKey(Qt::Key_Return);
             Pump(50);
             upAfterEnter = d.isVisible();
             if (upAfterEnter) ClickOk(d);
@@ -466,4 +477,179 @@ TEST_F(ReportDialogQt, EnterIsTakenByTheFocusedButtonElseItIsOk) {
         EXPECT_EQ(Listing(tmp.path()).size(), pdfsBefore + (c.prints ? 1 : 0));
         EXPECT_EQ(upAfterEnter, !c.closes);
     }
+}
+
+// Tab and Shift+Tab move the focus in every box of the window, and never type
+// a tab into the description, the system information or the mail.
+TEST_F(ReportDialogQt, TabAndShiftTabMoveTheFocusInEveryBox) {
+    struct Box {
+        const char* name;
+        int tab;
+    };
+    const Box boxes[] = {{"Text1", 0},      {"ErrType", 1},     {"errProject", 1},
+                         {"errtext", 1},    {"nsCtrlCalls", 2}, {"nsCtrlArgs", 3}};
+    std::vector<std::string> stayed;
+    std::string typed;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        auto* tab = Child<QTabWidget>(d, "tabErrInfo");
+        for (const Box& b : boxes) {
+            for (const bool back : {false, true}) {
+                tab->setCurrentIndex(b.tab);
+                Pump(20);
+                QWidget* box = d.findChild<QWidget*>(QString::fromLatin1(b.name));
+                if (!box) continue;
+                box->setFocus(Qt::OtherFocusReason);
+                Pump(20);
+                if (QApplication::focusWidget() != box) {
+                    stayed.push_back(std::string(b.name) + " took no focus");
+                    continue;
+                }
+                PressKey(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+                Pump(20);
+                if (QApplication::focusWidget() == box)
+                    stayed.push_back(std::string(b.name) + (back ? " Shift+Tab" : " Tab"));
+            }
+        }
+        for (const char* name : {"Text1", "errtext", "nsCtrlArgs"})
+            if (Child<QPlainTextEdit>(d, name)->toPlainText().contains(QChar('\t'))) typed += name;
+        ClickOk(d);
+    });
+    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(stayed, std::vector<std::string>{});
+    EXPECT_EQ(typed, "");
+    EXPECT_EQ(trace::Default().Record().userText.find('\t'), std::string::npos);
+    EXPECT_EQ(trace::Default().Record().sysText.find('\t'), std::string::npos);
+}
+
+namespace {
+
+// The width a list of the same font needs to show the line whole, measured
+// on a list of its own, as the list draws it (its tabs expanded).
+int NaturalWidth(const QListWidget& like, const QString& line) {
+    QListWidget alone;
+    alone.setFont(like.font());
+    alone.addItem(line);
+    return alone.sizeHintForColumn(0);
+}
+
+}  // namespace
+
+// Every line of a deep call list can be read whole: scrolled fully right, the
+// list reaches the end of its longest line, and no line is cut short.
+TEST_F(ReportDialogQt, DeepCallLinesCanBeScrolledToTheirEnd) {
+    for (const int depth : {20, 200}) {
+        SCOPED_TRACE(depth);
+        int longest = 0, reach = 0, lines = 0;
+        std::vector<int> cut;
+        OnModal("frmFAILSAFE", [&](QWidget& d) {
+            Child<QTabWidget>(d, "tabErrInfo")->setCurrentIndex(2);
+            Pump(30);
+            auto* calls = Child<QListWidget>(d, "nsCtrlCalls");
+            lines = calls->count();
+            for (int i = 0; i < calls->count(); ++i) {
+                const int need = NaturalWidth(*calls, calls->item(i)->text());
+                longest = std::max(longest, need);
+                if (calls->visualItemRect(calls->item(i)).width() < need) cut.push_back(i + 1);
+            }
+            QScrollBar* bar = calls->horizontalScrollBar();
+            bar->setValue(bar->maximum());
+            Pump(20);
+            reach = bar->maximum() + calls->viewport()->width();
+            ClickOk(d);
+        });
+        FailingChain(depth);
+        EXPECT_EQ(lines, depth + 1);  // the calls and the trap
+        EXPECT_EQ(cut, std::vector<int>{});
+        EXPECT_GE(reach, longest);
+    }
+}
+
+namespace {
+
+// The words of a printed PDF with their right edges, and the pages' width
+// (pdftotext -bbox).
+struct PdfWords {
+    double pageWidth = 0;
+    std::vector<std::pair<std::string, double>> words;  // word, its right edge
+};
+PdfWords WordBoxes(const std::string& pdf) {
+    const std::string html = pdf + ".bbox.html";
+    PdfWords out;
+    EXPECT_EQ(plat::StartProcess({"pdftotext", "-bbox", pdf, html}, true), 0);
+    const std::string text = ReadBytes(html);
+    auto attribute = [&](size_t at, const char* name) {
+        const size_t p = text.find(std::string(name) + "=\"", at);
+        return p == std::string::npos ? 0.0 : std::atof(text.c_str() + p + std::strlen(name) + 2);
+    };
+    for (size_t at = text.find("<page "); at != std::string::npos; at = text.find("<page ", at + 1))
+        out.pageWidth = attribute(at, "width");
+    for (size_t at = text.find("<word "); at != std::string::npos; at = text.find("<word ", at + 1)) {
+        const size_t open = text.find('>', at), close = text.find("</word>", at);
+        out.words.emplace_back(text.substr(open + 1, close - open - 1), attribute(at, "xMax"));
+    }
+    return out;
+}
+
+// The printed text without blanks and line breaks, ligatures as their letters.
+std::string PrintedLetters(const std::string& pdf) {
+    std::string all;
+    for (const auto& l : PdfLines(pdf)) all += Collapsed(l);
+    std::string out;
+    for (char c : all)
+        if (c != ' ') out += c;
+    return out;
+}
+
+std::string WithoutBlanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+}  // namespace
+
+// The printout is the paper copy of the report: a description of 190
+// characters, a procedure name of 3,000 and a call list 200 levels deep are
+// printed whole, every word within the page, wrapped where a line does not
+// fit.
+TEST_F(ReportDialogQt, PrintoutKeepsEveryCharacterOnThePage) {
+    const std::string description =
+        "Ich habe den Katalog 2026 installiert, das Kapitel 241 Mauerwerk gew\xC3\xA4hlt und auf Kopieren "
+        "geklickt; dann erschien diese Meldung mit einer sehr langen Beschreibung des Ablaufs bis zum Fehler.";
+    ASSERT_EQ(plat::Utf8Length(description), 190u);
+    std::string longName = "Sub ";
+    for (int i = 1; longName.size() < 3000; ++i) longName += "Teil" + std::to_string(i) + "_";
+    longName.resize(3000);
+    std::vector<std::string> seen = Listing(tmp.path());
+    std::string pdf;
+    OnModal("frmFAILSAFE", [&](QWidget& d) {
+        Child<QPlainTextEdit>(d, "Text1")->setPlainText(QString::fromStdString(description));
+        Child<QPushButton>(d, "fsPrint")->click();
+        pdf = NewFile(tmp.path(), seen);
+        ClickOk(d);
+    });
+    FailingChain(200, longName);
+    ASSERT_FALSE(pdf.empty());
+
+    const std::string printed = PrintedLetters(pdf);
+    EXPECT_NE(printed.find(WithoutBlanks(description)), std::string::npos) << "the description";
+    // The name twice: as the procedure of the error and in its call line.
+    const std::string name = WithoutBlanks(longName);
+    const size_t first = printed.find(name);
+    EXPECT_NE(first, std::string::npos) << "the long procedure name";
+    EXPECT_NE(printed.find(name, first + 1), std::string::npos) << "the long name in its call line";
+    for (int level = 1; level < 200; ++level) {
+        const std::string call = WithoutBlanks(std::to_string(level) + " : Call" + ChainModule(level) + " : " +
+                                               ChainLabel(level) + " :");
+        EXPECT_NE(printed.find(call), std::string::npos) << "level " << level;
+    }
+    EXPECT_NE(printed.find(WithoutBlanks("200 : Call" + ChainModule(200) + " : ")), std::string::npos);
+    EXPECT_NE(printed.find(WithoutBlanks("201 : Trap Runtime error 53, File not found on line 30")), std::string::npos)
+        << "the trap's error text";
+
+    const PdfWords boxes = WordBoxes(pdf);
+    ASSERT_GT(boxes.pageWidth, 0);
+    ASSERT_FALSE(boxes.words.empty());
+    for (const auto& [word, right] : boxes.words) EXPECT_LE(right, boxes.pageWidth) << word;
 }

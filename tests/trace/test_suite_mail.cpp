@@ -277,13 +277,24 @@ TEST_F(SuiteMail, AMailNotStoredOrNotSentShowsTheFailureBox) {
     const std::string sendmail = config / "failing-sendmail";
     WriteBytes(sendmail, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
     ::chmod(sendmail.c_str(), 0700);
+    const std::string hanging = config / "hanging-sendmail";
+    WriteBytes(hanging, "#!/bin/sh\nexec sleep 60\n");
+    ::chmod(hanging.c_str(), 0700);
+    // The programs allow sendmail a minute; this test a moment.
+    const plat::OutboxMailer shortLimit(300);
+    plat::SetMailer(&shortLimit);
+    struct RestoreMailer {
+        ~RestoreMailer() { plat::SetMailer(nullptr); }
+    } restore;
     struct Case {
         const char* name;
         std::string outboxParent, settings;
+        size_t stored;  // messages left in the outbox
     };
     const std::vector<Case> cases = {
-        {"outbox path is a file", "not a folder", ""},
-        {"sendmail exits 1", "", "[Mail]\r\nSendmail=" + sendmail + "\r\n"},
+        {"outbox path is a file", "not a folder", "", 0},
+        {"sendmail exits 1", "", "[Mail]\r\nSendmail=" + sendmail + "\r\n", 1},
+        {"sendmail does not return", "", "[Mail]\r\nSendmail=" + hanging + "\r\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,5 +309,8 @@ TEST_F(SuiteMail, AMailNotStoredOrNotSentShowsTheFailureBox) {
         EXPECT_EQ(ui->boxes[0].prompt, "Fehler: E-Mail konnte nicht gesendet werden");
         EXPECT_EQ(ui->boxes[0].style, plat::vbCritical);
         EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
+        if (c.outboxParent.empty()) {
+            EXPECT_EQ(Listing(data / "lodrin4/outbox").size(), c.stored);
+        }
     }
 }

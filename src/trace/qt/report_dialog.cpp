@@ -4,12 +4,11 @@
 #include "trace/qt/report_dialog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -19,6 +18,7 @@
 #include <QListWidget>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -99,15 +99,6 @@ void WhiteBackground(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
-QString PdfFileIn(const QString& folder, const QString& program) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = program + QStringLiteral("-Fehlerbericht-") + stamp;
-    QString path = QDir(folder).filePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(base + QStringLiteral("-") + QString::number(n) + QStringLiteral(".pdf"));
-    return path;
-}
-
 class ReportDialog : public QDialog {
 public:
     ReportDialog(frmFAILSAFE& form, ReportFormEvents& events) : form_(form), events_(events) {
@@ -168,7 +159,7 @@ public:
         nsCtrlCalls_ = new QListWidget(pages_[2]);
         nsCtrlCalls_->setObjectName(QStringLiteral("nsCtrlCalls"));
         nsCtrlCalls_->setGeometry(PixelRect(kNsCtrlCalls));
-        // Long call lines scroll sideways: the extent is 128 letters "w".
+        // Long call lines scroll sideways (see SyncCalls).
         nsCtrlCalls_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         nsCtrlCalls_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         nsCtrlCalls_->setUniformItemSizes(true);
@@ -185,10 +176,13 @@ public:
         cmdEnde_ = MakeButton("cmdEnde", kCmdEnde);
         nsCtrlContinue_->setDefault(true);
 
-        // Focus order of the design.
+        // Focus order of the design. The boxes are plain text boxes, not
+        // editors of tabulated text: Tab and Shift+Tab move the focus in
+        // every one of them and never type a tab.
         QWidget* order[] = {Text1_, ErrType_, errProject_, errtext_, nsCtrlCalls_, nsCtrlArgs_,
                             fsPrint_, nsCtrlContinue_, cmdEnde_, tab_};
         for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+        for (QPlainTextEdit* box : {txtErrInfo_, Text1_, errtext_, nsCtrlArgs_}) box->setTabChangesFocus(true);
 
         connect(Text1_, &QPlainTextEdit::textChanged, this, [this] {
             if (!syncing_) form_.Text1.Text = FromEditor(Text1_->toPlainText());
@@ -401,12 +395,15 @@ private:
         for (int i = 0; same && i < nsCtrlCalls_->count(); ++i) same = nsCtrlCalls_->item(i)->text() == Q(list[size_t(i)]);
         if (!same) {
             nsCtrlCalls_->clear();
+            for (const auto& line : list) new QListWidgetItem(Q(line), nsCtrlCalls_);
+            // The sideways extent is the width of 128 letters "w", or that of
+            // the longest line as the list draws it (its tabs expanded) where
+            // that is wider, so that every line can be scrolled to its end.
             const QFontMetrics fm(nsCtrlCalls_->font());
-            const int extent = fm.horizontalAdvance(QString(128, QChar('w')));
-            for (const auto& line : list) {
-                auto* item = new QListWidgetItem(Q(line), nsCtrlCalls_);
-                item->setSizeHint(QSize(extent, fm.height() + 2));
-            }
+            const int extent =
+                std::max(fm.horizontalAdvance(QString(128, QChar('w'))), nsCtrlCalls_->sizeHintForColumn(0));
+            for (int i = 0; i < nsCtrlCalls_->count(); ++i)
+                nsCtrlCalls_->item(i)->setSizeHint(QSize(extent, fm.height() + 2));
         }
         if (nsCtrlCalls_->currentRow() != form_.nsCtrlCalls.ListIndex) {
             if (form_.nsCtrlCalls.ListIndex < 0) {
@@ -461,6 +458,9 @@ private:
     QPushButton* cmdEnde_ = nullptr;
 };
 
+// The margins of a PDF printout, all four sides.
+constexpr double kPdfMarginMm = 15;
+
 // How long the windows behind a hidden dialog get to repaint before the
 // screen is captured.
 constexpr int kRepaintWaitMs = 150;
@@ -496,7 +496,7 @@ public:
     void Sync() override {
         if (dialog_) dialog_->Sync();
     }
-    bool Print(const trace::PrintDocument& doc) override { return PrintReport(doc, options_); }
+    Printout Print(const trace::PrintDocument& doc) override { return PrintReport(doc, options_); }
     void Unload() override { dialog_.reset(); }
 
 private:
@@ -532,31 +532,19 @@ std::optional<ScreenGrab> ReportParts::GrabScreen(int32_t width, int32_t height)
     return g;
 }
 
-bool PrintReport(const trace::PrintDocument& doc, const ReportOptions& options, std::string* pdfPath) {
-    const QString program = doc.docName.empty() ? QCoreApplication::applicationName() : Q(doc.docName);
-    std::unique_ptr<QPrinter> printer;
-    const QPrinterInfo info = options.usePrinters ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
-    if (!info.isNull()) {
-        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    } else {
-        QString folder = Q(options.pdfFolder);
-        if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        const QString path = PdfFileIn(folder, program);
-        printer->setOutputFileName(path);
-        if (pdfPath) *pdfPath = path.toStdString();
-    }
-    printer->setDocName(program);
+namespace {
+
+// Lays the document out on the pages of the device and paints it; false when
+// the device could not be painted on or did not take it whole.
+bool PaintReport(const trace::PrintDocument& doc, QPagedPaintDevice& device, int resolution) {
     QPainter painter;
-    if (!painter.begin(printer.get())) return false;
+    if (!painter.begin(&device)) return false;
     QFont font = QApplication::font();
     font.setPointSizeF(doc.fontSize);
     painter.setFont(font);
-    const QFontMetricsF fm(font, printer.get());
+    const QFontMetricsF fm(font, &device);
     const double lineHeight = fm.lineSpacing();
-    const QRectF paper = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QRectF paper = device.pageLayout().paintRectPixels(resolution);
     const int linesPerPage = std::max(1, int(paper.height() / lineHeight));
     int page = 0;
     LayOutPrintDocument(
@@ -564,15 +552,54 @@ bool PrintReport(const trace::PrintDocument& doc, const ReportOptions& options, 
         [&](const std::string& s) { return fm.horizontalAdvance(Q(s)); },
         [&](int line, double x, const std::string& text) {
             while (line / linesPerPage > page) {
-                printer->newPage();
+                device.newPage();
                 ++page;
             }
             const double y = (line % linesPerPage) * lineHeight;
             // Each piece at its own place: the layout has already moved every
-            // TAB to its print zone.
-            painter.drawText(QRectF(x, y, paper.width() - x, lineHeight), Qt::AlignLeft | Qt::AlignTop, Q(text));
-        });
+            // TAB to its print zone and wrapped what passes the right margin.
+            // Never clipped: a piece the layout measured to fit stays whole
+            // where the painted glyphs come out a fraction wider.
+            painter.drawText(QRectF(x, y, paper.width() - x, lineHeight),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, Q(text));
+        },
+        paper.width());
     return painter.end();
+}
+
+}  // namespace
+
+Printout PrintReport(const trace::PrintDocument& doc, const ReportOptions& options) {
+    const QString program = doc.docName.empty() ? QCoreApplication::applicationName() : Q(doc.docName);
+    Printout out;
+    const QPrinterInfo info = options.usePrinters ? QPrinterInfo::defaultPrinter() : QPrinterInfo();
+    if (!info.isNull()) {
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setDocName(program);
+        out.printed = PaintReport(doc, printer, printer.resolution());
+        return out;
+    }
+    // No printer: a PDF document, made in memory; the form stores it whole
+    // or not at all.
+    QString folder = Q(options.pdfFolder);
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return out;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(program);
+        pdf.setCreator(program);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                      QPageLayout::Millimeter));
+        if (!PaintReport(doc, pdf, pdf.resolution())) return out;
+    }
+    buffer.close();
+    out.pdf = bytes.toStdString();
+    out.pdfFolder = folder.toStdString();
+    return out;
 }
 
 }  // namespace trace::qt

@@ -16,7 +16,8 @@ namespace trace::qt {
 
 // Where a print goes. usePrinters: the default printer when one is set up;
 // without one (or with usePrinters off) the page goes to a PDF file in
-// pdfFolder ("" = the user's documents folder, else the home folder).
+// pdfFolder ("" = the user's documents folder, else the home folder), which
+// the form writes.
 struct ReportOptions {
     bool usePrinters = true;
     std::string pdfFolder;
@@ -36,7 +37,8 @@ private:
 // Offers the report window parts through the backend.
 void AddReportWindow(plat::qt::QtBackend& backend);
 
-// Prints a document; pdfPath receives the file when it went to a PDF.
-bool PrintReport(const trace::PrintDocument& doc, const ReportOptions& options, std::string* pdfPath = nullptr);
+// Prints a document on the default printer, or, without one, makes it a PDF
+// document (A4) for the folder of the options.
+Printout PrintReport(const trace::PrintDocument& doc, const ReportOptions& options);
 
 }  // namespace trace::qt
