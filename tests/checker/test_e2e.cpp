@@ -1,5 +1,6 @@
 // The real program, started as a user starts it, without a display.
 #include <sys/stat.h>
+#include <regex>
 
 #include "orvalis_programm.h"
 #include "orvalis_test.h"
@@ -98,7 +99,12 @@ TEST_F(Programmlauf, UnerreichbaresDisplayIstKeinDisplay) {
     EXPECT_EQ(a.status, 0) << a.fehler;
     EXPECT_EQ(b.status, 0) << b.fehler;
     ASSERT_TRUE(fs::exists(unerreichbar)) << b.fehler;
-    EXPECT_EQ(ReadBytes(unerreichbar), ReadBytes(ohne));
+    // The two runs may fall either side of a minute (or midnight): the files are the same
+    // but for the date and time of the run.
+    const auto ohneUhrzeit = [](std::string xml) {
+        return std::regex_replace(xml, std::regex("<Date>[^<]*</Date><Time>[^<]*</Time>"), "<Date/><Time/>");
+    };
+    EXPECT_EQ(ohneUhrzeit(ReadBytes(unerreichbar)), ohneUhrzeit(ReadBytes(ohne)));
     EXPECT_NE(b.fehler.find("Fichier de transfert: " + datei + "\n"), std::string::npos) << b.fehler;
     EXPECT_EQ(b.fehler.find("no windows"), std::string::npos) << b.fehler;
 }
