@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "components/dbconv/JetWerte.h"
+#include "components/dbconv/reader/JetWerte.h"
 
 namespace {
 
-using dbconv::DatumText;
+using dbconv::reader::DatumText;
 
 TEST(JetWerte, DatesFromTheStoredDays) {
     struct Fall {
@@ -50,7 +50,7 @@ TEST(JetWerte, DatesFromTheStoredDays) {
 }
 
 TEST(JetWerte, TextOfJet4AndAce) {
-    using dbconv::Jet4Text;
+    using dbconv::reader::Jet4Text;
     // Plain UTF-16LE.
     EXPECT_EQ(Jet4Text(std::string("U\0m\0s\0\xE4\0t\0z\0e\0", 14)), "Umsätze");
     // Compressed: one byte a character, 00 switching to two bytes a character and back.
@@ -66,7 +66,7 @@ TEST(JetWerte, TextOfJet4AndAce) {
 }
 
 TEST(JetWerte, TextOfJet3InTheFilesCodePage) {
-    using dbconv::Jet3Text;
+    using dbconv::reader::Jet3Text;
     EXPECT_EQ(*Jet3Text("Ums\xE4tze \x80", 1252), "Umsätze €");
     EXPECT_EQ(*Jet3Text("\x81", 1252), "\xC2\x81");   // undefined in 1252, kept as Windows does
     EXPECT_EQ(*Jet3Text("Ums\x84tze", 850), "Umsätze");
@@ -78,7 +78,7 @@ TEST(JetWerte, TextOfJet3InTheFilesCodePage) {
 TEST(JetWerte, ReplicationIds) {
     const unsigned char b[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
                                  0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-    EXPECT_EQ(dbconv::GuidText(b), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+    EXPECT_EQ(dbconv::reader::GuidText(b), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
 }
 
 }  // namespace

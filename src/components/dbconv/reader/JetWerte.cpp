@@ -1,4 +1,4 @@
-#include "components/dbconv/JetWerte.h"
+#include "components/dbconv/reader/JetWerte.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 
-namespace dbconv {
+namespace dbconv::reader {
 
 namespace {
 
@@ -105,6 +105,14 @@ std::optional<std::string> Jet3Text(std::string_view bytes, int codePage) {
     return out;
 }
 
+std::optional<std::string_view> CalculatedResult(std::string_view stored) {
+    constexpr size_t kLaengeBei = 16, kDatenBei = 20;
+    if (stored.size() < kDatenBei) return std::nullopt;
+    const uint32_t n = Le32(reinterpret_cast<const unsigned char*>(stored.data()) + kLaengeBei);
+    if (n > stored.size() - kDatenBei) return std::nullopt;
+    return stored.substr(kDatenBei, n);
+}
+
 std::string GuidText(const unsigned char* b) {
     char s[40];
     std::snprintf(s, sizeof s, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
@@ -112,4 +120,4 @@ std::string GuidText(const unsigned char* b) {
     return s;
 }
 
-}  // namespace dbconv
+}  // namespace dbconv::reader

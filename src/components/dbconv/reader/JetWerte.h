@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dbconv {
+namespace dbconv::reader {
 
 // A date as the engine keeps it, "yyyy-mm-dd hh:nn:ss", from the stored
 // 8-byte value: days since 30 December 1899, the fraction the time of day
@@ -27,6 +27,13 @@ std::string Jet4Text(std::string_view bytes);
 // cannot read). Nothing when the code page is unknown to the system.
 std::optional<std::string> Jet3Text(std::string_view bytes, int codePage);
 
+// The result a calculated column (ACE 2010 and later) keeps of its
+// expression: the stored value is 16 bytes of the engine's own, the length of
+// the result (32-bit), the result in the form a column of its type stores it,
+// and a few bytes more. Nothing when the value is too short for its head or
+// the length reaches beyond the value.
+std::optional<std::string_view> CalculatedResult(std::string_view stored);
+
 // A replication ID (GUID) as text: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string GuidText(const unsigned char* b16);
 
@@ -37,4 +44,4 @@ inline uint32_t Le32(const unsigned char* p) {
 }
 inline uint64_t Le64(const unsigned char* p) { return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32); }
 
-}  // namespace dbconv
+}  // namespace dbconv::reader
