@@ -48,12 +48,6 @@ std::string Signalname(int s) {
     return n ? std::string("SIG") + n : "signal " + std::to_string(s);
 }
 
-// The error trace's lines for the reader's messages.
-void InsTrace(const std::string& zeile) {
-    trace::Trace& t = trace::Default();
-    t.WriteLine(t.Prefix() + std::string(kQuelle) + ": " + zeile + "\r\n");
-}
-
 // The reader as a child process, its stream and standard error on pipes.
 class Leserprozess {
 public:
@@ -319,6 +313,11 @@ private:
 
 }  // namespace
 
+void TraceLine(const std::string& zeile) {
+    trace::Trace& t = trace::Default();
+    t.WriteLine(t.Prefix() + std::string(kQuelle) + ": " + zeile + "\r\n");
+}
+
 ReaderLimits LimitsFor(uint64_t groesse) {
     ReaderLimits l;
     const uint64_t mb = groesse / kMB + 1;
@@ -377,7 +376,7 @@ std::unique_ptr<JetQuelle> OeffneBegrenzt(const std::string& nativerPfad, const 
         if (::stat(nativerPfad.c_str(), &st) != 0) plat::Raise(db::errFileNotFound, kQuelle, "the file does not exist");
         l = LimitsFor(static_cast<uint64_t>(st.st_size));
     }
-    return std::make_unique<BegrenzteQuelle>(programm, nativerPfad, l, setup.messages ? setup.messages : InsTrace);
+    return std::make_unique<BegrenzteQuelle>(programm, nativerPfad, l, setup.messages ? setup.messages : TraceLine);
 }
 
 }  // namespace dbconv

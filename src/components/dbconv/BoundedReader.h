@@ -54,6 +54,11 @@ struct ReaderSetup {
     std::function<void(const std::string&)> messages;
 };
 
+// Writes a line of the conversion to the error trace (its file, circular log
+// and monitor, when the trace is switched on): the reader's messages, the
+// reason of a refusal (the trace's error record holds only its number's text).
+void TraceLine(const std::string& zeile);
+
 // Opens a Jet source at a native path through the reader. Raises 53 when
 // the reader is not installed, 3343 for a reader that failed as above, and
 // the reader's own errors (3343 not Jet or damaged, 3031 encrypted, 3421 a
