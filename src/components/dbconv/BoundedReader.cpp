@@ -135,7 +135,7 @@ public:
                 }
             }
             if (aus_ < 0) {
-                Warte();
+                if (pid_ > 0) Warte();
                 return 0;
             }
             Pumpe(aus_);

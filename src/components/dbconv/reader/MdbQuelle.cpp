@@ -40,6 +40,13 @@ constexpr int kLvalKopf = 12;          // the part of a memo or OLE value that s
 constexpr unsigned long kKatalogseite = 2;   // the definition of the list of tables
 constexpr int kHoechsteSpaltennummer = 255;  // libmdb keeps a column's number in one byte
 
+// The file's type codes as libmdb names them.
+static_assert(MDB_BOOL == kJetBoolean && MDB_BYTE == kJetByte && MDB_INT == kJetInteger && MDB_LONGINT == kJetLong &&
+              MDB_MONEY == kJetWaehrung && MDB_FLOAT == kJetSingle && MDB_DOUBLE == kJetDouble &&
+              MDB_DATETIME == kJetDatum && MDB_BINARY == kJetBinaer && MDB_TEXT == kJetText && MDB_OLE == kJetOle &&
+              MDB_MEMO == kJetMemo && MDB_REPID == kJetGuid && MDB_NUMERIC == kJetDezimal &&
+              MDB_COMPLEX == kJetKomplex);
+
 [[noreturn]] void Unlesbar(const std::string& grund) { plat::Raise(db::errUnrecognizedFormat, kQuelle, grund); }
 [[noreturn]] void NichtUebertragbar(const std::string& grund) { plat::Raise(db::errConversion, kQuelle, grund); }
 
@@ -350,52 +357,9 @@ private:
             default: break;
         }
         std::optional<Variant> v = Festwert(art.typ, roh, false);
-        if (!v) Unlesbar(kaputt);
+        if (!v) Unlesbar(art.typ == MDB_DATETIME ? "a date of table '" + tab.name + "' lies outside the years 100 to 9999"
+                                                 : kaputt);
         return *v;
-    }
-
-    // A value of a fixed size in its stored form: nothing when the bytes do
-    // not make one (a calculated result must be of the size exactly).
-    static std::optional<Variant> Festwert(int typ, std::string_view b, bool genau) {
-        const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-        auto passt = [&](size_t groesse) { return genau ? b.size() == groesse : b.size() >= groesse; };
-        switch (typ) {
-            case MDB_BYTE:
-                if (!passt(1)) return std::nullopt;
-                return Variant(static_cast<int16_t>(p[0]));
-            case MDB_INT:
-                if (!passt(2)) return std::nullopt;
-                return Variant(static_cast<int16_t>(Le16(p)));
-            case MDB_LONGINT:
-                if (!passt(4)) return std::nullopt;
-                return Variant(static_cast<int32_t>(Le32(p)));
-            case MDB_MONEY:
-                if (!passt(8)) return std::nullopt;
-                // Ten-thousandths of the unit: the quotient is the double nearest the decimal.
-                return Variant(static_cast<double>(static_cast<int64_t>(Le64(p))) / 10000.0);
-            case MDB_FLOAT: {
-                if (!passt(4)) return std::nullopt;
-                const uint32_t bits = Le32(p);
-                float v;
-                std::memcpy(&v, &bits, 4);
-                return Variant(v);
-            }
-            case MDB_DOUBLE:
-            case MDB_DATETIME: {
-                if (!passt(8)) return std::nullopt;
-                const uint64_t bits = Le64(p);
-                double v;
-                std::memcpy(&v, &bits, 8);
-                if (typ == MDB_DOUBLE) return Variant(v);
-                const std::optional<std::string> text = DatumText(v);
-                if (!text) return std::nullopt;
-                return Variant(*text);
-            }
-            case MDB_REPID:
-                if (!passt(16)) return std::nullopt;
-                return Variant(GuidText(p));
-            default: return std::nullopt;
-        }
     }
 
     // A calculated column's value: the result it keeps, in its result type.
@@ -403,21 +367,11 @@ private:
         if (f.is_null || !f.value || f.siz <= 0) return Variant(db::kNull);
         const auto* p = static_cast<const unsigned char*>(f.value);
         const auto n = static_cast<size_t>(f.siz);
+        // A memo's result stands in its long value.
         const std::string gespeichert = art.typ == MDB_MEMO ? LangerWert(p, n, tab)
                                                               : std::string(reinterpret_cast<const char*>(p), n);
-        const std::string kaputt = "a value of calculated " + Wo(spalte, tab.name) + " cannot be read";
-        const std::optional<std::string_view> ergebnis = CalculatedResult(gespeichert);
-        if (!ergebnis) Unlesbar(kaputt);
-        switch (art.typ) {
-            case MDB_BOOL:
-                if (ergebnis->empty()) Unlesbar(kaputt);
-                return Variant((*ergebnis)[0] != 0);
-            case MDB_TEXT:
-            case MDB_MEMO: return Variant(Jet4Text(*ergebnis));
-            default: break;
-        }
-        std::optional<Variant> v = Festwert(art.typ, *ergebnis, true);
-        if (!v) Unlesbar(kaputt);
+        std::optional<Variant> v = CalculatedValue(art.typ, gespeichert);
+        if (!v) Unlesbar("a value of calculated " + Wo(spalte, tab.name) + " cannot be read");
         return *v;
     }
 
