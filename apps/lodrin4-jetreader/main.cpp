@@ -3,17 +3,8 @@
 // limits, so that a damaged file cannot take the converting program down.
 #include "components/dbconv/reader/ReaderMain.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LODRIN_READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LODRIN_READER_ASAN 1
-#endif
-#endif
-
 #ifdef LODRIN_READER_ASAN
-// A sanitizer build cannot limit its address space (the sanitizer's shadow
-// takes most of it): its limit on resident memory stands in.
+// A sanitizer build cannot limit its address space: its limit on resident memory stands in.
 extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=1024"; }
 #endif
 

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     } else if (art == "crash") {
         const std::string s = Strom();
         Schreibe(s.substr(0, s.size() / 2));
+        ::signal(SIGSEGV, SIG_DFL);   // not a sanitizer's report: the crash itself
         ::raise(SIGSEGV);
     } else if (art == "status") {
         return 5;

@@ -13,14 +13,6 @@
 #include "components/dbconv/ReaderStream.h"
 #include "components/dbconv/reader/MdbQuelle.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LODRIN_READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LODRIN_READER_ASAN 1
-#endif
-#endif
-
 namespace dbconv::reader {
 
 namespace {
@@ -80,8 +72,7 @@ int ReaderMain(int argc, char** argv) {
         return 2;
     }
 #ifndef LODRIN_READER_ASAN
-    // (Under AddressSanitizer the address space holds its shadow: its own
-    // limit on resident memory stands in, see the program's main.)
+    // (Under AddressSanitizer its limit on resident memory stands in, see the program's main.)
     if (!Grenze(RLIMIT_AS, speicher, speicher)) {
         std::perror("lodrin4-jetreader: setrlimit");
         return 2;

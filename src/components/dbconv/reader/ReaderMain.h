@@ -12,6 +12,16 @@
 // It is started by the conversion (BoundedReader.h), not by users.
 #pragma once
 
+// A build with AddressSanitizer, whose shadow takes the address space: the
+// reader cannot limit it there, and limits its resident memory instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define LODRIN_READER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LODRIN_READER_ASAN 1
+#endif
+#endif
+
 namespace dbconv::reader {
 
 int ReaderMain(int argc, char** argv);
