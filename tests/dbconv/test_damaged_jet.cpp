@@ -26,7 +26,7 @@ namespace {
 
 const std::string kPasswort = "Kv4pw";
 constexpr int kSchnitte = 60;   // cuts a file
-constexpr int kTeile = 6;       // tests the copies of one file and kind are shared out among
+constexpr int kTeile = 8;       // tests the copies of one file and kind are shared out among
 
 struct Datei {
     const char* name;
@@ -160,7 +160,12 @@ TEST_P(Beschaedigt, IsConvertedWholeOrRefusedAsItWas) {
         const Ergebnis e = dbconv::WandleDatenbank(pfad, kPasswort, [&](const std::string& p) {
             dbconv::ReaderSetup s;
             s.limits = grenzen;
-            s.messages = [&](const std::string&) { ++meldungen; };
+            s.messages = [&](const std::string& m) {
+                ++meldungen;
+                // A sanitizer build's reader reports its own faults among its messages.
+                EXPECT_EQ(m.find("AddressSanitizer"), std::string::npos) << m;
+                EXPECT_EQ(m.find("runtime error:"), std::string::npos) << m;
+            };
             return dbconv::OeffneBegrenzt(p, s);
         });
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

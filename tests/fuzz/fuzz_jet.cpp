@@ -6,6 +6,7 @@
 // that leaves the file as it was and nothing beside it; it never crashes.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +42,13 @@ void AlsDatei(const uint8_t* data, size_t size) {
     const dbconv::Ergebnis e = dbconv::WandleDatenbank(pfad, "fuzz", [](const std::string& p) {
         dbconv::ReaderSetup s;
         s.limits = Grenzen();
-        s.messages = [](const std::string&) {};
+        // A fault the sanitizers find in the reader is a finding of this harness.
+        s.messages = [](const std::string& m) {
+            if (m.find("AddressSanitizer") != std::string::npos || m.find("runtime error:") != std::string::npos) {
+                std::fprintf(stderr, "the reader: %s\n", m.c_str());
+                std::abort();
+            }
+        };
         return dbconv::OeffneBegrenzt(p, s);
     });
     db::Engine().Reset();
