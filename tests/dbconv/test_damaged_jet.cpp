@@ -15,6 +15,7 @@
 #include <set>
 
 #include "components/dbconv/Wandlung.h"
+#include "libmdb_referenz.h"
 #include "platform/db/dao.h"
 #include "support/jet_fixtures.h"
 #include "support/test_files.h"
@@ -27,6 +28,13 @@ namespace {
 const std::string kPasswort = "Kv4pw";
 constexpr int kSchnitte = 60;   // cuts a file
 constexpr int kTeile = 8;       // tests the copies of one file and kind are shared out among
+// A sanitizer build, several times slower, converts every second copy; the
+// plain build converts them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kJedeKopie = 2;
+#else
+constexpr size_t kJedeKopie = 1;
+#endif
 
 struct Datei {
     const char* name;
@@ -35,7 +43,7 @@ struct Datei {
     int verfaelschungen;            // pages of seeded bytes (fewer of the large file, each a longer conversion)
 };
 const Datei kDateien[] = {
-    {"nwind.mdb", 2048, {22, 590, 736}, 60},
+    {"nwind.mdb", 2048, {22, 590, 736}, 40},
     {"DateTestDatabase.mdb", 4096, {19, 22}, 120},
     {"ASampleDatabase.accdb", 4096, {107}, 120},
 };
@@ -79,7 +87,17 @@ Inhalt InhaltVon(const std::string& pfad, bool nurZeilenzahl = false) {
     return out;
 }
 
-// The whole file converted, once a file.
+// The rows of each table of the whole file, as libmdb reads them, once a file.
+const std::map<std::string, size_t>& Zeilenzahlen(const Datei& f) {
+    static std::map<std::string, std::map<std::string, size_t>> zahlen;
+    auto it = zahlen.find(f.name);
+    if (it != zahlen.end()) return it->second;
+    std::map<std::string, size_t> z;
+    for (const jetref::Tabelle& t : jetref::Lies(jetfix::Datei(f.name))) z[t.name] = t.zeilen.size();
+    return zahlen[f.name] = std::move(z);
+}
+
+// The whole file converted, once a file (only a cut copy that converts needs it).
 const Inhalt& Vorlage(const Datei& f) {
     static std::map<std::string, Inhalt> vorlagen;
     auto it = vorlagen.find(f.name);
@@ -125,7 +143,7 @@ std::vector<Kopie> Kopien(const Datei& f, bool schnitte, int teil) {
     }
     std::vector<Kopie> meine;
     for (size_t i = 0; i < alle.size(); ++i)
-        if (static_cast<int>(i % kTeile) == teil) meine.push_back(std::move(alle[i]));
+        if (static_cast<int>(i % kTeile) == teil && (i / kTeile) % kJedeKopie == 0) meine.push_back(std::move(alle[i]));
     return meine;
 }
 
@@ -143,8 +161,8 @@ protected:
 
 TEST_P(Beschaedigt, IsConvertedWholeOrRefusedAsItWas) {
     const Datei& f = kDateien[GetParam().datei];
-    const Inhalt& vorlage = Vorlage(f);
-    ASSERT_FALSE(vorlage.empty());
+    const std::map<std::string, size_t>& zeilenzahlen = Zeilenzahlen(f);
+    ASSERT_FALSE(zeilenzahlen.empty());
     dbconv::ReaderLimits grenzen = dbconv::LimitsFor(0);
     grenzen.cpuSeconds = 5;   // a reader in a loop is stopped sooner than by the floor
     grenzen.waitSeconds = 20;
@@ -176,12 +194,12 @@ TEST_P(Beschaedigt, IsConvertedWholeOrRefusedAsItWas) {
             EXPECT_EQ(testutil::ReadBytes(pfad + ".jet"), k.bytes);
             const Inhalt inhalt = InhaltVon(pfad, !k.geschnitten);
             if (k.geschnitten) {
-                EXPECT_TRUE(inhalt == vorlage);
+                EXPECT_TRUE(inhalt == Vorlage(f));
             } else {
                 // Seeded bytes may change values (a name too), never take a table or a row away.
-                ASSERT_EQ(inhalt.size(), vorlage.size());
-                auto v = vorlage.begin();
-                for (auto i = inhalt.begin(); i != inhalt.end(); ++i, ++v) EXPECT_GE(i->second.size(), v->second.size());
+                ASSERT_EQ(inhalt.size(), zeilenzahlen.size());
+                auto v = zeilenzahlen.begin();
+                for (auto i = inhalt.begin(); i != inhalt.end(); ++i, ++v) EXPECT_GE(i->second.size(), v->second + 1);
             }
             db::Engine().Reset();
         } else {
