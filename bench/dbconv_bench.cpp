@@ -1,6 +1,7 @@
 // The conversion of a database from Windows against reading it with mdbtools:
 // the whole run of Kv4_1dbc on a copy of nwind.mdb (Jet 3, 9 tables, about
-// 4,000 rows), against mdb-export of each of its tables to /dev/null, the two
+// 4,000 rows; read by its reader program under limits, as always), against
+// mdb-export of each of its tables to /dev/null, the two
 // run in pairs one after the other (the order changing from pair to pair).
 // Prints each pair's ratio of wall time and of CPU time and their medians.
 //
@@ -95,10 +96,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The program as deployed: beside its deployment settings, so that the new
-    // database gets its password as in a real run.
+    // database gets its password as in a real run, and its reader of Jet files.
     const std::string selbst = fs::read_symlink("/proc/self/exe").parent_path().string();
     const std::string programm = ordner + "/Kv4_1dbc";
     fs::copy_file(selbst + "/Kv4_1dbc", programm, fs::copy_options::overwrite_existing);
+    fs::copy_file(selbst + "/lodrin4-jetreader", ordner + "/lodrin4-jetreader", fs::copy_options::overwrite_existing);
     {
         std::ofstream d(ordner + "/lodrin4.deploy");
         d << "[Deployment]\r\nWorkgroupPassword=Kv4pw\r\n";

@@ -3,6 +3,8 @@
 #
 #   bin/                    Lodrin4, ORVALIS with ORVALIS.texte beside it, Kv4_1dbc,
 #                           bmp2jpg, lodrin4-typelib
+#   libexec/lodrin4/        lodrin4-jetreader, the reader of Jet files that the
+#                           conversion starts as a child process of its own
 #   <libdir>/               liblodrin4.so.4.0.0 with liblodrin4.so.4 and liblodrin4.so,
 #                           the window modules lodrin4-qt.so and ORVALIS-qt.so
 #   include/lodrin4/        the public headers
@@ -24,6 +26,8 @@ install(TARGETS ${lodrin_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # ORVALIS reads its deployment texts from beside its program file.
 install(FILES ${CMAKE_SOURCE_DIR}/src/checker/ORVALIS.texte DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS lodrin4-qt ORVALIS-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Found by the conversion relative to the program or the library that starts it.
+install(TARGETS lodrin4-jetreader RUNTIME DESTINATION ${LODRIN_READER_INSTALL_DIR})
 
 install(TARGETS lodrin4 EXPORT lodrin4Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/lodrin4 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

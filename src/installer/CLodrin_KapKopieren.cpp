@@ -254,6 +254,9 @@ bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
         fs.at(250);
         lauf.info = db::Recordset();
         lauf.kapitelDb = lodrin::DbOeffnen(lauf.zielPfad);
+        // A chapter from Windows was converted in place: the original kept
+        // beside it is only a copy of the delivered file.
+        if (lauf.kapitelDb) lodrin::JetOriginaleLoeschen(lauf.zielPfad);
         fs.at(260);
         lauf.info = lauf.kapitelDb.OpenRecordset("SELECT * FROM Info");
         if (lauf.info.RecordCount() > 0) {

@@ -175,29 +175,6 @@ void Zusammenfuehren(db::Database& quelle, db::Database& ziel, const Durchgang& 
     if (zielzeilen) zielzeilen->Rs().Close();
 }
 
-// A delivered list from Windows is converted where its working copy lies, and
-// the converter keeps the copy's Jet original beside it ("KvLodrin.mdb.jet",
-// then ".2.jet", ...). That original is only a copy of the delivered list, which
-// stays on the delivery: it goes with the working copy, or every delivery from
-// Windows would leave one more file in the master-data folder. Only these names
-// go; the kept original of any other database stays.
-bool JetOriginalDerArbeitskopie(const std::string& name) {
-    const std::string n = plat::LowerAscii(name);
-    const std::string kopf = "kvlodrin.mdb.", fuss = "jet";
-    if (n.size() < kopf.size() + fuss.size() || n.compare(0, kopf.size(), kopf) != 0 ||
-        n.compare(n.size() - fuss.size(), fuss.size(), fuss) != 0)
-        return false;
-    // Between the two: nothing, or a number and a dot (".2.jet").
-    const std::string mitte = n.substr(kopf.size(), n.size() - kopf.size() - fuss.size());
-    return mitte.empty() || (mitte.size() >= 2 && mitte.back() == '.' &&
-                             mitte.find_first_not_of("0123456789") == mitte.size() - 1);
-}
-
-void JetOriginaleLoeschen(const std::string& stamm) {
-    for (const std::string& name : plat::Files().List(stamm + "\\KvLodrin.mdb*.jet"))
-        if (JetOriginalDerArbeitskopie(name)) lodrin::DateiLoeschen(stamm + "\\" + name);
-}
-
 }  // namespace
 
 void CLodrin::KvKapLstErneuern() {
@@ -237,7 +214,10 @@ void CLodrin::KvKapLstErneuern() {
         fs.at(300);
         lodrin::DateiLoeschen(arbeitskopie);
         fs.at(310);
-        JetOriginaleLoeschen(stamm);
+        // A delivered list from Windows is converted where its working copy
+        // lies; the Jet original kept beside it is only a copy of the delivered
+        // list, which stays on the delivery: it goes with the working copy.
+        lodrin::JetOriginaleLoeschen(arbeitskopie);
     } catch (...) {
         fs.fail();
     }

@@ -82,6 +82,11 @@ db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurL
 // Hands a database to the suite's conversion component ("Kv4_1dbc.CAppDbConv");
 // not 0 when it was converted.
 int16_t DbKonvertieren(const std::string& pfad);
+// Deletes the Jet originals the conversion kept beside a database (its name
+// with ".jet", ".2.jet", ... added, case ignored). For a database that is only
+// a copy of a delivered file (the working copy of the list, a chapter), they
+// are copies too, and each delivery from Windows would leave one more.
+void JetOriginaleLoeschen(const std::string& pfad);
 // Probes a database with an exclusive open: 0 when it is free, else the
 // engine's error number (with a box when anzeigen is not 0, and always for an
 // unforeseen number).

@@ -12,6 +12,7 @@
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 #include "platform/vbnum.h"
 #include "suite/CDialog.h"
 #include "suite/CKoInfo.h"
@@ -128,6 +129,31 @@ int16_t DbKonvertieren(const std::string& pfad) {
         fs.fail();
     }
     return result;
+}
+
+namespace {
+
+// Whether a name is that of a database with ".jet" added, or ".<number>.jet".
+bool JetOriginalVon(const std::string& name, const std::string& datenbank) {
+    const std::string n = plat::LowerAscii(name);
+    const std::string kopf = plat::LowerAscii(datenbank) + ".", fuss = "jet";
+    if (n.size() < kopf.size() + fuss.size() || n.compare(0, kopf.size(), kopf) != 0 ||
+        n.compare(n.size() - fuss.size(), fuss.size(), fuss) != 0)
+        return false;
+    // Between the two: nothing, or a number and a dot (".2.jet").
+    const std::string mitte = n.substr(kopf.size(), n.size() - kopf.size() - fuss.size());
+    return mitte.empty() || (mitte.size() >= 2 && mitte.back() == '.' &&
+                             mitte.find_first_not_of("0123456789") == mitte.size() - 1);
+}
+
+}  // namespace
+
+void JetOriginaleLoeschen(const std::string& pfad) {
+    const size_t p = plat::LastSeparator(pfad);
+    if (p == std::string::npos) return;
+    const std::string ordner = pfad.substr(0, p), name = pfad.substr(p + 1);
+    for (const std::string& n : plat::Files().List(ordner + "\\" + name + "*.jet"))
+        if (JetOriginalVon(n, name)) DateiLoeschen(ordner + "\\" + n);
 }
 
 int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen) {

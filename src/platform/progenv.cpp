@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <spawn.h>
@@ -64,6 +67,20 @@ ProgramInfo FromExecutable(const std::string& name, int major, int minor, int re
 std::atomic<const Clock*> gClock{nullptr};
 
 }  // namespace
+
+std::string CodeFile() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&CodeFile), &info) && info.dli_fname && *info.dli_fname) {
+        // The main program shows under the name it was started by; a library
+        // under the path it was loaded from.
+        if (std::strcmp(info.dli_fname, program_invocation_name) != 0 && std::strchr(info.dli_fname, '/')) {
+            char real[PATH_MAX];
+            if (::realpath(info.dli_fname, real)) return real;
+            return info.dli_fname;
+        }
+    }
+    return ExecutablePath();
+}
 
 const ProgramInfo& Program() {
     ProgramState& s = PState();

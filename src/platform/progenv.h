@@ -17,6 +17,10 @@ const ProgramInfo& Program();
 void SetProgram(const ProgramInfo& info);  // tests and main(): set what the program is
 // Fills ProgramInfo from /proc/self/exe with the given name and version.
 void InitProgram(const std::string& name, int major, int minor, int revision);
+// The file that holds this code: the shared library it was linked into, or
+// the program. What ships beside it (window modules, helper programs) is
+// looked for from there.
+std::string CodeFile();
 
 struct LocalTime {
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;

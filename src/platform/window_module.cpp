@@ -29,28 +29,6 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string ExecutablePath() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return std::string();
-    return std::string(buf, size_t(n));
-}
-
-// The file that holds this code: the library it was linked into, or the program.
-std::string OwnFile() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&WindowModuleFolders), &info) && info.dli_fname && *info.dli_fname) {
-        // The main program shows under the name it was started by; a library
-        // under the path it was loaded from.
-        if (std::strcmp(info.dli_fname, program_invocation_name) != 0 && std::strchr(info.dli_fname, '/')) {
-            char real[4096];
-            if (::realpath(info.dli_fname, real)) return real;
-            return info.dli_fname;
-        }
-    }
-    return ExecutablePath();
-}
-
 struct Opened {
     void* handle = nullptr;
     WindowBackend* backend = nullptr;
@@ -68,7 +46,7 @@ std::map<std::string, Opened>& OpenedModules() {
 }  // namespace
 
 std::vector<std::string> WindowModuleFolders() {
-    const std::string own = Folder(OwnFile());
+    const std::string own = Folder(CodeFile());
     // Beside the library or program; then, for a program in the bin folder of
     // an installed tree, that tree's library folder; then the lib folder
     // beside the program's folder, as in the build tree.

@@ -2,12 +2,14 @@
 // through the automation layer, given the program directory, started, and
 // asked to convert a path; the answer -1 or 0, the reason of a 0 on the error
 // trace, and the workgroup password of the deployment settings on the new
-// database.
+// database; libmdb's warnings on a file it converts go to the trace's file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "components/dbconv/CAppDbConv.h"
+#include "jet_patch.h"
+#include "platform/codepage.h"
 #include "platform/db/dao.h"
 #include "platform/settings.h"
 #include "support/error_of.h"
@@ -95,6 +97,56 @@ TEST_F(Komponente, ADatabaseOfOursIsNoJetFile) {
     ASSERT_EQ(window_->shown.size(), 1u);
     EXPECT_EQ(window_->shown[0].number[0], 3343);
     EXPECT_EQ(testutil::ReadBytes(pfad), unser);
+}
+
+// A trace switched on to write its file, in a program folder of the test's.
+class KomponenteMitTracedatei : public Komponente {
+protected:
+    void SetUp() override {
+        Komponente::SetUp();
+        testutil::WriteBytes(programm_ / "FSCLIENT.INI", "[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n");
+        trace::Services s;
+        plat::ProgramInfo p;
+        p.folder = programm_.path();
+        p.name = "Lodrin4";
+        s.program = p;
+        s.window = window_;
+        trace::ResetDefault(s);
+    }
+    std::string Tracedatei() { return plat::Cp1252ToUtf8(testutil::ReadBytes(programm_ / "error.log")); }
+    testutil::TempFolder programm_;
+};
+
+// A file libmdb warns about (its page map names a page of another kind) is
+// converted; the warning is written to the trace's file, not shown.
+TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
+    const std::string pfad = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
+    ASSERT_FALSE(pfad.empty());
+    const size_t karte = jetpatch::TeileVon(pfad, "Asset Items").seitenkarte;
+    jetpatch::Schreibe(pfad, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad, karte + 5) | 0x04)));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(window_->shown.empty());
+    const std::string log = Tracedatei();
+    EXPECT_NE(log.find("[Lodrin4] Kv4_1dbc.CAppDbConv: warning: page 2 from map doesn't match"), std::string::npos)
+        << log;
+}
+
+// The reason of a refusal is a line of the trace's file, beside the error record.
+TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalGoesToTheTrace) {
+    const std::string ganz = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
+    ASSERT_FALSE(ganz.empty());
+    testutil::WriteBytes(dir_ / "kurz.mdb", ganz.substr(0, 590 * 2048));
+    EXPECT_EQ(Wandle(dir_ / "kurz.mdb"), Variant(int16_t(0)));
+    ASSERT_EQ(window_->shown.size(), 1u);
+    EXPECT_EQ(window_->shown[0].number[0], 3343);
+    const std::string log = Tracedatei();
+    EXPECT_NE(log.find("[Lodrin4] Kv4_1dbc.CAppDbConv: the file is cut short: pages of table 'MSysObjects' lie beyond its "
+                       "end\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR 3343 at CAppDbConv : Function Datenbankwandeln : Line 30"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The values of a Jet or ACE file read from their stored bytes: dates from
 // days since 30 December 1899 over the whole range Jet keeps, text of Jet 4
 // and ACE in its compressed and plain UTF-16, text of Jet 3 in the file's
-// code page, and replication IDs.
+// code page, replication IDs, values of a fixed size, and the results that
+// calculated columns keep.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 
-#include "components/dbconv/JetWerte.h"
+#include "components/dbconv/reader/JetWerte.h"
 
 namespace {
 
-using dbconv::DatumText;
+using dbconv::reader::DatumText;
 
 TEST(JetWerte, DatesFromTheStoredDays) {
     struct Fall {
@@ -50,7 +53,7 @@ TEST(JetWerte, DatesFromTheStoredDays) {
 }
 
 TEST(JetWerte, TextOfJet4AndAce) {
-    using dbconv::Jet4Text;
+    using dbconv::reader::Jet4Text;
     // Plain UTF-16LE.
     EXPECT_EQ(Jet4Text(std::string("U\0m\0s\0\xE4\0t\0z\0e\0", 14)), "Umsätze");
     // Compressed: one byte a character, 00 switching to two bytes a character and back.
@@ -66,7 +69,7 @@ TEST(JetWerte, TextOfJet4AndAce) {
 }
 
 TEST(JetWerte, TextOfJet3InTheFilesCodePage) {
-    using dbconv::Jet3Text;
+    using dbconv::reader::Jet3Text;
     EXPECT_EQ(*Jet3Text("Ums\xE4tze \x80", 1252), "Umsätze €");
     EXPECT_EQ(*Jet3Text("\x81", 1252), "\xC2\x81");   // undefined in 1252, kept as Windows does
     EXPECT_EQ(*Jet3Text("Ums\x84tze", 850), "Umsätze");
@@ -78,7 +81,79 @@ TEST(JetWerte, TextOfJet3InTheFilesCodePage) {
 TEST(JetWerte, ReplicationIds) {
     const unsigned char b[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
                                  0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-    EXPECT_EQ(dbconv::GuidText(b), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+    EXPECT_EQ(dbconv::reader::GuidText(b), "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
+}
+
+// A calculated column's stored value: 16 bytes of the engine's own, the
+// result's length, the result as its type stores it, then 3 bytes more.
+std::string Berechnet(const std::string& ergebnis) {
+    std::string b(16, '\x5a');
+    const auto n = static_cast<uint32_t>(ergebnis.size());
+    b += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    return b + ergebnis + std::string(3, '\0');
+}
+
+std::string Le64Bytes(int64_t v) {
+    std::string b;
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>(static_cast<uint64_t>(v) >> (8 * i)));
+    return b;
+}
+
+TEST(JetWerte, TheResultACalculatedColumnKeepsInItsResultsType) {
+    using db::Variant;
+    using dbconv::reader::CalculatedValue;
+    namespace r = dbconv::reader;
+    double zweiEinhalb = 2.5;
+    std::string d(8, '\0');
+    std::memcpy(d.data(), &zweiEinhalb, 8);
+    struct Fall {
+        int typ;
+        std::string gespeichert;
+        std::optional<Variant> wert;
+    } const faelle[] = {
+        // [Name] & ", " & [Vorname], plain and compressed UTF-16.
+        {r::kJetText, Berechnet(std::string("W\0a\0y\0n\0e\0,\0 \0B\0r\0u\0c\0e\0", 24)), Variant("Wayne, Bruce")},
+        {r::kJetMemo, Berechnet("\xFF\xFEWayne, Bruce"), Variant("Wayne, Bruce")},
+        {r::kJetText, Berechnet(""), Variant("")},
+        {r::kJetBoolean, Berechnet("\xFF"), Variant(true)},
+        {r::kJetBoolean, Berechnet(std::string(1, '\0')), Variant(false)},
+        {r::kJetWaehrung, Berechnet(Le64Bytes(19955000)), Variant(1995.5)},
+        {r::kJetWaehrung, Berechnet(Le64Bytes(INT64_MAX)), Variant(922337203685477.5807)},
+        {r::kJetLong, Berechnet(std::string("\xFE\xFF\xFF\xFF", 4)), Variant(int32_t(-2))},
+        {r::kJetInteger, Berechnet(std::string("\x07\x00", 2)), Variant(int16_t(7))},
+        {r::kJetByte, Berechnet("\xC8"), Variant(int16_t(200))},
+        {r::kJetDouble, Berechnet(d), Variant(2.5)},
+        {r::kJetDatum, Berechnet(d), Variant("1900-01-01 12:00:00")},
+        {r::kJetGuid, Berechnet(std::string(16, '\x11')), Variant("{11111111-1111-1111-1111-111111111111}")},
+        // Not a result of its type: the wrong size, a length beyond the value,
+        // a value too short for its head, a type without a counterpart.
+        {r::kJetWaehrung, Berechnet(std::string(4, '\0')), std::nullopt},
+        {r::kJetLong, Berechnet(std::string(8, '\0')), std::nullopt},
+        {r::kJetBoolean, Berechnet(""), std::nullopt},
+        {r::kJetText, Berechnet("abc").substr(0, 21), std::nullopt},
+        {r::kJetText, std::string(19, '\0'), std::nullopt},
+        {r::kJetText, "Wayne, Bruce", std::nullopt},
+        {r::kJetDezimal, Berechnet(std::string(20, '\0')), std::nullopt},
+        {r::kJetOle, Berechnet("x"), std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.typ) + " " + std::to_string(f.gespeichert.size()));
+        EXPECT_EQ(CalculatedValue(f.typ, f.gespeichert), f.wert);
+    }
+}
+
+TEST(JetWerte, ValuesOfAFixedSize) {
+    using db::Variant;
+    namespace r = dbconv::reader;
+    EXPECT_EQ(r::Festwert(r::kJetWaehrung, Le64Bytes(-98000), false), Variant(-9.8));
+    EXPECT_EQ(r::Festwert(r::kJetInteger, std::string("\x00\x80\x01", 3), false), Variant(int16_t(-32768)));
+    EXPECT_FALSE(r::Festwert(r::kJetInteger, std::string("\x00\x80\x01", 3), true));
+    EXPECT_FALSE(r::Festwert(r::kJetLong, std::string(3, '\0'), false));
+    EXPECT_FALSE(r::Festwert(r::kJetText, "abc", false));
+    double weit = 1e9;
+    std::string d(8, '\0');
+    std::memcpy(d.data(), &weit, 8);
+    EXPECT_FALSE(r::Festwert(r::kJetDatum, d, false));   // beyond the year 9999
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/dbfixture.h"
 #include "support/error_of.h"
 #include "support/jet_fixtures.h"
+#include "support/kindprozess.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -70,10 +71,9 @@ protected:
 
 TEST_F(Programm, AFolderIsConvertedFileByFile) {
     const Ausgabe a = Lauf({dir_.path()});
-    EXPECT_EQ(a.status, 1);   // kaputt.mdb failed
-    EXPECT_EQ(a.fehler, "");
+    EXPECT_EQ(a.status, 1);   // kaputt.mdb failed, which standard error says
+    EXPECT_EQ(a.fehler, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
     EXPECT_EQ(a.aus, "already ours: " + P("kapliz.mdb") + "\n"
-                     "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n"
                      "workgroup replaced: " + P("korvo.mdw") +
                      " (user Korvo; Jet accounts not carried over; original kept as " + P("korvo.mdw.jet") + ")\n"
                      "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") + ")\n"
@@ -120,14 +120,14 @@ TEST_F(Programm, FilesNamedAreTakenWhateverTheirNameAndTheStatusTellsFailures) {
                          ")\n1 converted, 0 workgroup files replaced, 0 already ours, 0 failed\n");
     a = Lauf({P("fehlt.mdb"), P("kapliz.mdb")});
     EXPECT_EQ(a.status, 1);
-    EXPECT_EQ(a.aus, "failed: " + P("fehlt.mdb") + ": not found\nalready ours: " + P("kapliz.mdb") +
+    EXPECT_EQ(a.fehler, "failed: " + P("fehlt.mdb") + ": not found\n");
+    EXPECT_EQ(a.aus, "already ours: " + P("kapliz.mdb") +
                          "\n0 converted, 0 workgroup files replaced, 1 already ours, 1 failed\n");
     // Without the deployment's password the workgroup file is not replaced.
     a = Lauf({P("korvo.mdw")}, "");
     EXPECT_EQ(a.status, 1);
-    EXPECT_NE(a.aus.find("failed: " + P("korvo.mdw") + ": the deployment settings give no workgroup password\n"),
-              std::string::npos)
-        << a.aus;
+    EXPECT_EQ(a.fehler, "failed: " + P("korvo.mdw") + ": the deployment settings give no workgroup password\n");
+    EXPECT_EQ(a.aus, "0 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
     EXPECT_EQ(FormatVon(P("korvo.mdw")), db::FileFormat::Jet4);
     // A wrong command line: the usage, and 1.
     for (const std::vector<std::string>& falsch : {std::vector<std::string>{}, {"-r"}, {"-x", dir_.path()}}) {
@@ -142,8 +142,10 @@ TEST_F(Programm, FilesNamedAreTakenWhateverTheirNameAndTheStatusTellsFailures) {
 TEST_F(Programm, TheProgramConvertsAFolderWithTheDeploymentsPassword) {
     const char* bin = std::getenv("LODRIN_TEST_BIN");
     ASSERT_TRUE(bin && fs::exists(std::string(bin) + "/Kv4_1dbc")) << "build the Kv4_1dbc target first";
+    // The program as deployed: its reader of Jet files beside it.
     testutil::TempFolder prog;
     fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
     testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=" + kPasswort + "\r\n");
     ::chmod((prog / "lodrin4.deploy").c_str(), 0600);
     fs::remove(P("kaputt.mdb"));
@@ -171,6 +173,37 @@ TEST_F(Programm, TheProgramConvertsAFolderWithTheDeploymentsPassword) {
         EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(P(datei), false, true, ";pwd=falsch"); }), 3031);
         EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(P(datei), false, true, ";pwd=" + kPasswort); }), 0);
     }
+}
+
+// The real program says what failed on standard error, and what it did on
+// standard output; without its reader beside it, each Jet file fails and
+// stays as it was.
+TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin);
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    testutil::Kind k;
+    k.argv = {prog / "Kv4_1dbc", P("kaputt.mdb"), P("KvKaplst.MDB")};
+    k.ausgaben = prog.path();
+    const std::string jet = testutil::ReadBytes(P("KvKaplst.MDB"));
+    testutil::Kindende e = testutil::Laufe(k);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.aus, "0 converted, 0 workgroup files replaced, 0 already ours, 2 failed\n");
+    EXPECT_EQ(e.fehler.rfind("failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\nfailed: " +
+                                 P("KvKaplst.MDB") + ": the reader lodrin4-jetreader is not installed (looked in " +
+                                 prog.path() + ", ",
+                             0),
+              0u)
+        << e.fehler;
+    EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
+
+    fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
+    e = testutil::Laufe(k);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.aus, "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") +
+                         ")\n1 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
+    EXPECT_EQ(e.fehler, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
 }
 
 }  // namespace

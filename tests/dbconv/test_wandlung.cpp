@@ -285,7 +285,7 @@ TEST_F(Wandlung, AFailedConversionLeavesTheOriginalAndNothingElse) {
         const char* grund;
     } const faelle[] = {
         {"abgeschnitten.mdb", alles.substr(0, alles.size() / 4 + 100), db::errUnrecognizedFormat, "cut short"},
-        {"seiten.mdb", ganzeSeiten, db::errUnrecognizedFormat, "cannot be read"},
+        {"seiten.mdb", ganzeSeiten, db::errUnrecognizedFormat, "the file is cut short"},
         {"verschluesselt.mdb", verschluesselt, db::errInvalidPassword, "encrypted"},
         {"text.mdb", "Standard Jet DB, but only in words\n", db::errUnrecognizedFormat, "not a Jet or ACE database"},
         {"leer.mdb", "", db::errUnrecognizedFormat, "not a Jet or ACE database"},

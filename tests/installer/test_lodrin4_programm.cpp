@@ -330,14 +330,65 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     EXPECT_NE(erste, std::string::npos) << l.fehler;
     EXPECT_EQ(l.fehler.find(warnung, erste + 1), std::string::npos) << l.fehler;
     EXPECT_EQ(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
-    // The installed chapter is our engine's file, with the password; the original lies beside it.
+    // The installed chapter is our engine's file, with the password. The Jet
+    // original the conversion kept beside it was only a copy of the delivered
+    // file: it is gone, so that a delivery installed again leaves no more.
     EXPECT_EQ(testutil::ReadBytes(kapitel).substr(0, 16), std::string("SQLite format 3\0", 16));
-    EXPECT_EQ(testutil::ReadBytes(kapitel + ".jet"), testutil::ReadBytes(jet));
     EXPECT_EQ(Sql(kapitel, "SELECT count(*) FROM DateTest"), "6\n");
+    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
     // The reopened chapter is read: its missing table "Info" is what stops the run.
     EXPECT_NE(l.fehler.find("3078"), std::string::npos) << l.fehler;
     EXPECT_NE(l.fehler.find("Sub KapKopieren"), std::string::npos) << l.fehler;
     EXPECT_EQ(l.fehler.find("Datenbankwandeln"), std::string::npos) << l.fehler;
+
+    // Installed again: converted again, and still nothing beside it.
+    const Lauf zweiter = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    EXPECT_EQ(zweiter.status, 2) << zweiter.fehler;
+    EXPECT_NE(zweiter.fehler.find(warnung), std::string::npos) << zweiter.fehler;
+    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
+}
+
+// A chapter whose file sends libmdb into an endless loop (eating memory and
+// writing warnings without end): the run ends by itself, under a bound on its
+// memory, with the chapters before it installed, the failed conversion shown
+// as such (the warning, the error report, the box of text 3631) and the exit
+// status of a run-time error; the catalogue folder holds no temporary file.
+TEST_F(Programm, AJetChapterThatSendsLibmdbIntoALoopEndsTheRunByItself) {
+    const std::string ganz = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    ASSERT_GT(ganz.size(), 107u * 4096);
+    delivery::Builder d(2012);
+    d.Pictures(0, 0).Chapter("N", 241, 2011);
+    d.Chapter("N", 242, 2011).NotInCab();
+    d.Member("N2421112.ka1", ganz.substr(0, 107 * 4096));
+    inst_.Katalogdaten(d).Reorg({false});
+    Schreiben();
+    testutil::Kind k;
+    k.argv = {Bin() + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
+    k.ausgaben = Ausgaben();
+#if !defined(__SANITIZE_ADDRESS__)
+    k.adressraum = rlim_t(1) << 30;   // (a sanitizer build needs its address space for its shadow)
+#endif
+    const Lauf l = testutil::Laufe(k);
+    EXPECT_EQ(l.signal, 0);
+    EXPECT_EQ(l.status, 2) << l.fehler;
+    const std::string kapitel = inst_.Katalog("ka_12/N2421112.ka1");
+    EXPECT_NE(l.fehler.find("[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629)), std::string::npos)
+        << l.fehler;
+    EXPECT_NE(l.fehler.find("Function Datenbankwandeln"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.fehler.find("3343"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+    // libmdb's warnings do not reach the terminal.
+    EXPECT_EQ(l.fehler.find("mdb_col_to_string"), std::string::npos) << l.fehler.substr(0, 2000);
+    EXPECT_LT(l.fehler.size(), 64u * 1024);
+    // The chapter before it is installed; the failed one stays as delivered, nothing beside it.
+    EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/N2411112.ka1")).substr(0, 16),
+              std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(testutil::ReadBytes(kapitel), ganz.substr(0, 107 * 4096));
+    for (const std::string& name : testutil::Listing(inst_.Katalog("ka_12")))
+        EXPECT_TRUE(name == "N2411112.ka1" || name == "N2421112.ka1" || name == "Vizer12.mdb" || name == "zovo_12.mdb")
+            << name;
+    // The reorganisation flag is set all the same.
+    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {

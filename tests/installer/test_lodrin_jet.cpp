@@ -48,6 +48,7 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
     db::Recordset u = d.OpenRecordset("SELECT ShipCity FROM [Umsätze] WHERE OrderID = 10330", db::dbOpenSnapshot);
     EXPECT_EQ(u.Fields("ShipCity").Value(), db::Variant("Barquisimeto"));
     d.Close();
+    // A database of the suite opened through DbOeffnen keeps its Jet original beside it.
     EXPECT_EQ(testutil::ReadBytes(pfad + ".jet"), original);
 
     // Opened again, it is ours: no second offer. It carries the workgroup password.
@@ -63,18 +64,28 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
 }
 
 TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
-    ASSERT_FALSE(ganz.empty());
-    const std::string pfad = Inst().Stamm("kaputt.mdb");
-    const std::string kaputt = ganz.substr(0, ganz.size() / 3 + 7);   // cut short
-    testutil::WriteBytes(pfad, kaputt);
-    const auto vorher = testutil::Listing(Inst().Stamm());
-    EXPECT_FALSE(lodrin::DbOeffnen(pfad));
-    EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad) + kCrLf + Zusatz(3629), Zusatz(3631)}));
-    // The reason went to the error trace.
-    EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3343 CAppDbConv : Function Datenbankwandeln : Line 30"}));
-    EXPECT_EQ(testutil::ReadBytes(pfad), kaputt);
-    EXPECT_EQ(testutil::Listing(Inst().Stamm()), vorher);
+    const std::string nwind = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
+    const std::string ace = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    ASSERT_FALSE(nwind.empty() || ace.empty());
+    // Cut short within a page; cut at a page boundary (tables missing); cut
+    // where libmdb loops without end, eating memory.
+    for (const std::string& kaputt :
+         {nwind.substr(0, nwind.size() / 3 + 7), nwind.substr(0, 590 * 2048), ace.substr(0, 107 * 4096)}) {
+        SCOPED_TRACE(kaputt.size());
+        env_.Ui().boxes.clear();
+        env_.Rec().Clear();
+        const std::string pfad = Inst().Stamm("kaputt.mdb");
+        testutil::WriteBytes(pfad, kaputt);
+        const auto vorher = testutil::Listing(Inst().Stamm());
+        EXPECT_FALSE(lodrin::DbOeffnen(pfad));
+        EXPECT_EQ(env_.Prompts(),
+                  (std::vector<std::string>{plat::NativePath(pfad) + kCrLf + Zusatz(3629), Zusatz(3631)}));
+        // The reason went to the error trace.
+        EXPECT_EQ(env_.Errors(),
+                  (std::vector<std::string>{"ERROR 3343 CAppDbConv : Function Datenbankwandeln : Line 30"}));
+        EXPECT_EQ(testutil::ReadBytes(pfad), kaputt);
+        EXPECT_EQ(testutil::Listing(Inst().Stamm()), vorher);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "components/dbconv/CAppDbConv.h"
 
+#include "components/dbconv/BoundedReader.h"
 #include "components/dbconv/Wandlung.h"
 #include "platform/settings.h"
 #include "trace/trace.h"
@@ -65,7 +66,11 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
         fs.at(30);
         if (e.art == dbconv::Ergebnis::Art::SchonUnseres)
             plat::Raise(db::errUnrecognizedFormat, kProgId, "not a Jet or ACE database: a database of this engine");
-        if (e.art == dbconv::Ergebnis::Art::Fehlgeschlagen) throw e.fehler;
+        if (e.art == dbconv::Ergebnis::Art::Fehlgeschlagen) {
+            // The error record keeps the number's text: the reason goes to the trace beside it.
+            dbconv::TraceLine(e.fehler.description);
+            throw e.fehler;
+        }
         fs.at(40);
         result = -1;
     } catch (...) {

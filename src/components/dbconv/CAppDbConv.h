@@ -7,8 +7,9 @@
 //   Starten               prepares nothing; answers True
 //   Datenbankwandeln(sPfad, bMeldung)
 //                         -1 when the database at sPfad was converted and can
-//                         be opened again, 0 when not; the reason of a 0 goes
-//                         to the error trace. bMeldung is taken and not used:
+//                         be opened again, 0 when not; the error of a 0 goes
+//                         to the error trace, its reason as a line of the
+//                         trace's file. bMeldung is taken and not used:
 //                         the conversion asks nothing and shows nothing (its
 //                         caller has warned the user already).
 //

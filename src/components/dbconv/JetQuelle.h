@@ -1,7 +1,8 @@
 // A Jet or ACE database as the converter reads it: its user tables with their
 // columns in the engine's terms, primary keys and unique indexes, and the rows
 // of each table in the table's order. The real source reads the file with
-// mdbtools' libmdb (MdbQuelle.cpp); tests put a scripted one in its place.
+// mdbtools' libmdb in a program of its own, under limits (BoundedReader.h);
+// tests put a scripted one in its place.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ struct JetTabelle {
     std::string name;
     std::vector<JetSpalte> spalten;
     std::vector<JetIndex> indexe;   // the primary key and the unique indexes
-    int64_t zeilen = 0;             // the row count the table's definition gives
+    int64_t zeilen = 0;             // the row count the table's definition gives (it may be
+                                    // stale: more rows than that lose nothing)
 };
 
 class JetQuelle {
@@ -48,11 +50,9 @@ public:
     // OLE columns). Returns the number of rows read. A row that cannot be read
     // raises a run-time error (3343).
     virtual int64_t Zeilen(size_t tabelle, const std::function<void(const std::vector<db::Variant>&)>& zeile) = 0;
+    // Once every table was read: raises when the source, read whole, turns
+    // out not to have been read as it should (a reader that did not end well).
+    virtual void Finish() {}
 };
-
-// Opens a file with libmdb (native path). Raises 3343 for a file it cannot
-// read (not Jet, damaged, a column type without a counterpart), 3031 for an
-// encrypted one.
-std::unique_ptr<JetQuelle> OeffneMitLibmdb(const std::string& nativerPfad);
 
 }  // namespace dbconv

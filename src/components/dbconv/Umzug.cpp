@@ -25,15 +25,15 @@ std::string Gezeigt(const std::string& pfad) { return plat::ConsoleText(plat::Na
 
 class Lauf {
 public:
-    Lauf(const std::string& passwort, bool rekursiv, std::ostream& aus)
-        : passwort_(passwort), rekursiv_(rekursiv), aus_(aus) {}
+    Lauf(const std::string& passwort, bool rekursiv, std::ostream& aus, std::ostream& fehler)
+        : passwort_(passwort), rekursiv_(rekursiv), aus_(aus), fehler_(fehler) {}
 
     void Nimm(const std::string& pfad) {
         const auto st = plat::Files().Status(pfad);
         if (st && st->kind == plat::FileStatus::Kind::Directory) {
             Ordner(pfad);
         } else if (!st) {
-            Zeile("failed: " + Gezeigt(pfad) + ": not found");
+            Fehlzeile(Gezeigt(pfad) + ": not found");
             ++fehlgeschlagen_;
         } else {
             Datei(pfad);
@@ -52,7 +52,7 @@ private:
         try {
             namen = plat::Files().List(ordner + "/*", plat::attrDirectory);
         } catch (...) {
-            Zeile("failed: " + Gezeigt(ordner) + ": the folder cannot be read");
+            Fehlzeile(Gezeigt(ordner) + ": the folder cannot be read");
             ++fehlgeschlagen_;
             return;
         }
@@ -90,17 +90,23 @@ private:
                 ++unsere_;
                 break;
             case Ergebnis::Art::Fehlgeschlagen:
-                Zeile("failed: " + Gezeigt(pfad) + ": " + plat::ConsoleText(e.fehler.description));
+                Fehlzeile(Gezeigt(pfad) + ": " + plat::ConsoleText(e.fehler.description));
                 ++fehlgeschlagen_;
                 break;
         }
     }
 
     void Zeile(const std::string& text) { aus_ << text << std::endl; }
+    // A failure goes to standard error, in the order of the lines around it.
+    void Fehlzeile(const std::string& text) {
+        aus_.flush();
+        fehler_ << "failed: " << text << std::endl;
+    }
 
     const std::string passwort_;
     const bool rekursiv_;
     std::ostream& aus_;
+    std::ostream& fehler_;
     int gewandelt_ = 0, ersetzt_ = 0, unsere_ = 0, fehlgeschlagen_ = 0;
 };
 
@@ -129,7 +135,7 @@ int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passw
                   "added to its name.\n";
         return 1;
     }
-    Lauf lauf(passwort, rekursiv, aus);
+    Lauf lauf(passwort, rekursiv, aus, fehler);
     for (const auto& p : pfade) lauf.Nimm(p);
     return lauf.Schluss();
 }

@@ -12,12 +12,12 @@
 // settings; its Jet accounts are not carried over. A file of this engine
 // already is left as it is.
 //
-// One line per file on `aus`, then a summary:
+// One line per file on `aus`, a failure's on `fehler`, then a summary on `aus`:
 //   converted: /suite/stamm/KvKaplst.mdb (Jet 4; original kept as /suite/stamm/KvKaplst.mdb.jet)
 //   workgroup replaced: /suite/korvo.mdw (user Korvo; Jet accounts not carried over; original kept as ...)
 //   already ours: /suite/stamm/kapliz.mdb
-//   failed: /suite/x.mdb: not a Jet or ACE database
-//   2 converted, 1 already ours, 1 failed
+//   failed: /suite/x.mdb: not a Jet or ACE database                  (on `fehler`)
+//   2 converted, 1 workgroup file replaced, 1 already ours, 1 failed
 // The status: 0 when nothing failed, 1 otherwise (a wrong command line too,
 // with the usage on `fehler`).
 #pragma once

@@ -138,9 +138,16 @@ void Fuelle(db::Database& d, JetQuelle& quelle) {
         int64_t gelesen = 0;
         {
             db::TableFiller fueller(d, t.name, namen);
-            gelesen = quelle.Zeilen(i, [&](const std::vector<db::Variant>& zeile) { fueller.Add(zeile); });
+            gelesen = quelle.Zeilen(i, [&](const std::vector<db::Variant>& zeile) {
+                try {
+                    fueller.Add(zeile);
+                } catch (const plat::RtError& e) {
+                    // A value the column cannot hold (a text longer than the column) is named with its table.
+                    Fehler(e.number, "table '" + t.name + "': a row cannot be written (" + e.description + ")");
+                }
+            });
         }
-        if (gelesen != t.zeilen)
+        if (gelesen < t.zeilen)
             Fehler(db::errUnrecognizedFormat, "table '" + t.name + "': " + std::to_string(gelesen) + " of its " +
                                                   std::to_string(t.zeilen) + " rows could be read");
         if (Anzahl(d, t.name) != gelesen)
@@ -150,8 +157,13 @@ void Fuelle(db::Database& d, JetQuelle& quelle) {
         for (const auto& ix : t.indexe) {
             std::string spalten;
             for (const auto& s : ix.spalten) spalten += (spalten.empty() ? "" : ", ") + Klammern(s);
-            d.Execute("CREATE UNIQUE INDEX " + Klammern(ix.name) + " ON " + Klammern(t.name) + " (" + spalten + ")" +
-                      (ix.primaer ? " WITH PRIMARY" : ""));
+            try {
+                d.Execute("CREATE UNIQUE INDEX " + Klammern(ix.name) + " ON " + Klammern(t.name) + " (" + spalten +
+                          ")" + (ix.primaer ? " WITH PRIMARY" : ""));
+            } catch (const plat::RtError& e) {
+                // Rows of one key under a unique index: the file is damaged.
+                Fehler(e.number, "index '" + ix.name + "' of table '" + t.name + "' cannot be made (" + e.description + ")");
+            }
         }
     }
     d.Execute("COMMIT");
@@ -188,6 +200,7 @@ Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, c
             db::Database d = neu.Anlegen([&](const std::string& p) { return db::CreateDatabase(p, o); });
             try {
                 Fuelle(d, *quelle);
+                quelle->Finish();
                 d.Close();
             } catch (...) {
                 try {

@@ -7,8 +7,10 @@
 // The new database is written under a hidden temporary name beside the file,
 // with the workgroup password as its database password, every user table with
 // its columns, rows (in the table's order), primary key and unique indexes.
-// It is checked (each table holds as many rows as the source table's
-// definition gives and as were read), the original is kept beside it under its
+// The Jet file is read by the reader program under limits (BoundedReader.h).
+// It is checked (each table holds every row read, and at least as many as the
+// source table's definition counts: a count that fell behind loses nothing,
+// rows missing are damage), the original is kept beside it under its
 // name with ".jet" added (or ".2.jet", ".3.jet" ... when that name is taken:
 // nothing is ever overwritten), and the new file is renamed into place. A
 // conversion that fails leaves the original untouched and nothing else behind;
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "components/dbconv/BoundedReader.h"
 #include "components/dbconv/JetQuelle.h"
 #include "platform/rterror.h"
 
@@ -35,15 +38,17 @@ struct Ergebnis {
     plat::RtError fehler;   // number and reason (English) of a failure
 };
 
-// Opens a Jet source at a native path (libmdb, or a test's own).
+// Opens a Jet source at a native path (the bounded reader, or a test's own).
 using Quellenoeffner = std::function<std::unique_ptr<JetQuelle>(const std::string& nativerPfad)>;
 
 // Converts the database at the path (the original's form or native).
 // Failures: 3024 missing, 3343 not a Jet or ACE file or unreadable or rows
-// lost, 3031 encrypted, 3421 a column type without a counterpart, and what the
-// engine or the file system answer while writing (3026 no room, 70 ...).
+// lost or the reader stopped, 3031 encrypted, 3421 a column that cannot be
+// carried over (a complex column, a type without a counterpart), 53 the
+// reader not installed, and what the engine or the file system answer while
+// writing (3026 no room, 70 ...).
 Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort,
-                         const Quellenoeffner& oeffner = OeffneMitLibmdb);
+                         const Quellenoeffner& oeffner = [](const std::string& p) { return OeffneBegrenzt(p); });
 
 // Replaces a Jet workgroup file by a workgroup file of this engine holding the
 // one user "Korvo" with the password (the Jet file's accounts are not carried

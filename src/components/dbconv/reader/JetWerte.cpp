@@ -1,14 +1,15 @@
-#include "components/dbconv/JetWerte.h"
+#include "components/dbconv/reader/JetWerte.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/codepage.h"
 
-namespace dbconv {
+namespace dbconv::reader {
 
 namespace {
 
@@ -105,6 +106,70 @@ std::optional<std::string> Jet3Text(std::string_view bytes, int codePage) {
     return out;
 }
 
+std::optional<std::string_view> CalculatedResult(std::string_view stored) {
+    constexpr size_t kLaengeBei = 16, kDatenBei = 20;
+    if (stored.size() < kDatenBei) return std::nullopt;
+    const uint32_t n = Le32(reinterpret_cast<const unsigned char*>(stored.data()) + kLaengeBei);
+    if (n > stored.size() - kDatenBei) return std::nullopt;
+    return stored.substr(kDatenBei, n);
+}
+
+std::optional<db::Variant> Festwert(int typ, std::string_view b, bool genau) {
+    using db::Variant;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    auto passt = [&](size_t groesse) { return genau ? b.size() == groesse : b.size() >= groesse; };
+    switch (typ) {
+        case kJetByte:
+            if (!passt(1)) return std::nullopt;
+            return Variant(static_cast<int16_t>(p[0]));
+        case kJetInteger:
+            if (!passt(2)) return std::nullopt;
+            return Variant(static_cast<int16_t>(Le16(p)));
+        case kJetLong:
+            if (!passt(4)) return std::nullopt;
+            return Variant(static_cast<int32_t>(Le32(p)));
+        case kJetWaehrung:
+            if (!passt(8)) return std::nullopt;
+            // Ten-thousandths of the unit: the quotient is the double nearest the decimal.
+            return Variant(static_cast<double>(static_cast<int64_t>(Le64(p))) / 10000.0);
+        case kJetSingle: {
+            if (!passt(4)) return std::nullopt;
+            const uint32_t bits = Le32(p);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            return Variant(v);
+        }
+        case kJetDouble:
+        case kJetDatum: {
+            if (!passt(8)) return std::nullopt;
+            const uint64_t bits = Le64(p);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            if (typ == kJetDouble) return Variant(v);
+            const std::optional<std::string> text = DatumText(v);
+            if (!text) return std::nullopt;
+            return Variant(*text);
+        }
+        case kJetGuid:
+            if (!passt(16)) return std::nullopt;
+            return Variant(GuidText(p));
+        default: return std::nullopt;
+    }
+}
+
+std::optional<db::Variant> CalculatedValue(int ergebnistyp, std::string_view stored) {
+    const std::optional<std::string_view> ergebnis = CalculatedResult(stored);
+    if (!ergebnis) return std::nullopt;
+    switch (ergebnistyp) {
+        case kJetBoolean:
+            if (ergebnis->empty()) return std::nullopt;
+            return db::Variant((*ergebnis)[0] != 0);
+        case kJetText:
+        case kJetMemo: return db::Variant(Jet4Text(*ergebnis));
+        default: return Festwert(ergebnistyp, *ergebnis, true);
+    }
+}
+
 std::string GuidText(const unsigned char* b) {
     char s[40];
     std::snprintf(s, sizeof s, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
@@ -112,4 +177,4 @@ std::string GuidText(const unsigned char* b) {
     return s;
 }
 
-}  // namespace dbconv
+}  // namespace dbconv::reader

@@ -8,7 +8,16 @@
 #include <string>
 #include <string_view>
 
-namespace dbconv {
+#include "platform/db/dao.h"
+
+namespace dbconv::reader {
+
+// The types of a Jet column as the file stores them (libmdb's MDB_BOOL ...).
+enum JetTyp : int {
+    kJetBoolean = 0x01, kJetByte = 0x02, kJetInteger = 0x03, kJetLong = 0x04, kJetWaehrung = 0x05,
+    kJetSingle = 0x06, kJetDouble = 0x07, kJetDatum = 0x08, kJetBinaer = 0x09, kJetText = 0x0a,
+    kJetOle = 0x0b, kJetMemo = 0x0c, kJetGuid = 0x0f, kJetDezimal = 0x10, kJetKomplex = 0x12,
+};
 
 // A date as the engine keeps it, "yyyy-mm-dd hh:nn:ss", from the stored
 // 8-byte value: days since 30 December 1899, the fraction the time of day
@@ -27,6 +36,26 @@ std::string Jet4Text(std::string_view bytes);
 // cannot read). Nothing when the code page is unknown to the system.
 std::optional<std::string> Jet3Text(std::string_view bytes, int codePage);
 
+// The result a calculated column (ACE 2010 and later) keeps of its
+// expression: the stored value is 16 bytes of the engine's own, the length of
+// the result (32-bit), the result in the form a column of its type stores it,
+// and a few bytes more. Nothing when the value is too short for its head or
+// the length reaches beyond the value.
+std::optional<std::string_view> CalculatedResult(std::string_view stored);
+
+// A value of a type of fixed size (byte, integer, long, currency, single,
+// double, date, GUID) as the engine takes it, from its stored bytes: currency
+// as the double nearest its ten-thousandths, a date as DatumText, a GUID as
+// GuidText. Nothing for another type, a date outside the years Jet stores, or
+// bytes too few (or, when `genau`, other than the type's size).
+std::optional<db::Variant> Festwert(int typ, std::string_view bytes, bool genau);
+
+// The value a calculated column keeps of its result (CalculatedResult), in
+// the result's type: a Yes/No from its one byte, a text or memo from its
+// (compressed) UTF-16, any other of its size exactly. Nothing when it cannot
+// be read so.
+std::optional<db::Variant> CalculatedValue(int ergebnistyp, std::string_view stored);
+
 // A replication ID (GUID) as text: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string GuidText(const unsigned char* b16);
 
@@ -37,4 +66,4 @@ inline uint32_t Le32(const unsigned char* p) {
 }
 inline uint64_t Le64(const unsigned char* p) { return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32); }
 
-}  // namespace dbconv
+}  // namespace dbconv::reader

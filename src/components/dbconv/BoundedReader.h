@@ -1,0 +1,68 @@
+// The reading of a Jet or ACE file, bounded whatever the file holds: libmdb
+// is not made for damaged files (it can crash, loop without end eating memory,
+// or fill the terminal with warnings), so the file is read by a program of its
+// own, the reader "lodrin4-jetreader", started with an argument vector (no
+// shell, no search of PATH) and under limits on its memory, its processor time
+// and what it may write. Its stream (ReaderStream.h) is the source of the
+// conversion; its standard error is kept from the terminal and goes to the
+// error trace. A reader that crashes, is stopped by a limit, writes more than
+// it may or does not end its stream well makes the conversion fail (3343,
+// the reason in the error), before anything is put in place of the file.
+//
+// The reader is looked for beside the program or library this code is part
+// of (a build: build/bin), in the "bin" folder beside that (liblodrin4 of a
+// build, in build/lib), and where an installation puts it (the libexec folder
+// of the installation, "lodrin4" within it).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "components/dbconv/JetQuelle.h"
+
+namespace dbconv {
+
+inline constexpr const char* kLeserprogramm = "lodrin4-jetreader";
+
+// What a reading may take.
+struct ReaderLimits {
+    uint64_t cpuSeconds = 0;     // processor time of the reader
+    uint64_t addressSpace = 0;   // the reader's address space, bytes
+    uint64_t output = 0;         // bytes of its stream
+    uint64_t messages = 0;       // bytes on its standard error
+    uint64_t waitSeconds = 0;    // how long the conversion waits for it, in all
+};
+
+// The limits for a file of that size: processor time and memory in
+// proportion to it, each with a floor.
+ReaderLimits LimitsFor(uint64_t fileSize);
+
+// The folders the reader is looked for in, in order.
+std::vector<std::string> ReaderFolders();
+// The reader's path; nothing when none of the folders holds it.
+std::optional<std::string> FindReader();
+
+// How a reading is set up: the reader program, its limits (by the file's
+// size when not given) and where its messages (its standard error, line by
+// line) go: by default to the error trace.
+struct ReaderSetup {
+    std::string program;                    // default: FindReader()
+    std::optional<ReaderLimits> limits;
+    std::function<void(const std::string&)> messages;
+};
+
+// Writes a line of the conversion to the error trace (its file, circular log
+// and monitor, when the trace is switched on): the reader's messages, the
+// reason of a refusal (the trace's error record holds only its number's text).
+void TraceLine(const std::string& zeile);
+
+// Opens a Jet source at a native path through the reader. Raises 53 when
+// the reader is not installed, 3343 for a reader that failed as above, and
+// the reader's own errors (3343 not Jet or damaged, 3031 encrypted, 3421 a
+// column that cannot be carried over).
+std::unique_ptr<JetQuelle> OeffneBegrenzt(const std::string& nativerPfad, const ReaderSetup& setup = {});
+
+}  // namespace dbconv
