@@ -10,7 +10,9 @@
 #         "-DFLAGS=<compile and link flags>" -DGENERATOR=<generator>
 #         -DPKG_CONFIG=<pkg-config> -DREADELF=<readelf> -DVERSION=<x.y.z>
 #         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include>
-#         -DLIB_FROM_BIN=<libdir relative to bindir> -P install.cmake
+#         -DLIB_FROM_BIN=<libdir relative to bindir>
+#         -DREADER_DIR=<folder of the Jet reader> -DJET_FIXTURES=<Jet test databases>
+#         -P install.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
@@ -40,7 +42,8 @@ set(expected
   ${lib}/lodrin4-qt.so ${lib}/ORVALIS-qt.so
   ${lib}/pkgconfig/lodrin4.pc ${lib}/cmake/lodrin4/lodrin4Config.cmake
   ${lib}/cmake/lodrin4/lodrin4ConfigVersion.cmake ${lib}/cmake/lodrin4/lodrin4Targets.cmake
-  ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/ORVALIS.texte ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib)
+  ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/ORVALIS.texte ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib
+  ${P}/${READER_DIR}/lodrin4-jetreader)
 file(GLOB headers RELATIVE ${HEADERS} ${HEADERS}/*)
 foreach(h IN LISTS headers)
   list(APPEND expected ${P}/${INCLUDEDIR}/lodrin4/${h})
@@ -102,6 +105,13 @@ uses_installed_library(${bin}/Lodrin4)
 run("lodrin4-typelib" ${bin}/lodrin4-typelib get CKorConst.KAT_JAHR_DIR)
 if(NOT run_out STREQUAL "String \"ka_\"\n")
   message(FATAL_ERROR "installed lodrin4-typelib printed: ${run_out}")
+endif()
+# Kv4_1dbc finds the reader of Jet files in the prefix and converts with it.
+file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
+file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
+run("installed Kv4_1dbc" ${bin}/Kv4_1dbc ${WORK}/jet/DateTestDatabase.mdb)
+if(NOT run_out MATCHES "converted: ${WORK}/jet/DateTestDatabase\\.mdb")
+  message(FATAL_ERROR "installed Kv4_1dbc printed: ${run_out}")
 endif()
 # ORVALIS with windows finds its window module in the prefix's library folder.
 file(MAKE_DIRECTORY ${WORK}/kat)
