@@ -110,7 +110,7 @@ endif()
 file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
 file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
 run("installed Kv4_1dbc" ${bin}/Kv4_1dbc ${WORK}/jet/DateTestDatabase.mdb)
-if(NOT run_out MATCHES "converted: ${WORK}/jet/DateTestDatabase\\.mdb")
+if(NOT run_out MATCHES "^converted: [^\n]*/DateTestDatabase\\.mdb")
   message(FATAL_ERROR "installed Kv4_1dbc printed: ${run_out}")
 endif()
 # ORVALIS with windows finds its window module in the prefix's library folder.
