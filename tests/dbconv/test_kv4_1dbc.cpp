@@ -183,6 +183,8 @@ TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
     ASSERT_TRUE(bin);
     testutil::TempFolder prog;
     fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\nWorkgroupPassword=" + kPasswort + "\n");
+    fs::permissions(prog / "lodrin4.deploy", fs::perms::owner_read | fs::perms::owner_write);
     testutil::Kind k;
     k.argv = {prog / "Kv4_1dbc", P("kaputt.mdb"), P("KvKaplst.MDB")};
     k.ausgaben = prog.path();

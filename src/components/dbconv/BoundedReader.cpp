@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -337,12 +338,19 @@ ReaderLimits LimitsFor(uint64_t groesse) {
 
 std::vector<std::string> ReaderFolders() {
     const std::string eigen = Ordner(plat::CodeFile());
-    std::vector<std::string> ordner = {eigen, eigen + "/../bin"};
+    std::vector<std::string> ordner;
+    // From bin and from the library folder an installation's libexec folder
+    // may be the same path: each folder is named once.
+    const auto dazu = [&ordner](const std::string& o) {
+        if (std::find(ordner.begin(), ordner.end(), o) == ordner.end()) ordner.push_back(o);
+    };
+    dazu(eigen);
+    dazu(eigen + "/../bin");
 #ifdef LODRIN_READER_FROM_BIN
-    ordner.push_back(eigen + "/" LODRIN_READER_FROM_BIN);
+    dazu(eigen + "/" LODRIN_READER_FROM_BIN);
 #endif
 #ifdef LODRIN_READER_FROM_LIB
-    ordner.push_back(eigen + "/" LODRIN_READER_FROM_LIB);
+    dazu(eigen + "/" LODRIN_READER_FROM_LIB);
 #endif
     return ordner;
 }
