@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "lodrin4/automation.h"
 #include "lodrin4/export.h"
@@ -56,27 +55,20 @@ public:
     std::string GetDateiInZipDatei(int32_t Index);
 
 private:
-    // The zip component with its connection to the four handlers below.
-    struct Component;
     bool ZipAuflisten();
     bool ZipEntpacken();
+    // The zip component's reports.
     void mZip_ProcessStarted();
     void mZip_Error(int32_t ErrorCode, const std::string& ErrorDesc);
     void mZip_FileInfo(const std::string& sFileName);
     void mZip_FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize, double FilePercent,
                          double TotalPercent, bool bFileCompleted, bool& pAbort);
 
-    std::string m_zipDateiName;
-    std::string m_dateiNamenAuswahl;
-    std::string m_quellPfad;
-    std::string m_zielPfad;
-    int32_t m_komprimierungsGrad = 0;
-    std::string m_dateiTrennZeichen;
-    std::vector<std::string> m_dateien;   // index 0 stays empty
-    int32_t m_anzahlDateien = 0;
-    int16_t m_fehlerAnzahl = 0;
-    bool m_ueberschreiben = false;
-    std::unique_ptr<Component> mZip;   // none when it could not be created
+    // The properties, the names listed, the count of the component's errors and
+    // the zip component with its connection to the four handlers above, defined
+    // by the library alone: a program built against it does not depend on its layout.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace lodrin4

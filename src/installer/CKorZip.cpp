@@ -1,6 +1,9 @@
 #include "lodrin4/CKorZip.h"
 
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "components/ZipComponent.h"
 #include "platform/rterror.h"
@@ -27,18 +30,32 @@ std::string WithBackslash(const std::string& value) {
 }  // namespace
 
 // Kept out of the library's surface, although the class that holds it is published.
-struct __attribute__((visibility("hidden"))) CKorZip::Component : components::ZipComponentEvents {
+struct __attribute__((visibility("hidden"))) CKorZip::State {
+    // The zip component with its connection to the four handlers.
+    struct Component;
+
+    // The component of the object, or error 91 when it has none.
+    components::ZipComponent& Zip();
+
+    std::string m_zipDateiName;
+    std::string m_dateiNamenAuswahl;
+    std::string m_quellPfad;
+    std::string m_zielPfad;
+    int32_t m_komprimierungsGrad = 0;
+    std::string m_dateiTrennZeichen;
+    std::vector<std::string> m_dateien;   // index 0 stays empty
+    int32_t m_anzahlDateien = 0;
+    int16_t m_fehlerAnzahl = 0;
+    bool m_ueberschreiben = false;
+    std::unique_ptr<Component> mZip;   // none when it could not be created
+};
+
+struct CKorZip::State::Component : components::ZipComponentEvents {
     Component(CKorZip& owner, std::unique_ptr<components::ZipComponent> component)
         : owner(owner), zip(std::move(component)) {
         zip->Connect(this);
     }
     ~Component() override { zip->Connect(nullptr); }
-
-    // The component of an object, or error 91 when it has none.
-    static components::ZipComponent& Of(const std::unique_ptr<Component>& c) {
-        if (!c) plat::Raise(plat::errObjectNotSet);
-        return *c->zip;
-    }
 
     // The component's reports go to the four handlers.
     void ProcessStarted() override { owner.mZip_ProcessStarted(); }
@@ -56,21 +73,26 @@ struct __attribute__((visibility("hidden"))) CKorZip::Component : components::Zi
     std::unique_ptr<components::ZipComponent> zip;
 };
 
-CKorZip::CKorZip() {
+components::ZipComponent& CKorZip::State::Zip() {
+    if (!mZip) plat::Raise(plat::errObjectNotSet);
+    return *mZip->zip;
+}
+
+CKorZip::CKorZip() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModule, "Sub Class_Initialize");
     try {
         fs.at(10);
-        m_dateien.assign(1, std::string());
+        m_state->m_dateien.assign(1, std::string());
         fs.at(20);
-        m_anzahlDateien = 0;
+        m_state->m_anzahlDateien = 0;
         fs.at(30);
-        m_dateiTrennZeichen = "|";
+        m_state->m_dateiTrennZeichen = "|";
         fs.at(40);
-        mZip = std::make_unique<Component>(*this, components::CreateZipComponent());
+        m_state->mZip = std::make_unique<State::Component>(*this, components::CreateZipComponent());
         fs.at(50);
-        m_komprimierungsGrad = 9;
+        m_state->m_komprimierungsGrad = 9;
         fs.at(60);
-        m_ueberschreiben = false;
+        m_state->m_ueberschreiben = false;
     } catch (...) {
         fs.fail();
     }
@@ -80,7 +102,7 @@ CKorZip::~CKorZip() {
     trace::Proc fs(kModule, "Sub Class_Terminate");
     try {
         fs.at(10);
-        mZip.reset();
+        m_state->mZip.reset();
     } catch (...) {
         fs.fail();
     }
@@ -94,47 +116,47 @@ const automation::ClassInfo& CKorZip::Class() const {
 // ---------------------------------------------------------------- properties
 
 void CKorZip::ZipDateiName(const std::string& value) {
-    trace::TracedLet(kModule, "ZipDateiName", m_zipDateiName, value);
+    trace::TracedLet(kModule, "ZipDateiName", m_state->m_zipDateiName, value);
 }
-std::string CKorZip::ZipDateiName() { return trace::TracedGet(kModule, "ZipDateiName", m_zipDateiName); }
+std::string CKorZip::ZipDateiName() { return trace::TracedGet(kModule, "ZipDateiName", m_state->m_zipDateiName); }
 
 void CKorZip::DateiNamenAuswahl(const std::string& value) {
-    trace::TracedLet(kModule, "DateiNamenAuswahl", m_dateiNamenAuswahl, value);
+    trace::TracedLet(kModule, "DateiNamenAuswahl", m_state->m_dateiNamenAuswahl, value);
 }
 std::string CKorZip::DateiNamenAuswahl() {
-    return trace::TracedGet(kModule, "DateiNamenAuswahl", m_dateiNamenAuswahl);
+    return trace::TracedGet(kModule, "DateiNamenAuswahl", m_state->m_dateiNamenAuswahl);
 }
 
 void CKorZip::KomprimierungsGrad(int32_t value) {
-    trace::TracedLet(kModule, "KomprimierungsGrad", m_komprimierungsGrad, value);
+    trace::TracedLet(kModule, "KomprimierungsGrad", m_state->m_komprimierungsGrad, value);
 }
 int32_t CKorZip::KomprimierungsGrad() {
-    return trace::TracedGet(kModule, "KomprimierungsGrad", m_komprimierungsGrad);
+    return trace::TracedGet(kModule, "KomprimierungsGrad", m_state->m_komprimierungsGrad);
 }
 
 std::string CKorZip::DateiTrennZeichen() {
-    return trace::TracedGet(kModule, "DateiTrennZeichen", m_dateiTrennZeichen);
+    return trace::TracedGet(kModule, "DateiTrennZeichen", m_state->m_dateiTrennZeichen);
 }
 
 void CKorZip::QuellPfad(const std::string& value) {
-    trace::TracedLet(kModule, "QuellPfad", m_quellPfad, WithBackslash(value));
+    trace::TracedLet(kModule, "QuellPfad", m_state->m_quellPfad, WithBackslash(value));
 }
-std::string CKorZip::QuellPfad() { return trace::TracedGet(kModule, "QuellPfad", m_quellPfad); }
+std::string CKorZip::QuellPfad() { return trace::TracedGet(kModule, "QuellPfad", m_state->m_quellPfad); }
 
 void CKorZip::ZielPfad(const std::string& value) {
-    trace::TracedLet(kModule, "ZielPfad", m_zielPfad, WithBackslash(value));
+    trace::TracedLet(kModule, "ZielPfad", m_state->m_zielPfad, WithBackslash(value));
 }
-std::string CKorZip::ZielPfad() { return trace::TracedGet(kModule, "ZielPfad", m_zielPfad); }
+std::string CKorZip::ZielPfad() { return trace::TracedGet(kModule, "ZielPfad", m_state->m_zielPfad); }
 
 void CKorZip::DateienUeberschreiben(bool value) {
-    trace::TracedLet(kModule, "DateienUeberschreiben", m_ueberschreiben, value);
+    trace::TracedLet(kModule, "DateienUeberschreiben", m_state->m_ueberschreiben, value);
 }
 bool CKorZip::DateienUeberschreiben() {
-    return trace::TracedGet(kModule, "DateienUeberschreiben", m_ueberschreiben);
+    return trace::TracedGet(kModule, "DateienUeberschreiben", m_state->m_ueberschreiben);
 }
 
 int32_t CKorZip::AnzahDateienInZipDatei() {
-    return trace::TracedGet(kModule, "AnzahDateienInZipDatei", m_anzahlDateien);
+    return trace::TracedGet(kModule, "AnzahDateienInZipDatei", m_state->m_anzahlDateien);
 }
 
 // ---------------------------------------------------------------- operations
@@ -144,13 +166,13 @@ bool CKorZip::ZIPDateiEntpacken() {
     trace::Proc fs(kModule, "Function ZIPDateiEntpacken");
     try {
         fs.at(10);
-        Component::Of(mZip).SetZipFileName(m_zipDateiName);
+        m_state->Zip().SetZipFileName(m_state->m_zipDateiName);
         fs.at(20);
-        Component::Of(mZip).SetFileMask(m_dateiNamenAuswahl);
+        m_state->Zip().SetFileMask(m_state->m_dateiNamenAuswahl);
         fs.at(30);
-        Component::Of(mZip).SetDestinationFolder(m_zielPfad);
+        m_state->Zip().SetDestinationFolder(m_state->m_zielPfad);
         fs.at(40);
-        Component::Of(mZip).SetOverwrite(m_ueberschreiben);
+        m_state->Zip().SetOverwrite(m_state->m_ueberschreiben);
         fs.at(50);
         result = ZipEntpacken();
     } catch (...) {
@@ -164,17 +186,17 @@ bool CKorZip::ZipDateiInhaltLesen() {
     trace::Proc fs(kModule, "Function ZipDateiInhaltLesen");
     try {
         fs.at(10);
-        m_dateien.assign(1, std::string());
+        m_state->m_dateien.assign(1, std::string());
         fs.at(20);
-        m_anzahlDateien = 0;
+        m_state->m_anzahlDateien = 0;
         fs.at(30);
-        Component::Of(mZip).SetFileMask("*");
+        m_state->Zip().SetFileMask("*");
         fs.at(40);
-        Component::Of(mZip).SetSourceFolder(m_quellPfad);
+        m_state->Zip().SetSourceFolder(m_state->m_quellPfad);
         fs.at(50);
-        Component::Of(mZip).SetZipFileName(m_zipDateiName);
+        m_state->Zip().SetZipFileName(m_state->m_zipDateiName);
         fs.at(60);
-        Component::Of(mZip).SetDestinationFolder(m_zielPfad);
+        m_state->Zip().SetDestinationFolder(m_state->m_zielPfad);
         fs.at(70);
         result = ZipAuflisten();
     } catch (...) {
@@ -190,10 +212,10 @@ std::string CKorZip::GetDateiInZipDatei(int32_t Index) {
         fs.at(10);
         result.clear();
         fs.at(20);
-        if (Index <= m_anzahlDateien) {
+        if (Index <= m_state->m_anzahlDateien) {
             fs.at(30);
-            if (Index < 0 || static_cast<size_t>(Index) >= m_dateien.size()) plat::Raise(plat::errSubscript);
-            result = m_dateien[static_cast<size_t>(Index)];
+            if (Index < 0 || static_cast<size_t>(Index) >= m_state->m_dateien.size()) plat::Raise(plat::errSubscript);
+            result = m_state->m_dateien[static_cast<size_t>(Index)];
         }
     } catch (...) {
         fs.fail();
@@ -205,18 +227,18 @@ std::string CKorZip::GetDateiInZipDatei(int32_t Index) {
 // result rests on the Error reports alone.
 bool CKorZip::ZipAuflisten() {
     try {
-        mZip->zip->List();
+        m_state->mZip->zip->List();
     } catch (...) {
     }
-    return m_fehlerAnzahl == 0;
+    return m_state->m_fehlerAnzahl == 0;
 }
 
 bool CKorZip::ZipEntpacken() {
     try {
-        mZip->zip->Extract();
+        m_state->mZip->zip->Extract();
     } catch (...) {
     }
-    return m_fehlerAnzahl == 0;
+    return m_state->m_fehlerAnzahl == 0;
 }
 
 // ---------------------------------------------------------------- the component's reports
@@ -225,7 +247,7 @@ void CKorZip::mZip_ProcessStarted() {
     trace::Proc fs(kModule, "Sub mZip_ProcessStarted");
     try {
         fs.at(10);
-        m_fehlerAnzahl = 0;
+        m_state->m_fehlerAnzahl = 0;
     } catch (...) {
         fs.fail();
     }
@@ -235,8 +257,8 @@ void CKorZip::mZip_Error(int32_t, const std::string&) {
     trace::Proc fs(kModule, "Sub mZip_Error");
     try {
         fs.at(10);
-        if (m_fehlerAnzahl == std::numeric_limits<int16_t>::max()) plat::Raise(plat::errOverflow);
-        ++m_fehlerAnzahl;
+        if (m_state->m_fehlerAnzahl == std::numeric_limits<int16_t>::max()) plat::Raise(plat::errOverflow);
+        ++m_state->m_fehlerAnzahl;
     } catch (...) {
         fs.fail();
     }
@@ -246,12 +268,12 @@ void CKorZip::mZip_FileInfo(const std::string& sFileName) {
     trace::Proc fs(kModule, "Sub mZip_FileInfo");
     try {
         fs.at(10);
-        if (m_anzahlDateien == std::numeric_limits<int32_t>::max()) plat::Raise(plat::errOverflow);
-        ++m_anzahlDateien;
+        if (m_state->m_anzahlDateien == std::numeric_limits<int32_t>::max()) plat::Raise(plat::errOverflow);
+        ++m_state->m_anzahlDateien;
         fs.at(20);
-        m_dateien.resize(static_cast<size_t>(m_anzahlDateien) + 1);
+        m_state->m_dateien.resize(static_cast<size_t>(m_state->m_anzahlDateien) + 1);
         fs.at(30);
-        m_dateien[static_cast<size_t>(m_anzahlDateien)] = sFileName;
+        m_state->m_dateien[static_cast<size_t>(m_state->m_anzahlDateien)] = sFileName;
     } catch (...) {
         fs.fail();
     }

@@ -1,7 +1,7 @@
 // The installer object: creation and release, the handlers of its info
 // window's cancel event and of its zip object's progress event, the
 // reorganisation flag, and its entry in the type library.
-#include "lodrin4/CLodrin.h"
+#include "installer/CLodrin.h"
 
 #include <limits>
 
@@ -37,15 +37,16 @@ void DefineCLodrin();
 
 // ---------------------------------------------------------------- creation and release
 
-CLodrin::CLodrin() {
+CLodrin::CLodrin() : m_state(std::make_unique<State>()) {
     trace::Proc fs(kModul, "Sub Class_Initialize");
+    State* const z = m_state.get();
     try {
         fs.at(10);
-        mAbbruch = false;
+        z->mAbbruch = false;
         fs.at(20);
-        mInfo = std::make_shared<CKoInfo>();
-        mInfoCookie = mInfo->Advise([this](const EventInfo& e, Args&) {
-            if (e.name == "InfoAbbrechen") mInfo_InfoAbbrechen();
+        z->mInfo = std::make_shared<CKoInfo>();
+        z->mInfoCookie = z->mInfo->Advise([z](const EventInfo& e, Args&) {
+            if (e.name == "InfoAbbrechen") z->mInfo_InfoAbbrechen();
         });
     } catch (...) {
         fs.fail();
@@ -54,18 +55,21 @@ CLodrin::CLodrin() {
 
 CLodrin::~CLodrin() {
     trace::Proc fs(kModul, "Sub Class_Terminate");
+    State& z = *m_state;
     try {
         fs.at(10);
-        ZipHalten(nullptr);
+        z.ZipHalten(nullptr);
         fs.at(20);
-        if (mInfo) mInfo->Unadvise(mInfoCookie);
-        mInfo.reset();
+        if (z.mInfo) z.mInfo->Unadvise(z.mInfoCookie);
+        z.mInfo.reset();
     } catch (...) {
         fs.fail();
     }
 }
 
-void CLodrin::ZipHalten(std::shared_ptr<CKorZip> zip) {
+CLodrin::Kopierende CLodrin::LetztesKopierende() const { return m_state->mKopierende; }
+
+void CLodrin::State::ZipHalten(std::shared_ptr<CKorZip> zip) {
     if (mZip) mZip->Unadvise(mZipCookie);
     mZip = std::move(zip);
     mZipCookie = 0;
@@ -92,7 +96,7 @@ void CLodrin::ZipHalten(std::shared_ptr<CKorZip> zip) {
 
 // ---------------------------------------------------------------- handlers
 
-void CLodrin::mInfo_InfoAbbrechen() {
+void CLodrin::State::mInfo_InfoAbbrechen() {
     trace::Proc fs(kModul, "Sub mInfo_InfoAbbrechen");
     try {
         fs.at(10);
@@ -110,7 +114,8 @@ void CLodrin::mInfo_InfoAbbrechen() {
     }
 }
 
-void CLodrin::mZip_FileStatus(const std::string& sFileName, int32_t, int32_t, double, double, bool, bool& pAbort) {
+void CLodrin::State::mZip_FileStatus(const std::string& sFileName, int32_t, int32_t, double, double, bool,
+                                     bool& pAbort) {
     trace::Proc fs(kModul, "Sub mZip_FileStatus");
     try {
         fs.at(10);

@@ -34,7 +34,7 @@ void Entpacken(CKorZip& zip, const std::string& ordner, const std::string& archi
 
 }  // namespace
 
-void CLodrin::JahresdatenUndBilder(KopierLauf& lauf) {
+void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     // Every line of the error file is on the disk already: nothing to close.
     fs.at(500);

@@ -146,7 +146,8 @@ using kopieren::ZweiStellig;
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
     KopierLauf lauf(fs);
-    mKopierende = Kopierende::Vorzeitig;   // until the copy gets past its early stops
+    State& z = *m_state;
+    z.mKopierende = Kopierende::Vorzeitig;   // until the copy gets past its early stops
     try {
         fs.at(10);
         lauf.versJahr = pVersJahr;
@@ -201,7 +202,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             }
         }
         fs.at(100);
-        mKopierende = Kopierende::Gelaufen;
+        z.mKopierende = Kopierende::Gelaufen;
         lauf.installiert = 0;
         fs.at(110);
         lauf.kapitel = lauf.liste.OpenRecordset(
@@ -212,19 +213,19 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         if (lauf.kapitel.RecordCount() > 0) {
             lauf.kapitel.MoveFirst();
             while (!lauf.kapitel.Eof()) {
-                if (!KapitelInstallieren(lauf)) return;
+                if (!z.KapitelInstallieren(lauf)) return;
                 fs.at(130);
                 lauf.kapitel.MoveNext();
             }
         }
         fs.at(140);
-        JahresdatenUndBilder(lauf);
+        z.JahresdatenUndBilder(lauf);
     } catch (...) {
         fs.fail();
     }
 }
 
-bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
+bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(200);
     lauf.art = lauf.kapitel.Fields("Art").Value();
@@ -275,7 +276,7 @@ bool CLodrin::KapitelInstallieren(KopierLauf& lauf) {
     return true;
 }
 
-bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
+bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(300);
     if (plat::UCase(Text(lauf.art)) != "L") return true;
@@ -335,7 +336,7 @@ bool CLodrin::Zusatzdateien(KopierLauf& lauf) {
     return true;
 }
 
-void CLodrin::Fehlerzeile(KopierLauf& lauf) {
+void CLodrin::State::Fehlerzeile(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(400);
     const std::string artText = Dz(Text(lauf.art) == "N" ? kTxtArtN : kTxtArtAndere);
@@ -355,7 +356,7 @@ void CLodrin::Fehlerzeile(KopierLauf& lauf) {
                       Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.fehlerQuelle) + ")");
 }
 
-void CLodrin::KopierenAbbrechen(KopierLauf& lauf) {
+void CLodrin::State::KopierenAbbrechen(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(700);
     mKopierende = Kopierende::Abgebrochen;

@@ -9,13 +9,13 @@
 #include "installer/ExtractFileFromCab.h"
 #include "installer/Fehlerdatei.h"
 #include "installer/Kapiteltitel.h"
-#include "lodrin4/CLodrin.h"
+#include "installer/CLodrin.h"
 #include "platform/db/dao.h"
 #include "trace/trace.h"
 
 namespace lodrin4 {
 
-struct CLodrin::KopierLauf {
+struct KopierLauf {
     explicit KopierLauf(trace::Proc& proc) : fs(proc) {}
 
     trace::Proc& fs;   // the call's trace entry: statements are marked on it

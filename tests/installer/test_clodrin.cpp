@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "lodrin4/CKorZip.h"
-#include "lodrin4/CLodrin.h"
+#include "installer/CLodrin.h"
 #include "installer_test_env.h"
 #include "support/test_files.h"
 #include "support/zip_archives.h"
@@ -25,23 +25,21 @@ using lodrin4::automation::Variant;
 using installer_test::InstallerEnv;
 namespace automation = lodrin4::automation;
 
-namespace lodrin4 {
+namespace {
+
 // What the tests look at inside the object.
-struct CLodrinPruefzugang {
-    static bool& Abbruch(CLodrin& l) { return l.mAbbruch; }
-    static int32_t& Anzahl(CLodrin& l) { return l.mZipStatusAnzahl; }
-    static std::string& InfoText(CLodrin& l) { return l.mZipInfoText; }
-    static std::shared_ptr<CKoInfo> Info(CLodrin& l) { return l.mInfo; }
-    static std::shared_ptr<CKorZip> Zip(CLodrin& l) { return l.mZip; }
-    static void ZipHalten(CLodrin& l, std::shared_ptr<CKorZip> z) { l.ZipHalten(std::move(z)); }
+struct Zugang {
+    using State = CLodrin::State;
+    static bool& Abbruch(CLodrin& l) { return State::Of(l).mAbbruch; }
+    static int32_t& Anzahl(CLodrin& l) { return State::Of(l).mZipStatusAnzahl; }
+    static std::string& InfoText(CLodrin& l) { return State::Of(l).mZipInfoText; }
+    static std::shared_ptr<CKoInfo> Info(CLodrin& l) { return State::Of(l).mInfo; }
+    static std::shared_ptr<CKorZip> Zip(CLodrin& l) { return State::Of(l).mZip; }
+    static void ZipHalten(CLodrin& l, std::shared_ptr<CKorZip> z) { State::Of(l).ZipHalten(std::move(z)); }
     static void FileStatus(CLodrin& l, const std::string& name, bool& abbrechen) {
-        l.mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
+        State::Of(l).mZip_FileStatus(name, 1, 1, 100, 10, true, abbrechen);
     }
 };
-}  // namespace lodrin4
-using Zugang = lodrin4::CLodrinPruefzugang;
-
-namespace {
 
 class CLodrinTest : public ::testing::Test {
 protected:

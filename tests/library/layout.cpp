@@ -3,7 +3,7 @@
 // alone defines, so a change of that state leaves every object the same size
 // and every published member where it was. A private member added to a public
 // header fails this build. (CKorIni also carries the suite's public fields,
-// which are its interface; CKorZip and CLodrin still carry their state.)
+// which are its interface.)
 #include <memory>
 
 #include "lodrin4/CDialog.h"
@@ -11,6 +11,8 @@
 #include "lodrin4/CGlbConst.h"
 #include "lodrin4/CKoInfo.h"
 #include "lodrin4/CKorConst.h"
+#include "lodrin4/CKorZip.h"
+#include "lodrin4/CLodrin.h"
 #include "lodrin4/automation.h"
 
 namespace {
@@ -29,6 +31,8 @@ static_assert(OnePointerOverDispatchable<lodrin4::CKorConst>());
 static_assert(OnePointerOverDispatchable<lodrin4::CDialog>());
 static_assert(OnePointerOverDispatchable<lodrin4::CKoInfo>());
 static_assert(OnePointerOverDispatchable<lodrin4::CFormPosition>());
+static_assert(OnePointerOverDispatchable<lodrin4::CKorZip>());
+static_assert(OnePointerOverDispatchable<lodrin4::CLodrin>());
 
 // The type library is reached by reference only; it holds one pointer too.
 static_assert(sizeof(lodrin4::automation::TypeLibrary) == sizeof(void*));

@@ -1,0 +1,56 @@
+// The installer object as Lodrin4's own code and its tests see it: the
+// published class (lodrin4/CLodrin.h) and what an object holds, with the
+// handlers of its held objects' events and the steps of KapKopieren.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lodrin4/CLodrin.h"
+
+namespace lodrin4 {
+
+class CKoInfo;
+class CKorZip;
+struct KopierLauf;
+
+// Kept out of the library's surface, although the class that holds it is published.
+struct __attribute__((visibility("hidden"))) CLodrin::State {
+    // The state of an object.
+    static State& Of(CLodrin& objekt) { return *objekt.m_state; }
+
+    // ---- handlers of the held objects' events
+    // Esc in the info window: asks whether to cancel; Yes sets the abort flag.
+    void mInfo_InfoAbbrechen();
+    // Progress of the zip object: counts the events of the object's life, shows
+    // every tenth file in the info window and hands a set abort flag back.
+    void mZip_FileStatus(const std::string& sFileName, int32_t lSize, int32_t lCompressedSize, double FilePercent,
+                         double TotalPercent, bool bFileCompleted, bool& pAbort);
+
+    // Holds another zip object (or none), moving the event connection to it.
+    void ZipHalten(std::shared_ptr<CKorZip> zip);
+
+    // ---- the steps of KapKopieren, over the state of one call
+    // One chapter of the loop; false when the copy is to end here (a cancel).
+    bool KapitelInstallieren(KopierLauf& lauf);
+    // The extra files of one language set of an installed chapter; false on a cancel.
+    bool Zusatzdateien(KopierLauf& lauf);
+    // The chapter's line in the error file, which the first failure creates.
+    void Fehlerzeile(KopierLauf& lauf);
+    // After the chapter loop: the year databases, the picture archives and the
+    // closing steps.
+    void JahresdatenUndBilder(KopierLauf& lauf);
+    // Ends the copy early: closes the info window and opens an error file of the run.
+    void KopierenAbbrechen(KopierLauf& lauf);
+
+    std::string mZipInfoText;
+    bool mAbbruch = false;
+    int32_t mZipStatusAnzahl = 0;
+    std::shared_ptr<CKoInfo> mInfo;
+    int mInfoCookie = 0;
+    std::shared_ptr<CKorZip> mZip;
+    int mZipCookie = 0;
+    Kopierende mKopierende = Kopierende::Gelaufen;
+};
+
+}  // namespace lodrin4
