@@ -88,13 +88,13 @@ int Extrahieren(const std::vector<std::string>& a) {
         if (!name.empty()) namen.push_back(name);
     // As the installation uses it: told every name to come, and keeping what
     // is passed over beside the list (the run's scratch folder).
-    installer::CabCache cabs;
+    lodrin4::CabCache cabs;
     cabs.WillAskFor(namen);
     cabs.KeepOnDiskIn(fs::path(a[4]).parent_path().string());
     int status = 0;
     for (const std::string& name : namen) {
-        if (installer::ExtractFileFromCab(a[2], "@" + name, a[3] + "/" + name, 1, a[1] + "/",
-                                          ohneCache ? nullptr : &cabs) == 0) {
+        if (lodrin4::ExtractFileFromCab(a[2], "@" + name, a[3] + "/" + name, 1, a[1] + "/",
+                                        ohneCache ? nullptr : &cabs) == 0) {
             std::fprintf(stderr, "not extracted: %s\n", name.c_str());
             status = 1;
         }
@@ -307,13 +307,13 @@ int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int p
 int ErneuernAllein(const std::string& wurzel) {
     const std::string prog = wurzel + "/prog";
     plat::SetDeploymentFolder(wurzel + "/bin");
-    lodrin::SetzeProgrammVerzeichnis(prog);
-    lodrin::SetzeInstallationsVerzeichnis(wurzel + "/inst");
+    lodrin4::SetzeProgrammVerzeichnis(prog);
+    lodrin4::SetzeInstallationsVerzeichnis(wurzel + "/inst");
     lodrin4::gDialog().DiaGrndDbName(prog + "/ko_grund.mdb");
     lodrin4::gDialog().DiaZusDbName(prog + "/ko_korvo.mdb");
     lodrin4::gDialog().gDSprache(1);
     lodrin4::gKorIni().KoGlbProgrammVerzeichnis(prog);
-    lodrin::iniKorvoDbEngine(prog + "/korvo.mdw");
+    lodrin4::iniKorvoDbEngine(prog + "/korvo.mdw");
     std::make_shared<lodrin4::CLodrin>()->KvKapLstErneuern();
     return fs::exists(wurzel + "/stamm/KvLodrin.mdb") ? 1 : 0;
 }
@@ -475,7 +475,7 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
     const int junkCount = static_cast<int>(namen.size() - glieder.size());
 
     // What the cache held at most, told the run's requests (the list's order).
-    installer::CabCache cabs;
+    lodrin4::CabCache cabs;
     std::vector<std::string> gefragt;
     for (const auto& c : d.Chapters()) gefragt.push_back(c.FileName(2012));
     gefragt.push_back("zovo_" + d.YearDigits() + ".mdb");
@@ -484,7 +484,7 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
     const std::string probe = ordner + "/cab-probe";
     fs::create_directories(probe);
     for (const auto& n : gefragt)
-        installer::ExtractFileFromCab(feindlich.cabName, "@" + n, probe + "/" + n, 1, feindlich.cabFolder + "/", &cabs);
+        lodrin4::ExtractFileFromCab(feindlich.cabName, "@" + n, probe + "/" + n, 1, feindlich.cabFolder + "/", &cabs);
     fs::remove_all(probe);
 
     std::printf("\nhostile cabinet: %d chapters asked for in the reverse of the archive's order; the hostile\n"

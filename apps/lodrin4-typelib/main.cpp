@@ -210,7 +210,7 @@ int Get(const std::string& what, bool showTrace) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lodrin4::constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     if (argc == 1) {
         PrintLibrary();
         return 0;

@@ -14,10 +14,8 @@ namespace lodrin4 {
 CGlbConst& gGlbConst();
 CKorConst& gKorConst();
 
-namespace constants {
 // Puts CGlbConst, CKorConst and the public enumerations into the type library.
 // Runs by itself when the library is loaded; calling it again does nothing.
 void RegisterTypeLibrary();
-}  // namespace constants
 
 }  // namespace lodrin4

@@ -28,7 +28,7 @@ CGlbConst::CGlbConst() = default;
 CGlbConst::~CGlbConst() = default;
 
 const automation::ClassInfo& CGlbConst::Class() const {
-    constants::RegisterTypeLibrary();
+    RegisterTypeLibrary();
     static const automation::ClassInfo& info = automation::TypeLib().Get("CGlbConst");
     return info;
 }
@@ -37,8 +37,6 @@ CGlbConst& gGlbConst() {
     static const std::shared_ptr<CGlbConst> instance = std::make_shared<CGlbConst>();
     return *instance;
 }
-
-namespace constants::detail {
 
 void DefineCGlbConst() {
     using automation::Args;
@@ -69,7 +67,5 @@ void DefineCGlbConst() {
             if (m.name == h.member) m.helpString = h.help;
     automation::TypeLib().Define(std::move(d));
 }
-
-}  // namespace constants::detail
 
 }  // namespace lodrin4

@@ -28,7 +28,7 @@ CKorConst::CKorConst() = default;
 CKorConst::~CKorConst() = default;
 
 const automation::ClassInfo& CKorConst::Class() const {
-    constants::RegisterTypeLibrary();
+    RegisterTypeLibrary();
     static const automation::ClassInfo& info = automation::TypeLib().Get("CKorConst");
     return info;
 }
@@ -37,8 +37,6 @@ CKorConst& gKorConst() {
     static const std::shared_ptr<CKorConst> instance = std::make_shared<CKorConst>();
     return *instance;
 }
-
-namespace constants::detail {
 
 void DefineCKorConst() {
     using automation::Args;
@@ -55,7 +53,5 @@ void DefineCKorConst() {
 #undef KOR_CONST
     automation::TypeLib().Define(std::move(d));
 }
-
-}  // namespace constants::detail
 
 }  // namespace lodrin4

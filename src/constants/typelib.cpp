@@ -5,11 +5,9 @@
 
 namespace lodrin4 {
 
-namespace constants {
-namespace detail {
+// Each in the file of its class.
 void DefineCGlbConst();
 void DefineCKorConst();
-}  // namespace detail
 
 namespace {
 
@@ -28,8 +26,8 @@ void AddEnums() {
 
 void RegisterTypeLibrary() {
     static const bool done = [] {
-        detail::DefineCGlbConst();
-        detail::DefineCKorConst();
+        DefineCGlbConst();
+        DefineCKorConst();
         AddEnums();
         return true;
     }();
@@ -41,7 +39,5 @@ namespace {
 // before any client looks at it.
 const automation::Registrar registrar([] { RegisterTypeLibrary(); });
 }  // namespace
-
-}  // namespace constants
 
 }  // namespace lodrin4

@@ -103,7 +103,7 @@ void CLodrin::State::mInfo_InfoAbbrechen() {
         const std::string frage =
             gDialog().DzText(kTxtAbbrechenFrage) + "\r\n\r\n" + gDialog().DzText(kTxtAbbrechenHinweis);
         fs.at(20);
-        lodrin::ResetMaus();
+        ResetMaus();
         fs.at(30);
         if (gKoInfo().QBox(frage, "", false)) {
             fs.at(40);
@@ -145,9 +145,9 @@ void CLodrin::SetReorgFlag() {
         fs.at(10);
         const std::string pfad = gKorIni().gStammDir() + "\\Kapliste.mdb";
         fs.at(20);
-        if (!lodrin::DateiVorhanden(pfad)) return;
+        if (!DateiVorhanden(pfad)) return;
         fs.at(30);
-        d = lodrin::DbOeffnen(pfad);
+        d = DbOeffnen(pfad);
         fs.at(40);
         // Without a database (conversion refused) this fails like any other open.
         rs = d.OpenRecordset("SELECT fldReorg FROM tblReorg");

@@ -41,7 +41,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     lauf.kapitel.Close();
     lauf.kapitel = db::Recordset();
     fs.at(510);
-    const std::string jahr = kopieren::ZweiStellig(lauf.versJahr);
+    const std::string jahr = ZweiStellig(lauf.versJahr);
     // The databases and the pictures go to the year directory of the chapters,
     // whichever way a step spells it.
     const std::string jahrDir = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
@@ -50,22 +50,22 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     const std::string zovo = "zovo_" + jahr + ".mdb";
     mInfo->infoup(zovo + " " + Dz(kTxtWirdInstalliert));
     fs.at(530);
-    const std::string zovoZiel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\zovo_" + jahr + ".mdb";
-    if (installer::CopyKatFromCab(lauf.sprachOrdner, zovo, zovoZiel, lauf.archivName, &lauf.cabs)) {
-        kopieren::Zaehlen(lauf.installiert);
+    const std::string zovoZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\zovo_" + jahr + ".mdb";
+    if (CopyKatFromCab(lauf.sprachOrdner, zovo, zovoZiel, lauf.archivName, &lauf.cabs)) {
+        Zaehlen(lauf.installiert);
     } else {
         fs.at(540);
         mKopierende = Kopierende::Vorzeitig;
-        lodrin::ResetMaus();
+        ResetMaus();
         gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + zovo) + Dz(kTxtNichtInstalliert), "");
-        lodrin::Uhrmaus();
+        Uhrmaus();
     }
 
     fs.at(550);
-    const std::string bilder = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\ZOVOBld\\";
+    const std::string bilder = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\ZOVOBld\\";
     const std::string erstes = bilder + "ZOVOBld.zip";
     const std::string zweites = bilder + "Industr\\ZOVOBldIndustr.zip";
-    if (lodrin::DateiVorhanden(erstes)) {
+    if (DateiVorhanden(erstes)) {
         fs.at(560);
         mZipInfoText = Dz(kTxtBilderEntpacken) + "..." + "\r\n";
         fs.at(570);
@@ -78,7 +78,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
             return;
         }
         fs.at(600);
-        if (lodrin::DateiVorhanden(zweites)) {
+        if (DateiVorhanden(zweites)) {
             fs.at(610);
             Entpacken(*mZip, bilder + "Industr\\", zweites);
             fs.at(620);
@@ -93,9 +93,9 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     const std::string vizer = "Vizer" + jahr + ".mdb";
     mInfo->infoup(vizer + " " + Dz(kTxtWirdInstalliert));
     fs.at(640);
-    const std::string vizerZiel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\" + vizer;
-    if (installer::CopyKatFromCab(lauf.sprachOrdner, vizer, vizerZiel, lauf.archivName, &lauf.cabs)) {
-        kopieren::Zaehlen(lauf.installiert);
+    const std::string vizerZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\" + vizer;
+    if (CopyKatFromCab(lauf.sprachOrdner, vizer, vizerZiel, lauf.archivName, &lauf.cabs)) {
+        Zaehlen(lauf.installiert);
     } else {
         fs.at(650);
         mKopierende = Kopierende::Vorzeitig;
@@ -106,17 +106,17 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     // Nothing of the extraction is left in the scratch folder on this platform:
     // a file of the archive's name is deleted only when one stands there.
     const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
-    if (lodrin::DateiVorhanden(kopie)) {
+    if (DateiVorhanden(kopie)) {
         plat::Files().SetReadOnly(kopie, false);
-        lodrin::DateiLoeschen(kopie);
+        DateiLoeschen(kopie);
     }
     fs.at(670);
     mInfo->Infodown();
     fs.at(680);
     if (lauf.installiert > 0) {
-        lodrin::ResetMaus();
+        ResetMaus();
         gKoInfo().IBox(Dz(kTxtInstalliert), "");
-        lodrin::Uhrmaus();
+        Uhrmaus();
     }
     fs.at(690);
     if (lauf.fehler.Angelegt()) plat::ShellOpen(lauf.fehler.Pfad());

@@ -80,9 +80,9 @@ bool IstVerweis(const std::string& pfad) {
 // and the extension.
 std::string KapitelDateiName(const Variant& art, const Variant& vkapitel, const Variant& ausgabejahr,
                              const Variant& versionsjahr, const std::string& ext) {
-    return kopieren::Text(art) + kopieren::Text(vkapitel) +
-           (ausgabejahr.IsNull() ? std::string() : kopieren::ZweiStellig(ausgabejahr.AsLong())) +
-           kopieren::ZweiStellig(versionsjahr.AsLong()) + "." + ext;
+    return Text(art) + Text(vkapitel) +
+           (ausgabejahr.IsNull() ? std::string() : ZweiStellig(ausgabejahr.AsLong())) +
+           ZweiStellig(versionsjahr.AsLong()) + "." + ext;
 }
 
 // Tells the archive's cache every file the run will ask it for: the chapters
@@ -90,7 +90,7 @@ std::string KapitelDateiName(const Variant& art, const Variant& vkapitel, const 
 // cache keeps, of the members it passes over, only those still to come. Only a
 // hint: should it fail, the cache keeps what it passes over as far as its
 // budget goes. The snapshot is left on its first row.
-void Ankuendigen(db::Recordset& kapitel, installer::CabCache& cabs, int16_t versJahr) {
+void Ankuendigen(db::Recordset& kapitel, CabCache& cabs, int16_t versJahr) {
     if (kapitel.RecordCount() == 0) return;
     try {
         std::vector<std::string> namen;
@@ -102,7 +102,7 @@ void Ankuendigen(db::Recordset& kapitel, installer::CabCache& cabs, int16_t vers
             if (!PfadTauglich(art, vkapitel, ausgabejahr)) continue;
             namen.push_back(KapitelDateiName(art, vkapitel, ausgabejahr, kapitel.Fields("Versionsjahr").Value(), ext));
         }
-        const std::string jahr = kopieren::ZweiStellig(versJahr);
+        const std::string jahr = ZweiStellig(versJahr);
         namen.push_back("zovo_" + jahr + ".mdb");
         namen.push_back("Vizer" + jahr + ".mdb");
         cabs.WillAskFor(namen);
@@ -112,8 +112,6 @@ void Ankuendigen(db::Recordset& kapitel, installer::CabCache& cabs, int16_t vers
 }
 
 }  // namespace
-
-namespace kopieren {
 
 std::string ZweiStellig(int32_t jahr) {
     const int32_t rest = jahr % 100;   // keeps the sign, as Mod does
@@ -138,11 +136,6 @@ std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut) {
     return aufgeloest.empty() ? gebaut : aufgeloest;
 }
 
-}  // namespace kopieren
-
-using kopieren::Text;
-using kopieren::ZweiStellig;
-
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
     KopierLauf lauf(fs);
@@ -151,29 +144,29 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
     try {
         fs.at(10);
         lauf.versJahr = pVersJahr;
-        const std::string inst = lodrin::gInstallationsVerzeichnis();
+        const std::string inst = gInstallationsVerzeichnis();
         lauf.stammDir = gKorIni().gStammDir();
         lauf.veravuvDir = gKorIni().gVeravuvDir();
         const std::string lieferliste = inst + "\\KapliV1.mdb";
         fs.at(20);
-        if (!lodrin::DateiVorhanden(lieferliste)) {
-            lodrin::ResetMaus();
+        if (!DateiVorhanden(lieferliste)) {
+            ResetMaus();
             gKoInfo().EBox(plat::NativePath(lieferliste) + " " + Dz(kTxtNichtGefunden), "");
             return;
         }
         fs.at(30);
-        if (!lodrin::DateiVorhanden(lauf.stammDir + "\\KapLiz.mdb"))
+        if (!DateiVorhanden(lauf.stammDir + "\\KapLiz.mdb"))
             plat::Files().Copy(lieferliste, lauf.stammDir + "\\KapLiz.mdb");
         fs.at(40);
-        if (lodrin::DbFileUsed(lauf.stammDir + "\\kapliz.mdb", 0) > 0) {
-            lodrin::ResetMaus();
+        if (DbFileUsed(lauf.stammDir + "\\kapliz.mdb", 0) > 0) {
+            ResetMaus();
             gKoInfo().IBox(Dz(kTxtListeBenutzt), "");
             return;
         }
         fs.at(50);
-        lauf.liste = lodrin::DbOeffnen(lauf.stammDir + "\\kapliz.mdb", true);
+        lauf.liste = DbOeffnen(lauf.stammDir + "\\kapliz.mdb", true);
         fs.at(60);
-        lauf.sprachOrdner = inst + "\\" + installer::GetSprVerz(9);
+        lauf.sprachOrdner = inst + "\\" + GetSprVerz(9);
         fs.at(70);
         lauf.archivName = ErstesArchiv(lauf.sprachOrdner);
         if (lauf.archivName.empty()) {
@@ -183,7 +176,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         fs.at(80);
         lauf.windowsDir = plat::ScratchFolder();
         if (lauf.windowsDir.empty()) {
-            lodrin::ResetMaus();
+            ResetMaus();
             gKoInfo().EBox("WindowsDirectory " + Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
@@ -191,10 +184,10 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         lauf.cabs.KeepOnDiskIn(lauf.windowsDir);
         fs.at(90);
         const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
-        if (lodrin::DateiVorhanden(kopie)) {
+        if (DateiVorhanden(kopie)) {
             plat::Files().SetReadOnly(kopie, false);
-            if (!lodrin::DateiLoeschen(kopie)) {
-                lodrin::ResetMaus();
+            if (!DateiLoeschen(kopie)) {
+                ResetMaus();
                 gKoInfo().EBox(Dz(kTxtKopieBleibt) + ": " + plat::NativePath(kopie) + "\r\n" +
                                    Dz(kTxtKopieBleibtZeile2),
                                "");
@@ -237,7 +230,7 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
     lauf.dateiName =
         KapitelDateiName(lauf.art, lauf.vkapitel, lauf.ausgabejahr, lauf.versionsjahr, gGlbConst().KAT_EXT());
     const std::string jahrOrdner = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
-    lauf.zielPfad = kopieren::JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
+    lauf.zielPfad = JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
     fs.at(210);
     mInfo->infoup(lauf.dateiName + " " + Dz(kTxtWirdInstalliert), Variant(Dz(kTxtKapitelTitel)));
     fs.at(220);
@@ -247,17 +240,17 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
     }
     fs.at(230);
     const bool installiert =
-        tauglich && installer::CopyKatFromCab(lauf.sprachOrdner, lauf.dateiName, lauf.zielPfad, lauf.archivName,
-                                              &lauf.cabs);
+        tauglich && CopyKatFromCab(lauf.sprachOrdner, lauf.dateiName, lauf.zielPfad, lauf.archivName,
+                                   &lauf.cabs);
     if (installiert) {
         fs.at(240);
-        kopieren::Zaehlen(lauf.installiert);
+        Zaehlen(lauf.installiert);
         fs.at(250);
         lauf.info = db::Recordset();
-        lauf.kapitelDb = lodrin::DbOeffnen(lauf.zielPfad);
+        lauf.kapitelDb = DbOeffnen(lauf.zielPfad);
         // A chapter from Windows was converted in place: the original kept
         // beside it is only a copy of the delivered file.
-        if (lauf.kapitelDb) lodrin::JetOriginaleLoeschen(lauf.zielPfad);
+        if (lauf.kapitelDb) JetOriginaleLoeschen(lauf.zielPfad);
         fs.at(260);
         lauf.info = lauf.kapitelDb.OpenRecordset("SELECT * FROM Info");
         if (lauf.info.RecordCount() > 0) {
@@ -304,11 +297,11 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
         return true;
     }
     fs.at(330);
-    if (!lodrin::DateiVorhanden(quelle + "\\*.*")) return true;
+    if (!DateiVorhanden(quelle + "\\*.*")) return true;
     fs.at(340);
     const plat::FileSystem& dateien = plat::Files();
     const std::string jahrOrdner = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong());
-    std::string ziel = kopieren::JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + kapitel;
+    std::string ziel = JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + kapitel;
     if (!plat::FolderListed(ziel)) dateien.MkDir(ziel);
     fs.at(350);
     // Without a letter (no language row before) this names the chapter's own

@@ -194,30 +194,30 @@ void CLodrin::KvKapLstErneuern() {
         const std::optional<plat::FileStatus> alt = plat::Files().Status(arbeitskopie, false);
         if (alt && alt->kind == plat::FileStatus::Kind::Regular && !(alt->mode & 0200))
             plat::Files().SetReadOnly(arbeitskopie, false);
-        plat::Files().Copy(lodrin::gInstallationsVerzeichnis() + "\\KvKaplst.mdb", arbeitskopie);
+        plat::Files().Copy(gInstallationsVerzeichnis() + "\\KvKaplst.mdb", arbeitskopie);
         fs.at(30);
         plat::Files().SetReadOnly(arbeitskopie, false);
         fs.at(40);
-        quelle = lodrin::DbOeffnen(arbeitskopie);
+        quelle = DbOeffnen(arbeitskopie);
         fs.at(50);
-        ziel = lodrin::DbOeffnen(stamm + "\\KvKaplst.mdb");
+        ziel = DbOeffnen(stamm + "\\KvKaplst.mdb");
         Zusammenfuehren(quelle, ziel, kKatalogliste, fs, 60);
         fs.at(160);
         ziel.Close();
         fs.at(170);
-        ziel = lodrin::DbOeffnen(stamm + "\\kapliz.mdb");
+        ziel = DbOeffnen(stamm + "\\kapliz.mdb");
         Zusammenfuehren(quelle, ziel, kKapitelliste, fs, 180);
         fs.at(280);
         ziel.Close();
         fs.at(290);
         quelle.Close();
         fs.at(300);
-        lodrin::DateiLoeschen(arbeitskopie);
+        DateiLoeschen(arbeitskopie);
         fs.at(310);
         // A delivered list from Windows is converted where its working copy
         // lies; the Jet original kept beside it is only a copy of the delivered
         // list, which stays on the delivery: it goes with the working copy.
-        lodrin::JetOriginaleLoeschen(arbeitskopie);
+        JetOriginaleLoeschen(arbeitskopie);
     } catch (...) {
         fs.fail();
     }

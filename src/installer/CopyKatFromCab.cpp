@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "trace/trace.h"
 
-namespace installer {
+namespace lodrin4 {
 
 bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName, const std::string& zielPfad,
                     const std::string& archivName, CabCache* cabs) {
@@ -19,7 +19,7 @@ bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName
         fs.at(30);
         if (r == 0) return false;
         fs.at(40);
-        if (!lodrin::DateiVorhanden(zielPfad)) return false;
+        if (!DateiVorhanden(zielPfad)) return false;
         fs.at(50);
         plat::Files().SetReadOnly(zielPfad, false);
         fs.at(60);
@@ -30,4 +30,4 @@ bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName
     return ergebnis;
 }
 
-}  // namespace installer
+}  // namespace lodrin4

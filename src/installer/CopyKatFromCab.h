@@ -3,16 +3,16 @@
 // carries the archive attribute alone (no longer read-only). Traced as a private
 // function of the installer object; an error makes it return false.
 //
-//     installer::CabCache cabs;   // one for the run: the archive is read once
-//     bool ok = installer::CopyKatFromCab(sprachOrdner, "N2411112.ka1", ziel, "Katalog.cab", &cabs);
+//     CabCache cabs;   // one for the run: the archive is read once
+//     bool ok = CopyKatFromCab(sprachOrdner, "N2411112.ka1", ziel, "Katalog.cab", &cabs);
 #pragma once
 #include <string>
 
-namespace installer {
+namespace lodrin4 {
 
 class CabCache;
 
 bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName, const std::string& zielPfad,
                     const std::string& archivName, CabCache* cabs);
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -26,7 +26,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 
-namespace installer {
+namespace lodrin4 {
 
 namespace {
 
@@ -532,4 +532,4 @@ int32_t ExtractFileFromCab(const std::string& cabName, const std::string& member
     }
 }
 
-}  // namespace installer
+}  // namespace lodrin4

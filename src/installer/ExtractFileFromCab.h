@@ -1,8 +1,8 @@
 // One file out of a CAB archive, as the setup toolkit's function did it for the
 // chapter installation:
 //
-//     installer::CabCache cabs;                       // lives for one installation run
-//     int32_t ok = installer::ExtractFileFromCab("Kap2012.cab", "@N2411112.ka1",
+//     CabCache cabs;                       // lives for one installation run
+//     int32_t ok = ExtractFileFromCab("Kap2012.cab", "@N2411112.ka1",
 //         catDir + "\\ka_12\\N2411112.ka1", 1, langFolder + "\\", &cabs);
 //
 // - The archive is found in the folder regardless of case, and so are the
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace installer {
+namespace lodrin4 {
 
 // Cabinets kept open between extractions, so that taking every chapter out of
 // one archive reads and unpacks it once rather than once per chapter. An archive
@@ -96,4 +96,4 @@ private:
 int32_t ExtractFileFromCab(const std::string& cabName, const std::string& member, const std::string& destPath,
                            int32_t flags, const std::string& srcFolder, CabCache* cache = nullptr);
 
-}  // namespace installer
+}  // namespace lodrin4

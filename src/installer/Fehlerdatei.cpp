@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/progenv.h"
 
-namespace installer {
+namespace lodrin4 {
 
 std::string DatumZeitText() {
     const plat::LocalTime t = plat::CurrentClock().Now();
@@ -27,4 +27,4 @@ void Fehlerdatei::Anlegen(const std::string& stammDir, const std::string& uebers
 
 void Fehlerdatei::Zeile(const std::string& text) const { plat::Files().Append(pfad_, plat::ToCp1252Lines({text})); }
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-namespace installer {
+namespace lodrin4 {
 
 class Fehlerdatei {
 public:
@@ -31,4 +31,4 @@ private:
 // "31.01.2012 14:05:09".
 std::string DatumZeitText();
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -2,7 +2,7 @@
 
 #include "trace/trace.h"
 
-namespace installer {
+namespace lodrin4 {
 
 std::string GetSprVerz(int32_t code) {
     std::string result;
@@ -25,4 +25,4 @@ std::string GetSprVerz(int32_t code) {
     return result;
 }
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace installer {
+namespace lodrin4 {
 
 // Traced as a private function of the installer object.
 std::string GetSprVerz(int32_t code);
 
-}  // namespace installer
+}  // namespace lodrin4

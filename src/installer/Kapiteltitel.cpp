@@ -2,7 +2,7 @@
 
 #include "platform/db/equalitykey.h"
 
-namespace installer {
+namespace lodrin4 {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::optional<std::string> Kapiteltitel::Titel(const db::Variant& art, const db:
     return it->second;
 }
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -3,7 +3,7 @@
 // line in the error file costs a look-up rather than a query that reads the
 // whole list (the list carries no index on its keys):
 //
-//   installer::Kapiteltitel titel(liste);
+//   Kapiteltitel titel(liste);
 //   std::optional<std::string> t = titel.Titel(art, vkapitel, versionsjahr, ausgabejahr, 2);
 //
 // A title is found as the query "KapText of the rows whose Art, VKapitel,
@@ -20,7 +20,7 @@
 
 #include "platform/db/dao.h"
 
-namespace installer {
+namespace lodrin4 {
 
 class Kapiteltitel {
 public:
@@ -41,4 +41,4 @@ private:
     std::unordered_map<std::string, std::string> titel_;
 };
 
-}  // namespace installer
+}  // namespace lodrin4

@@ -25,17 +25,17 @@ struct KopierLauf {
     std::string archivName;     // the CAB archive's file name in it
     std::string windowsDir;     // the private scratch folder
     int32_t installiert = 0;
-    installer::Fehlerdatei fehler;
+    Fehlerdatei fehler;
     // The chapter list's titles, read at the first failed chapter.
-    std::optional<installer::Kapiteltitel> titel;
+    std::optional<Kapiteltitel> titel;
     // What the next line of the error file names: the chapter file in the
     // archive's folder, or a delivered extra file or folder that was not copied.
     std::string fehlerQuelle;
     std::set<std::string> gemeldet;   // the extra-file folders already named
     std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
-    std::string jahrOrdner;        // the year directory as resolved once in the run (kopieren::JahrOrdner)
+    std::string jahrOrdner;        // the year directory as resolved once in the run (JahrOrdner)
     // The archive stays open for the run: every chapter is read from it once.
-    installer::CabCache cabs;
+    CabCache cabs;
 
     db::Database liste;       // "kapliz.mdb", exclusive
     db::Recordset kapitel;    // the snapshot of the year's chapters
@@ -46,8 +46,6 @@ struct KopierLauf {
     db::Variant art, vkapitel, versionsjahr, ausgabejahr;
     std::string dateiName, zielPfad;
 };
-
-namespace kopieren {
 
 // The two-digit form of a year, as Format(jahr Mod 100, "00") writes it.
 std::string ZweiStellig(int32_t jahr);
@@ -60,7 +58,5 @@ void Zaehlen(int32_t& anzahl);
 // when it is first found to exist, so that a folder present in two spellings
 // never splits the year; until then the step's own path.
 std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut);
-
-}  // namespace kopieren
 
 }  // namespace lodrin4

@@ -7,7 +7,7 @@
 #include "platform/vbnum.h"
 #include "trace/trace.h"
 
-namespace lodrin {
+namespace lodrin4 {
 
 namespace {
 
@@ -37,7 +37,7 @@ char DezimalTrenner() { return plat::UserNumberFormat().DecimalChar(); }
 void ResetModul() {
     SetzeProgrammVerzeichnis("");
     Zustand() = Modul{};
-    intern::ResetStrtok();
+    ResetStrtok();
 }
 
 namespace {
@@ -56,4 +56,4 @@ void Mauszeiger(const char* label, int zeiger) {
 void Uhrmaus() { Mauszeiger("Sub Uhrmaus", plat::vbHourglass); }
 void ResetMaus() { Mauszeiger("Sub ResetMaus", plat::vbDefault); }
 
-}  // namespace lodrin
+}  // namespace lodrin4

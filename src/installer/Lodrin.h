@@ -12,7 +12,7 @@
 
 #include "platform/db/dao.h"
 
-namespace lodrin {
+namespace lodrin4 {
 
 // ---------------------------------------------------------------- module state
 
@@ -95,4 +95,4 @@ int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen);
 // The component that converts old databases.
 inline constexpr const char* kKonverterProgId = "Kv4_1dbc.CAppDbConv";
 
-}  // namespace lodrin
+}  // namespace lodrin4

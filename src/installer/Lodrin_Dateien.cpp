@@ -3,7 +3,7 @@
 #include "installer/Lodrin.h"
 #include "platform/files.h"
 
-namespace lodrin {
+namespace lodrin4 {
 
 bool DateiVorhanden(const std::string& pfad) {
     try {
@@ -35,4 +35,4 @@ bool DateiLoeschen(const std::string& pfad) {
     }
 }
 
-}  // namespace lodrin
+}  // namespace lodrin4

@@ -18,10 +18,7 @@
 #include "suite/CKoInfo.h"
 #include "trace/trace.h"
 
-namespace lodrin {
-
-using lodrin4::gDialog;
-using lodrin4::gKoInfo;
+namespace lodrin4 {
 
 namespace {
 
@@ -197,4 +194,4 @@ int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen) {
     return result;
 }
 
-}  // namespace lodrin
+}  // namespace lodrin4

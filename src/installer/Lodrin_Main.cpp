@@ -19,10 +19,7 @@
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 
-namespace lodrin {
-
-using lodrin4::gDialog;
-using lodrin4::gKorIni;
+namespace lodrin4 {
 
 namespace {
 
@@ -56,9 +53,9 @@ void AlteTemporaereEntfernen(int16_t versionsjahr) {
     try {
         const std::string stamm = gKorIni().gStammDir();
         const std::string katalog = gKorIni().gVeravuvDir();
-        std::vector<installer::Aufraeumort> orte{{stamm, false}, {stamm + "\\Benutzerdaten", false}};
-        if (!katalog.empty()) orte.push_back({katalog + "\\ka_" + lodrin4::kopieren::ZweiStellig(versionsjahr), true});
-        installer::AlteTemporaerdateienEntfernen(orte);
+        std::vector<Aufraeumort> orte{{stamm, false}, {stamm + "\\Benutzerdaten", false}};
+        if (!katalog.empty()) orte.push_back({katalog + "\\ka_" + ZweiStellig(versionsjahr), true});
+        AlteTemporaerdateienEntfernen(orte);
     } catch (...) {
     }
 }
@@ -67,26 +64,24 @@ void AlteTemporaereEntfernen(int16_t versionsjahr) {
 void Meldung(const std::string& text, int stil = plat::vbOKOnly) { plat::CurrentUi().MsgBox(text, stil, ""); }
 
 // What the copy's end makes of the run (the copy did not start: nothing to say).
-Ende KopierEnde(const lodrin4::CLodrin* installer) {
+Ende KopierEnde(const CLodrin* installer) {
     if (!installer) return kEndeGelaufen;
     switch (installer->LetztesKopierende()) {
-        case lodrin4::CLodrin::Kopierende::Abgebrochen: return kEndeAbgebrochen;
-        case lodrin4::CLodrin::Kopierende::Vorzeitig: return kEndeVorzeitig;
-        case lodrin4::CLodrin::Kopierende::Gelaufen: break;
+        case CLodrin::Kopierende::Abgebrochen: return kEndeAbgebrochen;
+        case CLodrin::Kopierende::Vorzeitig: return kEndeVorzeitig;
+        case CLodrin::Kopierende::Gelaufen: break;
     }
     return kEndeGelaufen;
 }
 
 }  // namespace
 
-namespace intern {
 bool IstZahlfeld(const std::string& feld) { return plat::IsNumeric(feld, DezimalTrenner()); }
 int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalTrenner()); }
-}  // namespace intern
 
 int Main(const std::string& befehlszeile) {
     Fehlerzaehler fehler;
-    std::shared_ptr<lodrin4::CLodrin> installer;
+    std::shared_ptr<CLodrin> installer;
     // Entry and exit are reported by hand: a refused start ends the program at
     // once, without its exit on the error trace and with the hourglass left.
     trace::fsPUSH(kModul, kLabel);
@@ -107,20 +102,20 @@ int Main(const std::string& befehlszeile) {
         SetzeInstallationsVerzeichnis(strtok("", ";"));
         zeile = 50;
         std::string feld = strtok("", ";");
-        if (!intern::IstZahlfeld(feld)) {
+        if (!IstZahlfeld(feld)) {
             Meldung("Versionsjahr ist falsch");
             return kEndeAbgewiesen;
         }
         zeile = 60;
-        int16_t versionsjahr = intern::Zahlfeld(feld);
+        int16_t versionsjahr = Zahlfeld(feld);
         zeile = 70;
         feld = strtok("", ";");
-        if (!intern::IstZahlfeld(feld)) {
+        if (!IstZahlfeld(feld)) {
             Meldung("Sprache ist falsch");
             return kEndeAbgewiesen;
         }
         zeile = 80;
-        gDialog().gDSprache(intern::Zahlfeld(feld));
+        gDialog().gDSprache(Zahlfeld(feld));
         zeile = 90;
         const std::string programm = gProgrammVerzeichnis();
         if (!DateiVorhanden(programm + "\\korvo.ini")) {
@@ -137,7 +132,7 @@ int Main(const std::string& befehlszeile) {
         iniKorvoDbEngine(programm + "\\korvo.mdw");
         AlteTemporaereEntfernen(versionsjahr);
         zeile = 140;
-        installer = std::make_shared<lodrin4::CLodrin>();
+        installer = std::make_shared<CLodrin>();
         zeile = 150;
         installer->KvKapLstErneuern();
         zeile = 160;
@@ -156,4 +151,4 @@ int Main(const std::string& befehlszeile) {
     return ende;
 }
 
-}  // namespace lodrin
+}  // namespace lodrin4

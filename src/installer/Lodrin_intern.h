@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <string>
 
-namespace lodrin {
+namespace lodrin4 {
 
 // The module file name on the error trace.
 inline constexpr const char* kModul = "lodrin";
 
-namespace intern {
 // No scan of strtok under way any more.
 void ResetStrtok();
 // The numeric test of a command-line field in the user's locale (blanks
@@ -16,6 +15,5 @@ void ResetStrtok();
 // 16-bit integer (a half to the even neighbour; outside the range error 6).
 bool IstZahlfeld(const std::string& feld);
 int16_t Zahlfeld(const std::string& feld);
-}  // namespace intern
 
-}  // namespace lodrin
+}  // namespace lodrin4

@@ -10,7 +10,7 @@
 #include "platform/rterror.h"
 #include "trace/trace.h"
 
-namespace lodrin {
+namespace lodrin4 {
 
 namespace {
 
@@ -68,9 +68,7 @@ bool IstPfadTrenner(const std::string& c) { return c == "\\" || c == "/"; }
 
 }  // namespace
 
-namespace intern {
 void ResetStrtok() { Laufend() = Scan{}; }
-}  // namespace intern
 
 std::string strtok(const std::string& text, const std::string& trenner) {
     std::string result;
@@ -138,4 +136,4 @@ std::string GetPath(const std::string& pfad) {
     return result;
 }
 
-}  // namespace lodrin
+}  // namespace lodrin4

@@ -11,7 +11,7 @@ int Programmstart(const std::string& befehlszeile) {
     // The library names its window module itself, opened only when a window
     // is to be shown with a display present.
     plat::InitProgram("Lodrin4", 4, 0, 0);
-    const int status = lodrin::Main(befehlszeile);
+    const int status = Main(befehlszeile);
     {
         // The program ends when no window of it is open any more: an info
         // window that a run-time error left shown is closed by the user

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 
-namespace installer {
+namespace lodrin4 {
 
 namespace {
 
@@ -52,4 +52,4 @@ int AlteTemporaerdateienEntfernen(const std::vector<Aufraeumort>& orte) {
     return l.entfernt;
 }
 
-}  // namespace installer
+}  // namespace lodrin4

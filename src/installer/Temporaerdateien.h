@@ -4,8 +4,8 @@
 // up to a chapter's size. The next run removes them at its start, in the
 // folders an installation writes to:
 //
-//   installer::AlteTemporaerdateienEntfernen({{stamm, false}, {stamm + "\\Benutzerdaten", false},
-//                                             {veravuv + "\\ka_12", true}});
+//   AlteTemporaerdateienEntfernen({{stamm, false}, {stamm + "\\Benutzerdaten", false},
+//                                  {veravuv + "\\ka_12", true}});
 //
 // Only what is surely ours and surely abandoned goes: a regular file (no link,
 // no folder) of the user running this, whose name has the file layer's form
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace installer {
+namespace lodrin4 {
 
 struct Aufraeumort {
     std::string ordner;      // a folder of the original's form
@@ -30,4 +30,4 @@ struct Aufraeumort {
 // Returns the number of files removed.
 int AlteTemporaerdateienEntfernen(const std::vector<Aufraeumort>& orte);
 
-}  // namespace installer
+}  // namespace lodrin4

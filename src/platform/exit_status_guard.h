@@ -4,7 +4,7 @@
 // exit ends the program with the status the guard holds instead, so that the
 // status still tells what the run did (1 would say "start refused"):
 //
-//   const int status = lodrin::Main(line);
+//   const int status = lodrin4::Main(line);
 //   {
 //       plat::ExitStatusGuard guard(status);   // the run's status, whatever ends the wait
 //       plat::WaitWhileWindowsOpen();

@@ -22,7 +22,7 @@ using Members = std::vector<std::pair<std::string, int32_t>>;
 namespace {
 
 Members Of(const char* name) {
-    constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     Members r;
     const automation::EnumInfo* e = TypeLib().FindEnum(name);
     if (!e) return r;
@@ -44,7 +44,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 TEST(PublicEnums, FiftyFourInLibraryOrder) {
-    constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     const auto& all = TypeLib().Enums();
     ASSERT_EQ(all.size(), 54u);
     // Places 1, 5, 24, 25, 42 and 54 of the library's list.
@@ -177,7 +177,7 @@ TEST(PublicEnums, JoinsWithTheConstantsClasses) {
 // enumerations and their members) is unique when case is ignored, so a client
 // that looks a name up finds exactly one thing.
 TEST(PublishedNames, UniqueIgnoringCase) {
-    constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     std::map<std::string, std::string> seen;   // lower-case name -> where
     auto add = [&](const std::string& name, const std::string& where) {
         auto [it, fresh] = seen.emplace(Lower(name), where);

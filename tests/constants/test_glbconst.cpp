@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t GlbDispid(int p) { return 0x6803004C - p; }
 
 const automation::ClassInfo& Info() {
-    constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     return TypeLib().Get("CGlbConst");
 }
 

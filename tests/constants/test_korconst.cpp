@@ -36,7 +36,7 @@ namespace {
 constexpr int32_t KorDispid(int p) { return 0x68030000 + 266 - p; }
 
 const automation::ClassInfo& Info() {
-    constants::RegisterTypeLibrary();
+    lodrin4::RegisterTypeLibrary();
     return TypeLib().Get("CKorConst");
 }
 

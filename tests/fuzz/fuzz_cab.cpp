@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::set<std::string> erlaubt{"Kap_dfi", "Kap_dfi/Katalog.cab", "Kap_dfi/TEIL2.CAB"};
 
-    auto laufe = [&](const std::vector<std::string>& namen, installer::CabCache* cabs, const std::string& vor) {
+    auto laufe = [&](const std::vector<std::string>& namen, lodrin4::CabCache* cabs, const std::string& vor) {
         for (size_t i = 0; i < namen.size(); ++i) {
             const std::string datei = vor + std::to_string(i) + ".out";
             const int32_t r =
-                installer::ExtractFileFromCab("katalog.CAB", "@" + namen[i], ziel + "/" + datei, 1, quelle + "/", cabs);
+                lodrin4::ExtractFileFromCab("katalog.CAB", "@" + namen[i], ziel + "/" + datei, 1, quelle + "/", cabs);
             if (r != 0) {
                 std::error_code e;
                 if (!fs::is_regular_file(ziel + "/" + datei, e)) Fehler("reported extracted but missing: " + namen[i]);
@@ -124,14 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
     {
-        installer::CabCache cabs(size_t(1) << 20);
+        lodrin4::CabCache cabs(size_t(1) << 20);
         laufe(Namen(), &cabs, "v");
         std::vector<std::string> rueckwaerts(Namen().rbegin(), Namen().rend());
         laufe(rueckwaerts, &cabs, "r");
     }
     {
         // Told the requests beforehand, the cache keeps only members still to come.
-        installer::CabCache cabs(size_t(1) << 20);
+        lodrin4::CabCache cabs(size_t(1) << 20);
         const std::vector<std::string> rueckwaerts(Namen().rbegin(), Namen().rend());
         cabs.WillAskFor(rueckwaerts);
         laufe(rueckwaerts, &cabs, "a");

@@ -44,21 +44,21 @@ public:
     // The state Main leaves for the installer object: the settings of the
     // installation, its engine set-up and both directories.
     void WieNachMain() {
-        lodrin::SetzeProgrammVerzeichnis(inst_.Programm());
-        lodrin::SetzeInstallationsVerzeichnis(inst_.Lieferung());
+        lodrin4::SetzeProgrammVerzeichnis(inst_.Programm());
+        lodrin4::SetzeInstallationsVerzeichnis(inst_.Lieferung());
         gDialog().DiaGrndDbName(inst_.Programm("ko_grund.mdb"));
         gDialog().DiaZusDbName(inst_.Programm("ko_korvo.mdb"));
         gDialog().gDSprache(1);
         gKorIni().KoGlbProgrammVerzeichnis(inst_.Programm());
-        lodrin::iniKorvoDbEngine(inst_.Programm("korvo.mdw"));
+        lodrin4::iniKorvoDbEngine(inst_.Programm("korvo.mdw"));
     }
 
 private:
     static void Fresh() {
-        lodrin::ResetModul();
+        lodrin4::ResetModul();
         plat::SetUserNumberFormat(std::nullopt);
         db::Engine().Reset();
-        automation::UnregisterComponent(lodrin::kKonverterProgId);
+        automation::UnregisterComponent(lodrin4::kKonverterProgId);
     }
 
     lodrinfix::Installation inst_;

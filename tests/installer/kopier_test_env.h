@@ -46,7 +46,7 @@ protected:
         Ui().pointerChanges.clear();
         geoeffnet_.clear();
         env_.Rec().Clear();
-        return lodrin::Main(Inst().Befehlszeile(jahr, sprache));
+        return lodrin4::Main(Inst().Befehlszeile(jahr, sprache));
     }
 
     // Everything below the catalogue folder (relative paths, sorted).

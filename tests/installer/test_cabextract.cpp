@@ -13,8 +13,8 @@
 
 namespace {
 
-using installer::CabCache;
-using installer::ExtractFileFromCab;
+using lodrin4::CabCache;
+using lodrin4::ExtractFileFromCab;
 using testutil::Listing;
 using testutil::ReadBytes;
 using testutil::WriteBytes;

@@ -237,7 +237,7 @@ TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
     Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
     env_.Schreiben();
     env_.WieNachMain();
-    lodrin::SetzeInstallationsVerzeichnis("");
+    lodrin4::SetzeInstallationsVerzeichnis("");
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 76 CLodrin : Sub KvKapLstErneuern : Line 20"}));

@@ -14,8 +14,8 @@
 
 namespace {
 
-using installer::CabCache;
-using installer::ExtractFileFromCab;
+using lodrin4::CabCache;
+using lodrin4::ExtractFileFromCab;
 using testutil::Listing;
 
 std::vector<std::string> ZipNames(const std::string& path) {

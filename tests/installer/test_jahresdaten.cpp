@@ -29,7 +29,7 @@ protected:
 TEST_F(Jahresdaten, AYearWithoutChaptersInstallsTheTwoDatabases) {
     d_.Pictures(0, 0);
     Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12", "ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3782)}));
     EXPECT_FALSE(fs::exists(Inst().Fehlerdatei()));
@@ -48,7 +48,7 @@ TEST_F(Jahresdaten, TheDatabasesOfTheYearAreNamedByItsTwoDigits) {
 TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
     d_.Pictures(0, 0).WithoutZovo().WithoutVizer().Member("anderes.txt", "x").Chapter("N", 1, 2011).NotInCab();
     Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     const std::string ordner = Inst().Lieferung() + "/Kap_dfi/";
     // Two error boxes, no closing message: nothing was installed.
     EXPECT_EQ(Prompts(), (std::vector<std::string>{ordner + "zovo_12.mdb" + Zusatz(362),
@@ -63,7 +63,7 @@ TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
 TEST_F(Jahresdaten, TheZovoDatabaseAloneIsEnoughForTheClosingMessage) {
     d_.Pictures(0, 0).WithoutVizer();
     Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/Kap_dfi/Vizer12.mdb" + Zusatz(362),
                                                    Zusatz(3782)}));
 }
@@ -71,7 +71,7 @@ TEST_F(Jahresdaten, TheZovoDatabaseAloneIsEnoughForTheClosingMessage) {
 TEST_F(Jahresdaten, BothPictureArchivesAreUnpackedInPlace) {
     d_.Chapter("N", 1, 2011);
     Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
     EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
     EXPECT_EQ(Bilder("ZOVOBld").size(), 12u);
     EXPECT_EQ(Bilder("ZOVOBld/Industr").size(), 12u);
@@ -99,7 +99,7 @@ TEST_F(Jahresdaten, EscDuringTheFirstArchiveSkipsTheSecondAndVizer) {
         if (f && Ui().boxes.empty() && !Bilder("ZOVOBld").empty()) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3314) + "\r\n\r\n" + Zusatz(2408)}));
     const auto erste = Bilder("ZOVOBld");
@@ -144,7 +144,7 @@ TEST_F(Jahresdaten, EscInsideALargeArchiveStopsAtTheNextFile) {
         if (f && Ui().boxes.empty() && Bilder("ZOVOBld").size() >= 500) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     EXPECT_EQ(Bilder("ZOVOBld").size(), 500u);
     EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());

@@ -14,7 +14,7 @@
 namespace {
 
 using db::Variant;
-using installer::Kapiteltitel;
+using lodrin4::Kapiteltitel;
 
 const Variant kNull(db::kNull);
 

@@ -30,7 +30,7 @@ TEST_F(Kapitelkopie, InstallsEveryChapterWithItsExtraFilesAndListsTheMissingOne)
     d_.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
     d_.Chapter("N", 500, 2011).NotInCab();
     Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
 
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12", "ka_12/L102",
                                                    "ka_12/L102/D", "ka_12/L102/D/liesmich.txt",
@@ -192,7 +192,7 @@ TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
 
     // The delivered chapter list missing, the suite's present: nothing happens.
     fs::remove(kopie);
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/KapliV1.mdb " + Zusatz(73)}));
     EXPECT_EQ(Ui().boxes[0].style, plat::vbCritical);
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
@@ -204,7 +204,7 @@ TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
         db::Database halter =
             db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), true, false, ";pwd=" + Inst().PasswortText());
         // The renewal met the held list first, a traced error: that status wins.
-        EXPECT_EQ(Lauf(), lodrin::kEndeLaufzeitfehler);
+        EXPECT_EQ(Lauf(), lodrin4::kEndeLaufzeitfehler);
     }
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts().back(), Zusatz(2851));
@@ -214,14 +214,14 @@ TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
     {
         db::Database halter =
             db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), false, true, ";pwd=" + Inst().PasswortText());
-        EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+        EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     }
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(2851)}));
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
 
     // No archive: the hourglass stays until Main resets it.
     fs::remove(Inst().Lieferung("Kap_dfi/Katalog.cab"));
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/Kap_dfi/*.cab " + Zusatz(73)}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0}));
     EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
@@ -245,7 +245,7 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     fs::permissions(Inst().Scratch(), fs::perms::owner_all);
     testutil::WriteBytes(Inst().Scratch("Katalog.cab"), "alt");
     ::chmod(Inst().Scratch("Katalog.cab").c_str(), 0400);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
     EXPECT_FALSE(fs::exists(Inst().Scratch("Katalog.cab")));
     EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
 
@@ -262,14 +262,14 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     const std::string stopp = "WindowsDirectory " + Zusatz(345);
     ::chmod(Inst().Scratch().c_str(), 0755);
     fs::remove(Inst().Katalog("ka_12/N11112.ka1"));
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
     EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
     fs::remove_all(Inst().Scratch());
     fs::create_directories(Inst().Wurzel() + "/anderswo");
     fs::create_directory_symlink(Inst().Wurzel() + "/anderswo", Inst().Scratch());
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
 }
 
@@ -286,7 +286,7 @@ TEST_F(Kapitelkopie, EscAnsweredYesEndsTheLoopAtTheNextChapter) {
         if (f && Ui().boxes.empty() && fs::exists(Inst().Fehlerdatei())) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    EXPECT_EQ(Lauf(), lodrin4::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts()[0], Zusatz(3314) + "\r\n\r\n" + Zusatz(2408));

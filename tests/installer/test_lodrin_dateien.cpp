@@ -58,7 +58,7 @@ TEST_F(Dateien, VorhandenFindsNormalFilesOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pfad);
-        EXPECT_EQ(lodrin::DateiVorhanden(c.pfad), c.vorhanden);
+        EXPECT_EQ(lodrin4::DateiVorhanden(c.pfad), c.vorhanden);
     }
     EXPECT_TRUE(window_->shown.empty());
 }
@@ -66,7 +66,7 @@ TEST_F(Dateien, VorhandenFindsNormalFilesOnly) {
 TEST_F(Dateien, VorhandenIgnoresTheCurrentFolder) {
     const std::string vorher = std::filesystem::current_path();
     ASSERT_EQ(::chdir((dir_ / "voll").c_str()), 0);
-    const bool gefunden = lodrin::DateiVorhanden("a.mdb");
+    const bool gefunden = lodrin4::DateiVorhanden("a.mdb");
     ASSERT_EQ(::chdir(vorher.c_str()), 0);
     EXPECT_FALSE(gefunden);
 }
@@ -77,35 +77,35 @@ TEST_F(Dateien, VorhandenFindsTheFolderWhateverItsSpelling) {
     const std::string d = dir_.path();
     const std::string vorher = std::filesystem::current_path();
     ASSERT_EQ(::chdir((dir_ / "voll/unter").c_str()), 0);
-    const bool hier = lodrin::DateiVorhanden("..\\a.mdb");
-    const bool oben = lodrin::DateiVorhanden("..\\..\\voll\\a.mdb");
+    const bool hier = lodrin4::DateiVorhanden("..\\a.mdb");
+    const bool oben = lodrin4::DateiVorhanden("..\\..\\voll\\a.mdb");
     ASSERT_EQ(::chdir((dir_ / "voll").c_str()), 0);
-    const bool punkt = lodrin::DateiVorhanden(".\\a.mdb");
-    const bool punktMuster = lodrin::DateiVorhanden("./*.mdb");
-    const bool punktFehlt = lodrin::DateiVorhanden(".\\fehlt.mdb");
+    const bool punkt = lodrin4::DateiVorhanden(".\\a.mdb");
+    const bool punktMuster = lodrin4::DateiVorhanden("./*.mdb");
+    const bool punktFehlt = lodrin4::DateiVorhanden(".\\fehlt.mdb");
     ASSERT_EQ(::chdir(vorher.c_str()), 0);
     EXPECT_TRUE(hier);
     EXPECT_TRUE(oben);
     EXPECT_TRUE(punkt);
     EXPECT_TRUE(punktMuster);
     EXPECT_FALSE(punktFehlt);
-    EXPECT_TRUE(lodrin::DateiVorhanden(d + "/voll/./a.mdb"));
-    EXPECT_TRUE(lodrin::DateiVorhanden(d + "\\voll\\unter\\..\\a.mdb"));
-    EXPECT_TRUE(lodrin::DateiVorhanden(d + "/voll/unter/../a.mdb"));
+    EXPECT_TRUE(lodrin4::DateiVorhanden(d + "/voll/./a.mdb"));
+    EXPECT_TRUE(lodrin4::DateiVorhanden(d + "\\voll\\unter\\..\\a.mdb"));
+    EXPECT_TRUE(lodrin4::DateiVorhanden(d + "/voll/unter/../a.mdb"));
     EXPECT_TRUE(window_->shown.empty());
 }
 
 TEST_F(Dateien, LoeschenRefusesReadOnlyFilesAlsoForRoot) {
     const std::string d = dir_.path();
-    EXPECT_FALSE(lodrin::DateiLoeschen(d + "/voll/schreibgeschuetzt.txt"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen(d + "/voll/schreibgeschuetzt.txt"));
     EXPECT_TRUE(std::filesystem::exists(d + "/voll/schreibgeschuetzt.txt"));
-    EXPECT_FALSE(lodrin::DateiLoeschen(d + "/voll/fehlt.mdb"));
-    EXPECT_FALSE(lodrin::DateiLoeschen(d + "/fehlt/a.mdb"));
-    EXPECT_FALSE(lodrin::DateiLoeschen(d + "/voll/unter"));
-    EXPECT_FALSE(lodrin::DateiLoeschen("\\a.mdb"));
-    EXPECT_TRUE(lodrin::DateiLoeschen(d + "\\VOLL\\a.mdb"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen(d + "/voll/fehlt.mdb"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen(d + "/fehlt/a.mdb"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen(d + "/voll/unter"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen("\\a.mdb"));
+    EXPECT_TRUE(lodrin4::DateiLoeschen(d + "\\VOLL\\a.mdb"));
     EXPECT_FALSE(std::filesystem::exists(d + "/voll/a.mdb"));
-    EXPECT_FALSE(lodrin::DateiLoeschen(d + "/voll/a.mdb"));
+    EXPECT_FALSE(lodrin4::DateiLoeschen(d + "/voll/a.mdb"));
     EXPECT_TRUE(window_->shown.empty());
 }
 

@@ -142,7 +142,7 @@ protected:
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     void Konverter(FakeKonverter::Art art) {
-        automation::RegisterComponent(lodrin::kKonverterProgId,
+        automation::RegisterComponent(lodrin4::kKonverterProgId,
                                       [this, art] { return std::make_shared<FakeKonverter>(art, protokoll_); });
     }
     std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
@@ -156,24 +156,24 @@ TEST_F(Datenbank, EngineSetUpOnlyWithTheWorkgroupFile) {
     EXPECT_EQ(db::Engine().SystemDB(), Inst().Programm("korvo.mdw"));
     EXPECT_EQ(db::Engine().DefaultUser(), "Korvo");
     db::Engine().Reset();
-    lodrin::iniKorvoDbEngine(Inst().Programm("fehlt.mdw"));
+    lodrin4::iniKorvoDbEngine(Inst().Programm("fehlt.mdw"));
     EXPECT_EQ(db::Engine().SystemDB(), "");
     EXPECT_EQ(db::Engine().DefaultUser(), "Admin");
     // Without an argument: "korvo.mdw" beside the program file.
     std::filesystem::copy_file(Inst().Programm("korvo.mdw"), env_.ProgramFolder() + "/korvo.mdw");
-    lodrin::iniKorvoDbEngine();
+    lodrin4::iniKorvoDbEngine();
     EXPECT_EQ(db::Engine().SystemDB(), env_.ProgramFolder() + "\\korvo.mdw");
     EXPECT_TRUE(env_.Errors().empty());
 }
 
 TEST_F(Datenbank, OpensWithTheWorkgroupPassword) {
     FakeKonverter::MacheDatenbank(pfad_, "4.0");
-    db::Database d = lodrin::DbOeffnen(pfad_);
+    db::Database d = lodrin4::DbOeffnen(pfad_);
     ASSERT_TRUE(d);
     EXPECT_FALSE(d.Exclusive());
     EXPECT_FALSE(d.ReadOnly());
     d.Close();
-    d = lodrin::DbOeffnen(pfad_, true, true);
+    d = lodrin4::DbOeffnen(pfad_, true, true);
     EXPECT_TRUE(d.Exclusive());
     EXPECT_TRUE(d.ReadOnly());
     d.Close();
@@ -181,19 +181,19 @@ TEST_F(Datenbank, OpensWithTheWorkgroupPassword) {
 }
 
 TEST_F(Datenbank, OtherErrorsArePassedOn) {
-    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
-    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen("\\KvLodrin.mdb"); }), 76);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen("\\KvLodrin.mdb"); }), 76);
     dbfix::DbBuilder b;
     b.Table("t").Col("a", "LONG");
     b.Password("anders").Write(pfad_);
-    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_); }), 3031);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(pfad_); }), 3031);
     EXPECT_TRUE(env_.Ui().boxes.empty());
 }
 
 TEST_F(Datenbank, WithoutTheConverterAnOldDatabaseGivesNoDatabase) {
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
     db::Database d;
-    EXPECT_EQ(testutil::ErrorOf([&] { d = lodrin::DbOeffnen(pfad_); }), 0);
+    EXPECT_EQ(testutil::ErrorOf([&] { d = lodrin4::DbOeffnen(pfad_); }), 0);
     EXPECT_FALSE(d);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
     EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbExclamation);
@@ -205,7 +205,7 @@ TEST_F(Datenbank, WithoutTheConverterAnOldDatabaseGivesNoDatabase) {
 TEST_F(Datenbank, TheConverterGetsTheProgramDirectoryAndThePath) {
     Konverter(FakeKonverter::Art::Wandelt);
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
-    db::Database d = lodrin::DbOeffnen(pfad_);
+    db::Database d = lodrin4::DbOeffnen(pfad_);
     ASSERT_TRUE(d);
     EXPECT_EQ(d.Version(), "4.0");
     EXPECT_EQ(protokoll_.aufrufe, (std::vector<std::string>{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
@@ -218,14 +218,14 @@ TEST_F(Datenbank, ADatabaseOfAnotherWorkgroupIsConvertedToo) {
     Konverter(FakeKonverter::Art::Wandelt);
     dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
     FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
-    EXPECT_TRUE(lodrin::DbOeffnen(pfad_));
+    EXPECT_TRUE(lodrin4::DbOeffnen(pfad_));
     EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
 }
 
 TEST_F(Datenbank, ARefusedConversionGivesTheErrorBoxAndNoDatabase) {
     Konverter(FakeKonverter::Art::Weigert);
     FakeKonverter::MacheDatenbank(pfad_, "0.9");
-    EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
+    EXPECT_FALSE(lodrin4::DbOeffnen(pfad_));
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629), Zusatz(3631)}));
     EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
 }
@@ -235,7 +235,7 @@ TEST_F(Datenbank, AConvertedDatabaseIsReturnedWithoutASecondVersionCheck) {
     // database is returned as the open after the conversion gives it.
     Konverter(FakeKonverter::Art::LaesstAlt);
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
-    db::Database d = lodrin::DbOeffnen(pfad_);
+    db::Database d = lodrin4::DbOeffnen(pfad_);
     ASSERT_TRUE(d);
     EXPECT_EQ(d.Version(), "0.5");
     EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
@@ -249,7 +249,7 @@ TEST_F(Datenbank, AnOpenRefusedAgainAfterEachConversionIsOfferedAtMostThreeTimes
     Konverter(FakeKonverter::Art::LaesstAlt);
     dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
     FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
-    EXPECT_FALSE(lodrin::DbOeffnen(pfad_));
+    EXPECT_FALSE(lodrin4::DbOeffnen(pfad_));
     const std::vector<std::string> einmal{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
                                           "Datenbankwandeln " + pfad_ + " True"};
     std::vector<std::string> dreimal;
@@ -266,18 +266,18 @@ TEST_F(Datenbank, AnOpenThatFailsOtherwiseAfterTheConversionIsPassedOn) {
     Konverter(FakeKonverter::Art::LaesstAlt);
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
     protokoll_.aufrufe.clear();
-    automation::RegisterComponent(lodrin::kKonverterProgId, [this] {
+    automation::RegisterComponent(lodrin4::kKonverterProgId, [this] {
         auto k = std::make_shared<FakeKonverter>(FakeKonverter::Art::LaesstAlt, protokoll_);
         dbfix::DamageDatabase(pfad_);
         return k;
     });
-    EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_); }), 3343);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(pfad_); }), 3343);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
 }
 
 TEST_F(Datenbank, FileUsedOfAFreeDatabaseClosesItAgain) {
     FakeKonverter::MacheDatenbank(pfad_, "4.0");
-    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 1), 0);
+    EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 1), 0);
     EXPECT_TRUE(env_.Ui().boxes.empty());
     db::Database d = db::Engine().OpenDatabase(pfad_, true, false, ";pwd=" + Inst().PasswortText());
     EXPECT_TRUE(d.Exclusive());
@@ -292,22 +292,22 @@ TEST_F(Datenbank, FileUsedOfADatabaseThatAnotherProcessHolds) {
         ASSERT_TRUE(h.Haelt());
         const int16_t erwartet = exklusiv ? 3356 : 3045;
         env_.Ui().boxes.clear();
-        EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), erwartet);
+        EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 0), erwartet);
         EXPECT_TRUE(env_.Ui().boxes.empty());
-        EXPECT_EQ(lodrin::DbFileUsed(pfad_, -1), erwartet);
+        EXPECT_EQ(lodrin4::DbFileUsed(pfad_, -1), erwartet);
         EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{gezeigt + ": " + kCrLf + Grund(13)}));
         EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbInformation);
         // DbOeffnen passes the same number on.
-        EXPECT_EQ(testutil::ErrorOf([&] { lodrin::DbOeffnen(pfad_, true); }), erwartet);
+        EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(pfad_, true); }), erwartet);
     }
-    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 0);
+    EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 0), 0);
 }
 
 TEST_F(Datenbank, FileUsedOfAMissingFile) {
     const std::string fehlt = Inst().Stamm("Fehlt.mdb");
-    EXPECT_EQ(lodrin::DbFileUsed(fehlt, 0), 3024);
+    EXPECT_EQ(lodrin4::DbFileUsed(fehlt, 0), 3024);
     EXPECT_TRUE(env_.Ui().boxes.empty());
-    EXPECT_EQ(lodrin::DbFileUsed(fehlt, 1), 3024);
+    EXPECT_EQ(lodrin4::DbFileUsed(fehlt, 1), 3024);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{Grund(12) + " '" + plat::UCase(plat::NativePath(fehlt)) +
                                                          "' " + Grund(11)}));
     EXPECT_EQ(env_.Ui().boxes[0].style, plat::vbCritical);
@@ -316,7 +316,7 @@ TEST_F(Datenbank, FileUsedOfAMissingFile) {
 TEST_F(Datenbank, FileUsedOfADamagedFileAlwaysShowsTheUnforeseenErrorBox) {
     FakeKonverter::MacheDatenbank(pfad_, "4.0");
     dbfix::DamageDatabase(pfad_);
-    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 3343);
+    EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 0), 3343);
     ASSERT_EQ(env_.Ui().boxes.size(), 1u);
     const std::string& text = env_.Ui().boxes[0].prompt;
     EXPECT_NE(text.find("Nummer:  3343"), std::string::npos) << text;
@@ -326,7 +326,7 @@ TEST_F(Datenbank, FileUsedOfADamagedFileAlwaysShowsTheUnforeseenErrorBox) {
 
 TEST_F(Datenbank, FileUsedOfAnOldDatabaseIsZeroAfterTheConversionOffer) {
     FakeKonverter::MacheDatenbank(pfad_, "0.5");
-    EXPECT_EQ(lodrin::DbFileUsed(pfad_, 0), 0);
+    EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 0), 0);
     EXPECT_EQ(env_.Prompts().size(), 2u);
 }
 

@@ -38,7 +38,7 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
     const std::string original = testutil::ReadBytes(pfad);
     // The suite names its files in the original's form.
     const std::string gerufen = Inst().Stamm() + "\\NWIND.MDB";
-    db::Database d = lodrin::DbOeffnen(gerufen);
+    db::Database d = lodrin4::DbOeffnen(gerufen);
     ASSERT_TRUE(d);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(gerufen) + kCrLf + Zusatz(3629)}));
     EXPECT_TRUE(env_.Errors().empty());
@@ -53,12 +53,12 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
 
     // Opened again, it is ours: no second offer. It carries the workgroup password.
     env_.Ui().boxes.clear();
-    EXPECT_TRUE(lodrin::DbOeffnen(pfad, true));
+    EXPECT_TRUE(lodrin4::DbOeffnen(pfad, true));
     EXPECT_TRUE(env_.Ui().boxes.empty());
     EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(pfad, false, true, ";pwd=anders"); }), 3031);
     // The probe of a Jet file converts it and finds it free.
     const std::string ace = jetfix::Kopie("ASampleDatabase.accdb", Inst().Stamm(), "ace.mdb");
-    EXPECT_EQ(lodrin::DbFileUsed(ace, 0), 0);
+    EXPECT_EQ(lodrin4::DbFileUsed(ace, 0), 0);
     EXPECT_TRUE(fs::exists(ace + ".jet"));
     EXPECT_TRUE(env_.Errors().empty());
 }
@@ -77,7 +77,7 @@ TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
         const std::string pfad = Inst().Stamm("kaputt.mdb");
         testutil::WriteBytes(pfad, kaputt);
         const auto vorher = testutil::Listing(Inst().Stamm());
-        EXPECT_FALSE(lodrin::DbOeffnen(pfad));
+        EXPECT_FALSE(lodrin4::DbOeffnen(pfad));
         EXPECT_EQ(env_.Prompts(),
                   (std::vector<std::string>{plat::NativePath(pfad) + kCrLf + Zusatz(3629), Zusatz(3631)}));
         // The reason went to the error trace.

@@ -51,14 +51,14 @@ TEST_F(MainTest, RefusedStartsShowOneBoxAndEndAtOnce) {
         SCOPED_TRACE(c.befehlszeile);
         env_.Ui().boxes.clear();
         env_.Ui().pointerChanges.clear();
-        lodrin::ResetModul();
-        EXPECT_EQ(lodrin::Main(c.befehlszeile), lodrin::kEndeAbgewiesen);
+        lodrin4::ResetModul();
+        EXPECT_EQ(lodrin4::Main(c.befehlszeile), lodrin4::kEndeAbgewiesen);
         ASSERT_EQ(env_.Ui().boxes.size(), 1u);
         EXPECT_EQ(env_.Ui().boxes[0].prompt, c.text);
         EXPECT_EQ(env_.Ui().boxes[0].style, c.stil);
         EXPECT_EQ(env_.Ui().boxes[0].shownTitle, "Lodrin4");
-        EXPECT_EQ(lodrin::gProgrammVerzeichnis(), c.programm);
-        EXPECT_EQ(lodrin::gInstallationsVerzeichnis(), c.installation);
+        EXPECT_EQ(lodrin4::gProgrammVerzeichnis(), c.programm);
+        EXPECT_EQ(lodrin4::gInstallationsVerzeichnis(), c.installation);
         // The hourglass stays: the program ends before the pointer is reset.
         EXPECT_EQ(env_.Ui().pointerChanges, (std::vector<int>{plat::vbHourglass}));
     }
@@ -69,14 +69,14 @@ TEST_F(MainTest, RefusedStartsShowOneBoxAndEndAtOnce) {
 }
 
 TEST_F(MainTest, ARefusedStartDoesNotReportItsExit) {
-    EXPECT_EQ(lodrin::Main(Inst().Programm() + ";" + Inst().Lieferung() + ";x;1"), lodrin::kEndeAbgewiesen);
+    EXPECT_EQ(lodrin4::Main(Inst().Programm() + ";" + Inst().Lieferung() + ";x;1"), lodrin4::kEndeAbgewiesen);
     const auto& l = env_.Rec().Lines();
     EXPECT_EQ(l.front(), "PUSH 1 lodrin : Sub Main");
     EXPECT_EQ(std::count(l.begin(), l.end(), "POP 1 lodrin : Sub Main"), 0);
 }
 
 TEST_F(MainTest, AMissingSettingsFileComesAfterTheLanguage) {
-    EXPECT_EQ(lodrin::Main(Inst().Lieferung() + ";" + Inst().Lieferung() + ";2012;3"), lodrin::kEndeAbgewiesen);
+    EXPECT_EQ(lodrin4::Main(Inst().Lieferung() + ";" + Inst().Lieferung() + ";2012;3"), lodrin4::kEndeAbgewiesen);
     EXPECT_EQ(gDialog().gDSprache(), 3);
     EXPECT_EQ(gDialog().DiaGrndDbName(), "");
     EXPECT_EQ(gKorIni().gStammDir(), "");
@@ -98,18 +98,18 @@ TEST_F(MainTest, NumericFieldsInTheLocale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.feld);
         plat::SetUserNumberFormat(plat::NumberFormat{std::string(1, c.trenner), ","});
-        EXPECT_EQ(lodrin::intern::IstZahlfeld(c.feld), c.zahl);
+        EXPECT_EQ(lodrin4::IstZahlfeld(c.feld), c.zahl);
         if (!c.zahl) continue;
         if (c.wert == -1) {
-            EXPECT_THROW(lodrin::intern::Zahlfeld(c.feld), plat::RtError);
+            EXPECT_THROW(lodrin4::Zahlfeld(c.feld), plat::RtError);
         } else {
-            EXPECT_EQ(lodrin::intern::Zahlfeld(c.feld), c.wert);
+            EXPECT_EQ(lodrin4::Zahlfeld(c.feld), c.wert);
         }
     }
 }
 
 TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
-    EXPECT_EQ(lodrin::Main(Inst().Befehlszeile(70000, 1)), lodrin::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(Inst().Befehlszeile(70000, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 6 lodrin : Sub Main : Line 60"}));
     ASSERT_EQ(env_.Window().shown.size(), 1u);
     EXPECT_TRUE(env_.Ui().boxes.empty());
@@ -123,15 +123,15 @@ TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
 TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
     plat::SetUserNumberFormat(plat::NumberFormat{".", ","});
     // The copy stops early (see below), the steps after it run all the same.
-    EXPECT_EQ(lodrin::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
-              lodrin::kEndeVorzeitig);
+    EXPECT_EQ(lodrin4::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
+              lodrin4::kEndeVorzeitig);
     const std::vector<std::string> zeilen = env_.Rec().Lines();
     // A delivery without an archive: the copy's one message.
     ASSERT_EQ(env_.Ui().boxes.size(), 1u);
     EXPECT_EQ(env_.Ui().boxes[0].prompt, Inst().Lieferung() + "/Kap_dfi/*.cab " + lodrinfix::ZusatzTexte().at(73));
     EXPECT_TRUE(env_.Errors().empty());
-    EXPECT_EQ(lodrin::gProgrammVerzeichnis(), Inst().Programm());
-    EXPECT_EQ(lodrin::gInstallationsVerzeichnis(), Inst().Lieferung());
+    EXPECT_EQ(lodrin4::gProgrammVerzeichnis(), Inst().Programm());
+    EXPECT_EQ(lodrin4::gInstallationsVerzeichnis(), Inst().Lieferung());
     EXPECT_EQ(gDialog().gDSprache(), 2);
     EXPECT_EQ(gDialog().DiaGrndDbName(), Inst().Programm() + "\\ko_grund.mdb");
     EXPECT_EQ(gDialog().DiaZusDbName(), Inst().Programm() + "\\ko_korvo.mdb");
@@ -164,7 +164,7 @@ TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
 TEST_F(MainTest, AFailedStepMakesTheExitStatusARunTimeError) {
     // No delivered list: the renewal fails at its copy; the other steps still run.
     std::filesystem::remove(Inst().Lieferung("KvKaplst.mdb"));
-    EXPECT_EQ(lodrin::Main(Inst().Befehlszeile(2012, 1)), lodrin::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(Inst().Befehlszeile(2012, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 53 CLodrin : Sub KvKapLstErneuern : Line 20"}));
     auto reorg = Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
     ASSERT_EQ(reorg.size(), 1u);
@@ -180,8 +180,8 @@ TEST(MainPasswort, InNoBoxTraceLineOrErrorReport) {
     dbfix::DbBuilder b;
     b.Table("tblReorg").Col("fldReorg", "YESNO");
     b.Password("Xy3!k").Version("0.5").Write(env.Inst().Stamm("Kapliste.mdb"));
-    EXPECT_EQ(lodrin::Main(env.Inst().Befehlszeile(2012, 1)), lodrin::kEndeLaufzeitfehler);
-    EXPECT_EQ(lodrin::Main(env.Inst().Befehlszeile(70000, 1)), lodrin::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(env.Inst().Befehlszeile(2012, 1)), lodrin4::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(env.Inst().Befehlszeile(70000, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_GE(env.Errors().size(), 3u);
     EXPECT_GE(env.Ui().boxes.size(), 2u);
     const std::string pw = "Xy3!k";

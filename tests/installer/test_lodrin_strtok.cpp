@@ -15,22 +15,22 @@ class Strtok : public ::testing::Test {
 protected:
     void SetUp() override {
         window_ = trace::ResetDefaultForTests();
-        lodrin::ResetModul();
+        lodrin4::ResetModul();
     }
     void TearDown() override {
-        lodrin::ResetModul();
+        lodrin4::ResetModul();
         trace::ResetDefault();
     }
     // The tokens of a whole scan: the first call with the text, then empty
     // texts until the first empty token, and one call more.
     static std::vector<std::string> Scan(const std::string& text, const std::string& trenner) {
         std::vector<std::string> out;
-        std::string t = lodrin::strtok(text, trenner);
+        std::string t = lodrin4::strtok(text, trenner);
         while (!t.empty()) {
             out.push_back(t);
-            t = lodrin::strtok("", trenner);
+            t = lodrin4::strtok("", trenner);
         }
-        EXPECT_EQ(lodrin::strtok("", trenner), "");
+        EXPECT_EQ(lodrin4::strtok("", trenner), "");
         return out;
     }
     std::shared_ptr<trace::ScriptedReportWindow> window_;
@@ -62,15 +62,15 @@ TEST_F(Strtok, SplitsAtRunsOfDelimiters) {
 }
 
 TEST_F(Strtok, OneScanPerProcessReplacedByEveryNewText) {
-    EXPECT_EQ(lodrin::strtok("a;b;c", ";"), "a");
-    EXPECT_EQ(lodrin::strtok("x;y", ";"), "x");
-    EXPECT_EQ(lodrin::strtok("", ";"), "y");
-    EXPECT_EQ(lodrin::strtok("", ";"), "");
-    EXPECT_EQ(lodrin::strtok("", ";"), "");
+    EXPECT_EQ(lodrin4::strtok("a;b;c", ";"), "a");
+    EXPECT_EQ(lodrin4::strtok("x;y", ";"), "x");
+    EXPECT_EQ(lodrin4::strtok("", ";"), "y");
+    EXPECT_EQ(lodrin4::strtok("", ";"), "");
+    EXPECT_EQ(lodrin4::strtok("", ";"), "");
 }
 
 TEST_F(Strtok, ContinuingBeforeAnyScanIsAnErrorOnTheTrace) {
-    EXPECT_EQ(lodrin::strtok("", ";"), "");
+    EXPECT_EQ(lodrin4::strtok("", ";"), "");
     ASSERT_EQ(window_->shown.size(), 1u);
     EXPECT_EQ(window_->shown[0].number[0], 5);
     EXPECT_EQ(window_->shown[0].line[0], 20);
@@ -81,10 +81,10 @@ TEST_F(Strtok, PositionsAreSixteenBit) {
     // The position after a token that ends the text is its length + 1: a
     // token may run to character 32,766 at most.
     const std::string lang(32766, 'a');
-    EXPECT_TRUE(lodrin::strtok(lang, ";") == lang);
+    EXPECT_TRUE(lodrin4::strtok(lang, ";") == lang);
     EXPECT_TRUE(window_->shown.empty());
-    EXPECT_EQ(lodrin::strtok(lang + "a", ";"), "");
-    EXPECT_EQ(lodrin::strtok(lang + "aa", ";"), "");
+    EXPECT_EQ(lodrin4::strtok(lang + "a", ";"), "");
+    EXPECT_EQ(lodrin4::strtok(lang + "aa", ";"), "");
     ASSERT_EQ(window_->shown.size(), 2u);
     EXPECT_EQ(window_->shown[0].number[0], 6);
     EXPECT_EQ(window_->shown[0].line[0], 60);
@@ -108,16 +108,16 @@ TEST_F(Strtok, GetPathUpToTheLastSeparator) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pfad);
-        EXPECT_EQ(lodrin::GetPath(c.pfad), c.ergebnis);
+        EXPECT_EQ(lodrin4::GetPath(c.pfad), c.ergebnis);
     }
     EXPECT_TRUE(window_->shown.empty());
 }
 
 TEST_F(Strtok, GetPathOfAnOverlongPathIsEmptyAfterAnOverflow) {
-    EXPECT_EQ(lodrin::GetPath(std::string(40000, 'a') + "\\b"), "");
+    EXPECT_EQ(lodrin4::GetPath(std::string(40000, 'a') + "\\b"), "");
     ASSERT_EQ(window_->shown.size(), 1u);
     EXPECT_EQ(window_->shown[0].number[0], 6);
-    EXPECT_EQ(lodrin::GetPath(std::string(30000, 'a') + "\\b"), std::string(30000, 'a') + "\\");
+    EXPECT_EQ(lodrin4::GetPath(std::string(30000, 'a') + "\\b"), std::string(30000, 'a') + "\\");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using installer::AlteTemporaerdateienEntfernen;
+using lodrin4::AlteTemporaerdateienEntfernen;
 using testutil::Listing;
 using testutil::WriteBytes;
 

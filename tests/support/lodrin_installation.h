@@ -10,7 +10,7 @@
 //       .Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}, {"N", 242, 1, 2011, 2012, "Dazu"}})
 //       .Reorg({false, false});
 //   inst.Schreiben();
-//   lodrin::Main(inst.Befehlszeile(2012, 1));            // "<prog>;<inst>;2012;1"
+//   lodrin4::Main(inst.Befehlszeile(2012, 1));            // "<prog>;<inst>;2012;1"
 //   auto rows = inst.Zeilen(inst.Stamm("KvKaplst.mdb"), "SELECT * FROM tblKapliste");
 //
 // With a catalogue delivery (support/delivery.h) the delivered lists take its
