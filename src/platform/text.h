@@ -9,26 +9,25 @@
 
 namespace plat {
 
-namespace detail {
+// The default set of trimmed characters: the blank alone.
 template <typename C>
 constexpr C kBlank[] = {C(' '), C(0)};
-}  // namespace detail
 
 // The text without leading and trailing characters of `blanks` (default: blank).
 template <typename C>
-std::basic_string_view<C> TrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+std::basic_string_view<C> TrimView(std::basic_string_view<C> s, const C* blanks = kBlank<C>) {
     size_t a = s.find_first_not_of(blanks);
     if (a == std::basic_string_view<C>::npos) return {};
     size_t b = s.find_last_not_of(blanks);
     return s.substr(a, b - a + 1);
 }
 template <typename C>
-std::basic_string_view<C> LTrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+std::basic_string_view<C> LTrimView(std::basic_string_view<C> s, const C* blanks = kBlank<C>) {
     size_t a = s.find_first_not_of(blanks);
     return a == std::basic_string_view<C>::npos ? std::basic_string_view<C>() : s.substr(a);
 }
 template <typename C>
-std::basic_string_view<C> RTrimView(std::basic_string_view<C> s, const C* blanks = detail::kBlank<C>) {
+std::basic_string_view<C> RTrimView(std::basic_string_view<C> s, const C* blanks = kBlank<C>) {
     size_t b = s.find_last_not_of(blanks);
     return b == std::basic_string_view<C>::npos ? std::basic_string_view<C>() : s.substr(0, b + 1);
 }

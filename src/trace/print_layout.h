@@ -20,8 +20,6 @@ struct PrintDocument {
 // Zones are this many average character widths apart.
 inline constexpr int kPrintZoneChars = 14;
 
-namespace print_layout_detail {
-
 // The byte offsets at which the characters of a UTF-8 text begin, and its end.
 inline std::vector<size_t> CharacterStarts(const std::string& s) {
     std::vector<size_t> starts;
@@ -30,8 +28,6 @@ inline std::vector<size_t> CharacterStarts(const std::string& s) {
     starts.push_back(s.size());
     return starts;
 }
-
-}  // namespace print_layout_detail
 
 // Lays a document out as the printer does: `measure` gives a text's width,
 // `put` receives each piece with its line (from 0) and its x position. A zone
@@ -95,7 +91,7 @@ inline int LayOutPrintDocument(const PrintDocument& doc, double zoneWidth,
                 return;
             }
             // The most characters that fit: the widths of a text's beginnings grow with it.
-            const std::vector<size_t> starts = print_layout_detail::CharacterStarts(rest);
+            const std::vector<size_t> starts = CharacterStarts(rest);
             size_t lo = 0, hi = starts.size() - 1;
             while (lo < hi) {
                 const size_t mid = (lo + hi + 1) / 2;

@@ -109,7 +109,8 @@ T TracedGet(const char* module, const char* name, const T& field) {
     return TracedGetFrom<T>(module, name, [&]() -> const T& { return field; });
 }
 
-namespace detail {
+// What TracedLet and TracedSet below do: the assignment as a traced procedure
+// of its own.
 template <typename T>
 void TracedStore(const char* module, std::string label, T& field, const T& value) {
     Proc fs(module, std::move(label));
@@ -120,16 +121,15 @@ void TracedStore(const char* module, std::string label, T& field, const T& value
         fs.fail();
     }
 }
-}  // namespace detail
 
 // A value property ("Property (Let)") and an object property ("Property (Set)").
 template <typename T>
 void TracedLet(const char* module, const char* name, T& field, const T& value) {
-    detail::TracedStore(module, std::string("Property (Let) ") + name, field, value);
+    TracedStore(module, std::string("Property (Let) ") + name, field, value);
 }
 template <typename T>
 void TracedSet(const char* module, const char* name, T& field, const T& value) {
-    detail::TracedStore(module, std::string("Property (Set) ") + name, field, value);
+    TracedStore(module, std::string("Property (Set) ") + name, field, value);
 }
 
 // The program directory of the command line, kept by the installer's Main

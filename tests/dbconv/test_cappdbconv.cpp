@@ -31,11 +31,11 @@ protected:
         testutil::WriteBytes(dir_ / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=Ab3_x\r\n");
         ::chmod((dir_ / "lodrin4.deploy").c_str(), 0600);
         plat::SetDeploymentFolder(dir_.path());
-        components::RegisterDbConvComponent();
+        dbconv::RegisterDbConvComponent();
     }
     void TearDown() override {
         plat::SetDeploymentFolder("");
-        automation::UnregisterComponent(components::CAppDbConv::kProgId);
+        automation::UnregisterComponent(dbconv::CAppDbConv::kProgId);
         trace::ResetDefaultForTests();
     }
     // The calls DbOeffnen makes: the answer of Datenbankwandeln.

@@ -350,12 +350,12 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
         env.Inst().Stammliste(stamm).Stammkapitel(stamm).Lieferliste(lieferung).Lieferkapitel(lieferung);
         env.Schreiben();
         env.WieNachMain();
-        const uint64_t vorher = db::detail::StepsTaken();
+        const uint64_t vorher = db::StepsTaken();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
         EXPECT_TRUE(env.Errors().empty());
         EXPECT_EQ(env.Inst().Zeilen(env.Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst").size(),
                   size_t(n + n / 2));
-        return static_cast<double>(db::detail::StepsTaken() - vorher);
+        return static_cast<double>(db::StepsTaken() - vorher);
     };
     const double klein = arbeit(300), gross = arbeit(1200);
     EXPECT_LT(gross / klein, 6.0) << klein << " steps for 300 rows, " << gross << " for 1200";

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         env_.Schreiben();
         env_.WieNachMain();
-        components::RegisterDbConvComponent();
+        dbconv::RegisterDbConvComponent();
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }

@@ -128,18 +128,18 @@ TEST_F(DbDataOnly, LiteralDefaultsStillFillNewRows) {
 TEST_F(DbDataOnly, LiteralDefaultsAreTold) {
     for (const char* yes : {"0", "-1", "+1.5e3", " 12 ", "(5)", "((-2))", ".5", "1.", "0x1F", "'x'", "'it''s'", "''",
                             "X'00ff'", "x''", "NULL", "null", "TRUE", "False"})
-        EXPECT_TRUE(detail::IsLiteralDefault(yes)) << yes;
+        EXPECT_TRUE(IsLiteralDefault(yes)) << yes;
     for (const char* no : {"", "zeroblob(900000000)", "(zeroblob(9))", "CURRENT_TIMESTAMP", "1 + 1", "'a' || 'b'",
                            "random()", "(SELECT 1)", "'open", "'a' 'b'", "X'0'", "X'zz'", "1e", "--1", "- -1",
                            "0x", "1 -- comment", "(1", "abs(-1)", "NULLS"})
-        EXPECT_FALSE(detail::IsLiteralDefault(no)) << no;
+        EXPECT_FALSE(IsLiteralDefault(no)) << no;
 }
 
 TEST(DbGuard, TriggersNeverFireAndViewsNeverRunOnAGuardedConnection) {
     // What the guard does to any connection, whatever got into its schema.
     sqlite3* c = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &c), SQLITE_OK);
-    detail::GuardConnection(c);
+    GuardConnection(c);
     auto exec = [&](const char* sqlText) { return sqlite3_exec(c, sqlText, nullptr, nullptr, nullptr); };
     ASSERT_EQ(exec("CREATE TABLE t (nr INTEGER); INSERT INTO t VALUES (1), (2), (3);"
                    "CREATE TRIGGER wipe AFTER UPDATE ON t BEGIN DELETE FROM t WHERE nr <> NEW.nr; "
@@ -153,7 +153,7 @@ TEST(DbGuard, TriggersNeverFireAndViewsNeverRunOnAGuardedConnection) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "1,20,3");
     sqlite3_finalize(st);
     EXPECT_NE(exec("SELECT * FROM endlos"), SQLITE_OK);
-    EXPECT_FALSE(detail::SchemaHoldsOnlyData(c));
+    EXPECT_FALSE(SchemaHoldsOnlyData(c));
     sqlite3_close(c);
 }
 
@@ -167,7 +167,7 @@ TEST_F(DbDataOnly, AStatementOverItsBudgetStopsAsOnADamagedFile) {
     // A thousand rows joined four times over: 10^12 combinations, years of work.
     const std::string forever = "SELECT count(*) FROM n AS a, n AS b, n AS c, n AS e WHERE a.x + b.x = c.x + e.x + 5000";
     {
-        detail::ScopedStatementBudget small(2'000'000);
+        ScopedStatementBudget small(2'000'000);
         EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(forever, dbOpenSnapshot); }), errUnrecognizedFormat);
         EXPECT_EQ(ErrorOf([&] { d.Execute("DELETE FROM n WHERE x IN (SELECT a.x FROM n AS a, n AS b, n AS c)"); }),
                   errUnrecognizedFormat);

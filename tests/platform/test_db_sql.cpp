@@ -41,33 +41,33 @@ TEST(DbSqlTranslate, DialectOfTheCallers) {
         {"CREATE TABLE t (a TEXT, CONSTRAINT pk PRIMARY KEY (a))",
          "CREATE TABLE t (a TEXT(255) COLLATE NOCASE, CONSTRAINT pk PRIMARY KEY (a))"},
     };
-    for (const auto& c : cases) EXPECT_EQ(sql::Translate(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(Translate(c.in), c.out) << c.in;
 }
 
 TEST(DbSqlTranslate, RefusesWhatItCannotRead) {
-    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM t WHERE a = 'x"); }), errSyntax);
-    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM [t"); }), errSyntax);
-    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT (a FROM t"); }), errSyntax);
-    EXPECT_EQ(ErrorOf([] { sql::Translate("SELECT * FROM t; DROP TABLE t"); }), 3142);
+    EXPECT_EQ(ErrorOf([] { Translate("SELECT * FROM t WHERE a = 'x"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { Translate("SELECT * FROM [t"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { Translate("SELECT (a FROM t"); }), errSyntax);
+    EXPECT_EQ(ErrorOf([] { Translate("SELECT * FROM t; DROP TABLE t"); }), 3142);
 }
 
 TEST(DbSqlTranslate, SelectShape) {
-    auto s = sql::AnalyzeSelect("SELECT fldReorg FROM tblReorg");
+    auto s = AnalyzeSelect("SELECT fldReorg FROM tblReorg");
     EXPECT_TRUE(s.isSelect);
     EXPECT_TRUE(s.singleTable);
     EXPECT_EQ(s.table, "tblReorg");
-    s = sql::AnalyzeSelect("SELECT * FROM [tbl X] AS k WHERE a = ? ORDER BY b");
+    s = AnalyzeSelect("SELECT * FROM [tbl X] AS k WHERE a = ? ORDER BY b");
     EXPECT_TRUE(s.singleTable);
     EXPECT_EQ(s.table, "tbl X");
     EXPECT_EQ(s.qualifier, "k");
     for (const char* ro : {"SELECT DISTINCT a FROM t", "SELECT a FROM t, u", "SELECT a FROM t JOIN u ON 1",
                            "SELECT a, count(*) FROM t GROUP BY a", "SELECT a FROM t UNION SELECT a FROM u",
                            "SELECT a FROM (SELECT a FROM t)"}) {
-        s = sql::AnalyzeSelect(ro);
+        s = AnalyzeSelect(ro);
         EXPECT_TRUE(s.isSelect) << ro;
         EXPECT_FALSE(s.singleTable) << ro;
     }
-    EXPECT_FALSE(sql::AnalyzeSelect("UPDATE t SET a = 1").isSelect);
+    EXPECT_FALSE(AnalyzeSelect("UPDATE t SET a = 1").isSelect);
 }
 
 struct LikeCase {
@@ -84,16 +84,16 @@ TEST(DbSqlText, LikeOfTheOriginal) {
         {"a[*]c", "a*c", true},     {"*", "", true},           {"", "", true},         {"a", "", false},
         {"N*", "n241", true},       {"*[", "x[", true},        {"a*b*c", "aXbYbZc", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(sql::JetLike(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+    for (const auto& c : cases) EXPECT_EQ(JetLike(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST(DbSqlText, ComparisonIgnoresCase) {
-    EXPECT_EQ(sql::CompareNoCase("Ärger", "äRGER"), 0);
-    EXPECT_EQ(sql::CompareNoCase("ŠKODA", "škoda"), 0);
-    EXPECT_EQ(sql::CompareNoCase("Œuvre", "œUVRE"), 0);
-    EXPECT_LT(sql::CompareNoCase("a", "B"), 0);
-    EXPECT_GT(sql::CompareNoCase("ab", "A"), 0);
-    EXPECT_NE(sql::CompareNoCase("a", "á"), 0);   // accents still count
+    EXPECT_EQ(CompareNoCase("Ärger", "äRGER"), 0);
+    EXPECT_EQ(CompareNoCase("ŠKODA", "škoda"), 0);
+    EXPECT_EQ(CompareNoCase("Œuvre", "œUVRE"), 0);
+    EXPECT_LT(CompareNoCase("a", "B"), 0);
+    EXPECT_GT(CompareNoCase("ab", "A"), 0);
+    EXPECT_NE(CompareNoCase("a", "á"), 0);   // accents still count
 }
 
 TEST(DbSqlText, LatinExtendedAFoldsByItsCasePairs) {
@@ -113,10 +113,10 @@ TEST(DbSqlText, LatinExtendedAFoldsByItsCasePairs) {
         for (char32_t c = l.von; c <= l.bis; ++c)
             if ((c % 2 == 0) == l.grossGerade) erwartet[c] = c + 1;
     erwartet[0x178] = 0xFF;   // Y with diaeresis: its small letter is in Latin-1
-    for (const auto& [c, f] : erwartet) EXPECT_EQ(sql::FoldChar(c), f) << std::hex << uint32_t(c);
+    for (const auto& [c, f] : erwartet) EXPECT_EQ(FoldChar(c), f) << std::hex << uint32_t(c);
     // The exceptions by name.
     for (char32_t c : {char32_t(0x130), char32_t(0x131), char32_t(0x138), char32_t(0x149), char32_t(0x17F)})
-        EXPECT_EQ(sql::FoldChar(c), c) << std::hex << uint32_t(c);
+        EXPECT_EQ(FoldChar(c), c) << std::hex << uint32_t(c);
 }
 
 TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
@@ -145,51 +145,51 @@ TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
         {"ŉ", "N", 1},
     };
     for (const auto& f : faelle) {
-        const int r = sql::CompareNoCase(f.a, f.b);
+        const int r = CompareNoCase(f.a, f.b);
         EXPECT_EQ((r > 0) - (r < 0), f.vergleich) << f.a << " " << f.b;
         // Equal exactly when the folded texts are.
-        EXPECT_EQ(r == 0, sql::FoldText(f.a) == sql::FoldText(f.b)) << f.a << " " << f.b;
+        EXPECT_EQ(r == 0, FoldText(f.a) == FoldText(f.b)) << f.a << " " << f.b;
     }
-    EXPECT_FALSE(sql::JetLike("İ*", "ıstanbul"));
-    EXPECT_TRUE(sql::JetLike("İ*", "İSTANBUL"));
-    EXPECT_TRUE(sql::JetLike("[ı]*", "ıstanbul"));
+    EXPECT_FALSE(JetLike("İ*", "ıstanbul"));
+    EXPECT_TRUE(JetLike("İ*", "İSTANBUL"));
+    EXPECT_TRUE(JetLike("[ı]*", "ıstanbul"));
 }
 
 TEST(DbSqlText, CanonicalTypes) {
-    EXPECT_EQ(sql::CanonicalType("text", ""), "TEXT(255)");
-    EXPECT_EQ(sql::CanonicalType("VARCHAR", "40"), "TEXT(40)");
-    EXPECT_EQ(sql::CanonicalType("memo", ""), "LONGTEXT");
-    EXPECT_EQ(sql::CanonicalType("YesNo", ""), "BIT");
-    EXPECT_EQ(sql::CanonicalType("short", ""), "SMALLINT");
-    EXPECT_EQ(sql::CanonicalType("Long", ""), "INT");
-    EXPECT_EQ(sql::CanonicalType("counter", ""), "COUNTER");
-    EXPECT_EQ(sql::CanonicalType("BLOB", ""), "");
+    EXPECT_EQ(CanonicalType("text", ""), "TEXT(255)");
+    EXPECT_EQ(CanonicalType("VARCHAR", "40"), "TEXT(40)");
+    EXPECT_EQ(CanonicalType("memo", ""), "LONGTEXT");
+    EXPECT_EQ(CanonicalType("YesNo", ""), "BIT");
+    EXPECT_EQ(CanonicalType("short", ""), "SMALLINT");
+    EXPECT_EQ(CanonicalType("Long", ""), "INT");
+    EXPECT_EQ(CanonicalType("counter", ""), "COUNTER");
+    EXPECT_EQ(CanonicalType("BLOB", ""), "");
 }
 
 TEST(DbCrypto, KnownVectors) {
-    EXPECT_EQ(crypto::ToHex(crypto::Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(crypto::ToHex(crypto::Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(crypto::ToHex(crypto::Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+    EXPECT_EQ(ToHex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(ToHex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(ToHex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(crypto::ToHex(crypto::Sha256(std::string(1000, 'a'))),
+    EXPECT_EQ(ToHex(Sha256(std::string(1000, 'a'))),
               "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
-    EXPECT_EQ(crypto::ToHex(crypto::HmacSha256("Jefe", "what do ya want for nothing?")),
+    EXPECT_EQ(ToHex(HmacSha256("Jefe", "what do ya want for nothing?")),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("password", "salt", 1)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("password", "salt", 1)),
               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
-    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("password", "salt", 2)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("password", "salt", 2)),
               "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
-    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("password", "salt", 4096)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("password", "salt", 4096)),
               "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
-    EXPECT_EQ(crypto::ToHex(crypto::Pbkdf2Sha256("passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096)),
+    EXPECT_EQ(ToHex(Pbkdf2Sha256("passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096)),
               "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1");
     // A key longer than a block is hashed first; no round at all counts as one.
-    const crypto::Digest longKey = crypto::Sha256(std::string(100, 'k'));
-    EXPECT_EQ(crypto::Pbkdf2Sha256(std::string(100, 'k'), "salt", 3),
-              crypto::Pbkdf2Sha256(std::string(longKey.begin(), longKey.end()), "salt", 3));
-    EXPECT_EQ(crypto::Pbkdf2Sha256("password", "salt", 0), crypto::Pbkdf2Sha256("password", "salt", 1));
-    EXPECT_TRUE(crypto::ConstantTimeEquals("abc", "abc"));
-    EXPECT_FALSE(crypto::ConstantTimeEquals("abc", "abd"));
+    const Digest longKey = Sha256(std::string(100, 'k'));
+    EXPECT_EQ(Pbkdf2Sha256(std::string(100, 'k'), "salt", 3),
+              Pbkdf2Sha256(std::string(longKey.begin(), longKey.end()), "salt", 3));
+    EXPECT_EQ(Pbkdf2Sha256("password", "salt", 0), Pbkdf2Sha256("password", "salt", 1));
+    EXPECT_TRUE(ConstantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(ConstantTimeEquals("abc", "abd"));
 }
 
 

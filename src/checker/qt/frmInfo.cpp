@@ -8,7 +8,7 @@
 
 #include "platform/qt/qt_backend.h"
 
-namespace orvalis {
+namespace orvalis::qt {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
@@ -63,4 +63,4 @@ void FrmInfo::Laden() {
 
 void FrmInfo::ZeigeModal() { dialog_->exec(); }
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

@@ -6,7 +6,7 @@
 
 class QDialog;
 
-namespace orvalis {
+namespace orvalis::qt {
 
 class FrmInfo : public Infoanzeige {
 public:
@@ -23,4 +23,4 @@ private:
     std::unique_ptr<QDialog> dialog_;
 };
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

@@ -12,7 +12,7 @@
 
 #include "platform/qt/qt_backend.h"
 
-namespace orvalis {
+namespace orvalis::qt {
 
 // The window's close box: the window itself stays until the run ends (the test
 // sequence never looks at whether it is open), so closing it asks the same
@@ -176,4 +176,4 @@ void FrmORVALIS::BalkenNeuZeichnen() {
     picFSBalken_->update();
 }
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

@@ -13,7 +13,7 @@ class QFrame;
 class QLabel;
 class QWidget;
 
-namespace orvalis {
+namespace orvalis::qt {
 
 class FrmORVALIS : public Fortschrittsanzeige {
 public:
@@ -52,4 +52,4 @@ private:
     bool balkenGeaendert_ = false;  // since the bar was last drawn
 };
 
-}  // namespace orvalis
+}  // namespace orvalis::qt

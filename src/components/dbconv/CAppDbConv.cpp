@@ -5,7 +5,7 @@
 #include "platform/settings.h"
 #include "trace/trace.h"
 
-namespace components {
+namespace dbconv {
 
 namespace {
 
@@ -62,13 +62,13 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
         fs.at(10);
         result = 0;
         fs.at(20);
-        const dbconv::Ergebnis e = dbconv::WandleDatenbank(pfad, plat::WorkgroupPassword());
+        const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
-        if (e.art == dbconv::Ergebnis::Art::SchonUnseres)
+        if (e.art == Ergebnis::Art::SchonUnseres)
             plat::Raise(db::errUnrecognizedFormat, kProgId, "not a Jet or ACE database: a database of this engine");
-        if (e.art == dbconv::Ergebnis::Art::Fehlgeschlagen) {
+        if (e.art == Ergebnis::Art::Fehlgeschlagen) {
             // The error record keeps the number's text: the reason goes to the trace beside it.
-            dbconv::TraceLine(e.fehler.description);
+            TraceLine(e.fehler.description);
             throw e.fehler;
         }
         fs.at(40);
@@ -83,4 +83,4 @@ void RegisterDbConvComponent() {
     automation::RegisterComponent(CAppDbConv::kProgId, [] { return std::make_shared<CAppDbConv>(); });
 }
 
-}  // namespace components
+}  // namespace dbconv

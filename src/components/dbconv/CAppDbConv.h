@@ -21,7 +21,7 @@
 
 #include "platform/automation/automation.h"
 
-namespace components {
+namespace dbconv {
 
 class CAppDbConv : public automation::Dispatchable {
 public:
@@ -38,4 +38,4 @@ public:
 // component is linked into a program.
 void RegisterDbConvComponent();
 
-}  // namespace components
+}  // namespace dbconv

@@ -55,7 +55,7 @@ class Zwischendatei {
 public:
     explicit Zwischendatei(const std::string& nativ) {
         for (int versuch = 0; versuch < 16 && pfad_.empty(); ++versuch) {
-            const std::string p = Ordner(nativ) + "/.Kv4_1dbc-" + db::crypto::ToHex(db::crypto::RandomBytes(6)) + ".tmp";
+            const std::string p = Ordner(nativ) + "/.Kv4_1dbc-" + db::ToHex(db::RandomBytes(6)) + ".tmp";
             if (!plat::Files().Status(p, false)) pfad_ = p;
         }
         if (pfad_.empty()) Fehler(322, "no temporary name is free beside the file");

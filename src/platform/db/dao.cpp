@@ -106,8 +106,6 @@ std::string ErrorText(int32_t number) {
     return {};
 }
 
-namespace detail {
-
 [[noreturn]] void Fail(int32_t number, const char* source, const std::string& fill) {
     std::string text = ErrorText(number);
     if (text.empty()) text = plat::StandardErrorText(number);
@@ -193,22 +191,22 @@ struct Derivation {
 // More distinct derivations than a program meets (a damaged or hostile set of
 // files could ask for any number): the memory is emptied and starts again.
 constexpr size_t kMaxRemembered = 256;
-std::map<Derivation, crypto::Digest>& Derivations() {
-    static auto* cache = new std::map<Derivation, crypto::Digest>();
+std::map<Derivation, Digest>& Derivations() {
+    static auto* cache = new std::map<Derivation, Digest>();
     return *cache;
 }
 const std::string& ProcessKey() {
-    static const std::string key = crypto::RandomBytes(32);
+    static const std::string key = RandomBytes(32);
     return key;
 }
-crypto::Digest Derive(const std::string& password, const std::string& salt, unsigned long iterations) {
+Digest Derive(const std::string& password, const std::string& salt, unsigned long iterations) {
     Derivation k{salt, iterations, {}};
-    const crypto::Digest mac = crypto::HmacSha256(ProcessKey(), password);
+    const Digest mac = HmacSha256(ProcessKey(), password);
     k.passwordMac.assign(reinterpret_cast<const char*>(mac.data()), mac.size());
     auto& cache = Derivations();
     auto it = cache.find(k);
     if (it != cache.end()) return it->second;
-    const crypto::Digest d = crypto::Pbkdf2Sha256(password, salt, static_cast<uint32_t>(iterations));
+    const Digest d = Pbkdf2Sha256(password, salt, static_cast<uint32_t>(iterations));
     if (cache.size() >= kMaxRemembered) cache.clear();
     cache.emplace(std::move(k), d);
     return d;
@@ -229,9 +227,9 @@ std::string FromHex(std::string_view h) {
 }  // namespace
 
 std::string MakePasswordRecord(const std::string& password) {
-    std::string salt = crypto::RandomBytes(16);
-    crypto::Digest d = crypto::Pbkdf2Sha256(password, salt, kIterations);
-    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + crypto::ToHex(salt) + "$" + crypto::ToHex(d);
+    std::string salt = RandomBytes(16);
+    Digest d = Pbkdf2Sha256(password, salt, kIterations);
+    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + ToHex(salt) + "$" + ToHex(d);
 }
 
 PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate) {
@@ -250,8 +248,8 @@ PasswordCheck VerifyPassword(const std::string& record, const std::string& candi
         return PasswordCheck::Damaged;
     unsigned long iter = std::strtoul(count.c_str(), nullptr, 10);
     if (iter == 0 || iter > kMaxIterations) return PasswordCheck::Damaged;
-    const crypto::Digest d = Derive(candidate, FromHex(parts[2]), iter);
-    return crypto::ConstantTimeEquals(crypto::ToHex(d), parts[3]) ? PasswordCheck::Match : PasswordCheck::NoMatch;
+    const Digest d = Derive(candidate, FromHex(parts[2]), iter);
+    return ConstantTimeEquals(ToHex(d), parts[3]) ? PasswordCheck::Match : PasswordCheck::NoMatch;
 }
 
 // ------------------------------------------------------------------ types and values
@@ -270,7 +268,7 @@ FieldTypeInfo TypeFromDecl(const char* decl) {
         size_t close = d.find(')', open);
         size = d.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     }
-    std::string canon = sql::CanonicalType(word, size);
+    std::string canon = CanonicalType(word, size);
     if (canon.rfind("TEXT(", 0) == 0) {
         r.type = dbText;
         r.size = static_cast<int32_t>(std::strtol(canon.c_str() + 5, nullptr, 10));
@@ -319,8 +317,8 @@ Variant ReadColumn(sqlite3_stmt* st, int i, int type) {
         case dbBoolean: {
             if (storage == SQLITE_TEXT) {
                 std::string t = text();
-                if (sql::CompareNoCase(t, "true") == 0) return Variant(true);
-                if (sql::CompareNoCase(t, "false") == 0) return Variant(false);
+                if (CompareNoCase(t, "true") == 0) return Variant(true);
+                if (CompareNoCase(t, "false") == 0) return Variant(false);
             }
             return Variant(sqlite3_column_double(st, i) != 0.0);
         }
@@ -430,9 +428,9 @@ Variant Coerce(const Variant& v, const ColMeta& c) {
             if (auto b = v.get_if<bool>()) return Variant(*b);
             if (auto s = v.get_if<std::string>()) {
                 for (const char* t : {"true", "yes", "on"})
-                    if (sql::CompareNoCase(*s, t) == 0) return Variant(true);
+                    if (CompareNoCase(*s, t) == 0) return Variant(true);
                 for (const char* f : {"false", "no", "off"})
-                    if (sql::CompareNoCase(*s, f) == 0) return Variant(false);
+                    if (CompareNoCase(*s, f) == 0) return Variant(false);
             }
             return Variant(ToNumber(v) != 0.0);
         }
@@ -448,8 +446,8 @@ namespace {
 constexpr int kBusyMilliseconds = 1000;
 
 int CollateNoCase(void*, int la, const void* a, int lb, const void* b) {
-    return sql::CompareNoCase(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
-                              std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+    return CompareNoCase(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
+                         std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
 }
 
 void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -463,8 +461,8 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     int tn = sqlite3_value_bytes(argv[1]);
     (void)argc;
-    sqlite3_result_int(ctx, sql::JetLike(std::string_view(p, static_cast<size_t>(pn)),
-                                         std::string_view(t, static_cast<size_t>(tn))) ? 1 : 0);
+    sqlite3_result_int(ctx, JetLike(std::string_view(p, static_cast<size_t>(pn)),
+                                    std::string_view(t, static_cast<size_t>(tn))) ? 1 : 0);
 }
 
 }  // namespace
@@ -700,13 +698,9 @@ const TableInfo* DatabaseImpl::Table(const std::string& name) {
     return &tables.emplace(key, std::move(info)).first->second;
 }
 
-}  // namespace detail
-
-using namespace detail;
-
 // ------------------------------------------------------------------ handles
 
-detail::DatabaseImpl& Database::impl() const {
+DatabaseImpl& Database::impl() const {
     if (!p_) Fail(plat::errObjectNotSet, "");
     p_->Check();
     return *p_;
@@ -727,21 +721,21 @@ namespace {
 
 // A source that names one table (bracketed or not): its name, else empty.
 std::string SingleName(const std::string& source) {
-    std::vector<sql::Token> t;
+    std::vector<Token> t;
     try {
-        t = sql::Tokenize(source);
+        t = Tokenize(source);
     } catch (...) {
         return {};
     }
-    const sql::Token* only = nullptr;
+    const Token* only = nullptr;
     for (const auto& k : t) {
-        if (k.kind == sql::TokKind::Space) continue;
+        if (k.kind == TokKind::Space) continue;
         if (only) return {};
         only = &k;
     }
-    if (!only || (only->kind != sql::TokKind::Word && only->kind != sql::TokKind::Quoted)) return {};
-    if (only->kind == sql::TokKind::Word && sql::IsWord(*only, "SELECT")) return {};
-    return sql::Unquote(*only);
+    if (!only || (only->kind != TokKind::Word && only->kind != TokKind::Quoted)) return {};
+    if (only->kind == TokKind::Word && IsWord(*only, "SELECT")) return {};
+    return Unquote(*only);
 }
 
 std::string FirstWord(const std::string& translated) {
@@ -785,7 +779,7 @@ Recordset Database::OpenRecordset(const std::string& source, int type, const std
     std::string sqlText = source;
     if (!name.empty()) {
         if (!table) Fail(errNoSuchTable, src, name);
-        sqlText = "SELECT * FROM " + sql::QuoteName(table->name);
+        sqlText = "SELECT * FROM " + QuoteName(table->name);
     }
     auto r = std::make_shared<RecordsetImpl>(d.shared_from_this(), type);
     r->OpenQuery(sqlText, params);
@@ -802,7 +796,7 @@ int32_t Database::Execute(const std::string& sqlText, const std::vector<Variant>
         const std::string stored = FindIndex(d, table, index, src);
         return stored.empty() ? table + ":" + index : stored;
     };
-    std::string translated = sql::Translate(sqlText, indexName);
+    std::string translated = Translate(sqlText, indexName);
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(d.conn, translated.c_str(), -1, &raw, nullptr);
     Stmt s;
@@ -852,7 +846,7 @@ std::string ConnectPassword(const std::string& connect) {
         size_t eq = part.find('=');
         if (eq != std::string::npos) {
             std::string key = plat::Trim(part.substr(0, eq), " \t");
-            if (sql::CompareNoCase(key, "pwd") == 0) return part.substr(eq + 1);
+            if (CompareNoCase(key, "pwd") == 0) return part.substr(eq + 1);
         }
         if (e == std::string::npos) break;
         i = e + 1;
@@ -911,7 +905,7 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
     if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
-    const crypto::Digest mac = crypto::HmacSha256(ProcessKey(), password);
+    const Digest mac = HmacSha256(ProcessKey(), password);
     WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user,
                          std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
     if (LastWorkgroupLogin() && LastWorkgroupLogin()->Same(login)) return LastWorkgroupLogin()->workgroupId;

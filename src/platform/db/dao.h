@@ -134,11 +134,9 @@ enum DaoError : int32_t {
 // "|" stands where the engine puts a name; FormatError fills it.
 std::string ErrorText(int32_t number);
 
-namespace detail {
 struct DatabaseImpl;
 struct RecordsetImpl;
 struct Access;
-}  // namespace detail
 
 class Field {
 public:
@@ -155,8 +153,8 @@ public:
 
 private:
     friend class Recordset;
-    Field(std::shared_ptr<detail::RecordsetImpl> rs, int col) : rs_(std::move(rs)), col_(col) {}
-    std::shared_ptr<detail::RecordsetImpl> rs_;
+    Field(std::shared_ptr<RecordsetImpl> rs, int col) : rs_(std::move(rs)), col_(col) {}
+    std::shared_ptr<RecordsetImpl> rs_;
     int col_ = -1;
 };
 
@@ -213,9 +211,9 @@ public:
 
 private:
     friend class Database;
-    explicit Recordset(std::shared_ptr<detail::RecordsetImpl> p) : p_(std::move(p)) {}
-    detail::RecordsetImpl& impl() const;
-    std::shared_ptr<detail::RecordsetImpl> p_;
+    explicit Recordset(std::shared_ptr<RecordsetImpl> p) : p_(std::move(p)) {}
+    RecordsetImpl& impl() const;
+    std::shared_ptr<RecordsetImpl> p_;
 };
 
 class Database {
@@ -242,10 +240,10 @@ public:
 
 private:
     friend class DBEngine;
-    friend struct detail::Access;
-    explicit Database(std::shared_ptr<detail::DatabaseImpl> p) : p_(std::move(p)) {}
-    detail::DatabaseImpl& impl() const;
-    std::shared_ptr<detail::DatabaseImpl> p_;
+    friend struct Access;
+    explicit Database(std::shared_ptr<DatabaseImpl> p) : p_(std::move(p)) {}
+    DatabaseImpl& impl() const;
+    std::shared_ptr<DatabaseImpl> p_;
 };
 
 class DBEngine {

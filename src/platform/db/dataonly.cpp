@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-namespace db::detail {
+namespace db {
 
 namespace {
 
@@ -154,4 +154,4 @@ ScopedStatementBudget::~ScopedStatementBudget() {
     tCallsLeft = gCallsPerStatement;
 }
 
-}  // namespace db::detail
+}  // namespace db

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace db::detail {
+namespace db {
 
 // Applies the guards to a new connection.
 void GuardConnection(sqlite3* conn);
@@ -48,4 +48,4 @@ private:
     uint64_t previous_;
 };
 
-}  // namespace db::detail
+}  // namespace db

@@ -12,8 +12,6 @@
 
 namespace db {
 
-using namespace detail;
-
 namespace {
 
 constexpr const char* kSrc = "DAO.DBEngine";
@@ -146,13 +144,13 @@ TableFiller::TableFiller(Database& d, const std::string& table, const std::vecto
     for (const auto& name : columns) {
         const ColMeta* found = nullptr;
         for (const auto& c : t->cols)
-            if (sql::CompareNoCase(c.name, name) == 0) found = &c;
+            if (CompareNoCase(c.name, name) == 0) found = &c;
         if (!found) Fail(errItemNotFound, kSrc);
         impl_->cols.push_back(*found);
-        names += (names.empty() ? "" : ", ") + sql::QuoteName(found->name);
+        names += (names.empty() ? "" : ", ") + QuoteName(found->name);
         marks += marks.empty() ? "?" : ", ?";
     }
-    const std::string q = "INSERT INTO " + sql::QuoteName(t->name) + " (" + names + ") VALUES (" + marks + ")";
+    const std::string q = "INSERT INTO " + QuoteName(t->name) + " (" + names + ") VALUES (" + marks + ")";
     if (sqlite3_prepare_v2(di.conn, q.c_str(), -1, &impl_->insert.st, nullptr) != SQLITE_OK)
         FailSqlite(di.conn, sqlite3_errcode(di.conn), kSrc, di.name);
 }
@@ -176,7 +174,7 @@ void CreateWorkgroup(const std::string& path, const std::vector<std::pair<std::s
     sqlite3* conn = CreateFile(path, accessLike);
     ConnCloser cc{conn};
     SetMeta(conn, "kind", "workgroup");
-    SetMeta(conn, "workgroup_id", crypto::ToHex(crypto::RandomBytes(16)));
+    SetMeta(conn, "workgroup_id", ToHex(RandomBytes(16)));
     Exec(conn, "CREATE TABLE lodrin_users (name TEXT COLLATE NOCASE PRIMARY KEY, password TEXT NOT NULL)", {});
     for (const auto& u : users)
         Exec(conn, "INSERT INTO lodrin_users (name, password) VALUES (?, ?)", {u.first, MakePasswordRecord(u.second)});

@@ -70,7 +70,7 @@ std::string NumberKey(double d) {
 }
 
 std::string TextKey(const std::string& s) {
-    const std::u32string f = sql::FoldText(s);
+    const std::u32string f = FoldText(s);
     std::string k = "T";
     k.reserve(1 + f.size() * 4);
     for (char32_t c : f) {

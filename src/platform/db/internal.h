@@ -13,7 +13,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/stmtcache.h"
 
-namespace db::detail {
+namespace db {
 
 [[noreturn]] void Fail(int32_t number, const char* source, const std::string& fill = "");
 [[noreturn]] void FailSqlite(sqlite3* conn, int rc, const char* source, const std::string& dbName);
@@ -186,4 +186,4 @@ struct RecordsetImpl {
     std::optional<int64_t> lastModified;   // bookmark of the row last changed or added
 };
 
-}  // namespace db::detail
+}  // namespace db

@@ -8,7 +8,7 @@
 #include "platform/rterror.h"
 #include "platform/text.h"
 
-namespace db::sql {
+namespace db {
 namespace {
 
 [[noreturn]] void SyntaxError() {
@@ -518,4 +518,4 @@ bool JetLike(std::string_view pattern, std::string_view text) {
     return pi == p.size();
 }
 
-}  // namespace db::sql
+}  // namespace db

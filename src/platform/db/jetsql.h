@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace db::sql {
+namespace db {
 
 enum class TokKind { Space, Word, Quoted, String, Number, Param, Punct };
 
@@ -92,4 +92,4 @@ bool JetLike(std::string_view pattern, std::string_view text);
 // Empty when the name is not a type the engine knows.
 std::string CanonicalType(std::string_view typeName, std::string_view sizeArg);
 
-}  // namespace db::sql
+}  // namespace db

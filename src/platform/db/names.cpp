@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kSeparator = '\x1F';
 
-bool SameName(std::string_view a, std::string_view b) { return sql::CompareNoCase(a, b) == 0; }
+bool SameName(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
 // Whether the stored name is the base followed by the separator and a number.
 bool NumberedForm(std::string_view stored, std::string_view base) {
@@ -24,19 +24,19 @@ bool NumberedForm(std::string_view stored, std::string_view base) {
     return SameName(stored.substr(0, p), base);
 }
 
-std::vector<std::string> Column0(const detail::DatabaseImpl& d, const char* source, const char* sqlText,
+std::vector<std::string> Column0(const DatabaseImpl& d, const char* source, const char* sqlText,
                                  const std::string* param) {
     sqlite3* conn = d.conn;
     std::vector<std::string> out;
-    detail::Stmt s(conn, sqlText);
-    if (!s.st) detail::FailSqlite(conn, sqlite3_errcode(conn), source, d.name);
+    Stmt s(conn, sqlText);
+    if (!s.st) FailSqlite(conn, sqlite3_errcode(conn), source, d.name);
     if (param) sqlite3_bind_text(s.st, 1, param->c_str(), -1, SQLITE_TRANSIENT);
     int rc;
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(s.st, 0);
         out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
     }
-    if (rc != SQLITE_DONE) detail::FailSqlite(conn, rc, source, d.name);
+    if (rc != SQLITE_DONE) FailSqlite(conn, rc, source, d.name);
     return out;
 }
 
@@ -46,8 +46,6 @@ bool IsReservedName(std::string_view name) {
     const std::string lower = plat::LowerAscii(name);
     return lower == "lodrin_engine" || lower.rfind("sqlite_", 0) == 0;
 }
-
-namespace detail {
 
 std::string FindIndex(const DatabaseImpl& d, const std::string& table, const std::string& index, const char* source) {
     const std::string base = table + ":" + index;
@@ -78,5 +76,4 @@ std::string NameForNewIndex(const DatabaseImpl& d, const std::string& table, con
     }
 }
 
-}  // namespace detail
 }  // namespace db

@@ -24,8 +24,6 @@ namespace db {
 // ignored, as SQLite compares names).
 bool IsReservedName(std::string_view name);
 
-namespace detail {
-
 struct DatabaseImpl;
 
 // The stored name of the index of the table that answers to the name: "t:name"
@@ -41,5 +39,4 @@ std::string FindIndex(const DatabaseImpl& d, const std::string& table, const std
 // duplicate, 3284).
 std::string NameForNewIndex(const DatabaseImpl& d, const std::string& table, const std::string& index);
 
-}  // namespace detail
 }  // namespace db

@@ -15,13 +15,12 @@
 #include "platform/text.h"
 
 namespace db {
-namespace detail {
 
 namespace {
 constexpr const char* kSrc = "DAO.Recordset";
 constexpr const char* kRowidAlias = "__lodrin_rowid";
 
-bool SameName(const std::string& a, const std::string& b) { return sql::CompareNoCase(a, b) == 0; }
+bool SameName(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
 
 }  // namespace
 
@@ -113,8 +112,8 @@ void RecordsetImpl::OpenTable(const TableInfo& t) {
 }
 
 void RecordsetImpl::LoadKeys() {
-    std::string q = "SELECT rowid FROM " + sql::QuoteName(table) + " ORDER BY ";
-    for (const auto& c : indexCols) q += sql::QuoteName(c) + ", ";
+    std::string q = "SELECT rowid FROM " + QuoteName(table) + " ORDER BY ";
+    for (const auto& c : indexCols) q += QuoteName(c) + ", ";
     q += "rowid";
     CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
@@ -132,15 +131,15 @@ void RecordsetImpl::LoadKeys() {
 }
 
 void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Variant>& params) {
-    std::string translated = sql::Translate(sqlText);
-    sql::SelectShape shape = sql::AnalyzeSelect(translated);
+    std::string translated = Translate(sqlText);
+    SelectShape shape = AnalyzeSelect(translated);
     if (!shape.isSelect) {
         // An action query cannot give rows (3219); anything else is not a statement at all (3129).
-        std::vector<sql::Token> t = sql::Tokenize(translated);
+        std::vector<Token> t = Tokenize(translated);
         for (const auto& k : t) {
-            if (k.kind == sql::TokKind::Space) continue;
+            if (k.kind == TokKind::Space) continue;
             for (const char* w : {"INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER"})
-                if (sql::IsWord(k, w)) Fail(errInvalidOperation, "DAO.Database");
+                if (IsWord(k, w)) Fail(errInvalidOperation, "DAO.Database");
             break;
         }
         Fail(errInvalidStatement, "DAO.Database");
@@ -151,7 +150,7 @@ void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Vari
     bool withRowid = false;
     if (type == dbOpenDynaset && base && !db->readOnly) {
         std::string injected = translated.substr(0, shape.selectListPos) + " " + shape.qualifier + ".rowid AS " +
-                               sql::QuoteName(kRowidAlias) + "," + translated.substr(shape.selectListPos);
+                               QuoteName(kRowidAlias) + "," + translated.substr(shape.selectListPos);
         s.emplace(*db, std::move(injected));
         if (s->st) withRowid = true;
         else s.reset();
@@ -205,12 +204,12 @@ std::vector<Variant> RecordsetImpl::FetchBase(int64_t rowid) {
     bool any = false;
     for (const auto& c : cols) {
         if (c.baseColumn.empty()) continue;
-        q += (any ? ", " : "") + sql::QuoteName(c.baseColumn);
+        q += (any ? ", " : "") + QuoteName(c.baseColumn);
         any = true;
     }
     std::vector<Variant> out(cols.size(), Variant(automation::kNull));
     if (!any) return out;
-    q += " FROM " + sql::QuoteName(table) + " WHERE rowid = ?";
+    q += " FROM " + QuoteName(table) + " WHERE rowid = ?";
     CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     sqlite3_bind_int64(s.st, 1, rowid);
@@ -290,21 +289,21 @@ void RecordsetImpl::Seek(const std::string& comparison, const std::vector<Varian
     std::string cacheKey = cmp + "#" + std::to_string(n);
     sqlite3_stmt*& st = seekCache[cacheKey];
     if (!st) {
-        std::string q = "SELECT rowid FROM " + sql::QuoteName(table) + " WHERE ";
+        std::string q = "SELECT rowid FROM " + QuoteName(table) + " WHERE ";
         if (cmp == "=" || n == 1) {
             for (size_t i = 0; i < n; ++i)
-                q += (i ? " AND " : "") + sql::QuoteName(indexCols[i]) + " " + cmp + " ?";
+                q += (i ? " AND " : "") + QuoteName(indexCols[i]) + " " + cmp + " ?";
         } else {
             std::string l = "(", r = "(";
             for (size_t i = 0; i < n; ++i) {
-                l += (i ? ", " : "") + sql::QuoteName(indexCols[i]);
+                l += (i ? ", " : "") + QuoteName(indexCols[i]);
                 r += i ? ", ?" : "?";
             }
             q += l + ") " + cmp + " " + r + ")";
         }
         bool desc = cmp[0] == '<';
         q += " ORDER BY ";
-        for (const auto& c : indexCols) q += sql::QuoteName(c) + (desc ? " DESC, " : ", ");
+        for (const auto& c : indexCols) q += QuoteName(c) + (desc ? " DESC, " : ", ");
         q += desc ? "rowid DESC LIMIT 1" : "rowid LIMIT 1";
         int rc = sqlite3_prepare_v2(db->conn, q.c_str(), -1, &st, nullptr);
         if (rc != SQLITE_OK) {
@@ -436,9 +435,9 @@ void RecordsetImpl::Update() {
 
     if (editMode == dbEditInProgress) {
         if (!write.empty()) {
-            std::string q = "UPDATE " + sql::QuoteName(table) + " SET ";
+            std::string q = "UPDATE " + QuoteName(table) + " SET ";
             for (size_t i = 0; i < write.size(); ++i)
-                q += (i ? ", " : "") + sql::QuoteName(cols[write[i]].baseColumn) + " = ?";
+                q += (i ? ", " : "") + QuoteName(cols[write[i]].baseColumn) + " = ?";
             q += " WHERE rowid = ?";
             CachedStmt s(*db, std::move(q));
             if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
@@ -467,19 +466,19 @@ void RecordsetImpl::Update() {
         for (size_t w : write)
             if (SameName(cols[w].baseColumn, cols[i].baseColumn)) covered = true;
         if (covered) continue;
-        Stmt s(db->conn, "SELECT IFNULL(MAX(" + sql::QuoteName(cols[i].baseColumn) + "), 0) + 1 FROM " +
-                             sql::QuoteName(table));
+        Stmt s(db->conn, "SELECT IFNULL(MAX(" + QuoteName(cols[i].baseColumn) + "), 0) + 1 FROM " +
+                             QuoteName(table));
         if (!s.st || sqlite3_step(s.st) != SQLITE_ROW) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
         buf[i] = Variant(static_cast<int32_t>(sqlite3_column_int64(s.st, 0)));
         write.push_back(i);
     }
-    std::string q = "INSERT INTO " + sql::QuoteName(table);
+    std::string q = "INSERT INTO " + QuoteName(table);
     if (write.empty()) {
         q += " DEFAULT VALUES";
     } else {
         std::string names, marks;
         for (size_t i = 0; i < write.size(); ++i) {
-            names += (i ? ", " : "") + sql::QuoteName(cols[write[i]].baseColumn);
+            names += (i ? ", " : "") + QuoteName(cols[write[i]].baseColumn);
             marks += i ? ", ?" : "?";
         }
         q += " (" + names + ") VALUES (" + marks + ")";
@@ -516,7 +515,7 @@ void RecordsetImpl::Delete() {
     Current();
     int64_t id = RowidAt(static_cast<size_t>(pos));
     db->BeforeWrite();
-    Stmt s(db->conn, "DELETE FROM " + sql::QuoteName(table) + " WHERE rowid = ?");
+    Stmt s(db->conn, "DELETE FROM " + QuoteName(table) + " WHERE rowid = ?");
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     sqlite3_bind_int64(s.st, 1, id);
     int rc = sqlite3_step(s.st);
@@ -530,13 +529,9 @@ void RecordsetImpl::Delete() {
     }
 }
 
-}  // namespace detail
-
-using namespace detail;
-
 // ------------------------------------------------------------------ handles
 
-detail::RecordsetImpl& Recordset::impl() const {
+RecordsetImpl& Recordset::impl() const {
     if (!p_) Fail(plat::errObjectNotSet, "");
     p_->Check();
     return *p_;
@@ -573,7 +568,7 @@ int Recordset::FieldCount() const { return static_cast<int>(impl().cols.size());
 Field Recordset::Fields(const std::string& name) const {
     auto& r = impl();
     for (size_t i = 0; i < r.cols.size(); ++i)
-        if (sql::CompareNoCase(r.cols[i].name, name) == 0) return Field(p_, static_cast<int>(i));
+        if (CompareNoCase(r.cols[i].name, name) == 0) return Field(p_, static_cast<int>(i));
     Fail(errItemNotFound, "DAO.Fields");
 }
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace db::crypto {
+namespace db {
 namespace {
 
 constexpr uint32_t kK[64] = {
@@ -197,4 +197,4 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-}  // namespace db::crypto
+}  // namespace db

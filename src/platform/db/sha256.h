@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace db::crypto {
+namespace db {
 
 using Digest = std::array<uint8_t, 32>;
 
@@ -22,4 +22,4 @@ std::string RandomBytes(size_t n);
 // Compares in time that does not depend on where the texts differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
-}  // namespace db::crypto
+}  // namespace db

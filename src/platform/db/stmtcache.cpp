@@ -2,7 +2,7 @@
 
 #include "platform/db/internal.h"
 
-namespace db::detail {
+namespace db {
 
 sqlite3_stmt* StmtCache::Take(const std::string& sqlText) {
     auto it = kept_.find(sqlText);
@@ -43,4 +43,4 @@ CachedStmt::~CachedStmt() {
     d_.stmts.Give(sql_, st);
 }
 
-}  // namespace db::detail
+}  // namespace db

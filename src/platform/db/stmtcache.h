@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace db::detail {
+namespace db {
 
 class StmtCache {
 public:
@@ -51,4 +51,4 @@ private:
     std::string sql_;
 };
 
-}  // namespace db::detail
+}  // namespace db

@@ -19,6 +19,8 @@
 #include "support/test_files.h"
 
 using namespace orvalis;
+using orvalis::qt::FrmInfo;
+using orvalis::qt::FrmORVALIS;
 
 namespace {
 
