@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace orvalis_test {
@@ -22,18 +22,18 @@ namespace {
 Ergebnis Ausfuehren(const std::string& ordner, const std::vector<std::string>& befehl,
                     const std::vector<std::string>& zusatz, std::size_t adressraum) {
     testutil::TempFolder ausgaben;
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = befehl;
-    k.ausgaben = ausgaben.path();
-    k.arbeitsordner = ordner;
-    k.umgebung = zusatz;
-    if (!zusatz.empty()) k.ohne.push_back("QT_QPA_PLATFORM");
-    k.adressraum = static_cast<rlim_t>(adressraum);
-    const testutil::Kindende ende = testutil::Laufe(k);
+    k.outputDir = ausgaben.path();
+    k.workDir = ordner;
+    k.env = zusatz;
+    if (!zusatz.empty()) k.unset.push_back("QT_QPA_PLATFORM");
+    k.addressSpaceLimit = static_cast<rlim_t>(adressraum);
+    const testutil::ChildExit ende = testutil::RunChild(k);
     Ergebnis e;
     e.status = ende.status;
-    e.aus = ende.aus;
-    e.fehler = ende.fehler;
+    e.aus = ende.out;
+    e.fehler = ende.err;
     return e;
 }
 

@@ -13,7 +13,7 @@
 
 #include "orvalis_programm.h"
 #include "orvalis_test.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 
 using namespace orvalis_test;
 
@@ -54,15 +54,15 @@ TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
     const std::string datei = tmp / "lv.01s", kat = tmp / "kat", aus = tmp / "fehler.xml";
     WriteBytes(datei, sia451::Utf8Datei(12, "Schalung Typ \xC5\x82"));  // ł
     fs::create_directories(kat);
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = {Programm(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};
-    k.ausgaben = tmp.path();
-    k.umgebung = {"LD_PRELOAD=" + vorladen, "FAKETIME=@2099-06-15 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
-    const testutil::Kindende e = testutil::Laufe(k);
+    k.outputDir = tmp.path();
+    k.env = {"LD_PRELOAD=" + vorladen, "FAKETIME=@2099-06-15 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+    const testutil::ChildExit e = testutil::RunChild(k);
 
     EXPECT_EQ(e.signal, 0);
-    EXPECT_EQ(e.status, 0) << e.fehler;
-    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.err, "");
     const std::string xml = ReadBytes(aus);
     // The file was read (the run's date is in 2099, so its mark is accepted)
     // and tested through to the catalogue: the ł is a character a field may

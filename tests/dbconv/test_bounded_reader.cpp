@@ -17,7 +17,7 @@
 #include "platform/db/dao.h"
 #include "support/error_of.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -140,14 +140,14 @@ TEST_F(Leser, TheReaderRefusesAWrongCommandLine) {
     for (const std::vector<std::string>& argumente :
          {std::vector<std::string>{}, {"x.mdb"}, {"--cpu", "10", "--", "x.mdb"}, {"--cpu", "zehn", "--memory", "9",
                                                                                    "--", "x.mdb"}}) {
-        testutil::Kind k;
+        testutil::Child k;
         k.argv = {Bin() + "/lodrin4-jetreader"};
         k.argv.insert(k.argv.end(), argumente.begin(), argumente.end());
-        k.ausgaben = dir_.path();
-        const testutil::Kindende e = testutil::Laufe(k);
+        k.outputDir = dir_.path();
+        const testutil::ChildExit e = testutil::RunChild(k);
         EXPECT_EQ(e.status, 2);
-        EXPECT_EQ(e.aus, "");
-        EXPECT_EQ(e.fehler.rfind("usage: lodrin4-jetreader", 0), 0u) << e.fehler;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err.rfind("usage: lodrin4-jetreader", 0), 0u) << e.err;
     }
 }
 

@@ -18,7 +18,7 @@
 #include "jet_patch.h"
 #include "platform/db/dao.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -212,13 +212,13 @@ TEST_F(Quelle, LibmdbsWarningsOnAGoodFileStayOffTheTerminal) {
     fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
     testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=" + kPasswort + "\r\n");
     ::chmod((prog / "lodrin4.deploy").c_str(), 0600);
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = {prog / "Kv4_1dbc", pfad_};
-    k.ausgaben = prog.path();
-    const testutil::Kindende ende = testutil::Laufe(k);
-    EXPECT_EQ(ende.status, 0) << ende.fehler;
-    EXPECT_EQ(ende.fehler, "");
-    EXPECT_EQ(ende.aus, "converted: " + pfad_ + " (ACE; original kept as " + pfad_ +
+    k.outputDir = prog.path();
+    const testutil::ChildExit ende = testutil::RunChild(k);
+    EXPECT_EQ(ende.status, 0) << ende.err;
+    EXPECT_EQ(ende.err, "");
+    EXPECT_EQ(ende.out, "converted: " + pfad_ + " (ACE; original kept as " + pfad_ +
                             ".jet)\n1 converted, 0 workgroup files replaced, 0 already ours, 0 failed\n");
     EXPECT_EQ(Anzahl(), 65);
 }

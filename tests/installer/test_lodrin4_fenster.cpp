@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/progenv.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 #include "support/x_fenster.h"
@@ -64,15 +64,15 @@ public:
         fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
         inst_.SchreibeDeployment(bin);
         testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
-        testutil::Kind lodrin4;
+        testutil::Child lodrin4;
         lodrin4.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-        lodrin4.ausgaben = ausgaben_;
-        lodrin4.ohne = {};  // the display of this run
+        lodrin4.outputDir = ausgaben_;
+        lodrin4.unset = {};  // the display of this run
         if (!anzeige.empty()) {
-            lodrin4.ohne = {"WAYLAND_DISPLAY"};
-            lodrin4.umgebung = {"DISPLAY=" + anzeige, "QT_QPA_PLATFORM=xcb"};
+            lodrin4.unset = {"WAYLAND_DISPLAY"};
+            lodrin4.env = {"DISPLAY=" + anzeige, "QT_QPA_PLATFORM=xcb"};
         }
-        pid_ = testutil::Starte(lodrin4);
+        pid_ = testutil::StartChild(lodrin4);
     }
     ~LaufMitOffenemFenster() {   // never left behind
         if (pid_ > 0 && Ende(pid_, std::chrono::milliseconds(0)) == -1) {

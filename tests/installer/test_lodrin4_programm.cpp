@@ -17,7 +17,7 @@
 
 #include "platform/files.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 #include "support/waiting_child.h"
@@ -32,7 +32,7 @@ std::string Gebaut() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
 }
 
-using Lauf = testutil::Kindende;
+using Lauf = testutil::ChildExit;
 
 // Runs a program with an argument vector, no display and no input; the
 // outputs go to files of `ausgaben`, which is also its working folder unless
@@ -40,19 +40,19 @@ using Lauf = testutil::Kindende;
 // (as ulimit -f sets one; 0: none).
 Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "",
             rlim_t dateigroesse = 0) {
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = argv;
-    k.ausgaben = ausgaben;
-    k.arbeitsordner = arbeitsordner;
-    k.dateigroesse = dateigroesse;
-    return testutil::Laufe(k);
+    k.outputDir = ausgaben;
+    k.workDir = arbeitsordner;
+    k.fileSizeLimit = dateigroesse;
+    return testutil::RunChild(k);
 }
 
 // The sqlite3 shell's answer to a query on a database file.
 std::string Sqlite(const std::string& datenbank, const std::string& sql, const std::string& ausgaben) {
     Lauf l = Starte({"/usr/bin/sqlite3", "-readonly", datenbank, sql}, ausgaben);
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    return l.aus;
+    EXPECT_EQ(l.status, 0) << l.err;
+    return l.out;
 }
 
 class Programm : public ::testing::Test {
@@ -97,8 +97,8 @@ TEST_F(Programm, EachRefusedStartShowsItsBoxAndExitsWithOne) {
         SCOPED_TRACE(c.box);
         const Lauf l = Lodrin4(c.argumente);
         EXPECT_EQ(l.status, 1);
-        EXPECT_EQ(l.fehler, "[Lodrin4] " + c.box + "\n  [OK]\n  -> OK\n");
-        EXPECT_EQ(l.aus, "");
+        EXPECT_EQ(l.err, "[Lodrin4] " + c.box + "\n  [OK]\n  -> OK\n");
+        EXPECT_EQ(l.out, "");
     }
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT count(*) FROM tblReorg"), "0\n");
 }
@@ -107,7 +107,7 @@ TEST_F(Programm, ArgumentsAreJoinedWithBlanks) {
     // A program directory with a blank, given as two arguments.
     const Lauf l = Lodrin4({inst_.Wurzel() + "/mein", "prog;x;2012;1"});
     EXPECT_EQ(l.status, 1);
-    EXPECT_NE(l.fehler.find(inst_.Wurzel() + "/mein prog/korvo.ini nicht gefunden!"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find(inst_.Wurzel() + "/mein prog/korvo.ini nicht gefunden!"), std::string::npos) << l.err;
 }
 
 TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
@@ -120,8 +120,8 @@ TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     // The delivery holds no archive: the copy stops at once with its message,
     // which the exit status tells; the lists are renewed and the flag set all the same.
-    EXPECT_EQ(l.status, 4) << l.fehler;
-    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(l.status, 4) << l.err;
+    EXPECT_EQ(l.err, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
     EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"),
                   "SELECT Art, VKapitel, VSprache, Ausgabejahr, KapText FROM tblKapliste ORDER BY VKapitel"),
@@ -137,8 +137,8 @@ TEST_F(Programm, AFailedStepExitsWithTwoAndTheReportGoesToStandardError) {
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 2);
-    EXPECT_NE(l.fehler.find("Sub KvKapLstErneuern"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("3024"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("Sub KvKapLstErneuern"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("3024"), std::string::npos) << l.err;
     // The later steps ran all the same.
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
@@ -181,9 +181,9 @@ TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
         for (const auto& w : f.weg) fs::rename(w, beiseite + "/" + fs::path(w).filename().string());
         const Lauf l = Lodrin4({f.zeile});
         for (const auto& w : f.weg) fs::rename(beiseite + "/" + fs::path(w).filename().string(), w);
-        EXPECT_EQ(l.status, f.status) << l.fehler;
-        for (const auto& t : f.gezeigt) EXPECT_NE(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
-        for (const auto& t : f.nicht) EXPECT_EQ(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
+        EXPECT_EQ(l.status, f.status) << l.err;
+        for (const auto& t : f.gezeigt) EXPECT_NE(l.err.find(t), std::string::npos) << t << "\n" << l.err;
+        for (const auto& t : f.nicht) EXPECT_EQ(l.err.find(t), std::string::npos) << t << "\n" << l.err;
         // The flag is set whatever went before.
         EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
     }
@@ -199,24 +199,24 @@ TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
     // A copy in the suite's program folder is not read.
     inst_.SchreibeDeployment(inst_.Programm());
     Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
     const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
                                       "lodrin4.deploy.example, mode 0600)\n";
-    ASSERT_NE(l.fehler.find(fehlt), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(fehlt, l.fehler.find(fehlt) + 1), std::string::npos) << l.fehler;   // once
-    EXPECT_NE(l.fehler.find("3029"), std::string::npos) << l.fehler;
+    ASSERT_NE(l.err.find(fehlt), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(fehlt, l.err.find(fehlt) + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
 
     inst_.SchreibeDeployment(Bin());
     ASSERT_EQ(::chmod(datei.c_str(), 0644), 0);
     l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
     const std::string offen = datei + ": ignored, others than its owner may read it (make it mode 0600)\n";
-    ASSERT_NE(l.fehler.find(offen), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(offen, l.fehler.find(offen) + 1), std::string::npos) << l.fehler;
+    ASSERT_NE(l.err.find(offen), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(offen, l.err.find(offen) + 1), std::string::npos) << l.err;
 
     ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
     l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.fehler.find("lodrin4.deploy"), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.err.find("lodrin4.deploy"), std::string::npos) << l.err;
     EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
 }
 
@@ -235,8 +235,8 @@ TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
     EXPECT_EQ(laeufe[0].status, 2);
     const std::string pw = inst_.PasswortText();
     for (const auto& l : laeufe) {
-        EXPECT_EQ(l.aus.find(pw), std::string::npos);
-        EXPECT_EQ(l.fehler.find(pw), std::string::npos);
+        EXPECT_EQ(l.out.find(pw), std::string::npos);
+        EXPECT_EQ(l.err.find(pw), std::string::npos);
     }
     size_t dateien = 0;
     for (const auto& e : fs::recursive_directory_iterator(inst_.Wurzel())) {
@@ -281,7 +281,7 @@ TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
     inst_.Katalogdaten(d).Reorg({false});
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
 
     std::vector<std::string> baum{"ka_12/L102/D/liesmich.txt", "ka_12/L102/D/plan.pdf", "ka_12/L102/F/plan.pdf",
                                   "ka_12/L1021112.ka1",        "ka_12/N2411112.ka1",    "ka_12/Vizer12.mdb",
@@ -301,9 +301,9 @@ TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
                                            inst_.Lieferung() + "/Kap_dfi/N5001112.ka1)\r\n");
     // The closing message goes to standard error, the error file to the
     // desktop's opener, which without a display prints its path.
-    EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert.\n  [OK]\n  -> OK\n"), std::string::npos)
-        << l.fehler;
-    EXPECT_EQ(l.aus, inst_.Fehlerdatei() + "\n");
+    EXPECT_NE(l.err.find("[KORVO] Die Kataloge wurden installiert.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.err;
+    EXPECT_EQ(l.out, inst_.Fehlerdatei() + "\n");
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
@@ -320,16 +320,16 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     inst_.Katalogdaten(d).Reorg({false});
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
 
     // On the console the warning goes to standard error and is taken, once.
     const std::string kapitel = inst_.Katalog("ka_12/N2411112.ka1");
     const std::string warnung =
         "[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629) + "\n  [OK]\n  -> OK\n";
-    const size_t erste = l.fehler.find(warnung);
-    EXPECT_NE(erste, std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(warnung, erste + 1), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+    const size_t erste = l.err.find(warnung);
+    EXPECT_NE(erste, std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(warnung, erste + 1), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.err;
     // The installed chapter is our engine's file, with the password. The Jet
     // original the conversion kept beside it was only a copy of the delivered
     // file: it is gone, so that a delivery installed again leaves no more.
@@ -337,14 +337,14 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     EXPECT_EQ(Sql(kapitel, "SELECT count(*) FROM DateTest"), "6\n");
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
     // The reopened chapter is read: its missing table "Info" is what stops the run.
-    EXPECT_NE(l.fehler.find("3078"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("Sub KapKopieren"), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find("Datenbankwandeln"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("3078"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("Sub KapKopieren"), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find("Datenbankwandeln"), std::string::npos) << l.err;
 
     // Installed again: converted again, and still nothing beside it.
     const Lauf zweiter = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(zweiter.status, 2) << zweiter.fehler;
-    EXPECT_NE(zweiter.fehler.find(warnung), std::string::npos) << zweiter.fehler;
+    EXPECT_EQ(zweiter.status, 2) << zweiter.err;
+    EXPECT_NE(zweiter.err.find(warnung), std::string::npos) << zweiter.err;
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
 }
 
@@ -362,24 +362,24 @@ TEST_F(Programm, AJetChapterThatSendsLibmdbIntoALoopEndsTheRunByItself) {
     d.Member("N2421112.ka1", ganz.substr(0, 107 * 4096));
     inst_.Katalogdaten(d).Reorg({false});
     Schreiben();
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = {Bin() + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-    k.ausgaben = Ausgaben();
+    k.outputDir = Ausgaben();
 #if !defined(__SANITIZE_ADDRESS__)
-    k.adressraum = rlim_t(1) << 30;   // (a sanitizer build needs its address space for its shadow)
+    k.addressSpaceLimit = rlim_t(1) << 30;   // (a sanitizer build needs its address space for its shadow)
 #endif
-    const Lauf l = testutil::Laufe(k);
+    const Lauf l = testutil::RunChild(k);
     EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
     const std::string kapitel = inst_.Katalog("ka_12/N2421112.ka1");
-    EXPECT_NE(l.fehler.find("[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629)), std::string::npos)
-        << l.fehler;
-    EXPECT_NE(l.fehler.find("Function Datenbankwandeln"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("3343"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629)), std::string::npos)
+        << l.err;
+    EXPECT_NE(l.err.find("Function Datenbankwandeln"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("3343"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.err;
     // libmdb's warnings do not reach the terminal.
-    EXPECT_EQ(l.fehler.find("mdb_col_to_string"), std::string::npos) << l.fehler.substr(0, 2000);
-    EXPECT_LT(l.fehler.size(), 64u * 1024);
+    EXPECT_EQ(l.err.find("mdb_col_to_string"), std::string::npos) << l.err.substr(0, 2000);
+    EXPECT_LT(l.err.size(), 64u * 1024);
     // The chapter before it is installed; the failed one stays as delivered, nothing beside it.
     EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/N2411112.ka1")).substr(0, 16),
               std::string("SQLite format 3\0", 16));
@@ -401,7 +401,7 @@ TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
     // Each stop ends the program with 4; the steps around the copy still run.
     Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 4);
-    EXPECT_EQ(l.fehler, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(l.err, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     fs::rename(inst_.Wurzel() + "/KapliV1.mdb", kapliV1);
 
     {
@@ -413,13 +413,13 @@ TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
     // The renewal before the copy met the held list first: a traced run-time
     // error, which the exit status puts before the copy's stop.
     EXPECT_EQ(l.status, 2);
-    EXPECT_NE(l.fehler.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
-        << l.fehler;
+    EXPECT_NE(l.err.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.err;
 
     fs::remove(inst_.Lieferung("Kap_dfi/Katalog.cab"));
     l = Lodrin4({inst_.Befehlszeile(2012, 1)});
     EXPECT_EQ(l.status, 4);
-    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(l.err, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
@@ -433,7 +433,7 @@ TEST_F(Programm, AYearWithoutChaptersInstallsTheTwoDatabases) {
     EXPECT_EQ(l.status, 0);
     EXPECT_EQ(Dateien(inst_.Katalog()), (std::vector<std::string>{"ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
     EXPECT_FALSE(fs::exists(inst_.Fehlerdatei()));
-    EXPECT_EQ(l.aus, "");
+    EXPECT_EQ(l.out, "");
 }
 
 TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
@@ -446,7 +446,7 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     Schreiben();
     const std::vector<std::string> vorher = Dateien(inst_.Wurzel());
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     for (const auto& n : Dateien(inst_.Wurzel())) {
         if (std::find(vorher.begin(), vorher.end(), n) != vorher.end()) continue;
         const bool drin = n.rfind("katalog/ka_12/", 0) == 0 || n.rfind("stamm/", 0) == 0 ||
@@ -482,8 +482,8 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, "", 1024);
     EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 2) << l.fehler;
-    EXPECT_NE(l.fehler.find("61"), std::string::npos) << l.fehler;   // disk full
+    EXPECT_EQ(l.status, 2) << l.err;
+    EXPECT_NE(l.err.find("61"), std::string::npos) << l.err;   // disk full
     EXPECT_EQ(Temporaere(inst_.Wurzel()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
 }
@@ -514,7 +514,7 @@ TEST_F(Programm, LeftoversOfKilledRunsGoAtTheStart) {
     testutil::WaitingChild anderer([&] { return testutil::HoldLocked(neben); });
     ASSERT_GT(anderer.Pid(), 0);
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     for (const auto& p : alt) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_EQ(testutil::ReadBytes(neben), "halb");
     for (const auto& p : benutzer) EXPECT_EQ(testutil::ReadBytes(p), "des Benutzers") << p;
@@ -593,8 +593,8 @@ TEST_F(Programm, AReadOnlyDeliveryInstallsTwiceAndGivesWhatAWritableOneGives) {
     for (int lauf = 1; lauf <= 2; ++lauf) {
         SCOPED_TRACE(lauf);
         const Lauf l = Lodrin4({zeile});
-        EXPECT_EQ(l.status, 0) << l.fehler;
-        EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert."), std::string::npos) << l.fehler;
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_NE(l.err.find("[KORVO] Die Kataloge wurden installiert."), std::string::npos) << l.err;
         EXPECT_EQ(OhneSchreibrecht(inst_.Katalog()), std::vector<std::string>{});
         EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
     }
@@ -608,7 +608,7 @@ TEST_F(Programm, AReadOnlyDeliveryInstallsTwiceAndGivesWhatAWritableOneGives) {
     fs::copy_file(Gebaut(), schreibbar.Wurzel() + "/bin/Lodrin4");
     schreibbar.SchreibeDeployment(schreibbar.Wurzel() + "/bin");
     const Lauf l = Starte({schreibbar.Wurzel() + "/bin/Lodrin4", schreibbar.Befehlszeile(2012, 1)}, Ausgaben());
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     // The picture archives lay in the year folder before the runs, each made
     // with the time of its making: what the runs installed is compared.
     auto baum = Baum(inst_.Katalog()), vergleich = Baum(schreibbar.Katalog());
@@ -630,11 +630,11 @@ TEST_F(Programm, AChapterListCopiedFromAReadOnlyDeliveryIsRenewedByTheNextRun) {
     // The first run meets no chapter list to renew (a traced error); the copy
     // then makes it from the delivered one.
     Lauf l = Lodrin4({zeile});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
     ASSERT_TRUE(fs::exists(inst_.Stamm("KapLiz.mdb")));
     EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
     l = Lodrin4({zeile});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     EXPECT_EQ(Sql(inst_.Stamm("KapLiz.mdb"), "SELECT count(*) FROM tblGesamtKapLst"), "4\n");
 }
 
@@ -643,8 +643,8 @@ TEST_F(Programm, TheProgramFolderGivenAsTheCurrentOne) {
     inst_.Katalogdaten(Lieferung()).Reorg({false});
     Schreiben();
     const Lauf l = Lodrin4({".;" + inst_.Lieferung() + ";2012;1"}, inst_.Programm());
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(l.fehler.find("nicht gefunden"), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.err.find("nicht gefunden"), std::string::npos) << l.err;
     EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
     // Spelled through its own ".." and ".".
     const std::string ueber = inst_.Programm() + "/../prog/.";
@@ -655,7 +655,7 @@ TEST_F(Programm, AMasterDataFolderGivenAsTheCurrentOneGetsTheReorganisationFlag)
     inst_.Katalogdaten(Lieferung()).Reorg({false}).Einstellung("StammPfad", ".");
     Schreiben();
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, inst_.Stamm());
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
@@ -671,7 +671,7 @@ TEST_F(Programm, ExtraFilesWithoutALanguageLetterGoToTheChaptersOwnFolder) {
     for (int lauf = 1; lauf <= 2; ++lauf) {
         SCOPED_TRACE(lauf);
         const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-        EXPECT_EQ(l.status, 0) << l.fehler;
+        EXPECT_EQ(l.status, 0) << l.err;
         EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/L102/liesmich.txt")), "ohne Sprache");
         EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/Vizer12.mdb")));
     }
@@ -684,7 +684,7 @@ TEST_F(Programm, AYearFolderInTwoSpellingsIsOneFolderForTheWholeRun) {
     Schreiben();
     fs::create_directories(inst_.Katalog("KA_12"));
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    EXPECT_EQ(l.status, 0) << l.err;
     EXPECT_EQ(Dateien(inst_.Katalog("KA_12")), std::vector<std::string>{});
     const std::vector<std::string> jahr = Dateien(inst_.Katalog("ka_12"));
     for (const char* n : {"L1021112.ka1", "N2411112.ka1", "zovo_12.mdb", "Vizer12.mdb", "L102/D/plan.pdf",
@@ -737,7 +737,7 @@ protected:
 
     // Runs the installation as the user (-1: the test's own); the status is
     // 200 when that user cannot run the program at all.
-    testutil::Kindende Installieren(long benutzer, long gruppe) {
+    testutil::ChildExit Installieren(long benutzer, long gruppe) {
         delivery::Builder d(2012);
         d.Pictures(0, 0).Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf"});
         inst_.Katalogdaten(d).Reorg({false});
@@ -765,31 +765,31 @@ protected:
         }
         EXPECT_EQ(::chmod((extras + "/D/werkzeug").c_str(), 06755), 0);
 
-        testutil::Kind k;
+        testutil::Child k;
         k.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-        k.ausgaben = inst_.Wurzel() + "/ausgaben";
-        k.umgebung = {"HOME=" + inst_.Wurzel() + "/home"};
-        k.ohne = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
-        k.benutzer = benutzer;
-        k.gruppe = gruppe;
+        k.outputDir = inst_.Wurzel() + "/ausgaben";
+        k.env = {"HOME=" + inst_.Wurzel() + "/home"};
+        k.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+        k.user = benutzer;
+        k.group = gruppe;
         if (benutzer >= 0) {
             // Can that user run the program of this build at all (its libraries
             // lie in the build folder)? Without arguments it shows its box and ends with 1.
-            testutil::Kind probe = k;
+            testutil::Child probe = k;
             probe.argv = {bin + "/Lodrin4"};
-            if (testutil::Laufe(probe).status != 1) {
-                testutil::Kindende nicht;
+            if (testutil::RunChild(probe).status != 1) {
+                testutil::ChildExit nicht;
                 nicht.status = 200;
                 return nicht;
             }
         }
-        return testutil::Laufe(k);
+        return testutil::RunChild(k);
     }
 
-    void Pruefen(const testutil::Kindende& l) {
-        EXPECT_EQ(l.status, 0) << l.fehler;
+    void Pruefen(const testutil::ChildExit& l) {
+        EXPECT_EQ(l.status, 0) << l.err;
         const std::string werkzeug = inst_.Katalog("ka_12/L102/D/werkzeug");
-        ASSERT_TRUE(fs::exists(werkzeug)) << l.fehler;
+        ASSERT_TRUE(fs::exists(werkzeug)) << l.err;
         EXPECT_EQ(testutil::ReadBytes(werkzeug), kProgramm);
         struct stat st {};
         ASSERT_EQ(::lstat(werkzeug.c_str(), &st), 0);
@@ -834,7 +834,7 @@ TEST_F(PrivilegienUndVerweise, InstalledByAnOrdinaryUser) {
         benutzer = static_cast<long>(pw->pw_uid);
         gruppe = static_cast<long>(pw->pw_gid);
     }
-    const testutil::Kindende l = Installieren(benutzer, gruppe);
+    const testutil::ChildExit l = Installieren(benutzer, gruppe);
     if (l.status == 200)
         GTEST_SKIP() << "\"nobody\" cannot run the build's program (the build folder " << fs::path(Gebaut()).parent_path()
                      << " or its libraries are closed to other users)";
@@ -852,7 +852,7 @@ TEST_F(Programm, TheRenewalChangesNoFileThroughALink) {
     ASSERT_EQ(::chmod(fremd.c_str(), 0444), 0);
     fs::create_symlink(fremd, inst_.Stamm("KvLodrin.mdb"));
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 4) << l.fehler;   // the delivery holds no archive
+    EXPECT_EQ(l.status, 4) << l.err;   // the delivery holds no archive
     struct stat st {};
     ASSERT_EQ(::stat(fremd.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -872,11 +872,11 @@ TEST_F(Programm, ALinkedCabinetIsNotRead) {
     fs::rename(cab, anderswo);
     fs::create_symlink(anderswo, cab);
     const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 4) << l.fehler;
+    EXPECT_EQ(l.status, 4) << l.err;
     EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
     EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("/Kap_dfi/N2411112.ka1)"), std::string::npos);
-    EXPECT_NE(l.fehler.find("zovo_12.mdb"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("Vizer12.mdb"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("zovo_12.mdb"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("Vizer12.mdb"), std::string::npos) << l.err;
 }
 
 }  // namespace
