@@ -8,7 +8,7 @@
 
 #include "checker/Main_Start.h"
 #include "orvalis_test.h"
-#include "support/beobachtete_dateien.h"
+#include "support/watched_files.h"
 #include "support/vzk_beispiel.h"
 
 using namespace orvalis;
@@ -49,12 +49,12 @@ protected:
     // Runs the start procedure with the file value; the reading of chapter
     // 242 (or of the container) runs out of memory.
     void StarteOhneSpeicher(const std::string& datei) {
-        testutil::BeobachteteDateien dateien(GetParam().sammeldatei ? "katalog.dat" : "N121242.nvk");
-        dateien.zaehler().ohneSpeicher = true;
-        testutil::EingesetzteDateien eingesetzt(dateien);
+        testutil::WatchedFiles dateien(GetParam().sammeldatei ? "katalog.dat" : "N121242.nvk");
+        dateien.counters().outOfMemory = true;
+        testutil::ScopedFileLayer eingesetzt(dateien);
         lauf.Befehlszeile = "file=" + datei + " dialog=de- errorfile=" + ausgabe + "/aus.xml catalog=" + katalog;
         EXPECT_THROW(Main(lauf), std::bad_alloc);
-        EXPECT_GE(dateien.zaehler().geoeffnet, 1);
+        EXPECT_GE(dateien.counters().opened, 1);
     }
     std::string ausgabe, katalog;
 };

@@ -9,7 +9,7 @@
 #include "checker/TestVeravuv.h"
 #include "checker/VZKVeravuv.h"
 #include "orvalis_test.h"
-#include "support/beobachtete_dateien.h"
+#include "support/watched_files.h"
 #include "support/vzk_beispiel.h"
 
 using namespace orvalis;
@@ -248,15 +248,15 @@ TEST_F(Vergleich, SammeldateiEinmalFuerAlleKapitel) {
     lauf.Veravuvpfad = tmp / "katalog.dat";
     lauf.Veravuvmodus = 2;
     lauf.Fehlereintraege.clear();
-    testutil::BeobachteteDateien dateien("katalog.dat");
+    testutil::WatchedFiles dateien("katalog.dat");
     {
-        testutil::EingesetzteDateien eingesetzt(dateien);
+        testutil::ScopedFileLayer eingesetzt(dateien);
         TesteVeravuv(lauf, katalog_);
     }
     EXPECT_EQ(Befunde(lauf), ausDemOrdner);
-    EXPECT_EQ(dateien.zaehler().geoeffnet, 1);
-    EXPECT_EQ(dateien.zaehler().offen, 0);
-    EXPECT_LE(dateien.zaehler().gelesen, static_cast<int64_t>(container.size() + gesucht));
+    EXPECT_EQ(dateien.counters().opened, 1);
+    EXPECT_EQ(dateien.counters().open, 0);
+    EXPECT_LE(dateien.counters().bytesRead, static_cast<int64_t>(container.size() + gesucht));
 
     // A chapter loaded by itself afterwards walks the container as before.
     EXPECT_TRUE(katalog_.LadeVeravuvKapitel(lauf, 241, 2012, 1));
