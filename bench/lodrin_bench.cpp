@@ -411,7 +411,7 @@ int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int p
 
 // ---------------------------------------------------------------- hostile cabinet
 
-// The most memory a whole Lodrin4 run held (KiB), through speicherspitze.
+// The most memory a whole Lodrin4 run held (KiB), through peak_memory.
 long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f, const std::string& ordner) {
     const std::string datei = ordner + "/spitze.txt";
     std::error_code ec;
@@ -434,7 +434,7 @@ long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f,
 // archive's cache held at most.
 int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, int paare) {
     const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
-    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
+    const std::string spitze = (fs::path(selbst).parent_path() / "peak_memory").string();
     const int kapitel = 253;
     const int muell = 7;
     const uint64_t muellGroesse = uint64_t(100) << 20;
@@ -535,7 +535,7 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
 // times the one in order, memory bounded by the cache's budget.
 int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int paare) {
     const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
-    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
+    const std::string spitze = (fs::path(selbst).parent_path() / "peak_memory").string();
     const int kapitel = 800;
     const size_t groesse = 120000;
     Fall geordnet{}, umgekehrt{};

@@ -126,12 +126,12 @@ struct Messung {
     int status = 0;
 };
 
-// Runs ORVALIS on the file against the catalogue; through speicherspitze
+// Runs ORVALIS on the file against the catalogue; through peak_memory
 // (beside this program, from the tests) when it is there, which tells the
 // memory the program held.
 Messung Lauf(const std::string& orvalis, const std::string& ordner, const std::string& datei,
              const std::string& katalog, int wiederholungen) {
-    const std::string spitze = fs::read_symlink("/proc/self/exe").parent_path() / "speicherspitze";
+    const std::string spitze = fs::read_symlink("/proc/self/exe").parent_path() / "peak_memory";
     const bool messen = fs::exists(spitze);
     const std::string fehler = ordner + "/fehler.xml", wert = ordner + "/spitze";
     Messung m;

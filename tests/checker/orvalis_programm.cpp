@@ -65,7 +65,7 @@ Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string
     const std::string spitze = messung / "spitze";
     const std::string programm = Programm();
     std::vector<std::string> befehl = {
-        (std::filesystem::path(programm).parent_path() / "speicherspitze").string(), spitze, programm};
+        (std::filesystem::path(programm).parent_path() / "peak_memory").string(), spitze, programm};
     befehl.insert(befehl.end(), argumente.begin(), argumente.end());
     Ergebnis e = Ausfuehren(ordner, befehl, {}, 0);
     const std::string wert = testutil::ReadBytes(spitze);

@@ -25,7 +25,7 @@ Ergebnis Starte(const std::string& ordner, const std::vector<std::string>& argum
                 const std::vector<std::string>& zusatz = {}, std::size_t adressraum = 0);
 
 // The same, and the most memory the program held (through the program
-// speicherspitze beside it).
+// peak_memory beside it).
 Ergebnis StarteGemessen(const std::string& ordner, const std::vector<std::string>& argumente);
 
 // Whether this build runs under the address sanitizer, which reserves far more
