@@ -40,8 +40,8 @@
 #include "bench_hilfen.h"
 #include "checker/Laufzustand.h"
 #include "checker/TestFehler_Protokoll.h"
-#include "support/sia451_beispiel.h"
-#include "support/vzk_beispiel.h"
+#include "support/sia451_samples.h"
+#include "support/vzk_samples.h"
 
 extern char** environ;
 
@@ -64,13 +64,13 @@ struct Probe {
 
 // A sample file without findings and the catalogue that agrees with it.
 Probe Beispiel(long long anzahl) {
-    const std::vector<std::string> r = sia451::Beispielrecords(anzahl);
-    return {sia451::Datei(r), vzk::KatalogZu(r)};
+    const std::vector<std::string> r = sia451::SampleRecords(anzahl);
+    return {sia451::JoinRecords(r), vzk::CatalogueFor(r)};
 }
 
 Probe KostenkontenProbe(long long anzahl) {
-    const std::vector<std::string> r = sia451::Kostenkontenrecords(anzahl);
-    return {sia451::Datei(r), vzk::KatalogZu(r)};
+    const std::vector<std::string> r = sia451::CostAccountRecords(anzahl);
+    return {sia451::JoinRecords(r), vzk::CatalogueFor(r)};
 }
 
 // The folder of the catalogue chapters a file is checked against.
@@ -87,7 +87,7 @@ size_t ErzeugeInKind(const std::string& pfad, F&& probe) {
         const Probe p = probe();
         std::error_code ec;
         if (!fs::create_directories(Katalog(pfad), ec) && ec) ::_exit(1);
-        vzk::SchreibeOrdner(Katalog(pfad), p.katalog);
+        vzk::WriteFolder(Katalog(pfad), p.katalog);
         ::_exit(SchreibeDatei(pfad, p.inhalt) ? 0 : 1);
     }
     int status = 0;
@@ -255,7 +255,7 @@ void Speicher(Umgebung& u) {
         {"U record of 2 MB control bytes",
          [] {
              return Probe{sia451::Kopfrecord().Text() + "\r\nU" + std::string(2u << 20, '\x01') + "\r\n" +
-                              sia451::Endrecord(3).Text() + "\r\n",
+                              sia451::Schlussrecord(3).Text() + "\r\n",
                           {}};
          }},
         // 20 MB of lone line feeds: as many empty records, counted in the end record.
@@ -263,7 +263,7 @@ void Speicher(Umgebung& u) {
          [] {
              const size_t n = 20u << 20;
              return Probe{sia451::Kopfrecord().Text() + "\r\n" + std::string(n, '\n') +
-                              sia451::Endrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n",
+                              sia451::Schlussrecord(static_cast<int64_t>(n) + 2).Text() + "\r\n",
                           {}};
          }},
     };

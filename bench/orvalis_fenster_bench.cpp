@@ -21,7 +21,7 @@
 
 #include "bench_hilfen.h"
 #include "platform/progenv.h"
-#include "support/sia451_beispiel.h"
+#include "support/sia451_samples.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     {
         std::ofstream f(datei, std::ios::binary | std::ios::trunc);
-        f << sia451::Datei(sia451::Beispielrecords(records));
+        f << sia451::JoinRecords(sia451::SampleRecords(records));
         if (!f) {
             std::cerr << "cannot make the exchange file\n";
             return 1;

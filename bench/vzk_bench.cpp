@@ -23,8 +23,8 @@
 
 #include "bench_hilfen.h"
 #include "platform/progenv.h"
-#include "support/sia451_realistisch.h"
-#include "support/vzk_beispiel.h"
+#include "support/sia451_realistic.h"
+#include "support/vzk_samples.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
 }
 
 // The file DIR/lv.01s, the chapter files in DIR/katalog and the container DIR/katalog.dat.
-bool SchreibeBeispiel(const std::string& ordner, const vzk::Beispiel& b) {
-    return vzk::Schreibe(b, ordner + "/lv.01s", ordner + "/katalog", ordner + "/katalog.dat");
+bool SchreibeBeispiel(const std::string& ordner, const vzk::Sample& b) {
+    return vzk::Write(b, ordner + "/lv.01s", ordner + "/katalog", ordner + "/katalog.dat");
 }
 
 // No 9 among the last two digits: main positions whose positions are no
@@ -49,16 +49,16 @@ bool OhneReserve(int32_t n) { return n / 10 % 10 != 9 && n % 10 != 9; }
 // Chapters of main positions, each with a title (sub-position 100) and
 // service positions 101 to 108 with a variable for the contractor's value,
 // and the catalogue that agrees with them.
-vzk::Beispiel GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
-    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
+vzk::Sample GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
+    vzk::Sample b{sia451::RealisticFile(11), {}};
     const vzk::Variable text{0, "", 1}, wert{1, "", 1};
     int32_t kapitel = 210;
     for (int32_t c = 0; c < kapitelzahl; ++c) {
         do ++kapitel;
         while (kapitel % 10 == 0 || !OhneReserve(kapitel) || kapitel / 100 == 9);
-        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+        sia451::Kapitel(b.file, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Field("G1:24e", "Ausgabe 2012");
         vzk::Kapitel k;
-        k.nummer = kapitel;
+        k.number = kapitel;
         k.T = "Kapitel " + std::to_string(kapitel);
         k.Z = "Ausgabe 2012";
         int32_t haupt = 110;
@@ -67,35 +67,35 @@ vzk::Beispiel GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
             while (!OhneReserve(haupt));
             vzk::Hauptposition hp{haupt, 0, {{100, 0, 0, 0, {text}}}};
             const int32_t titel = haupt * 1000 + 100;
-            sia451::Position(b.datei, kapitel, titel, "Titel");
-            sia451::Variablenzeile(b.datei, kapitel, titel, 0, 1, "Arbeiten");
+            sia451::Position(b.file, kapitel, titel, "Titel");
+            sia451::Variablenzeile(b.file, kapitel, titel, 0, 1, "Arbeiten");
             for (int32_t u = 101; u <= 108; ++u) {
                 const int32_t p = haupt * 1000 + u;
-                sia451::Position(b.datei, kapitel, p, "Leistung");
-                sia451::Variablenzeile(b.datei, kapitel, p, 0, 1, "Leistung nach Beschrieb");
-                sia451::Variablenzeile(b.datei, kapitel, p, 1, 1, "Menge:", 10);
-                sia451::Positionsdaten(b.datei, kapitel, p, "m2");
+                sia451::Position(b.file, kapitel, p, "Leistung");
+                sia451::Variablenzeile(b.file, kapitel, p, 0, 1, "Leistung nach Beschrieb");
+                sia451::Variablenzeile(b.file, kapitel, p, 1, 1, "Menge:", 10);
+                sia451::Positionsdaten(b.file, kapitel, p, "m2");
                 hp.U.push_back({u, 0, 0, 0, {text, wert}});
             }
             k.H.push_back(hp);
         }
-        b.katalog.push_back(k);
+        b.catalogue.push_back(k);
     }
     return b;
 }
 
 // A file of chapters without positions, and the catalogue that agrees with
 // it: chapters of three digits none of which is 9, none ending in 0.
-vzk::Beispiel VieleKapitel(int32_t anzahl) {
-    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
-    for (int32_t kapitel = 101; kapitel < 900 && static_cast<int32_t>(b.katalog.size()) < anzahl; ++kapitel) {
+vzk::Sample VieleKapitel(int32_t anzahl) {
+    vzk::Sample b{sia451::RealisticFile(11), {}};
+    for (int32_t kapitel = 101; kapitel < 900 && static_cast<int32_t>(b.catalogue.size()) < anzahl; ++kapitel) {
         if (kapitel % 10 == 0 || !OhneReserve(kapitel)) continue;
-        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+        sia451::Kapitel(b.file, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Field("G1:24e", "Ausgabe 2012");
         vzk::Kapitel k;
-        k.nummer = kapitel;
+        k.number = kapitel;
         k.T = "Kapitel " + std::to_string(kapitel);
         k.Z = "Ausgabe 2012";
-        b.katalog.push_back(k);
+        b.catalogue.push_back(k);
     }
     return b;
 }
@@ -105,9 +105,9 @@ vzk::Beispiel VieleKapitel(int32_t anzahl) {
 // 1900 to 1999, the three languages, every chapter).
 std::string KleineEintraege(int64_t groesse) {
     vzk::Kapitel k;
-    k.nummer = 100;
+    k.number = 100;
     k.T = "Kapitel";
-    const std::string eintrag = vzk::Komprimiere(k);
+    const std::string eintrag = vzk::Compress(k);
     std::string alle;
     alle.reserve(static_cast<size_t>(groesse) + eintrag.size());
     for (int64_t n = 0; static_cast<int64_t>(alle.size()) < groesse; ++n) {
@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
     // container is walked once for the run, not once for each chapter.
     const std::string viele = ordner + "/viele";
     {
-        const vzk::Beispiel b = VieleKapitel(504);
+        const vzk::Sample b = VieleKapitel(504);
         if (!SchreibeBeispiel(viele, b)) return 1;
-        SchreibeDatei(viele + "/gross.dat", KleineEintraege(int64_t(16) << 20) + vzk::Container(b.katalog));
+        SchreibeDatei(viele + "/gross.dat", KleineEintraege(int64_t(16) << 20) + vzk::Container(b.catalogue));
     }
     fs::create_directories(viele + "/leer");
     std::printf("\n");
@@ -214,21 +214,21 @@ int main(int argc, char** argv) {
 
     // Hostile chapters in place of chapter 242 of the sample.
     const std::string klein = ordner + "/klein";
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    const vzk::Sample b = vzk::MatchingSample();
     if (!SchreibeBeispiel(klein, b)) return 1;
     std::printf("\n");
     const Messung gut = Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen);
     Zeile("sample, good chapters", gut, 0);
     const std::string kapitel = klein + "/katalog/N121242.nvk";
-    vzk::SchreibeDuenneDatei(kapitel, vzk::Komprimiere(b.katalog[1]), int64_t(300) << 20);
+    vzk::WriteSparseFile(kapitel, vzk::Compress(b.catalogue[1]), int64_t(300) << 20);
     Zeile("  a 300 MB sparse chapter file", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
           gut.ms);
-    SchreibeDatei(kapitel, vzk::Expansionsbombe(242, 2012, 1));
+    SchreibeDatei(kapitel, vzk::ExpansionBomb(242, 2012, 1));
     Zeile("  an expansion bomb", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
-    SchreibeDatei(kapitel, vzk::Verschachtelt(242, 2012, 1, 100000));
+    SchreibeDatei(kapitel, vzk::Nested(242, 2012, 1, 100000));
     Zeile("  100,000 nested elements", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
           gut.ms);
-    SchreibeDatei(kapitel, vzk::Baumbombe(242, 2012, 1, 4000, 4000));
+    SchreibeDatei(kapitel, vzk::TreeBomb(242, 2012, 1, 4000, 4000));
     Zeile("  a tree bomb, 16 million elements",
           Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
     return 0;

@@ -123,10 +123,10 @@ TEST_F(Programmlauf, SiebzigtausendRecordsMitFremdzeichenEndenMitIhrerFehlerdate
     // A character outside the allowed set in the position field of every
     // record: the technical test reports each line, the content test reports
     // each line again. Sorting that list once overflowed the stack.
-    std::vector<std::string> r = sia451::Beispielrecords(70000);
-    for (size_t k = 1; k + 1 < r.size(); ++k) r[k] = sia451::Record::Roh(r[k]).Setze(13, "\x01").Text();
+    std::vector<std::string> r = sia451::SampleRecords(70000);
+    for (size_t k = 1; k + 1 < r.size(); ++k) r[k] = sia451::Record::Raw(r[k]).Set(13, "\x01").Text();
     const std::string lv = tmp / "gross.01s", aus = tmp / "gross.xml";
-    WriteBytes(lv, sia451::Datei(r));
+    WriteBytes(lv, sia451::JoinRecords(r));
     const Ergebnis e = Starte(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + aus, "catalog=" + kat});
     EXPECT_EQ(e.status, 0) << e.fehler;
     const std::string xml = ReadBytes(aus);
@@ -154,7 +154,7 @@ TEST_F(Programmlauf, OhneSpeicherExit2OhneAusgabe) {
     // A U record of 40 MB of control bytes: one finding per byte, more than
     // the run may take under the bound.
     std::string lv = sia451::Kopfrecord().Text() + "\r\nU" + std::string(40u << 20, '\x01') + "\r\n" +
-                     sia451::Endrecord(3).Text() + "\r\n";
+                     sia451::Schlussrecord(3).Text() + "\r\n";
     WriteBytes(tmp / "gross.01s", lv);
     lv.clear();
     lv.shrink_to_fit();

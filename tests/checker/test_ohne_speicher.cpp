@@ -9,7 +9,7 @@
 #include "checker/Main_Start.h"
 #include "orvalis_test.h"
 #include "support/watched_files.h"
-#include "support/vzk_beispiel.h"
+#include "support/vzk_samples.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -35,15 +35,15 @@ protected:
         Lauf::SetUp();
         ausgabe = tmp / "ausgabe";
         fs::create_directories(ausgabe);
-        const vzk::Beispiel b = vzk::PassendesBeispiel();
-        WriteBytes(tmp / "lv.01s", b.datei.Text());
+        const vzk::Sample b = vzk::MatchingSample();
+        WriteBytes(tmp / "lv.01s", b.file.Text());
         if (GetParam().sammeldatei) {
             katalog = tmp / "katalog.dat";
-            WriteBytes(katalog, vzk::Container(b.katalog));
+            WriteBytes(katalog, vzk::Container(b.catalogue));
         } else {
             katalog = tmp / "kat";
             fs::create_directories(katalog);
-            vzk::SchreibeOrdner(katalog, b.katalog);
+            vzk::WriteFolder(katalog, b.catalogue);
         }
     }
     // Runs the start procedure with the file value; the reading of chapter

@@ -52,7 +52,7 @@ TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
 
     TempFolder tmp;
     const std::string datei = tmp / "lv.01s", kat = tmp / "kat", aus = tmp / "fehler.xml";
-    WriteBytes(datei, sia451::Utf8Datei(12, "Schalung Typ \xC5\x82"));  // ł
+    WriteBytes(datei, sia451::Utf8SampleFile(12, "Schalung Typ \xC5\x82"));  // ł
     fs::create_directories(kat);
     testutil::Child k;
     k.argv = {Programm(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};

@@ -6,8 +6,8 @@
 
 #include "support/delivery.h"
 #include "support/lodrin_installation.h"
-#include "support/sia451_beispiel.h"
-#include "support/vzk_beispiel.h"
+#include "support/sia451_samples.h"
+#include "support/vzk_samples.h"
 
 namespace samples {
 
@@ -45,11 +45,11 @@ Written Suite(const std::string& root, const std::string& lodrin4) {
 
 void ExchangeFiles(const std::string& dir) {
     fs::create_directories(dir + "/catalogue");
-    const std::vector<std::string> clean = sia451::Beispielrecords(20);
-    WriteFile(dir + "/clean.01s", sia451::Datei(clean));
-    WriteFile(dir + "/findings.01s", sia451::Datei(sia451::BeispielrecordsMitBefunden(20)));
-    vzk::SchreibeOrdner(dir + "/catalogue", vzk::KatalogZu(clean));
-    if (!vzk::Schreibe(vzk::BeispielMitBefunden(), dir + "/comparison.01s", dir + "/comparison-catalogue",
+    const std::vector<std::string> clean = sia451::SampleRecords(20);
+    WriteFile(dir + "/clean.01s", sia451::JoinRecords(clean));
+    WriteFile(dir + "/findings.01s", sia451::JoinRecords(sia451::SampleRecordsWithFindings(20)));
+    vzk::WriteFolder(dir + "/catalogue", vzk::CatalogueFor(clean));
+    if (!vzk::Write(vzk::SampleWithFindings(), dir + "/comparison.01s", dir + "/comparison-catalogue",
                        dir + "/comparison-catalogue.dat"))
         throw std::runtime_error("cannot write the comparison sample into " + dir);
 }
