@@ -145,14 +145,14 @@ void Installiere(Fall& f, const delivery::Builder& d, const std::string& lodrin4
     f.installation = wurzel.empty() ? std::make_shared<lodrinfix::Installation>()
                                     : std::make_shared<lodrinfix::Installation>(wurzel);
     lodrinfix::Installation& inst = *f.installation;
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
-    const std::string bin = inst.Wurzel() + "/bin";
+    inst.WithCatalogueDelivery(d).Reorg({false});
+    inst.Write();
+    const std::string bin = inst.Root() + "/bin";
     fs::create_directories(bin);
     f.programm = bin + "/Lodrin4";
     fs::copy_file(lodrin4, f.programm);
     fs::permissions(f.programm, fs::perms::owner_all);
-    inst.SchreibeDeployment(bin);
+    inst.WriteDeployment(bin);
 }
 
 Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groesse, const std::string& lodrin4) {
@@ -323,19 +323,19 @@ int ErneuernAllein(const std::string& wurzel) {
 std::shared_ptr<lodrinfix::Installation> Listen(const std::string& wurzel, int n) {
     fs::create_directories(wurzel);
     auto inst = std::make_shared<lodrinfix::Installation>(wurzel);
-    std::vector<lodrinfix::Kapitel> ziel, lieferung;
+    std::vector<lodrinfix::ChapterRow> ziel, lieferung;
     for (int i = 0; i < n; ++i) {
         ziel.push_back({"N", int32_t(i), int16_t(1 + i % 3), int16_t(2011), int16_t(2012), "alt"});
         const bool passt = i % 2 == 0;
         lieferung.push_back({passt ? "n" : "N", int32_t(passt ? i : n + i), int16_t(1 + i % 3), int16_t(2011),
                              int16_t(2012), "neu"});
     }
-    inst->Stammliste(ziel).Stammkapitel(ziel).Lieferliste(lieferung).Lieferkapitel(lieferung).Reorg({false});
-    inst->Schreiben();
+    inst->MasterList(ziel).MasterChapters(ziel).DeliveredList(lieferung).DeliveredChapters(lieferung).Reorg({false});
+    inst->Write();
     fs::create_directories(wurzel + "/bin");
-    inst->SchreibeDeployment(wurzel + "/bin");
+    inst->WriteDeployment(wurzel + "/bin");
     for (const char* liste : {"KvKaplst.mdb", "kapliz.mdb"})
-        fs::copy_file(inst->Stamm(liste), wurzel + "/" + liste + ".vorher");
+        fs::copy_file(inst->MasterPath(liste), wurzel + "/" + liste + ".vorher");
     return inst;
 }
 
@@ -415,9 +415,9 @@ int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int p
 long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f, const std::string& ordner) {
     const std::string datei = ordner + "/spitze.txt";
     std::error_code ec;
-    fs::remove_all(f.installation->Katalog("ka_12"), ec);
-    fs::create_directories(f.installation->Katalog("ka_12"));
-    if (plat::StartProcess({spitze, datei, selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)},
+    fs::remove_all(f.installation->CataloguePath("ka_12"), ec);
+    fs::create_directories(f.installation->CataloguePath("ka_12"));
+    if (plat::StartProcess({spitze, datei, selbst, "--still", f.programm, f.installation->CommandLine(2012, 1)},
                            true) != 0)
         return -1;
     std::ifstream in(datei);
@@ -445,9 +445,9 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
         f->ordner = ordner + (f == &schlicht ? "/cab-schlicht" : "/cab-feindlich");
         fs::create_directories(f->ordner);
         Installiere(*f, d, lodrin4, f->ordner);
-        f->cabFolder = f->installation->Geliefert().languageFolder;
-        f->cabName = f->installation->Geliefert().cabName;
-        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+        f->cabFolder = f->installation->Delivered().languageFolder;
+        f->cabName = f->installation->Delivered().cabName;
+        f->cabPath = f->installation->Delivered().cabPaths.at(0);
     }
     // The hostile archive: the same members with the junk between them (sparse
     // files of zeros, so that making it costs no disk).
@@ -458,7 +458,7 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
         return 1;
     }
     std::vector<std::string> namen;
-    const auto& glieder = schlicht.installation->Geliefert().members;
+    const auto& glieder = schlicht.installation->Delivered().members;
     for (size_t i = 0; i < glieder.size(); ++i) {
         namen.push_back(glieder[i]);
         if ((i + 1) % 36 == 0 && static_cast<int>(namen.size()) - static_cast<int>(i) - 1 < muell) {
@@ -496,11 +496,11 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
         int rcF = 0, rcS = 0;
         double cpu = 0;
         const std::vector<std::string> befehlF{selbst, "--still", feindlich.programm,
-                                               feindlich.installation->Befehlszeile(2012, 1)};
+                                               feindlich.installation->CommandLine(2012, 1)};
         const std::vector<std::string> befehlS{selbst, "--still", schlicht.programm,
-                                               schlicht.installation->Befehlszeile(2012, 1)};
-        const double f = Lauf(befehlF, feindlich.installation->Katalog("ka_12"), rcF, cpu);
-        const double s = Lauf(befehlS, schlicht.installation->Katalog("ka_12"), rcS, cpu);
+                                               schlicht.installation->CommandLine(2012, 1)};
+        const double f = Lauf(befehlF, feindlich.installation->CataloguePath("ka_12"), rcF, cpu);
+        const double s = Lauf(befehlS, schlicht.installation->CataloguePath("ka_12"), rcS, cpu);
         if (rcF != 0 || rcS != 0) {
             std::fprintf(stderr, "hostile cabinet: a run failed (status %d, plain %d)\n", rcF, rcS);
             return 1;
@@ -548,9 +548,9 @@ int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int pa
         f->ordner = ordner + (f == &umgekehrt ? "/umgekehrt" : "/geordnet");
         fs::create_directories(f->ordner);
         Installiere(*f, d, lodrin4, f->ordner);
-        f->cabFolder = f->installation->Geliefert().languageFolder;
-        f->cabName = f->installation->Geliefert().cabName;
-        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+        f->cabFolder = f->installation->Delivered().languageFolder;
+        f->cabName = f->installation->Delivered().cabName;
+        f->cabPath = f->installation->Delivered().cabPaths.at(0);
         f->megabytes = static_cast<double>(fs::file_size(f->cabPath)) / (1024.0 * 1024.0);
         for (const auto& c : d.Chapters()) f->namen.push_back(c.FileName(2012));
         f->namen.push_back("zovo_" + d.YearDigits() + ".mdb");
@@ -580,7 +580,7 @@ int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int pa
          false},
         {"Lodrin4 run",
          [&](const Fall& f, const std::string&) {
-             return std::vector<std::string>{selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)};
+             return std::vector<std::string>{selbst, "--still", f.programm, f.installation->CommandLine(2012, 1)};
          },
          true},
     };
@@ -589,8 +589,8 @@ int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int pa
         for (int p = 0; p <= paare && !fehler; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const std::string zielA = k.ganz ? umgekehrt.installation->Katalog("ka_12") : umgekehrt.ordner + "/ziel";
-            const std::string zielB = k.ganz ? geordnet.installation->Katalog("ka_12") : geordnet.ordner + "/ziel";
+            const std::string zielA = k.ganz ? umgekehrt.installation->CataloguePath("ka_12") : umgekehrt.ordner + "/ziel";
+            const std::string zielB = k.ganz ? geordnet.installation->CataloguePath("ka_12") : geordnet.ordner + "/ziel";
             const double ta = Lauf(k.befehl(umgekehrt, zielA), zielA, rcA, ca);
             const double tb = Lauf(k.befehl(geordnet, zielB), zielB, rcB, cb);
             if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, umgekehrt.namen))) {
@@ -650,12 +650,12 @@ int FehlendeKapitelMessen(const std::string& selbst, const std::string& ordner, 
         for (int p = 0; p <= paare && !fehler; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const double ta = Lauf({selbst, "--still", gross.programm, gross.installation->Befehlszeile(2012, 1)},
-                                   gross.installation->Katalog("ka_12"), rcA, ca);
-            const double tb = Lauf({selbst, "--still", halb.programm, halb.installation->Befehlszeile(2012, 1)},
-                                   halb.installation->Katalog("ka_12"), rcB, cb);
+            const double ta = Lauf({selbst, "--still", gross.programm, gross.installation->CommandLine(2012, 1)},
+                                   gross.installation->CataloguePath("ka_12"), rcA, ca);
+            const double tb = Lauf({selbst, "--still", halb.programm, halb.installation->CommandLine(2012, 1)},
+                                   halb.installation->CataloguePath("ka_12"), rcB, cb);
             std::error_code ec;
-            const auto laenge = fs::file_size(gross.installation->Fehlerdatei(), ec);
+            const auto laenge = fs::file_size(gross.installation->ErrorFile(), ec);
             const bool gelistet = p > 0 || (!ec && laenge > 50u * static_cast<unsigned>(gross.kapitel));
             if (rcA != 0 || rcB != 0 || !gelistet) {
                 std::fprintf(stderr, "%d missing chapters: a run failed (status %d, half %d) or listed too little\n",
@@ -760,9 +760,9 @@ int main(int argc, char** argv) {
     const Candidate ganz{"Lodrin4 run",
                          [](const Fall& f, const std::string&) {
                              return std::vector<std::string>{"--still", f.programm,
-                                                             f.installation->Befehlszeile(2012, 1)};
+                                                             f.installation->CommandLine(2012, 1)};
                          },
-                         [](const Fall& f) { return f.installation->Katalog("ka_12"); }};
+                         [](const Fall& f) { return f.installation->CataloguePath("ka_12"); }};
     struct Zeile {
         int kapitel;
         bool umgekehrt;

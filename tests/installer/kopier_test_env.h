@@ -32,7 +32,7 @@ protected:
 
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     plat::ScriptedUi& Ui() { return env_.Ui(); }
-    static std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+    static std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
 
     // Writes the installation (once), for a test that changes it before the run.
     void Schreiben() {
@@ -46,15 +46,15 @@ protected:
         Ui().pointerChanges.clear();
         geoeffnet_.clear();
         env_.Rec().Clear();
-        return lodrin::Main(Inst().Befehlszeile(jahr, sprache));
+        return lodrin::Main(Inst().CommandLine(jahr, sprache));
     }
 
     // Everything below the catalogue folder (relative paths, sorted).
-    std::vector<std::string> Katalog() { return testutil::Listing(env_.Inst().Katalog(), true); }
+    std::vector<std::string> Katalog() { return testutil::Listing(env_.Inst().CataloguePath(), true); }
     // The lines of the error file (without their CR LF).
     std::vector<std::string> Fehlerzeilen() {
         std::vector<std::string> out;
-        const std::string text = testutil::ReadBytes(env_.Inst().Fehlerdatei());
+        const std::string text = testutil::ReadBytes(env_.Inst().ErrorFile());
         for (size_t a = 0; a < text.size();) {
             size_t e = text.find("\r\n", a);
             if (e == std::string::npos) e = text.size();
@@ -67,7 +67,7 @@ protected:
     std::string Zeile(const std::string& art, int kapitel, const std::string& titel, const std::string& datei,
                       int jahr = 2012) {
         return "- " + Zusatz(art == "N" ? 842 : 850) + " " + std::to_string(kapitel) + " " + titel + " V'" +
-               std::to_string(jahr) + " (" + env_.Inst().Lieferung() + "/Kap_dfi/" + datei + ")";
+               std::to_string(jahr) + " (" + env_.Inst().DeliveryPath() + "/Kap_dfi/" + datei + ")";
     }
     std::vector<std::string> Prompts() { return env_.Prompts(); }
     // The closing message.

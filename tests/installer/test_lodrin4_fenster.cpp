@@ -55,17 +55,17 @@ public:
     explicit LaufMitOffenemFenster(const std::string& anzeige = "") {
         delivery::Builder d(2012);
         d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
-        inst_.Katalogdaten(d).Reorg({false});
-        inst_.Schreiben();
-        const std::string bin = inst_.Wurzel() + "/bin";
-        ausgaben_ = inst_.Wurzel() + "/ausgaben";
+        inst_.WithCatalogueDelivery(d).Reorg({false});
+        inst_.Write();
+        const std::string bin = inst_.Root() + "/bin";
+        ausgaben_ = inst_.Root() + "/ausgaben";
         fs::create_directories(bin);
         fs::create_directories(ausgaben_);
         fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
-        inst_.SchreibeDeployment(bin);
+        inst_.WriteDeployment(bin);
         testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
         testutil::Child lodrin4;
-        lodrin4.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
+        lodrin4.argv = {bin + "/Lodrin4", inst_.CommandLine(2012, 1)};
         lodrin4.outputDir = ausgaben_;
         lodrin4.unset = {};  // the display of this run
         if (!anzeige.empty()) {
@@ -91,7 +91,7 @@ public:
                 return false;
             }
             if (x.Shown("Lodrin4").empty()) continue;
-            const auto zeilen = inst_.Zeilen(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+            const auto zeilen = inst_.Rows(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
             if (zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1) return true;
         }
         return false;

@@ -28,8 +28,8 @@ Written Suite(const std::string& root, const std::string& lodrin4) {
     d.Chapter("L", 102, 2011).Languages({1, 2}).Title(1, "Lieferanten").Extras('D', {"plan.pdf", "liesmich.txt"});
     d.Chapter("N", 500, 2011).NotInCab().Title(1, "Fenster aus Holz");
     lodrinfix::Installation inst(root);
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
+    inst.WithCatalogueDelivery(d).Reorg({false});
+    inst.Write();
     // The deployment settings are read beside the program file.
     const std::string bin = root + "/bin";
     fs::create_directories(bin);
@@ -37,9 +37,9 @@ Written Suite(const std::string& root, const std::string& lodrin4) {
     w.lodrin4 = bin + "/Lodrin4";
     fs::copy_file(lodrin4, w.lodrin4);
     fs::permissions(w.lodrin4, fs::perms::owner_all);
-    inst.SchreibeDeployment(bin);
-    w.commandLine = inst.Befehlszeile(kYear, kLanguage);
-    w.errorFile = inst.Fehlerdatei();
+    inst.WriteDeployment(bin);
+    w.commandLine = inst.CommandLine(kYear, kLanguage);
+    w.errorFile = inst.ErrorFile();
     return w;
 }
 
