@@ -154,7 +154,7 @@ TEST_F(Leser, TheReaderRefusesAWrongCommandLine) {
 // A Jet file cut where libmdb loops without end, eating memory and writing
 // warnings, is refused and the reader stopped; the original stays as it was.
 TEST_F(Leser, AFileThatSendsLibmdbIntoAnEndlessLoopIsRefused) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_GT(ganz.size(), 107u * 4096);
     const std::string kurz = ganz.substr(0, 107 * 4096);
     const std::string pfad = dir_ / "kurz.accdb";
@@ -177,7 +177,7 @@ TEST_F(Leser, AFileThatSendsLibmdbIntoAnEndlessLoopIsRefused) {
 #if !defined(__SANITIZE_ADDRESS__)
 // (A sanitizer build cannot limit the address space: its shadow takes it.)
 TEST_F(Leser, UnderASmallMemoryLimitTheFileIsRefusedNotTheProgram) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", dir_.path());
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", dir_.path());
     ASSERT_FALSE(pfad.empty());
     ReaderLimits l = dbconv::LimitsFor(fs::file_size(pfad));
     l.addressSpace = 12u << 20;

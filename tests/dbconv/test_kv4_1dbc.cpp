@@ -52,17 +52,17 @@ protected:
         db::Engine().Reset();
         // A suite's folders from Windows: lists, a chapter, the workgroup file,
         // a database of ours, a file that only bears the name, and others.
-        ASSERT_FALSE(jetfix::Kopie("nwind.mdb", dir_.path(), "KvKaplst.MDB").empty());
+        ASSERT_FALSE(jetfix::CopyInto("nwind.mdb", dir_.path(), "KvKaplst.MDB").empty());
         fs::create_directories(dir_ / "katalog/ka_12");
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path() + "/katalog/ka_12", "N2411112.KA1").empty());
-        ASSERT_FALSE(jetfix::Kopie("ASampleDatabase.accdb", dir_.path() + "/katalog", "Liste.accdb").empty());
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), "korvo.mdw").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path() + "/katalog/ka_12", "N2411112.KA1").empty());
+        ASSERT_FALSE(jetfix::CopyInto("ASampleDatabase.accdb", dir_.path() + "/katalog", "Liste.accdb").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), "korvo.mdw").empty());
         dbfix::DbBuilder b;
         b.Table("t").Col("a", "LONG");
         b.Write(dir_ / "kapliz.mdb");
         testutil::WriteBytes(dir_ / "kaputt.mdb", "not a database");
         testutil::WriteBytes(dir_ / "liesmich.txt", "Standard Jet DB");
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), ".versteckt.mdb").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), ".versteckt.mdb").empty());
     }
     void TearDown() override { db::Engine().Reset(); }
     std::string P(const std::string& rel) { return dir_ / rel; }

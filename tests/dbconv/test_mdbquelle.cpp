@@ -33,7 +33,7 @@ class Quelle : public ::testing::Test {
 protected:
     void SetUp() override {
         db::Engine().Reset();
-        pfad_ = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.accdb");
+        pfad_ = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.accdb");
         ASSERT_FALSE(pfad_.empty());
         teile_ = jetpatch::TeileVon(pfad_, kTabelle);
     }

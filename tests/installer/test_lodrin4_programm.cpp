@@ -312,7 +312,7 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     // be written here, and none of the ones at hand has the chapter's table
     // "Info": the run converts the chapter, opens it again, and then stops at
     // the missing table as with any chapter without it.
-    const std::string jet = jetfix::Datei("DateTestDatabase.mdb");
+    const std::string jet = jetfix::Path("DateTestDatabase.mdb");
     ASSERT_TRUE(fs::exists(jet));
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011).NotInCab();
@@ -354,7 +354,7 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
 // as such (the warning, the error report, the box of text 3631) and the exit
 // status of a run-time error; the catalogue folder holds no temporary file.
 TEST_F(Programm, AJetChapterThatSendsLibmdbIntoALoopEndsTheRunByItself) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_GT(ganz.size(), 107u * 4096);
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011);

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", Inst().MasterPath(), "Nwind.mdb");
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", Inst().MasterPath(), "Nwind.mdb");
     ASSERT_FALSE(pfad.empty());
     const std::string original = testutil::ReadBytes(pfad);
     // The suite names its files in the original's form.
@@ -57,15 +57,15 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
     EXPECT_TRUE(env_.Ui().boxes.empty());
     EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(pfad, false, true, ";pwd=anders"); }), 3031);
     // The probe of a Jet file converts it and finds it free.
-    const std::string ace = jetfix::Kopie("ASampleDatabase.accdb", Inst().MasterPath(), "ace.mdb");
+    const std::string ace = jetfix::CopyInto("ASampleDatabase.accdb", Inst().MasterPath(), "ace.mdb");
     EXPECT_EQ(lodrin::DbFileUsed(ace, 0), 0);
     EXPECT_TRUE(fs::exists(ace + ".jet"));
     EXPECT_TRUE(env_.Errors().empty());
 }
 
 TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
-    const std::string nwind = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
-    const std::string ace = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string nwind = testutil::ReadBytes(jetfix::Path("nwind.mdb"));
+    const std::string ace = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_FALSE(nwind.empty() || ace.empty());
     // Cut short within a page; cut at a page boundary (tables missing); cut
     // where libmdb loops without end, eating memory.
