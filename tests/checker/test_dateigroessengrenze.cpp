@@ -3,7 +3,7 @@
 // killed; it ends with 2 (the error file could not be written), says so in
 // one line on standard error, silent run or not, and leaves no file,
 // temporary or partial, in the error file's folder.
-#include "orvalis_programm.h"
+#include "orvalis_program.h"
 #include "orvalis_test.h"
 #include "support/child_process.h"
 
@@ -14,7 +14,7 @@ namespace {
 testutil::ChildExit UnterGrenze(const std::vector<std::string>& argumente, rlim_t grenze) {
     TempFolder ausgaben;
     testutil::Child k;
-    k.argv = {Programm()};
+    k.argv = {ProgramPath()};
     k.argv.insert(k.argv.end(), argumente.begin(), argumente.end());
     k.outputDir = ausgaben.path();
     k.fileSizeLimit = grenze == RLIM_INFINITY ? 0 : grenze;
@@ -22,7 +22,7 @@ testutil::ChildExit UnterGrenze(const std::vector<std::string>& argumente, rlim_
 }
 
 TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
-    ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
     TempFolder tmp;
     const std::string datei = tmp / "x.01s", kat = tmp / "kat", aus = tmp / "aus";
     WriteBytes(datei, "A");
@@ -44,7 +44,7 @@ TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
 }
 
 TEST(Dateigroessengrenze, DieReferenzlisteNenntIhrenGrund) {
-    ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
     TempFolder tmp;
     const std::string kat = tmp / "kat", aus = tmp / "aus";
     fs::create_directories(kat);

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <glob.h>
 
-#include "orvalis_programm.h"
+#include "orvalis_program.h"
 #include "orvalis_test.h"
 #include "support/child_process.h"
 
@@ -40,11 +40,11 @@ std::string AsanLaufzeit() {
 }
 
 TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
-    ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
     const std::string faketime = Faketime();
     ASSERT_FALSE(faketime.empty()) << "libfaketime is missing (scripts/setup installs it)";
     std::string vorladen = faketime;
-    if (MitAdressSanitizer()) {
+    if (UnderAddressSanitizer()) {
         const std::string asan = AsanLaufzeit();
         ASSERT_FALSE(asan.empty()) << "the address sanitizer's runtime is not loaded";
         vorladen = asan + " " + faketime;
@@ -55,7 +55,7 @@ TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
     WriteBytes(datei, sia451::Utf8SampleFile(12, "Schalung Typ \xC5\x82"));  // ł
     fs::create_directories(kat);
     testutil::Child k;
-    k.argv = {Programm(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};
+    k.argv = {ProgramPath(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};
     k.outputDir = tmp.path();
     k.env = {"LD_PRELOAD=" + vorladen, "FAKETIME=@2099-06-15 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
     const testutil::ChildExit e = testutil::RunChild(k);

@@ -5,7 +5,7 @@
 // must end in 6101 without taking the program's memory.
 #include <functional>
 
-#include "orvalis_programm.h"
+#include "orvalis_program.h"
 #include "orvalis_test.h"
 #include "support/vzk_samples.h"
 
@@ -52,7 +52,7 @@ std::string Stelle(int32_t kapitel, int32_t position) {
 class Katalogvergleich : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+        ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
         arbeit = tmp / "arbeit";
         kat = tmp / "kat";
         fs::create_directories(arbeit);
@@ -67,8 +67,8 @@ protected:
         WriteBytes(pfad, datei.Text());
         const std::vector<std::string> argumente = {"file=" + pfad, "dialog=" + dialog, "errorfile=" + fehler,
                                                     "catalog=" + katalog};
-        ergebnis = gemessen ? StarteGemessen(arbeit, argumente) : Starte(arbeit, argumente);
-        EXPECT_EQ(ergebnis.status, 0) << ergebnis.fehler;
+        ergebnis = gemessen ? RunOrvalisMeasured(arbeit, argumente) : RunOrvalis(arbeit, argumente);
+        EXPECT_EQ(ergebnis.status, 0) << ergebnis.err;
         return fs::exists(fehler) ? ReadBytes(fehler) : std::string();
     }
     std::string Sammeldatei(const std::vector<vzk::Kapitel>& kapitel) {
@@ -78,7 +78,7 @@ protected:
     }
     TempFolder tmp;
     std::string arbeit, kat;
-    Ergebnis ergebnis;
+    RunResult ergebnis;
     int laeufe = 0;
 };
 
@@ -179,13 +179,13 @@ TEST_F(Katalogvergleich, BaumbombeEndet6101InnerhalbVon64MB) {
 }
 
 TEST_F(Katalogvergleich, OhneSpeicherBeimLadenExit2OhneFehlerdatei) {
-    if (MitAdressSanitizer()) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
     const vzk::Sample b = vzk::MatchingSample();
     vzk::WriteFolder(kat, b.catalogue);
     const std::string lv = tmp / "lv.01s";
     WriteBytes(lv, b.file.Text());
     const auto lauf = [&](const std::string& fehlerdatei, size_t grenze) {
-        return Starte(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + fehlerdatei, "catalog=" + kat}, {}, grenze);
+        return RunOrvalis(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + fehlerdatei, "catalog=" + kat}, {}, grenze);
     };
     // The smallest bound on the address space, in steps of 8 MB, under which
     // the run with the sample's chapters goes through without a finding.
@@ -208,9 +208,9 @@ TEST_F(Katalogvergleich, OhneSpeicherBeimLadenExit2OhneFehlerdatei) {
     WriteBytes(kat + "/N121242.nvk",
                vzk::Raw(vzk::HeaderChars(242, 2012, 1, laenge, entpackt), woerterbuch, koerper));
     const std::string fehlerdatei = tmp / "fehler.xml";
-    const Ergebnis e = lauf(fehlerdatei, grenze + (size_t(24) << 20));
-    EXPECT_EQ(e.status, 2) << e.fehler;
-    EXPECT_NE(e.fehler.find("ORVALIS: Out of memory"), std::string::npos) << e.fehler;
+    const RunResult e = lauf(fehlerdatei, grenze + (size_t(24) << 20));
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_NE(e.err.find("ORVALIS: Out of memory"), std::string::npos) << e.err;
     for (const auto& eintrag : fs::directory_iterator(tmp.path()))  // nor under a temporary name
         EXPECT_EQ(eintrag.path().filename().string().find("fehler"), std::string::npos) << eintrag.path();
     // Without the bound the chapter loads: the run finds nothing.
@@ -242,17 +242,17 @@ TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
 TEST_F(Katalogvergleich, Spezialmodus) {
     vzk::WriteFolder(kat, vzk::MatchingSample().catalogue);
     const std::string liste = tmp / "liste.xml";
-    Ergebnis e = Starte(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + kat});
-    EXPECT_EQ(e.status, 0) << e.fehler;
+    RunResult e = RunOrvalis(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + kat});
+    EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(ReadBytes(liste),
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><ORVALIS><Worksections>"
               "<Worksection N=\"241\" V=\"2012\" A=\"3\" T=\"Ortbetonbau\" Z=\"Ausgabe 2012\"/>"
               "<Worksection N=\"242\" V=\"2012\" A=\"3\" T=\"Mauerwerk\"/></Worksections></ORVALIS>");
     for (const std::string code : {"2", "01"}) {
         const std::string keine = tmp / ("keine" + code + ".xml");
-        e = Starte(arbeit, {"file=*" + code, "dialog=de", "errorfile=" + keine, "catalog=" + kat});
+        e = RunOrvalis(arbeit, {"file=*" + code, "dialog=de", "errorfile=" + keine, "catalog=" + kat});
         EXPECT_FALSE(fs::exists(keine)) << code;
-        EXPECT_EQ(e.fehler, "") << code;  // no window, no message
+        EXPECT_EQ(e.err, "") << code;  // no window, no message
     }
 }
 
