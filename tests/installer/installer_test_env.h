@@ -37,13 +37,13 @@ public:
 
     lodrinfix::Installation& Inst() { return inst_; }
     // Writes the installation and its deployment settings.
-    void Schreiben() {
+    void Write() {
         inst_.Write();
         inst_.WriteDeployment(ProgramFolder());
     }
     // The state Main leaves for the installer object: the settings of the
     // installation, its engine set-up and both directories.
-    void WieNachMain() {
+    void SetUpAsAfterMain() {
         lodrin::SetzeProgrammVerzeichnis(inst_.ProgPath());
         lodrin::SetzeInstallationsVerzeichnis(inst_.DeliveryPath());
         gDialog().DiaGrndDbName(inst_.ProgPath("ko_grund.mdb"));

@@ -46,8 +46,8 @@ namespace {
 class CLodrinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         env_.Rec().Clear();
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }

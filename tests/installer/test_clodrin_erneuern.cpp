@@ -24,8 +24,8 @@ class Erneuern : public ::testing::Test {
 protected:
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     void Laufen() {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         env_.Rec().Clear();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
     }
@@ -184,8 +184,8 @@ TEST(ErneuernFehler, FailuresBeforeAndDuringThePasses) {
         SCOPED_TRACE(c.name);
         InstallerEnv env;
         c.beschreibung(env.Inst());
-        env.Schreiben();
-        env.WieNachMain();
+        env.Write();
+        env.SetUpAsAfterMain();
         env.Rec().Clear();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
         EXPECT_EQ(env.Errors(), (std::vector<std::string>{c.fehler}));
@@ -209,12 +209,12 @@ TEST_F(Erneuern, AFailingRowKeepsTheRowsBeforeIt) {
 
 TEST_F(Erneuern, ADeliveredReadOnlyListIsCopiedWritable) {
     Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
+    env_.Write();
     std::filesystem::permissions(Inst().DeliveryPath("KvKaplst.mdb"), std::filesystem::perms::owner_read |
                                                                          std::filesystem::perms::group_read);
     // A working copy left by a failed run is replaced.
     std::filesystem::copy_file(Inst().MasterPath("Kapliste.mdb"), Inst().MasterPath("KvLodrin.mdb"));
-    env_.WieNachMain();
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(Katalogliste().size(), 1u);
@@ -223,8 +223,8 @@ TEST_F(Erneuern, ADeliveredReadOnlyListIsCopiedWritable) {
 
 TEST_F(Erneuern, AnEmptyMasterDataSettingTouchesNothingAtTheRoot) {
     Inst().Setting("StammPfad", "").DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    env_.WieNachMain();
+    env_.Write();
+    env_.SetUpAsAfterMain();
     EXPECT_EQ(gKorIni().gStammDir(), "");
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
@@ -235,8 +235,8 @@ TEST_F(Erneuern, AnEmptyMasterDataSettingTouchesNothingAtTheRoot) {
 
 TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
     Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    env_.WieNachMain();
+    env_.Write();
+    env_.SetUpAsAfterMain();
     lodrin::SetzeInstallationsVerzeichnis("");
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
@@ -249,11 +249,11 @@ TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
 // renewal like any other.
 TEST_F(Erneuern, AReadOnlyWorkingCopyOfAKilledRunIsReplaced) {
     Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
+    env_.Write();
     std::filesystem::copy_file(Inst().DeliveryPath("KvKaplst.mdb"), Inst().MasterPath("KvLodrin.mdb"));
     std::filesystem::permissions(Inst().MasterPath("KvLodrin.mdb"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    env_.WieNachMain();
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(Katalogliste().size(), 1u);
@@ -311,11 +311,11 @@ TEST_F(Erneuern, TheResultIsThatOfALookupPerDeliveredRow) {
     };
     Inst().MasterList(zeilen(120, "alt", "KapKurzBez")).MasterChapters(zeilen(120, "alt", "fldGrpBez"));
     Inst().DeliveredList(zeilen(160, "neu", "KapKurzBez")).DeliveredChapters(zeilen(160, "neu", "fldGrpBez"));
-    env_.Schreiben();
+    env_.Write();
     const std::string katalog = Inst().Root() + "/katalog-ref.mdb", kapitel = Inst().Root() + "/kapitel-ref.mdb";
     std::filesystem::copy_file(Inst().MasterPath("KvKaplst.mdb"), katalog);
     std::filesystem::copy_file(Inst().MasterPath("kapliz.mdb"), kapitel);
-    env_.WieNachMain();
+    env_.SetUpAsAfterMain();
     ErneuernNachschlagend(Inst().DeliveryPath("KvKaplst.mdb"), katalog, Inst().PasswordText(), "tblKapliste",
                           {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"},
                           {"KapText", "KapKurzBez", "fldKGJahr", "fldKalkArt", "fldBenutzerKat", "fldLevel",
@@ -348,8 +348,8 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
             lieferung.push_back({"N", int32_t(i % 2 ? i : n + i), int16_t(1), int16_t(2011), int16_t(2012), "neu"});
         }
         env.Inst().MasterList(stamm).MasterChapters(stamm).DeliveredList(lieferung).DeliveredChapters(lieferung);
-        env.Schreiben();
-        env.WieNachMain();
+        env.Write();
+        env.SetUpAsAfterMain();
         const uint64_t vorher = db::detail::StepsTaken();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
         EXPECT_TRUE(env.Errors().empty());
@@ -368,13 +368,13 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
 // go with the working copy at the end of a renewal, and nothing else does.
 TEST_F(Erneuern, TheJetOriginalsOfTheWorkingCopyGoWithIt) {
     Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
+    env_.Write();
     const std::vector<std::string> gehen{"KvLodrin.mdb.jet", "KvLodrin.mdb.2.jet", "kvlodrin.MDB.17.JET"};
     const std::vector<std::string> bleiben{"KvKaplst.mdb.jet", "KvLodrin.mdb.x.jet", "KvLodrin.mdb..jet",
                                            "KvLodrin.mdb.2jet", "KvLodrin.mdbjet"};
     for (const auto& n : gehen) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
     for (const auto& n : bleiben) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
-    env_.WieNachMain();
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_FALSE(Arbeitskopie());

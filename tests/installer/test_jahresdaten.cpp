@@ -5,16 +5,16 @@
 
 #include <filesystem>
 
-#include "kopier_test_env.h"
+#include "copy_test_env.h"
 #include "platform/form.h"
 #include "support/zip_builder.h"
 
 namespace {
 
-using installer_test::KopierTest;
+using installer_test::CopyTest;
 namespace fs = std::filesystem;
 
-class Jahresdaten : public KopierTest {
+class Jahresdaten : public CopyTest {
 protected:
     Jahresdaten() : d_(2012) {}
     std::vector<std::string> Bilder(const std::string& ordner) {
@@ -29,26 +29,26 @@ protected:
 TEST_F(Jahresdaten, AYearWithoutChaptersInstallsTheTwoDatabases) {
     d_.Pictures(0, 0);
     Inst().WithCatalogueDelivery(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12", "ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
+    EXPECT_EQ(Run(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12", "ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3782)}));
     EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
-    EXPECT_TRUE(geoeffnet_.empty());
+    EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(Jahresdaten, TheDatabasesOfTheYearAreNamedByItsTwoDigits) {
     delivery::Builder d(2005);
     d.Pictures(0, 0).Chapter("N", 1, 2004);
     Inst().WithCatalogueDelivery(d);
-    Lauf(2005);
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_05", "ka_05/N10405.ka1", "ka_05/Vizer05.mdb",
+    Run(2005);
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_05", "ka_05/N10405.ka1", "ka_05/Vizer05.mdb",
                                                    "ka_05/zovo_05.mdb"}));
 }
 
 TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
     d_.Pictures(0, 0).WithoutZovo().WithoutVizer().Member("anderes.txt", "x").Chapter("N", 1, 2011).NotInCab();
     Inst().WithCatalogueDelivery(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Run(), lodrin::kEndeVorzeitig);
     const std::string ordner = Inst().DeliveryPath() + "/Kap_dfi/";
     // Two error boxes, no closing message: nothing was installed.
     EXPECT_EQ(Prompts(), (std::vector<std::string>{ordner + "zovo_12.mdb" + Zusatz(362),
@@ -56,14 +56,14 @@ TEST_F(Jahresdaten, AMissingDatabaseGivesItsBoxAndTheRunGoesOn) {
     EXPECT_EQ(Ui().boxes[0].style, plat::vbCritical);
     // The pointer around the ZOVO box only; Main resets it at the end.
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 11, 0}));
-    EXPECT_EQ(geoeffnet_.size(), 1u);
-    EXPECT_EQ(Fehlerzeilen().size(), 3u);
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(ErrorFileLines().size(), 3u);
 }
 
 TEST_F(Jahresdaten, TheZovoDatabaseAloneIsEnoughForTheClosingMessage) {
     d_.Pictures(0, 0).WithoutVizer();
     Inst().WithCatalogueDelivery(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeVorzeitig);
+    EXPECT_EQ(Run(), lodrin::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().DeliveryPath() + "/Kap_dfi/Vizer12.mdb" + Zusatz(362),
                                                    Zusatz(3782)}));
 }
@@ -71,7 +71,7 @@ TEST_F(Jahresdaten, TheZovoDatabaseAloneIsEnoughForTheClosingMessage) {
 TEST_F(Jahresdaten, BothPictureArchivesAreUnpackedInPlace) {
     d_.Chapter("N", 1, 2011);
     Inst().WithCatalogueDelivery(d_);
-    EXPECT_EQ(Lauf(), lodrin::kEndeGelaufen);
+    EXPECT_EQ(Run(), lodrin::kEndeGelaufen);
     EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
     EXPECT_EQ(Bilder("ZOVOBld").size(), 12u);
     EXPECT_EQ(Bilder("ZOVOBld/Industr").size(), 12u);
@@ -82,9 +82,9 @@ TEST_F(Jahresdaten, BothPictureArchivesAreUnpackedInPlace) {
 
 TEST_F(Jahresdaten, WithoutTheFirstArchiveNeitherIsUnpacked) {
     Inst().WithCatalogueDelivery(d_);
-    Schreiben();
+    Write();
     fs::remove(Inst().CataloguePath("ka_12/ZOVOBld/ZOVOBld.zip"));
-    Lauf();
+    Run();
     EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());
     EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/Vizer12.mdb")));
 }
@@ -99,7 +99,7 @@ TEST_F(Jahresdaten, EscDuringTheFirstArchiveSkipsTheSecondAndVizer) {
         if (f && Ui().boxes.empty() && !Bilder("ZOVOBld").empty()) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    EXPECT_EQ(Run(), lodrin::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3314) + "\r\n\r\n" + Zusatz(2408)}));
     const auto erste = Bilder("ZOVOBld");
@@ -113,14 +113,14 @@ TEST_F(Jahresdaten, EscDuringTheFirstArchiveSkipsTheSecondAndVizer) {
     EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());
     EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/Vizer12.mdb")));
     EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/zovo_12.mdb")));
-    EXPECT_EQ(geoeffnet_.size(), 1u);   // the error file of the run
+    EXPECT_EQ(opened_.size(), 1u);   // the error file of the run
     EXPECT_EQ(plat::Form::ActiveForm(), nullptr);
 }
 
 TEST_F(Jahresdaten, APictureEntryThatWouldLeaveItsFolderIsNotWritten) {
     d_.PictureEntry("../../boese.jpg").PictureEntry("/tmp/absolut-lodrin.jpg");
     Inst().WithCatalogueDelivery(d_);
-    Lauf();
+    Run();
     EXPECT_FALSE(fs::exists(Inst().CataloguePath("boese.jpg")));
     EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/boese.jpg")));
     EXPECT_FALSE(fs::exists("/tmp/absolut-lodrin.jpg"));
@@ -134,7 +134,7 @@ TEST_F(Jahresdaten, APictureEntryThatWouldLeaveItsFolderIsNotWritten) {
 TEST_F(Jahresdaten, EscInsideALargeArchiveStopsAtTheNextFile) {
     d_.Pictures(1, 12).Chapter("N", 2, 2011);
     Inst().WithCatalogueDelivery(d_);
-    Schreiben();
+    Write();
     ziptest::ZipBuilder gross;
     for (int i = 1; i <= 2000; ++i)
         gross.File("Gross" + std::to_string(10000 + i) + ".jpg", "JPEG " + std::to_string(i));
@@ -144,7 +144,7 @@ TEST_F(Jahresdaten, EscInsideALargeArchiveStopsAtTheNextFile) {
         if (f && Ui().boxes.empty() && Bilder("ZOVOBld").size() >= 500) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin::kEndeAbgebrochen);
+    EXPECT_EQ(Run(), lodrin::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     EXPECT_EQ(Bilder("ZOVOBld").size(), 500u);
     EXPECT_TRUE(Bilder("ZOVOBld/Industr").empty());

@@ -134,8 +134,8 @@ private:
 class Datenbank : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         FakeKonverter::Passwort() = Inst().PasswordText();
         DefineFake();
         pfad_ = Inst().MasterPath("test.mdb");

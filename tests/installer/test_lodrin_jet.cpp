@@ -23,8 +23,8 @@ const std::string kCrLf = "\r\n";
 class JetDatenbank : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         components::RegisterDbConvComponent();
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }

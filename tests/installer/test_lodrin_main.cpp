@@ -21,7 +21,7 @@ const char* const kOhneParameter =
 
 class MainTest : public ::testing::Test {
 protected:
-    void SetUp() override { env_.Schreiben(); }
+    void SetUp() override { env_.Write(); }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     InstallerEnv env_;
 };
@@ -174,7 +174,7 @@ TEST_F(MainTest, AFailedStepMakesTheExitStatusARunTimeError) {
 TEST(MainPasswort, InNoBoxTraceLineOrErrorReport) {
     InstallerEnv env;
     env.Inst().Password("Xy3!k").MasterChapters(std::nullopt).DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
-    env.Schreiben();
+    env.Write();
     // An old reorganisation list: the conversion offer and its failure.
     std::filesystem::remove(env.Inst().MasterPath("Kapliste.mdb"));
     dbfix::DbBuilder b;
