@@ -122,8 +122,8 @@ protected:
 TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
     const std::string pfad = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
     ASSERT_FALSE(pfad.empty());
-    const size_t karte = jetpatch::TeileVon(pfad, "Asset Items").seitenkarte;
-    jetpatch::Schreibe(pfad, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad, karte + 5) | 0x04)));
+    const size_t karte = jetpatch::PartsOf(pfad, "Asset Items").pageMap;
+    jetpatch::WriteBytesAt(pfad, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad, karte + 5) | 0x04)));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
