@@ -5,7 +5,7 @@
 // archive. The figure to read is the median of the pairs' ratios, which holds
 // when the machine's speed drifts between pairs.
 //
-//   lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR]
+//   lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR]
 //
 // The chapters are asked for in the list's order, once with the archive in the
 // same order and once with it reversed; "each call opens" (50 chapters only: it
@@ -15,8 +15,8 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
-// Then four cases of their own (each also on its own with --erneuerung,
-// --feindliches-cab, --umgekehrt or --fehlende-kapitel): the list renewal of
+// Then four cases of their own (each also on its own with --renewal,
+// --hostile-cab, --reversed or --missing-chapters): the list renewal of
 // 10,000 to 80,000 rows, each run paired with one of 1,000 rows, and what each
 // doubling of the rows costs; a hostile cabinet (253 chapters asked for in the
 // reverse of the archive's order, seven members of 100 MB nobody asks for)
@@ -28,9 +28,9 @@
 //
 // The timed children run this program again:
 //
-//   lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]
-//   lodrin_bench --still PROGRAM ARGUMENT...
-//   lodrin_bench --erneuern-allein ROOT     (the renewal alone on the installation at ROOT)
+//   lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]
+//   lodrin_bench --silent PROGRAM ARGUMENT...
+//   lodrin_bench --renew-alone ROOT     (the renewal alone on the installation at ROOT)
 //
 // The first extracts every name of LISTFILE (one a line) from the archive into
 // TARGET; exit status 1 when one fails. The second runs PROGRAM with its output
@@ -42,8 +42,8 @@
 // each unpacked by the zip wrapper CKorZip, as the picture step of Lodrin4
 // does it, against `unzip -o -qq` of the same file, timed in pairs as above:
 //
-//   lodrin_bench --entpacken ARCHIVE TARGET      (the timed child)
-//   lodrin_bench --nur-zip [--paare N]           (the picture archives alone)
+//   lodrin_bench --unpack ARCHIVE TARGET      (the timed child)
+//   lodrin_bench --zip-only [--repeat PAIRS]           (the picture archives alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,7 +60,7 @@
 
 #include <fcntl.h>
 
-#include "bench_hilfen.h"
+#include "bench_support.h"
 #include "support/delivery.h"
 #include "support/lodrin_installation.h"
 #include "support/zip_builder.h"
@@ -77,24 +77,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Uhr = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-int Extrahieren(const std::vector<std::string>& a) {
+int Extract(const std::vector<std::string>& a) {
     if (a.size() < 5) return 2;
-    const bool ohneCache = a.size() > 5 && a[5] == "--ohne-cache";
-    std::ifstream liste(a[4]);
-    std::vector<std::string> namen;
-    for (std::string name; std::getline(liste, name);)
-        if (!name.empty()) namen.push_back(name);
+    const bool withoutCache = a.size() > 5 && a[5] == "--without-cache";
+    std::ifstream listFile(a[4]);
+    std::vector<std::string> names;
+    for (std::string name; std::getline(listFile, name);)
+        if (!name.empty()) names.push_back(name);
     // As the installation uses it: told every name to come, and keeping what
     // is passed over beside the list (the run's scratch folder).
     lodrin4::CabCache cabs;
-    cabs.WillAskFor(namen);
+    cabs.WillAskFor(names);
     cabs.KeepOnDiskIn(fs::path(a[4]).parent_path().string());
     int status = 0;
-    for (const std::string& name : namen) {
+    for (const std::string& name : names) {
         if (lodrin4::ExtractFileFromCab(a[2], "@" + name, a[3] + "/" + name, 1, a[1] + "/",
-                                        ohneCache ? nullptr : &cabs) == 0) {
+                                          withoutCache ? nullptr : &cabs) == 0) {
             std::fprintf(stderr, "not extracted: %s\n", name.c_str());
             status = 1;
         }
@@ -104,7 +104,7 @@ int Extrahieren(const std::vector<std::string>& a) {
 
 // Unpacks a picture archive into its folder through the zip wrapper; the
 // wrapper's answer (False for refused entries) is no failure of the child.
-int Entpacken(const std::vector<std::string>& a) {
+int Unpack(const std::vector<std::string>& a) {
     if (a.size() < 3) return 2;
     lodrin4::CKorZip zip;
     zip.ZielPfad(a[2]);
@@ -114,93 +114,93 @@ int Entpacken(const std::vector<std::string>& a) {
     return 0;
 }
 
-int Still(const std::vector<std::string>& a) {
-    const int leer = ::open("/dev/null", O_WRONLY);
-    if (leer < 0) return 126;
-    ::dup2(leer, 1);
-    ::dup2(leer, 2);
-    std::vector<std::string> argumente(a.begin() + 1, a.end());
+int Silent(const std::vector<std::string>& a) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull < 0) return 126;
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+    std::vector<std::string> args(a.begin() + 1, a.end());
     std::vector<char*> argv;
-    for (auto& x : argumente) argv.push_back(x.data());
+    for (auto& x : args) argv.push_back(x.data());
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     return 127;
 }
 
 // One delivery to time on.
-struct Fall {
-    int kapitel;
-    bool umgekehrt;  // the archive holds the chapters in the reverse of the list's order
-    std::string ordner, cabFolder, cabName, cabPath, liste;
-    std::vector<std::string> namen;  // in the order asked for
+struct Case {
+    int chapters;
+    bool reversed;  // the archive holds the chapters in the reverse of the list's order
+    std::string folder, cabFolder, cabName, cabPath, listFile;
+    std::vector<std::string> names;  // in the order asked for
     double megabytes = 0;
     // The installation that the whole program runs on, with its copy of the program.
     std::shared_ptr<lodrinfix::Installation> installation;
-    std::string programm;
+    std::string program;
 };
 
 // A KORVO installation with the same delivery for the whole program, in a
 // temporary folder or the one given.
-void Installiere(Fall& f, const delivery::Builder& d, const std::string& lodrin4, const std::string& wurzel = "") {
-    f.installation = wurzel.empty() ? std::make_shared<lodrinfix::Installation>()
-                                    : std::make_shared<lodrinfix::Installation>(wurzel);
+void Install(Case& f, const delivery::Builder& d, const std::string& lodrin4, const std::string& root = "") {
+    f.installation = root.empty() ? std::make_shared<lodrinfix::Installation>()
+                                    : std::make_shared<lodrinfix::Installation>(root);
     lodrinfix::Installation& inst = *f.installation;
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
-    const std::string bin = inst.Wurzel() + "/bin";
+    inst.WithCatalogueDelivery(d).Reorg({false});
+    inst.Write();
+    const std::string bin = inst.Root() + "/bin";
     fs::create_directories(bin);
-    f.programm = bin + "/Lodrin4";
-    fs::copy_file(lodrin4, f.programm);
-    fs::permissions(f.programm, fs::perms::owner_all);
-    inst.SchreibeDeployment(bin);
+    f.program = bin + "/Lodrin4";
+    fs::copy_file(lodrin4, f.program);
+    fs::permissions(f.program, fs::perms::owner_all);
+    inst.WriteDeployment(bin);
 }
 
-Fall Erzeuge(const std::string& basis, int kapitel, bool umgekehrt, size_t groesse, const std::string& lodrin4) {
-    Fall f{kapitel, umgekehrt, basis + "/" + std::to_string(kapitel) + (umgekehrt ? "r" : "a"), {}, {}, {}, {}, {}, 0, {}, {}};
-    fs::create_directories(f.ordner + "/inst");
-    fs::create_directories(f.ordner + "/cat");
+Case MakeCase(const std::string& base, int chapters, bool reversed, size_t chapterBytes, const std::string& lodrin4) {
+    Case f{chapters, reversed, base + "/" + std::to_string(chapters) + (reversed ? "r" : "a"), {}, {}, {}, {}, {}, 0, {}, {}};
+    fs::create_directories(f.folder + "/inst");
+    fs::create_directories(f.folder + "/cat");
     delivery::Builder d(2012);
-    d.ManyChapters(kapitel).ChapterBytes(groesse).Pictures(0, 0);
-    if (umgekehrt) d.ReversedInCab();
-    const delivery::Written w = d.Write(f.ordner + "/inst", f.ordner + "/cat");
+    d.ManyChapters(chapters).ChapterBytes(chapterBytes).Pictures(0, 0);
+    if (reversed) d.ReversedInCab();
+    const delivery::Written w = d.Write(f.folder + "/inst", f.folder + "/cat");
     f.cabFolder = w.languageFolder;
     f.cabName = w.cabName;
     f.cabPath = w.cabPaths.at(0);
     f.megabytes = static_cast<double>(fs::file_size(f.cabPath)) / (1024.0 * 1024.0);
-    for (const auto& c : d.Chapters()) f.namen.push_back(c.FileName(2012));
-    f.namen.push_back("zovo_" + d.YearDigits() + ".mdb");
-    f.namen.push_back("Vizer" + d.YearDigits() + ".mdb");
-    f.liste = f.ordner + "/liste.txt";
-    std::ofstream l(f.liste);
-    for (const auto& n : f.namen) l << n << "\n";
-    if (!umgekehrt) Installiere(f, d, lodrin4);
+    for (const auto& c : d.Chapters()) f.names.push_back(c.FileName(2012));
+    f.names.push_back("zovo_" + d.YearDigits() + ".mdb");
+    f.names.push_back("Vizer" + d.YearDigits() + ".mdb");
+    f.listFile = f.folder + "/list.txt";
+    std::ofstream l(f.listFile);
+    for (const auto& n : f.names) l << n << "\n";
+    if (!reversed) Install(f, d, lodrin4);
     return f;
 }
 
 // A command timed as a whole process; it writes into the (empty) target folder,
-// its own (ordner) or the one it is given.
+// its own (folder) or the one it is given.
 struct Candidate {
     std::string name;
-    std::function<std::vector<std::string>(const Fall&, const std::string& ziel)> befehl;
-    std::function<std::string(const Fall&)> ordner;
+    std::function<std::vector<std::string>(const Case&, const std::string& target)> command;
+    std::function<std::string(const Case&)> folder;
 };
 
 // Wall time of one run into an emptied target folder; cpu gets its CPU time,
 // which a busy machine disturbs less than the wall time.
-double Lauf(const std::vector<std::string>& argv, const std::string& ziel, int& rc, double& cpu) {
+double TimedRun(const std::vector<std::string>& argv, const std::string& target, int& rc, double& cpu) {
     std::error_code ec;
-    fs::remove_all(ziel, ec);
-    fs::create_directories(ziel);
-    const double cpu0 = bench::KindCpu();
-    const auto t0 = Uhr::now();
+    fs::remove_all(target, ec);
+    fs::create_directories(target);
+    const double cpu0 = bench::ChildCpuMs();
+    const auto t0 = Clock::now();
     rc = plat::StartProcess(argv, true);
-    const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-    cpu = bench::KindCpu() - cpu0;
-    return wand;
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    cpu = bench::ChildCpuMs() - cpu0;
+    return wall;
 }
 
-bool GleicherInhalt(const std::string& a, const std::string& b, const std::vector<std::string>& namen) {
-    for (const auto& n : namen) {
+bool SameContent(const std::string& a, const std::string& b, const std::vector<std::string>& names) {
+    for (const auto& n : names) {
         std::ifstream fa(a + "/" + n, std::ios::binary), fb(b + "/" + n, std::ios::binary);
         std::string sa((std::istreambuf_iterator<char>(fa)), {}), sb((std::istreambuf_iterator<char>(fb)), {});
         if (!fa || !fb || sa != sb) return false;
@@ -208,23 +208,23 @@ bool GleicherInhalt(const std::string& a, const std::string& b, const std::vecto
     return true;
 }
 
-int Benutzung() {
-    std::cerr << "usage: lodrin_bench [--paare N] [--kapitelgroesse BYTES] [--ordner DIR] [--nur-zip]\n"
-                 "       lodrin_bench --erneuerung|--feindliches-cab|--umgekehrt|--fehlende-kapitel [--paare N] "
-                 "[--ordner DIR]\n"
-                 "       lodrin_bench --extrahieren FOLDER CABNAME TARGET LISTFILE [--ohne-cache]\n"
-                 "       lodrin_bench --entpacken ARCHIVE TARGET\n";
+int Usage() {
+    std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] [--zip-only]\n"
+                 "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters [--repeat PAIRS] "
+                 "[--folder DIR]\n"
+                 "       lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]\n"
+                 "       lodrin_bench --unpack ARCHIVE TARGET\n";
     return 2;
 }
 
 // One picture archive to time on.
-struct Bildarchiv {
-    std::string name, pfad;
-    size_t eintraege;
+struct PictureArchive {
+    std::string name, path;
+    size_t entries;
 };
 
 // A picture of a few kilobytes, each different.
-std::string Bild(int i) {
+std::string Picture(int i) {
     std::string b = "\xFF\xD8\xFF\xE0";
     uint32_t x = 2463534242u ^ static_cast<uint32_t>(i);
     for (int k = 0; k < 1500; ++k) {
@@ -236,123 +236,123 @@ std::string Bild(int i) {
     return b + "\xFF\xD9";
 }
 
-std::vector<Bildarchiv> Bildarchive(const std::string& ordner) {
-    std::vector<Bildarchiv> out;
+std::vector<PictureArchive> PictureArchives(const std::string& folder) {
+    std::vector<PictureArchive> out;
     {
         ziptest::ZipBuilder z;
         for (int i = 1; i <= 20000; ++i) {
             char n[32];
             std::snprintf(n, sizeof n, "Bild%05d.jpg", i);
-            z.File(n, Bild(i));
+            z.File(n, Picture(i));
         }
-        out.push_back({"20,000 pictures", ordner + "/viele.zip", 20000});
-        z.Write(out.back().pfad);
+        out.push_back({"20,000 pictures", folder + "/many.zip", 20000});
+        z.Write(out.back().path);
     }
-    auto tief = [&](const std::string& name, int tiefe, int bilder) {
+    auto deep = [&](const std::string& name, int depth, int pictures) {
         ziptest::ZipBuilder z;
-        for (int i = 1; i <= bilder; ++i) {
+        for (int i = 1; i <= pictures; ++i) {
             std::string n = "t" + std::to_string(i);
-            for (int k = 1; k < tiefe; ++k) n += "/a";
-            z.File(n + "/bild.jpg", Bild(i));
+            for (int k = 1; k < depth; ++k) n += "/a";
+            z.File(n + "/bild.jpg", Picture(i));
         }
-        out.push_back({name, ordner + "/tief" + std::to_string(tiefe) + ".zip", static_cast<size_t>(bilder)});
-        z.Write(out.back().pfad);
+        out.push_back({name, folder + "/deep" + std::to_string(depth) + ".zip", static_cast<size_t>(pictures)});
+        z.Write(out.back().path);
     };
-    tief("5 x 1,000 folders deep", 1000, 5);
-    tief("200 x 64 folders deep", 64, 200);
+    deep("5 x 1,000 folders deep", 1000, 5);
+    deep("200 x 64 folders deep", 64, 200);
     return out;
 }
 
 // The picture archives, each against unzip; 1 when a run failed.
-int Bildarchivzeilen(const std::string& ordner, const std::string& selbst, int paare) {
+int PictureArchiveRows(const std::string& folder, const std::string& self, int pairs) {
     std::printf("\npicture archives; %d pairs after one warm-up pair, each pair CKorZip then unzip -o -qq;\n"
                 "times are medians of wall time in milliseconds; a ratio is the median of the pairs' ratios\n\n",
-                paare);
+                pairs);
     std::printf("%-24s %10s %10s %8s %15s %9s\n", "archive", "CKorZip ms", "unzip ms", "ratio", "min-max",
                 "cpu ratio");
-    int fehler = 0;
-    for (const Bildarchiv& b : Bildarchive(ordner)) {
-        const std::string zielA = ordner + "/ziel-a", zielB = ordner + "/ziel-b";
-        bench::Paarreihe reihe;
-        for (int p = 0; p <= paare; ++p) {
+    int failed = 0;
+    for (const PictureArchive& b : PictureArchives(folder)) {
+        const std::string targetA = folder + "/target-a", targetB = folder + "/target-b";
+        bench::PairSeries series;
+        for (int p = 0; p <= pairs; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const double ta = Lauf({selbst, "--entpacken", b.pfad, zielA}, zielA, rcA, ca);
-            const double tb = Lauf({"unzip", "-o", "-qq", b.pfad, "-d", zielB}, zielB, rcB, cb);
+            const double ta = TimedRun({self, "--unpack", b.path, targetA}, targetA, rcA, ca);
+            const double tb = TimedRun({"unzip", "-o", "-qq", b.path, "-d", targetB}, targetB, rcB, cb);
             if (rcA != 0 || rcB != 0) {
                 std::fprintf(stderr, "%s: failed (status %d, unzip %d)\n", b.name.c_str(), rcA, rcB);
-                fehler = 1;
+                failed = 1;
                 break;
             }
             if (p == 0) continue;   // warm-up
-            reihe.Paar(ta, tb, ca, cb);
+            series.Add(ta, tb, ca, cb);
         }
-        if (reihe.Leer()) continue;
-        std::printf("%-24s %10.1f %10.1f %8.2f %15s %9.2f\n", b.name.c_str(), bench::Median(reihe.zeitA),
-                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
-                    bench::Median(reihe.cpuVerhaeltnis));
+        if (series.Empty()) continue;
+        std::printf("%-24s %10.1f %10.1f %8.2f %15s %9.2f\n", b.name.c_str(), bench::Median(series.timeA),
+                    bench::Median(series.timeB), bench::Median(series.ratio), series.Span().c_str(),
+                    bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
     std::error_code ec;
-    fs::remove_all(ordner + "/ziel-a", ec);
-    fs::remove_all(ordner + "/ziel-b", ec);
-    return fehler;
+    fs::remove_all(folder + "/target-a", ec);
+    fs::remove_all(folder + "/target-b", ec);
+    return failed;
 }
 
 // ---------------------------------------------------------------- list renewal
 
-// The renewal alone (KvKapLstErneuern) on the installation at `wurzel`, as
+// The renewal alone (KvKapLstErneuern) on the installation at `root`, as
 // Main sets it up: exit status 0 when it ran through (its working copy is
 // gone), 1 otherwise.
-int ErneuernAllein(const std::string& wurzel) {
-    const std::string prog = wurzel + "/prog";
-    plat::SetDeploymentFolder(wurzel + "/bin");
+int RenewAlone(const std::string& root) {
+    const std::string prog = root + "/prog";
+    plat::SetDeploymentFolder(root + "/bin");
     lodrin4::SetzeProgrammVerzeichnis(prog);
-    lodrin4::SetzeInstallationsVerzeichnis(wurzel + "/inst");
+    lodrin4::SetzeInstallationsVerzeichnis(root + "/inst");
     lodrin4::gDialog().DiaGrndDbName(prog + "/ko_grund.mdb");
     lodrin4::gDialog().DiaZusDbName(prog + "/ko_korvo.mdb");
     lodrin4::gDialog().gDSprache(1);
     lodrin4::gKorIni().KoGlbProgrammVerzeichnis(prog);
     lodrin4::iniKorvoDbEngine(prog + "/korvo.mdw");
     std::make_shared<lodrin4::CLodrin>()->KvKapLstErneuern();
-    return fs::exists(wurzel + "/stamm/KvLodrin.mdb") ? 1 : 0;
+    return fs::exists(root + "/stamm/KvLodrin.mdb") ? 1 : 0;
 }
 
 // Lists of n rows in both passes: targets of n rows, a delivery of n rows of
 // which half match target rows (in other case) and half are new.
-std::shared_ptr<lodrinfix::Installation> Listen(const std::string& wurzel, int n) {
-    fs::create_directories(wurzel);
-    auto inst = std::make_shared<lodrinfix::Installation>(wurzel);
-    std::vector<lodrinfix::Kapitel> ziel, lieferung;
+std::shared_ptr<lodrinfix::Installation> RenewalLists(const std::string& root, int n) {
+    fs::create_directories(root);
+    auto inst = std::make_shared<lodrinfix::Installation>(root);
+    std::vector<lodrinfix::ChapterRow> target, delivered;
     for (int i = 0; i < n; ++i) {
-        ziel.push_back({"N", int32_t(i), int16_t(1 + i % 3), int16_t(2011), int16_t(2012), "alt"});
-        const bool passt = i % 2 == 0;
-        lieferung.push_back({passt ? "n" : "N", int32_t(passt ? i : n + i), int16_t(1 + i % 3), int16_t(2011),
+        target.push_back({"N", int32_t(i), int16_t(1 + i % 3), int16_t(2011), int16_t(2012), "alt"});
+        const bool matches = i % 2 == 0;
+        delivered.push_back({matches ? "n" : "N", int32_t(matches ? i : n + i), int16_t(1 + i % 3), int16_t(2011),
                              int16_t(2012), "neu"});
     }
-    inst->Stammliste(ziel).Stammkapitel(ziel).Lieferliste(lieferung).Lieferkapitel(lieferung).Reorg({false});
-    inst->Schreiben();
-    fs::create_directories(wurzel + "/bin");
-    inst->SchreibeDeployment(wurzel + "/bin");
-    for (const char* liste : {"KvKaplst.mdb", "kapliz.mdb"})
-        fs::copy_file(inst->Stamm(liste), wurzel + "/" + liste + ".vorher");
+    inst->MasterList(target).MasterChapters(target).DeliveredList(delivered).DeliveredChapters(delivered).Reorg({false});
+    inst->Write();
+    fs::create_directories(root + "/bin");
+    inst->WriteDeployment(root + "/bin");
+    for (const char* listFile : {"KvKaplst.mdb", "kapliz.mdb"})
+        fs::copy_file(inst->MasterPath(listFile), root + "/" + listFile + ".before");
     return inst;
 }
 
 // One timed renewal in a child process, on the lists as they were written:
 // its wall time; cpu gets its CPU time (user and system).
-double ErneuerungLauf(const std::string& selbst, const std::string& wurzel, int& rc, double& cpu) {
-    for (const char* liste : {"KvKaplst.mdb", "kapliz.mdb"}) {
-        const std::string ziel = wurzel + "/stamm/" + liste;
-        fs::remove(ziel);
-        fs::copy_file(wurzel + "/" + liste + ".vorher", ziel);
+double RenewalRun(const std::string& self, const std::string& root, int& rc, double& cpu) {
+    for (const char* listFile : {"KvKaplst.mdb", "kapliz.mdb"}) {
+        const std::string target = root + "/stamm/" + listFile;
+        fs::remove(target);
+        fs::copy_file(root + "/" + listFile + ".before", target);
     }
-    const double cpu0 = bench::KindCpu();
-    const auto t0 = Uhr::now();
-    rc = plat::StartProcess({selbst, "--still", selbst, "--erneuern-allein", wurzel}, true);
-    const double wand = std::chrono::duration<double, std::milli>(Uhr::now() - t0).count();
-    cpu = bench::KindCpu() - cpu0;
-    return wand;
+    const double cpu0 = bench::ChildCpuMs();
+    const auto t0 = Clock::now();
+    rc = plat::StartProcess({self, "--silent", self, "--renew-alone", root}, true);
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    cpu = bench::ChildCpuMs() - cpu0;
+    return wall;
 }
 
 // The renewal of 10,000 to 80,000 rows. Each size is timed in pairs: with a
@@ -362,65 +362,65 @@ double ErneuerungLauf(const std::string& selbst, const std::string& wurzel, int&
 // the pairs' ratios, by wall time and by CPU time, which a busy machine
 // disturbs less. A renewal that reads the target once doubles its cost (2.0);
 // one that looks each row up in an unindexed table quadruples it.
-int ErneuerungMessen(const std::string& selbst, const std::string& ordner, int paare) {
-    const int klein = 1000;
-    const std::vector<int> groessen{5000, 10000, 20000, 40000, 80000};
+int MeasureRenewal(const std::string& self, const std::string& folder, int pairs) {
+    const int small = 1000;
+    const std::vector<int> sizes{5000, 10000, 20000, 40000, 80000};
     std::printf("\nlist renewal: targets of n rows, deliveries of n rows (half matching, half new), both lists;\n"
                 "%d pairs after one warm-up pair each: n against %d rows, and n against n/2 rows (the doubling);\n"
                 "medians of the pairs' ratios, wall time and CPU time (user and system)\n\n",
-                paare, klein);
+                pairs, small);
     std::printf("%8s %11s %12s %15s %11s %15s %12s %12s\n", "rows", "renewal ms", "ratio 1000", "min-max",
                 "doubling", "min-max", "cpu 1000", "cpu doubling");
-    std::map<int, std::shared_ptr<lodrinfix::Installation>> listen;
-    auto wurzel = [&](int n) { return ordner + "/erneuerung-" + std::to_string(n); };
-    listen[klein] = Listen(wurzel(klein), klein);
-    int fehler = 0;
-    for (size_t g = 0; g < groessen.size(); ++g) {
-        const int n = groessen[g];
-        listen[n] = Listen(wurzel(n), n);
+    std::map<int, std::shared_ptr<lodrinfix::Installation>> lists;
+    auto root = [&](int n) { return folder + "/renewal-" + std::to_string(n); };
+    lists[small] = RenewalLists(root(small), small);
+    int failed = 0;
+    for (size_t g = 0; g < sizes.size(); ++g) {
+        const int n = sizes[g];
+        lists[n] = RenewalLists(root(n), n);
         if (g == 0) continue;   // only the half of the next size
-        std::vector<double> zeit, zuKlein, verdopplung, cpuKlein, cpuVerdopplung;
-        for (int p = 0; p <= paare && !fehler; ++p) {
+        std::vector<double> times, toSmall, doubling, cpuSmall, cpuDoubling;
+        for (int p = 0; p <= pairs && !failed; ++p) {
             int rc[3] = {0, 0, 0};
             double cpu[3] = {0, 0, 0};
-            const double a = ErneuerungLauf(selbst, wurzel(n), rc[0], cpu[0]);
-            const double b = ErneuerungLauf(selbst, wurzel(klein), rc[1], cpu[1]);
-            const double h = ErneuerungLauf(selbst, wurzel(n / 2), rc[2], cpu[2]);
+            const double a = RenewalRun(self, root(n), rc[0], cpu[0]);
+            const double b = RenewalRun(self, root(small), rc[1], cpu[1]);
+            const double h = RenewalRun(self, root(n / 2), rc[2], cpu[2]);
             if (rc[0] != 0 || rc[1] != 0 || rc[2] != 0) {
                 std::fprintf(stderr, "renewal of %d rows: a run failed (%d, %d, %d)\n", n, rc[0], rc[1], rc[2]);
-                fehler = 1;
+                failed = 1;
             }
             if (p == 0) continue;
-            zeit.push_back(a);
-            zuKlein.push_back(a / b);
-            verdopplung.push_back(a / h);
-            cpuKlein.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
-            cpuVerdopplung.push_back(cpu[2] > 0 ? cpu[0] / cpu[2] : 0);
+            times.push_back(a);
+            toSmall.push_back(a / b);
+            doubling.push_back(a / h);
+            cpuSmall.push_back(cpu[1] > 0 ? cpu[0] / cpu[1] : 0);
+            cpuDoubling.push_back(cpu[2] > 0 ? cpu[0] / cpu[2] : 0);
         }
-        if (zeit.empty()) continue;
-        std::printf("%8d %11.1f %12.2f %15s %11.2f %15s %12.2f %12.2f\n", n, bench::Median(zeit),
-                    bench::Median(zuKlein), bench::Spanne(zuKlein).c_str(), bench::Median(verdopplung),
-                    bench::Spanne(verdopplung).c_str(), bench::Median(cpuKlein), bench::Median(cpuVerdopplung));
+        if (times.empty()) continue;
+        std::printf("%8d %11.1f %12.2f %15s %11.2f %15s %12.2f %12.2f\n", n, bench::Median(times),
+                    bench::Median(toSmall), bench::Span(toSmall).c_str(), bench::Median(doubling),
+                    bench::Span(doubling).c_str(), bench::Median(cpuSmall), bench::Median(cpuDoubling));
         std::fflush(stdout);
         std::error_code ec;
-        fs::remove_all(wurzel(n / 2), ec);
-        listen.erase(n / 2);
+        fs::remove_all(root(n / 2), ec);
+        lists.erase(n / 2);
     }
-    return fehler;
+    return failed;
 }
 
 // ---------------------------------------------------------------- hostile cabinet
 
-// The most memory a whole Lodrin4 run held (KiB), through speicherspitze.
-long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f, const std::string& ordner) {
-    const std::string datei = ordner + "/spitze.txt";
+// The most memory a whole Lodrin4 run held (KiB), through peak_memory.
+long PeakMemory(const std::string& peakMemory, const std::string& self, const Case& f, const std::string& folder) {
+    const std::string file = folder + "/peak.txt";
     std::error_code ec;
-    fs::remove_all(f.installation->Katalog("ka_12"), ec);
-    fs::create_directories(f.installation->Katalog("ka_12"));
-    if (plat::StartProcess({spitze, datei, selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)},
+    fs::remove_all(f.installation->CataloguePath("ka_12"), ec);
+    fs::create_directories(f.installation->CataloguePath("ka_12"));
+    if (plat::StartProcess({peakMemory, file, self, "--silent", f.program, f.installation->CommandLine(2012, 1)},
                            true) != 0)
         return -1;
-    std::ifstream in(datei);
+    std::ifstream in(file);
     long kib = -1;
     in >> kib;
     return kib;
@@ -432,92 +432,92 @@ long Spitze(const std::string& spitze, const std::string& selbst, const Fall& f,
 // Lodrin4 runs on each, in pairs: the hostile run against the plain one (the
 // ratio, median of the pairs), the most memory each held, and what the
 // archive's cache held at most.
-int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, int paare) {
-    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
-    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
-    const int kapitel = 253;
-    const int muell = 7;
-    const uint64_t muellGroesse = uint64_t(100) << 20;
+int MeasureHostileCab(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
+    const int chapters = 253;
+    const int junkMembers = 7;
+    const uint64_t junkBytes = uint64_t(100) << 20;
     delivery::Builder d(2012);
-    d.ManyChapters(kapitel).Pictures(0, 0).ReversedInCab();
-    Fall schlicht{}, feindlich{};
-    for (Fall* f : {&schlicht, &feindlich}) {
-        f->ordner = ordner + (f == &schlicht ? "/cab-schlicht" : "/cab-feindlich");
-        fs::create_directories(f->ordner);
-        Installiere(*f, d, lodrin4, f->ordner);
-        f->cabFolder = f->installation->Geliefert().languageFolder;
-        f->cabName = f->installation->Geliefert().cabName;
-        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+    d.ManyChapters(chapters).Pictures(0, 0).ReversedInCab();
+    Case plain{}, hostile{};
+    for (Case* f : {&plain, &hostile}) {
+        f->folder = folder + (f == &plain ? "/cab-plain" : "/cab-hostile");
+        fs::create_directories(f->folder);
+        Install(*f, d, lodrin4, f->folder);
+        f->cabFolder = f->installation->Delivered().languageFolder;
+        f->cabName = f->installation->Delivered().cabName;
+        f->cabPath = f->installation->Delivered().cabPaths.at(0);
     }
     // The hostile archive: the same members with the junk between them (sparse
     // files of zeros, so that making it costs no disk).
-    const std::string inhalt = ordner + "/cab-inhalt";
-    fs::create_directories(inhalt);
-    if (plat::StartProcess({"gcab", "-x", "-C", inhalt, schlicht.cabPath}, true) != 0) {
+    const std::string contents = folder + "/cab-contents";
+    fs::create_directories(contents);
+    if (plat::StartProcess({"gcab", "-x", "-C", contents, plain.cabPath}, true) != 0) {
         std::fprintf(stderr, "gcab -x failed\n");
         return 1;
     }
-    std::vector<std::string> namen;
-    const auto& glieder = schlicht.installation->Geliefert().members;
-    for (size_t i = 0; i < glieder.size(); ++i) {
-        namen.push_back(glieder[i]);
-        if ((i + 1) % 36 == 0 && static_cast<int>(namen.size()) - static_cast<int>(i) - 1 < muell) {
-            const std::string junk = "Muell" + std::to_string(namen.size()) + ".bin";
-            std::ofstream(inhalt + "/" + junk).close();
-            fs::resize_file(inhalt + "/" + junk, muellGroesse);
-            namen.push_back(junk);
+    std::vector<std::string> names;
+    const auto& members = plain.installation->Delivered().members;
+    for (size_t i = 0; i < members.size(); ++i) {
+        names.push_back(members[i]);
+        if ((i + 1) % 36 == 0 && static_cast<int>(names.size()) - static_cast<int>(i) - 1 < junkMembers) {
+            const std::string junk = "Junk" + std::to_string(names.size()) + ".bin";
+            std::ofstream(contents + "/" + junk).close();
+            fs::resize_file(contents + "/" + junk, junkBytes);
+            names.push_back(junk);
         }
     }
-    fs::remove(feindlich.cabPath);
-    cabfix::Gcab(feindlich.cabPath, inhalt, namen);
-    fs::remove_all(inhalt);
-    const double mb = static_cast<double>(fs::file_size(feindlich.cabPath)) / (1024.0 * 1024.0);
-    const int junkCount = static_cast<int>(namen.size() - glieder.size());
+    fs::remove(hostile.cabPath);
+    cabfix::Gcab(hostile.cabPath, contents, names);
+    fs::remove_all(contents);
+    const double mb = static_cast<double>(fs::file_size(hostile.cabPath)) / (1024.0 * 1024.0);
+    const int junkCount = static_cast<int>(names.size() - members.size());
 
     // What the cache held at most, told the run's requests (the list's order).
     lodrin4::CabCache cabs;
-    std::vector<std::string> gefragt;
-    for (const auto& c : d.Chapters()) gefragt.push_back(c.FileName(2012));
-    gefragt.push_back("zovo_" + d.YearDigits() + ".mdb");
-    gefragt.push_back("Vizer" + d.YearDigits() + ".mdb");
-    cabs.WillAskFor(gefragt);
-    const std::string probe = ordner + "/cab-probe";
-    fs::create_directories(probe);
-    for (const auto& n : gefragt)
-        lodrin4::ExtractFileFromCab(feindlich.cabName, "@" + n, probe + "/" + n, 1, feindlich.cabFolder + "/", &cabs);
-    fs::remove_all(probe);
+    std::vector<std::string> asked;
+    for (const auto& c : d.Chapters()) asked.push_back(c.FileName(2012));
+    asked.push_back("zovo_" + d.YearDigits() + ".mdb");
+    asked.push_back("Vizer" + d.YearDigits() + ".mdb");
+    cabs.WillAskFor(asked);
+    const std::string probeFolder = folder + "/cab-probe";
+    fs::create_directories(probeFolder);
+    for (const auto& n : asked)
+        lodrin4::ExtractFileFromCab(hostile.cabName, "@" + n, probeFolder + "/" + n, 1, hostile.cabFolder + "/", &cabs);
+    fs::remove_all(probeFolder);
 
     std::printf("\nhostile cabinet: %d chapters asked for in the reverse of the archive's order; the hostile\n"
                 "archive (%.1f MB) also holds %d members of %llu MB nobody asks for; whole Lodrin4 runs,\n"
                 "%d pairs after one warm-up pair\n\n",
-                kapitel, mb, junkCount, static_cast<unsigned long long>(muellGroesse >> 20), paare);
-    std::vector<double> zeitF, zeitS, verhaeltnis;
-    for (int p = 0; p <= paare; ++p) {
+                chapters, mb, junkCount, static_cast<unsigned long long>(junkBytes >> 20), pairs);
+    std::vector<double> timesHostile, timesPlain, ratio;
+    for (int p = 0; p <= pairs; ++p) {
         int rcF = 0, rcS = 0;
         double cpu = 0;
-        const std::vector<std::string> befehlF{selbst, "--still", feindlich.programm,
-                                               feindlich.installation->Befehlszeile(2012, 1)};
-        const std::vector<std::string> befehlS{selbst, "--still", schlicht.programm,
-                                               schlicht.installation->Befehlszeile(2012, 1)};
-        const double f = Lauf(befehlF, feindlich.installation->Katalog("ka_12"), rcF, cpu);
-        const double s = Lauf(befehlS, schlicht.installation->Katalog("ka_12"), rcS, cpu);
+        const std::vector<std::string> commandHostile{self, "--silent", hostile.program,
+                                               hostile.installation->CommandLine(2012, 1)};
+        const std::vector<std::string> commandPlain{self, "--silent", plain.program,
+                                               plain.installation->CommandLine(2012, 1)};
+        const double f = TimedRun(commandHostile, hostile.installation->CataloguePath("ka_12"), rcF, cpu);
+        const double s = TimedRun(commandPlain, plain.installation->CataloguePath("ka_12"), rcS, cpu);
         if (rcF != 0 || rcS != 0) {
             std::fprintf(stderr, "hostile cabinet: a run failed (status %d, plain %d)\n", rcF, rcS);
             return 1;
         }
         if (p == 0) continue;
-        zeitF.push_back(f);
-        zeitS.push_back(s);
-        verhaeltnis.push_back(f / s);
+        timesHostile.push_back(f);
+        timesPlain.push_back(s);
+        ratio.push_back(f / s);
     }
-    const long kibF = Spitze(spitze, selbst, feindlich, ordner), kibS = Spitze(spitze, selbst, schlicht, ordner);
-    std::printf("%-28s %12.1f ms\n", "plain archive, run", bench::Median(zeitS));
-    std::printf("%-28s %12.1f ms\n", "hostile archive, run", bench::Median(zeitF));
-    std::printf("%-28s %12.2f      (%s)\n", "ratio hostile / plain", bench::Median(verhaeltnis),
-                bench::Spanne(verhaeltnis).c_str());
+    const long kibHostile = PeakMemory(peakMemory, self, hostile, folder), kibPlain = PeakMemory(peakMemory, self, plain, folder);
+    std::printf("%-28s %12.1f ms\n", "plain archive, run", bench::Median(timesPlain));
+    std::printf("%-28s %12.1f ms\n", "hostile archive, run", bench::Median(timesHostile));
+    std::printf("%-28s %12.2f      (%s)\n", "ratio hostile / plain", bench::Median(ratio),
+                bench::Span(ratio).c_str());
     std::printf("%-28s %12.1f MB\n", "cache held at most", static_cast<double>(cabs.GetStats().heldPeak) / 1e6);
-    std::printf("%-28s %12.1f MB\n", "peak memory, plain run", kibS / 1024.0);
-    std::printf("%-28s %12.1f MB\n", "peak memory, hostile run", kibF / 1024.0);
+    std::printf("%-28s %12.1f MB\n", "peak memory, plain run", kibPlain / 1024.0);
+    std::printf("%-28s %12.1f MB\n", "peak memory, hostile run", kibHostile / 1024.0);
     std::printf("%-28s %12lld\n", "folder unpacked again", static_cast<long long>(cabs.GetStats().restarts));
     std::fflush(stdout);
     return 0;
@@ -533,87 +533,87 @@ int FeindlichesCabMessen(const std::string& selbst, const std::string& ordner, i
 // is passed over kept on the disk), and whole Lodrin4 runs; the most memory
 // each whole run held. The goal: the reversed archive within 1.5
 // times the one in order, memory bounded by the cache's budget.
-int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int paare) {
-    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
-    const std::string spitze = (fs::path(selbst).parent_path() / "speicherspitze").string();
-    const int kapitel = 800;
-    const size_t groesse = 120000;
-    Fall geordnet{}, umgekehrt{};
-    for (Fall* f : {&geordnet, &umgekehrt}) {
+int MeasureReversed(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
+    const int chapters = 800;
+    const size_t chapterBytes = 120000;
+    Case inOrder{}, reversed{};
+    for (Case* f : {&inOrder, &reversed}) {
         delivery::Builder d(2012);
-        d.ManyChapters(kapitel).ChapterBytes(groesse).Pictures(0, 0);
-        if (f == &umgekehrt) d.ReversedInCab();
-        f->kapitel = kapitel;
-        f->umgekehrt = f == &umgekehrt;
-        f->ordner = ordner + (f == &umgekehrt ? "/umgekehrt" : "/geordnet");
-        fs::create_directories(f->ordner);
-        Installiere(*f, d, lodrin4, f->ordner);
-        f->cabFolder = f->installation->Geliefert().languageFolder;
-        f->cabName = f->installation->Geliefert().cabName;
-        f->cabPath = f->installation->Geliefert().cabPaths.at(0);
+        d.ManyChapters(chapters).ChapterBytes(chapterBytes).Pictures(0, 0);
+        if (f == &reversed) d.ReversedInCab();
+        f->chapters = chapters;
+        f->reversed = f == &reversed;
+        f->folder = folder + (f == &reversed ? "/reversed" : "/in-order");
+        fs::create_directories(f->folder);
+        Install(*f, d, lodrin4, f->folder);
+        f->cabFolder = f->installation->Delivered().languageFolder;
+        f->cabName = f->installation->Delivered().cabName;
+        f->cabPath = f->installation->Delivered().cabPaths.at(0);
         f->megabytes = static_cast<double>(fs::file_size(f->cabPath)) / (1024.0 * 1024.0);
-        for (const auto& c : d.Chapters()) f->namen.push_back(c.FileName(2012));
-        f->namen.push_back("zovo_" + d.YearDigits() + ".mdb");
-        f->namen.push_back("Vizer" + d.YearDigits() + ".mdb");
-        f->liste = f->ordner + "/liste.txt";
-        std::ofstream l(f->liste);
-        for (const auto& n : f->namen) l << n << "\n";
+        for (const auto& c : d.Chapters()) f->names.push_back(c.FileName(2012));
+        f->names.push_back("zovo_" + d.YearDigits() + ".mdb");
+        f->names.push_back("Vizer" + d.YearDigits() + ".mdb");
+        f->listFile = f->folder + "/list.txt";
+        std::ofstream l(f->listFile);
+        for (const auto& n : f->names) l << n << "\n";
     }
     std::printf("\ncabinet in reverse order: %d chapters of about %zu bytes (archive %.1f MB), asked for in the\n"
                 "list's order from an archive in that order and from one in reverse; %d pairs after one warm-up\n"
                 "pair, each pair the reversed archive then the one in order; medians of wall time (ms) and of\n"
                 "the pairs' ratios\n\n",
-                kapitel, groesse, umgekehrt.megabytes, paare);
+                chapters, chapterBytes, reversed.megabytes, pairs);
     std::printf("%-20s %12s %12s %8s %15s %9s\n", "candidate", "reversed ms", "in order ms", "ratio", "min-max",
                 "cpu ratio");
-    int fehler = 0;
-    struct Kandidat {
+    int failed = 0;
+    struct RunKind {
         const char* name;
-        std::function<std::vector<std::string>(const Fall&, const std::string&)> befehl;
-        bool ganz;
+        std::function<std::vector<std::string>(const Case&, const std::string&)> command;
+        bool wholeRun;
     };
-    const Kandidat kandidaten[] = {
+    const RunKind runKinds[] = {
         {"ExtractFileFromCab",
-         [&](const Fall& f, const std::string& ziel) {
-             return std::vector<std::string>{selbst, "--extrahieren", f.cabFolder, f.cabName, ziel, f.liste};
+         [&](const Case& f, const std::string& target) {
+             return std::vector<std::string>{self, "--extract", f.cabFolder, f.cabName, target, f.listFile};
          },
          false},
         {"Lodrin4 run",
-         [&](const Fall& f, const std::string&) {
-             return std::vector<std::string>{selbst, "--still", f.programm, f.installation->Befehlszeile(2012, 1)};
+         [&](const Case& f, const std::string&) {
+             return std::vector<std::string>{self, "--silent", f.program, f.installation->CommandLine(2012, 1)};
          },
          true},
     };
-    for (const Kandidat& k : kandidaten) {
-        bench::Paarreihe reihe;
-        for (int p = 0; p <= paare && !fehler; ++p) {
+    for (const RunKind& k : runKinds) {
+        bench::PairSeries series;
+        for (int p = 0; p <= pairs && !failed; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const std::string zielA = k.ganz ? umgekehrt.installation->Katalog("ka_12") : umgekehrt.ordner + "/ziel";
-            const std::string zielB = k.ganz ? geordnet.installation->Katalog("ka_12") : geordnet.ordner + "/ziel";
-            const double ta = Lauf(k.befehl(umgekehrt, zielA), zielA, rcA, ca);
-            const double tb = Lauf(k.befehl(geordnet, zielB), zielB, rcB, cb);
-            if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, umgekehrt.namen))) {
+            const std::string targetA = k.wholeRun ? reversed.installation->CataloguePath("ka_12") : reversed.folder + "/target";
+            const std::string targetB = k.wholeRun ? inOrder.installation->CataloguePath("ka_12") : inOrder.folder + "/target";
+            const double ta = TimedRun(k.command(reversed, targetA), targetA, rcA, ca);
+            const double tb = TimedRun(k.command(inOrder, targetB), targetB, rcB, cb);
+            if (rcA != 0 || rcB != 0 || (p == 0 && !SameContent(targetA, targetB, reversed.names))) {
                 std::fprintf(stderr, "reverse order, %s: failed (status %d, in order %d) or different output\n",
                              k.name, rcA, rcB);
-                fehler = 1;
+                failed = 1;
             }
             if (p == 0) continue;
-            reihe.Paar(ta, tb, ca, cb);
+            series.Add(ta, tb, ca, cb);
         }
-        if (reihe.Leer()) continue;
-        std::printf("%-20s %12.1f %12.1f %8.2f %15s %9.2f\n", k.name, bench::Median(reihe.zeitA),
-                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
-                    bench::Median(reihe.cpuVerhaeltnis));
+        if (series.Empty()) continue;
+        std::printf("%-20s %12.1f %12.1f %8.2f %15s %9.2f\n", k.name, bench::Median(series.timeA),
+                    bench::Median(series.timeB), bench::Median(series.ratio), series.Span().c_str(),
+                    bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
-    if (!fehler) {
-        const long kibU = Spitze(spitze, selbst, umgekehrt, ordner), kibG = Spitze(spitze, selbst, geordnet, ordner);
-        std::printf("%-20s %12.1f %12.1f MB (peak memory of a whole run)\n", "Lodrin4 run", kibU / 1024.0,
-                    kibG / 1024.0);
+    if (!failed) {
+        const long kibReversed = PeakMemory(peakMemory, self, reversed, folder), kibInOrder = PeakMemory(peakMemory, self, inOrder, folder);
+        std::printf("%-20s %12.1f %12.1f MB (peak memory of a whole run)\n", "Lodrin4 run", kibReversed / 1024.0,
+                    kibInOrder / 1024.0);
     }
     std::fflush(stdout);
-    return fehler;
+    return failed;
 }
 
 // ---------------------------------------------------------------- chapters missing from the cabinet
@@ -623,117 +623,117 @@ int UmgekehrtMessen(const std::string& selbst, const std::string& ordner, int pa
 // n of 2,500 to 20,000: whole Lodrin4 runs of n chapters paired with runs of
 // n/2, the ratio of each pair the cost of that doubling (2.0 when it grows in
 // proportion; the goal is within 2.2).
-int FehlendeKapitelMessen(const std::string& selbst, const std::string& ordner, int paare) {
-    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
-    const std::vector<int> groessen{2500, 5000, 10000, 20000};
-    std::map<int, Fall> faelle;
-    for (int n : groessen) {
+int MeasureMissingChapters(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const std::vector<int> sizes{2500, 5000, 10000, 20000};
+    std::map<int, Case> cases;
+    for (int n : sizes) {
         delivery::Builder d(2012);
         d.Pictures(0, 0);
         for (int i = 1; i <= n; ++i) d.Chapter("N", i, 2011).NotInCab();
-        Fall& f = faelle[n];
-        f.kapitel = n;
-        f.ordner = ordner + "/fehlend-" + std::to_string(n);
-        fs::create_directories(f.ordner);
-        Installiere(f, d, lodrin4, f.ordner);
+        Case& f = cases[n];
+        f.chapters = n;
+        f.folder = folder + "/missing-" + std::to_string(n);
+        fs::create_directories(f.folder);
+        Install(f, d, lodrin4, f.folder);
     }
     std::printf("\nchapters missing from the cabinet: whole Lodrin4 runs on deliveries listing n chapters that\n"
                 "the archive lacks (each a line of the error file); %d pairs after one warm-up pair, n against\n"
                 "n/2; medians of wall time (ms) and of the pairs' ratios (the doubling)\n\n",
-                paare);
+                pairs);
     std::printf("%8s %11s %11s %10s %15s %9s\n", "missing", "run ms", "n/2 ms", "doubling", "min-max", "cpu ratio");
-    int fehler = 0;
-    for (size_t g = 1; g < groessen.size() && !fehler; ++g) {
-        Fall& gross = faelle[groessen[g]];
-        Fall& halb = faelle[groessen[g - 1]];
-        bench::Paarreihe reihe;
-        for (int p = 0; p <= paare && !fehler; ++p) {
+    int failed = 0;
+    for (size_t g = 1; g < sizes.size() && !failed; ++g) {
+        Case& large = cases[sizes[g]];
+        Case& half = cases[sizes[g - 1]];
+        bench::PairSeries series;
+        for (int p = 0; p <= pairs && !failed; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const double ta = Lauf({selbst, "--still", gross.programm, gross.installation->Befehlszeile(2012, 1)},
-                                   gross.installation->Katalog("ka_12"), rcA, ca);
-            const double tb = Lauf({selbst, "--still", halb.programm, halb.installation->Befehlszeile(2012, 1)},
-                                   halb.installation->Katalog("ka_12"), rcB, cb);
+            const double ta = TimedRun({self, "--silent", large.program, large.installation->CommandLine(2012, 1)},
+                                   large.installation->CataloguePath("ka_12"), rcA, ca);
+            const double tb = TimedRun({self, "--silent", half.program, half.installation->CommandLine(2012, 1)},
+                                   half.installation->CataloguePath("ka_12"), rcB, cb);
             std::error_code ec;
-            const auto laenge = fs::file_size(gross.installation->Fehlerdatei(), ec);
-            const bool gelistet = p > 0 || (!ec && laenge > 50u * static_cast<unsigned>(gross.kapitel));
-            if (rcA != 0 || rcB != 0 || !gelistet) {
+            const auto length = fs::file_size(large.installation->ErrorFile(), ec);
+            const bool listed = p > 0 || (!ec && length > 50u * static_cast<unsigned>(large.chapters));
+            if (rcA != 0 || rcB != 0 || !listed) {
                 std::fprintf(stderr, "%d missing chapters: a run failed (status %d, half %d) or listed too little\n",
-                             gross.kapitel, rcA, rcB);
-                fehler = 1;
+                             large.chapters, rcA, rcB);
+                failed = 1;
             }
             if (p == 0) continue;
-            reihe.Paar(ta, tb, ca, cb);
+            series.Add(ta, tb, ca, cb);
         }
-        if (reihe.Leer()) continue;
-        std::printf("%8d %11.1f %11.1f %10.2f %15s %9.2f\n", gross.kapitel, bench::Median(reihe.zeitA),
-                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
-                    bench::Median(reihe.cpuVerhaeltnis));
+        if (series.Empty()) continue;
+        std::printf("%8d %11.1f %11.1f %10.2f %15s %9.2f\n", large.chapters, bench::Median(series.timeA),
+                    bench::Median(series.timeB), bench::Median(series.ratio), series.Span().c_str(),
+                    bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
-    return fehler;
+    return failed;
 }
 
 // One of the cases above on its own:
-// lodrin_bench --erneuerung|--feindliches-cab|--umgekehrt|--fehlende-kapitel [--paare N] [--ordner DIR]
-int EinFall(const std::vector<std::string>& a) {
-    int paare = 3;
-    std::string ordner;
+// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters [--repeat PAIRS] [--folder DIR]
+int OneCase(const std::vector<std::string>& a) {
+    int pairs = 3;
+    std::string folder;
     for (size_t i = 1; i < a.size(); ++i) {
-        if (a[i] == "--paare" && i + 1 < a.size())
-            paare = std::max(1, std::atoi(a[++i].c_str()));
-        else if (a[i] == "--ordner" && i + 1 < a.size())
-            ordner = a[++i];
+        if (a[i] == "--repeat" && i + 1 < a.size())
+            pairs = std::max(1, std::atoi(a[++i].c_str()));
+        else if (a[i] == "--folder" && i + 1 < a.size())
+            folder = a[++i];
         else
-            return Benutzung();
+            return Usage();
     }
-    const bench::Arbeitsordner arbeitsordner(ordner, "lodrin-bench");
-    if (arbeitsordner.Pfad().empty()) return 1;
+    const bench::WorkFolder workFolder(folder, "lodrin-bench");
+    if (workFolder.Path().empty()) return 1;
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    const std::string selbst = fs::read_symlink("/proc/self/exe").string();
-    if (a[0] == "--erneuerung") return ErneuerungMessen(selbst, arbeitsordner.Pfad(), paare);
-    if (a[0] == "--umgekehrt") return UmgekehrtMessen(selbst, arbeitsordner.Pfad(), paare);
-    if (a[0] == "--fehlende-kapitel") return FehlendeKapitelMessen(selbst, arbeitsordner.Pfad(), paare);
-    return FeindlichesCabMessen(selbst, arbeitsordner.Pfad(), paare);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    if (a[0] == "--renewal") return MeasureRenewal(self, workFolder.Path(), pairs);
+    if (a[0] == "--reversed") return MeasureReversed(self, workFolder.Path(), pairs);
+    if (a[0] == "--missing-chapters") return MeasureMissingChapters(self, workFolder.Path(), pairs);
+    return MeasureHostileCab(self, workFolder.Path(), pairs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    if (!a.empty() && a[0] == "--extrahieren") return a.size() >= 5 ? Extrahieren(a) : Benutzung();
-    if (!a.empty() && a[0] == "--still") return a.size() >= 2 ? Still(a) : Benutzung();
-    if (!a.empty() && a[0] == "--entpacken") return a.size() == 3 ? Entpacken(a) : Benutzung();
-    if (!a.empty() && a[0] == "--erneuern-allein") return a.size() == 2 ? ErneuernAllein(a[1]) : Benutzung();
-    if (!a.empty() && (a[0] == "--erneuerung" || a[0] == "--feindliches-cab" || a[0] == "--umgekehrt" ||
-                       a[0] == "--fehlende-kapitel"))
-        return EinFall(a);
+    if (!a.empty() && a[0] == "--extract") return a.size() >= 5 ? Extract(a) : Usage();
+    if (!a.empty() && a[0] == "--silent") return a.size() >= 2 ? Silent(a) : Usage();
+    if (!a.empty() && a[0] == "--unpack") return a.size() == 3 ? Unpack(a) : Usage();
+    if (!a.empty() && a[0] == "--renew-alone") return a.size() == 2 ? RenewAlone(a[1]) : Usage();
+    if (!a.empty() && (a[0] == "--renewal" || a[0] == "--hostile-cab" || a[0] == "--reversed" ||
+                       a[0] == "--missing-chapters"))
+        return OneCase(a);
 
-    int paare = 5;
-    size_t groesse = 100000;
-    std::string ordner;
-    bool nurZip = false;
+    int pairs = 5;
+    size_t chapterBytes = 100000;
+    std::string folder;
+    bool zipOnly = false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--nur-zip")
-            nurZip = true;
-        else if (a[i] == "--paare" && i + 1 < a.size())
-            paare = std::max(1, std::atoi(a[++i].c_str()));
-        else if (a[i] == "--kapitelgroesse" && i + 1 < a.size())
-            groesse = static_cast<size_t>(std::max(0LL, std::atoll(a[++i].c_str())));
-        else if (a[i] == "--ordner" && i + 1 < a.size())
-            ordner = a[++i];
+        if (a[i] == "--zip-only")
+            zipOnly = true;
+        else if (a[i] == "--repeat" && i + 1 < a.size())
+            pairs = std::max(1, std::atoi(a[++i].c_str()));
+        else if (a[i] == "--chapter-bytes" && i + 1 < a.size())
+            chapterBytes = static_cast<size_t>(std::max(0LL, std::atoll(a[++i].c_str())));
+        else if (a[i] == "--folder" && i + 1 < a.size())
+            folder = a[++i];
         else
-            return Benutzung();
+            return Usage();
     }
-    const bench::Arbeitsordner arbeitsordner(ordner, "lodrin-bench");
-    ordner = arbeitsordner.Pfad();
-    if (ordner.empty()) {
+    const bench::WorkFolder workFolder(folder, "lodrin-bench");
+    folder = workFolder.Path();
+    if (folder.empty()) {
         std::cerr << "cannot make a temporary folder\n";
         return 1;
     }
-    const std::string selbst = fs::read_symlink("/proc/self/exe").string();
-    const std::string lodrin4 = (fs::path(selbst).parent_path() / "Lodrin4").string();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
     if (!fs::exists(lodrin4)) {
         std::cerr << "build the Lodrin4 target first: " << lodrin4 << "\n";
         return 1;
@@ -741,85 +741,85 @@ int main(int argc, char** argv) {
     // The program's boxes and progress go to the console, never to a display.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    if (nurZip) return Bildarchivzeilen(ordner, selbst, paare);
+    if (zipOnly) return PictureArchiveRows(folder, self, pairs);
 
-    const Candidate gcab{"gcab -x", [](const Fall& f, const std::string& ziel) {
-                             return std::vector<std::string>{"gcab", "-x", "-C", ziel, f.cabPath};
+    const Candidate gcab{"gcab -x", [](const Case& f, const std::string& target) {
+                             return std::vector<std::string>{"gcab", "-x", "-C", target, f.cabPath};
                          },
                          {}};
-    const Candidate mitCache{"ExtractFileFromCab", [&](const Fall& f, const std::string& ziel) {
-                                 return std::vector<std::string>{selbst, "--extrahieren", f.cabFolder, f.cabName, ziel,
-                                                                 f.liste};
+    const Candidate withCache{"ExtractFileFromCab", [&](const Case& f, const std::string& target) {
+                                 return std::vector<std::string>{self, "--extract", f.cabFolder, f.cabName, target,
+                                                                 f.listFile};
                              },
                              {}};
-    const Candidate ohneCache{"each call opens", [&](const Fall& f, const std::string& ziel) {
-                                  return std::vector<std::string>{selbst,  "--extrahieren", f.cabFolder, f.cabName,
-                                                                  ziel,    f.liste,         "--ohne-cache"};
+    const Candidate withoutCache{"each call opens", [&](const Case& f, const std::string& target) {
+                                  return std::vector<std::string>{self,  "--extract", f.cabFolder, f.cabName,
+                                                                  target,    f.listFile,         "--without-cache"};
                               },
                               {}};
-    const Candidate ganz{"Lodrin4 run",
-                         [](const Fall& f, const std::string&) {
-                             return std::vector<std::string>{"--still", f.programm,
-                                                             f.installation->Befehlszeile(2012, 1)};
+    const Candidate wholeRun{"Lodrin4 run",
+                         [](const Case& f, const std::string&) {
+                             return std::vector<std::string>{"--silent", f.program,
+                                                             f.installation->CommandLine(2012, 1)};
                          },
-                         [](const Fall& f) { return f.installation->Katalog("ka_12"); }};
-    struct Zeile {
-        int kapitel;
-        bool umgekehrt;
-        const Candidate* kandidat;
+                         [](const Case& f) { return f.installation->CataloguePath("ka_12"); }};
+    struct Line {
+        int chapters;
+        bool reversed;
+        const Candidate* candidate;
     };
-    const std::vector<Zeile> zeilen{
-        {50, false, &mitCache},  {50, true, &mitCache},   {50, false, &ohneCache}, {50, false, &ganz},
-        {200, false, &mitCache}, {200, true, &mitCache}, {200, false, &ganz},     {800, false, &mitCache},
-        {800, true, &mitCache},  {800, false, &ganz},
+    const std::vector<Line> lines{
+        {50, false, &withCache},  {50, true, &withCache},   {50, false, &withoutCache}, {50, false, &wholeRun},
+        {200, false, &withCache}, {200, true, &withCache}, {200, false, &wholeRun},     {800, false, &withCache},
+        {800, true, &withCache},  {800, false, &wholeRun},
     };
 
     std::printf("chapters of about %zu bytes; %d pairs after one warm-up pair, each pair the candidate then gcab -x;\n"
                 "times are medians of wall time in milliseconds; a ratio is the median of the pairs' ratios\n"
                 "(wall time, with its min-max, and CPU time of user and system)\n\n",
-                groesse, paare);
+                chapterBytes, pairs);
     std::printf("%8s %7s %-9s %-20s %10s %10s %8s %15s %8s\n", "chapters", "MB", "archive", "candidate", "cand. ms",
                 "gcab ms", "ratio", "min-max", "cpu ratio");
-    int fehler = 0;
-    std::vector<Fall> faelle;
-    for (const Zeile& z : zeilen) {
-        auto it = std::find_if(faelle.begin(), faelle.end(),
-                               [&](const Fall& f) { return f.kapitel == z.kapitel && f.umgekehrt == z.umgekehrt; });
-        if (it == faelle.end()) {
-            faelle.push_back(Erzeuge(ordner, z.kapitel, z.umgekehrt, groesse, lodrin4));
-            it = faelle.end() - 1;
+    int failed = 0;
+    std::vector<Case> cases;
+    for (const Line& z : lines) {
+        auto it = std::find_if(cases.begin(), cases.end(),
+                               [&](const Case& f) { return f.chapters == z.chapters && f.reversed == z.reversed; });
+        if (it == cases.end()) {
+            cases.push_back(MakeCase(folder, z.chapters, z.reversed, chapterBytes, lodrin4));
+            it = cases.end() - 1;
         }
-        const Fall& f = *it;
-        const std::string zielA = z.kandidat->ordner ? z.kandidat->ordner(f) : f.ordner + "/ziel-a";
-        const std::string zielB = f.ordner + "/ziel-b";
-        bench::Paarreihe reihe;
-        for (int p = 0; p <= paare; ++p) {
+        const Case& f = *it;
+        const std::string targetA = z.candidate->folder ? z.candidate->folder(f) : f.folder + "/target-a";
+        const std::string targetB = f.folder + "/target-b";
+        bench::PairSeries series;
+        for (int p = 0; p <= pairs; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            std::vector<std::string> befehl = z.kandidat->befehl(f, zielA);
-            if (befehl.front() == "--still") befehl.insert(befehl.begin(), selbst);
-            const double ta = Lauf(befehl, zielA, rcA, ca);
-            const double tb = Lauf(gcab.befehl(f, zielB), zielB, rcB, cb);
-            if (rcA != 0 || rcB != 0 || (p == 0 && !GleicherInhalt(zielA, zielB, f.namen))) {
-                std::fprintf(stderr, "%d chapters, %s: failed (status %d, gcab %d) or different output\n", f.kapitel,
-                             z.kandidat->name.c_str(), rcA, rcB);
-                fehler = 1;
+            std::vector<std::string> command = z.candidate->command(f, targetA);
+            if (command.front() == "--silent") command.insert(command.begin(), self);
+            const double ta = TimedRun(command, targetA, rcA, ca);
+            const double tb = TimedRun(gcab.command(f, targetB), targetB, rcB, cb);
+            if (rcA != 0 || rcB != 0 || (p == 0 && !SameContent(targetA, targetB, f.names))) {
+                std::fprintf(stderr, "%d chapters, %s: failed (status %d, gcab %d) or different output\n", f.chapters,
+                             z.candidate->name.c_str(), rcA, rcB);
+                failed = 1;
                 break;
             }
             if (p == 0) continue;  // warm-up
-            reihe.Paar(ta, tb, ca, cb);
+            series.Add(ta, tb, ca, cb);
         }
-        if (reihe.Leer()) continue;
-        std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s %8.2f\n", f.kapitel, f.megabytes,
-                    f.umgekehrt ? "reversed" : "in order", z.kandidat->name.c_str(), bench::Median(reihe.zeitA),
-                    bench::Median(reihe.zeitB), bench::Median(reihe.verhaeltnis), reihe.Spanne().c_str(),
-                    bench::Median(reihe.cpuVerhaeltnis));
+        if (series.Empty()) continue;
+        std::printf("%8d %7.1f %-9s %-20s %10.1f %10.1f %8.2f %15s %8.2f\n", f.chapters, f.megabytes,
+                    f.reversed ? "reversed" : "in order", z.candidate->name.c_str(), bench::Median(series.timeA),
+                    bench::Median(series.timeB), bench::Median(series.ratio), series.Span().c_str(),
+                    bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
-    fehler |= Bildarchivzeilen(ordner, selbst, paare);
-    fehler |= ErneuerungMessen(selbst, ordner, paare);
-    fehler |= FeindlichesCabMessen(selbst, ordner, paare);
-    fehler |= UmgekehrtMessen(selbst, ordner, paare);
-    fehler |= FehlendeKapitelMessen(selbst, ordner, paare);
-    return fehler;
+    failed |= PictureArchiveRows(folder, self, pairs);
+    failed |= MeasureRenewal(self, folder, pairs);
+    failed |= MeasureHostileCab(self, folder, pairs);
+    failed |= MeasureReversed(self, folder, pairs);
+    failed |= MeasureMissingChapters(self, folder, pairs);
+    return failed;
 }

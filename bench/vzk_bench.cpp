@@ -8,7 +8,7 @@
 // elements) measured against the run with the good chapter, with the most
 // memory each held.
 //
-//   vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]
+//   vzk_bench [--orvalis PATH] [--folder DIR] [--repeat RUNS]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,132 +21,132 @@
 #include <string>
 #include <vector>
 
-#include "bench_hilfen.h"
+#include "bench_support.h"
 #include "platform/progenv.h"
-#include "support/sia451_realistisch.h"
-#include "support/vzk_beispiel.h"
+#include "support/sia451_realistic.h"
+#include "support/vzk_samples.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Uhr = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-bool SchreibeDatei(const std::string& pfad, const std::string& inhalt) {
-    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
-    f << inhalt;
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
     return static_cast<bool>(f);
 }
 
 // The file DIR/lv.01s, the chapter files in DIR/katalog and the container DIR/katalog.dat.
-bool SchreibeBeispiel(const std::string& ordner, const vzk::Beispiel& b) {
-    return vzk::Schreibe(b, ordner + "/lv.01s", ordner + "/katalog", ordner + "/katalog.dat");
+bool WriteSample(const std::string& folder, const vzk::Sample& b) {
+    return vzk::Write(b, folder + "/lv.01s", folder + "/katalog", folder + "/katalog.dat");
 }
 
 // No 9 among the last two digits: main positions whose positions are no
 // reserve positions.
-bool OhneReserve(int32_t n) { return n / 10 % 10 != 9 && n % 10 != 9; }
+bool NoReserve(int32_t n) { return n / 10 % 10 != 9 && n % 10 != 9; }
 
 // Chapters of main positions, each with a title (sub-position 100) and
 // service positions 101 to 108 with a variable for the contractor's value,
 // and the catalogue that agrees with them.
-vzk::Beispiel GrossesBeispiel(int32_t kapitelzahl, int32_t hauptpositionen) {
-    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
-    const vzk::Variable text{0, "", 1}, wert{1, "", 1};
-    int32_t kapitel = 210;
-    for (int32_t c = 0; c < kapitelzahl; ++c) {
-        do ++kapitel;
-        while (kapitel % 10 == 0 || !OhneReserve(kapitel) || kapitel / 100 == 9);
-        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+vzk::Sample LargeSample(int32_t chapterCount, int32_t mainPositions) {
+    vzk::Sample b{sia451::RealisticFile(11), {}};
+    const vzk::Variable text{0, "", 1}, value{1, "", 1};
+    int32_t chapter = 210;
+    for (int32_t c = 0; c < chapterCount; ++c) {
+        do ++chapter;
+        while (chapter % 10 == 0 || !NoReserve(chapter) || chapter / 100 == 9);
+        sia451::Kapitel(b.file, chapter, 12, "Kapitel " + std::to_string(chapter)).Field("G1:24e", "Ausgabe 2012");
         vzk::Kapitel k;
-        k.nummer = kapitel;
-        k.T = "Kapitel " + std::to_string(kapitel);
+        k.number = chapter;
+        k.T = "Kapitel " + std::to_string(chapter);
         k.Z = "Ausgabe 2012";
-        int32_t haupt = 110;
-        for (int32_t h = 0; h < hauptpositionen; ++h) {
-            do ++haupt;
-            while (!OhneReserve(haupt));
-            vzk::Hauptposition hp{haupt, 0, {{100, 0, 0, 0, {text}}}};
-            const int32_t titel = haupt * 1000 + 100;
-            sia451::Position(b.datei, kapitel, titel, "Titel");
-            sia451::Variablenzeile(b.datei, kapitel, titel, 0, 1, "Arbeiten");
+        int32_t mainPos = 110;
+        for (int32_t h = 0; h < mainPositions; ++h) {
+            do ++mainPos;
+            while (!NoReserve(mainPos));
+            vzk::Hauptposition hp{mainPos, 0, {{100, 0, 0, 0, {text}}}};
+            const int32_t titlePos = mainPos * 1000 + 100;
+            sia451::Position(b.file, chapter, titlePos, "Titel");
+            sia451::Variablenzeile(b.file, chapter, titlePos, 0, 1, "Arbeiten");
             for (int32_t u = 101; u <= 108; ++u) {
-                const int32_t p = haupt * 1000 + u;
-                sia451::Position(b.datei, kapitel, p, "Leistung");
-                sia451::Variablenzeile(b.datei, kapitel, p, 0, 1, "Leistung nach Beschrieb");
-                sia451::Variablenzeile(b.datei, kapitel, p, 1, 1, "Menge:", 10);
-                sia451::Positionsdaten(b.datei, kapitel, p, "m2");
-                hp.U.push_back({u, 0, 0, 0, {text, wert}});
+                const int32_t p = mainPos * 1000 + u;
+                sia451::Position(b.file, chapter, p, "Leistung");
+                sia451::Variablenzeile(b.file, chapter, p, 0, 1, "Leistung nach Beschrieb");
+                sia451::Variablenzeile(b.file, chapter, p, 1, 1, "Menge:", 10);
+                sia451::Positionsdaten(b.file, chapter, p, "m2");
+                hp.U.push_back({u, 0, 0, 0, {text, value}});
             }
             k.H.push_back(hp);
         }
-        b.katalog.push_back(k);
+        b.catalogue.push_back(k);
     }
     return b;
 }
 
 // A file of chapters without positions, and the catalogue that agrees with
 // it: chapters of three digits none of which is 9, none ending in 0.
-vzk::Beispiel VieleKapitel(int32_t anzahl) {
-    vzk::Beispiel b{sia451::RealistischeDatei(11), {}};
-    for (int32_t kapitel = 101; kapitel < 900 && static_cast<int32_t>(b.katalog.size()) < anzahl; ++kapitel) {
-        if (kapitel % 10 == 0 || !OhneReserve(kapitel)) continue;
-        sia451::Kapitel(b.datei, kapitel, 12, "Kapitel " + std::to_string(kapitel)).Feld("G1:24e", "Ausgabe 2012");
+vzk::Sample ManyChapters(int32_t count) {
+    vzk::Sample b{sia451::RealisticFile(11), {}};
+    for (int32_t chapter = 101; chapter < 900 && static_cast<int32_t>(b.catalogue.size()) < count; ++chapter) {
+        if (chapter % 10 == 0 || !NoReserve(chapter)) continue;
+        sia451::Kapitel(b.file, chapter, 12, "Kapitel " + std::to_string(chapter)).Field("G1:24e", "Ausgabe 2012");
         vzk::Kapitel k;
-        k.nummer = kapitel;
-        k.T = "Kapitel " + std::to_string(kapitel);
+        k.number = chapter;
+        k.T = "Kapitel " + std::to_string(chapter);
         k.Z = "Ausgabe 2012";
-        b.katalog.push_back(k);
+        b.catalogue.push_back(k);
     }
     return b;
 }
 
-// At least `groesse` bytes of small entries that no run of the benchmark asks
+// At least `size` bytes of small entries that no run of the benchmark asks
 // for: one chapter with a title, its key changed from entry to entry (years
 // 1900 to 1999, the three languages, every chapter).
-std::string KleineEintraege(int64_t groesse) {
+std::string SmallEntries(int64_t size) {
     vzk::Kapitel k;
-    k.nummer = 100;
+    k.number = 100;
     k.T = "Kapitel";
-    const std::string eintrag = vzk::Komprimiere(k);
-    std::string alle;
-    alle.reserve(static_cast<size_t>(groesse) + eintrag.size());
-    for (int64_t n = 0; static_cast<int64_t>(alle.size()) < groesse; ++n) {
-        char schluessel[16];
-        std::snprintf(schluessel, sizeof schluessel, "%04d%d%03d", static_cast<int>(1900 + n / 3000 % 100),
+    const std::string entry = vzk::Compress(k);
+    std::string all;
+    all.reserve(static_cast<size_t>(size) + entry.size());
+    for (int64_t n = 0; static_cast<int64_t>(all.size()) < size; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d%d%03d", static_cast<int>(1900 + n / 3000 % 100),
                       static_cast<int>(1 + n / 1000 % 3), static_cast<int>(n % 1000));
-        alle += eintrag;
-        alle.replace(alle.size() - eintrag.size() + 4, 8, schluessel);
+        all += entry;
+        all.replace(all.size() - entry.size() + 4, 8, key);
     }
-    return alle;
+    return all;
 }
 
-struct Messung {
+struct Measurement {
     double ms = 0;    // best wall time
     long kib = -1;    // the most memory the program held, -1 unknown
     int status = 0;
 };
 
-// Runs ORVALIS on the file against the catalogue; through speicherspitze
+// Runs ORVALIS on the file against the catalogue; through peak_memory
 // (beside this program, from the tests) when it is there, which tells the
 // memory the program held.
-Messung Lauf(const std::string& orvalis, const std::string& ordner, const std::string& datei,
-             const std::string& katalog, int wiederholungen) {
-    const std::string spitze = fs::read_symlink("/proc/self/exe").parent_path() / "speicherspitze";
-    const bool messen = fs::exists(spitze);
-    const std::string fehler = ordner + "/fehler.xml", wert = ordner + "/spitze";
-    Messung m;
+Measurement RunOrvalis(const std::string& orvalis, const std::string& folder, const std::string& file,
+             const std::string& catalogue, int repeat) {
+    const std::string peakMemory = fs::read_symlink("/proc/self/exe").parent_path() / "peak_memory";
+    const bool measureMemory = fs::exists(peakMemory);
+    const std::string errorFile = folder + "/errors.xml", value = folder + "/peak";
+    Measurement m;
     m.ms = 1e300;
-    for (int w = 0; w < wiederholungen; ++w) {
+    for (int w = 0; w < repeat; ++w) {
         std::error_code ec;
-        fs::remove(fehler, ec);
-        std::vector<std::string> befehl = {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler,
-                                           "catalog=" + katalog};
-        if (messen) befehl.insert(befehl.begin(), {spitze, wert});
-        const auto t0 = Uhr::now();
-        m.status = plat::StartProcess(befehl, true);
-        m.ms = std::min(m.ms, std::chrono::duration<double, std::milli>(Uhr::now() - t0).count());
-        if (messen) {
-            std::ifstream f(wert);
+        fs::remove(errorFile, ec);
+        std::vector<std::string> command = {orvalis, "file=" + file, "dialog=de-", "errorfile=" + errorFile,
+                                           "catalog=" + catalogue};
+        if (measureMemory) command.insert(command.begin(), {peakMemory, value});
+        const auto t0 = Clock::now();
+        m.status = plat::StartProcess(command, true);
+        m.ms = std::min(m.ms, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (measureMemory) {
+            std::ifstream f(value);
             long kib = -1;
             if (f >> kib) m.kib = std::max(m.kib, kib);
         }
@@ -154,20 +154,20 @@ Messung Lauf(const std::string& orvalis, const std::string& ordner, const std::s
     return m;
 }
 
-std::string Faktor(double jetzt, double davor) {
+std::string Factor(double now, double before) {
     char b[32];
-    std::snprintf(b, sizeof b, davor > 0 ? "%.2f" : "-", jetzt / davor);
+    std::snprintf(b, sizeof b, before > 0 ? "%.2f" : "-", now / before);
     return b;
 }
 
-void Zeile(const char* name, const Messung& m, double massstab) {
+void PrintRow(const char* name, const Measurement& m, double yardstick) {
     char kib[32] = "-";
     if (m.kib >= 0) std::snprintf(kib, sizeof kib, "%.1f", m.kib / 1024.0);
-    std::printf("%-34s %10.1f %8s %10s %7d\n", name, m.ms, Faktor(m.ms, massstab).c_str(), kib, m.status);
+    std::printf("%-34s %10.1f %8s %10s %7d\n", name, m.ms, Factor(m.ms, yardstick).c_str(), kib, m.status);
 }
 
-int Benutzung() {
-    std::cerr << "usage: vzk_bench [--orvalis PATH] [--ordner DIR] [--wiederholungen N]\n";
+int Usage() {
+    std::cerr << "usage: vzk_bench [--orvalis PATH] [--folder DIR] [--repeat RUNS]\n";
     return 2;
 }
 
@@ -175,61 +175,61 @@ int Benutzung() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    bench::Orvalisbench start;
-    if (const int rc = start.Beginne(a, "vzk-bench", Benutzung)) return rc;
-    const std::string orvalis = start.orvalis, ordner = start.ordner;
-    const int wiederholungen = start.wiederholungen;
+    bench::OrvalisBenchStart start;
+    if (const int rc = start.Begin(a, "vzk-bench", Usage)) return rc;
+    const std::string orvalis = start.orvalis, folder = start.folder;
+    const int repeat = start.repeat;
 
     std::printf("ORVALIS: %s\nbest of %d runs each; x: against the yardstick above it\n\n", orvalis.c_str(),
-                wiederholungen);
+                repeat);
     std::printf("%-34s %10s %8s %10s %7s\n", "run", "ms", "x", "peak MB", "status");
 
     // The comparison of a large file.
-    const std::string gross = ordner + "/gross";
-    if (!SchreibeBeispiel(gross, GrossesBeispiel(30, 100))) return 1;
-    fs::create_directories(gross + "/leer");
-    const Messung leer = Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/leer", wiederholungen);
-    Zeile("30 chapters, empty catalogue", leer, 0);
-    Zeile("  against their chapter files", Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/katalog", wiederholungen),
-          leer.ms);
-    Zeile("  against their container",
-          Lauf(orvalis, ordner, gross + "/lv.01s", gross + "/katalog.dat", wiederholungen), leer.ms);
+    const std::string large = folder + "/large";
+    if (!WriteSample(large, LargeSample(30, 100))) return 1;
+    fs::create_directories(large + "/empty");
+    const Measurement empty = RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/empty", repeat);
+    PrintRow("30 chapters, empty catalogue", empty, 0);
+    PrintRow("  against their chapter files", RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/katalog", repeat),
+          empty.ms);
+    PrintRow("  against their container",
+          RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/katalog.dat", repeat), empty.ms);
 
     // Many chapters against a large container of small entries: the
     // container is walked once for the run, not once for each chapter.
-    const std::string viele = ordner + "/viele";
+    const std::string many = folder + "/many";
     {
-        const vzk::Beispiel b = VieleKapitel(504);
-        if (!SchreibeBeispiel(viele, b)) return 1;
-        SchreibeDatei(viele + "/gross.dat", KleineEintraege(int64_t(16) << 20) + vzk::Container(b.katalog));
+        const vzk::Sample b = ManyChapters(504);
+        if (!WriteSample(many, b)) return 1;
+        WriteTextFile(many + "/large.dat", SmallEntries(int64_t(16) << 20) + vzk::Container(b.catalogue));
     }
-    fs::create_directories(viele + "/leer");
+    fs::create_directories(many + "/empty");
     std::printf("\n");
-    const Messung ohne = Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/leer", wiederholungen);
-    Zeile("504 chapters, empty catalogue", ohne, 0);
-    Zeile("  against their container", Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/katalog.dat", wiederholungen),
-          ohne.ms);
-    Zeile("  behind 16 MB of small entries",
-          Lauf(orvalis, ordner, viele + "/lv.01s", viele + "/gross.dat", wiederholungen), ohne.ms);
+    const Measurement none = RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/empty", repeat);
+    PrintRow("504 chapters, empty catalogue", none, 0);
+    PrintRow("  against their container", RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/katalog.dat", repeat),
+          none.ms);
+    PrintRow("  behind 16 MB of small entries",
+          RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/large.dat", repeat), none.ms);
 
     // Hostile chapters in place of chapter 242 of the sample.
-    const std::string klein = ordner + "/klein";
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    if (!SchreibeBeispiel(klein, b)) return 1;
+    const std::string small = folder + "/small";
+    const vzk::Sample b = vzk::MatchingSample();
+    if (!WriteSample(small, b)) return 1;
     std::printf("\n");
-    const Messung gut = Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen);
-    Zeile("sample, good chapters", gut, 0);
-    const std::string kapitel = klein + "/katalog/N121242.nvk";
-    vzk::SchreibeDuenneDatei(kapitel, vzk::Komprimiere(b.katalog[1]), int64_t(300) << 20);
-    Zeile("  a 300 MB sparse chapter file", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
-          gut.ms);
-    SchreibeDatei(kapitel, vzk::Expansionsbombe(242, 2012, 1));
-    Zeile("  an expansion bomb", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
-    SchreibeDatei(kapitel, vzk::Verschachtelt(242, 2012, 1, 100000));
-    Zeile("  100,000 nested elements", Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen),
-          gut.ms);
-    SchreibeDatei(kapitel, vzk::Baumbombe(242, 2012, 1, 4000, 4000));
-    Zeile("  a tree bomb, 16 million elements",
-          Lauf(orvalis, ordner, klein + "/lv.01s", klein + "/katalog", wiederholungen), gut.ms);
+    const Measurement good = RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat);
+    PrintRow("sample, good chapters", good, 0);
+    const std::string chapter = small + "/katalog/N121242.nvk";
+    vzk::WriteSparseFile(chapter, vzk::Compress(b.catalogue[1]), int64_t(300) << 20);
+    PrintRow("  a 300 MB sparse chapter file", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat),
+          good.ms);
+    WriteTextFile(chapter, vzk::ExpansionBomb(242, 2012, 1));
+    PrintRow("  an expansion bomb", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat), good.ms);
+    WriteTextFile(chapter, vzk::Nested(242, 2012, 1, 100000));
+    PrintRow("  100,000 nested elements", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat),
+          good.ms);
+    WriteTextFile(chapter, vzk::TreeBomb(242, 2012, 1, 4000, 4000));
+    PrintRow("  a tree bomb, 16 million elements",
+          RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat), good.ms);
     return 0;
 }

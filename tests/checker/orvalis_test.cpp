@@ -67,7 +67,7 @@ std::u16string AlsRecord(const sia451::Record& r) {
     return s;
 }
 
-std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::Austauschdatei& datei, const std::string& pfad,
+std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::ExchangeFile& datei, const std::string& pfad,
                            bool* technischOk) {
     WriteBytes(pfad, datei.Text());
     lauf.Zuruecksetzen();
@@ -84,7 +84,7 @@ std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::Austauschda
 
 namespace content_test {
 
-std::vector<Befund> Inhalt::Pruefe(const Austauschdatei& d) {
+std::vector<Befund> Inhalt::Pruefe(const ExchangeFile& d) {
     bool ok = false;
     std::vector<Befund> b = orvalis_test::Pruefe(lauf, d, tmp / "test.01s", &ok);
     EXPECT_TRUE(ok) << "technical test refused the fixture";
@@ -97,7 +97,7 @@ void Fehlerdatei::SetUp() {
     plat::SetClock(&uhr);
 }
 
-std::string Fehlerdatei::Fehlerdatei_(const Austauschdatei& d) {
+std::string Fehlerdatei::Fehlerdatei_(const ExchangeFile& d) {
     Pruefe(d);
     lauf.Programmversion = "3.5";
     lauf.Fehlerdateipfad = tmp / "fehler.xml";
@@ -105,7 +105,7 @@ std::string Fehlerdatei::Fehlerdatei_(const Austauschdatei& d) {
     return orvalis_test::ReadBytes(lauf.Fehlerdateipfad);
 }
 
-void Fehlerdatei::VergleicheGolden(const std::string& name, const Austauschdatei& d) {
+void Fehlerdatei::VergleicheGolden(const std::string& name, const ExchangeFile& d) {
     orvalis_test::VergleicheMitGolden(orvalis_test::GoldenOrdner("content") / (name + ".xml"), Fehlerdatei_(d));
 }
 

@@ -15,8 +15,8 @@
 #include "checker/Laufzustand.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"
-#include "support/sia451_beispiel.h"
-#include "support/sia451_realistisch.h"
+#include "support/sia451_samples.h"
+#include "support/sia451_realistic.h"
 #include "support/test_files.h"
 
 namespace orvalis_test {
@@ -113,7 +113,7 @@ std::vector<int32_t> Nummern(const std::vector<Befund>& befunde);
 // back to its start first), runs the technical test and, when it passes, the
 // content test. Answers the findings in the order reported and sets
 // technischOk when the pointer is given.
-std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::Austauschdatei& datei, const std::string& pfad,
+std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::ExchangeFile& datei, const std::string& pfad,
                            bool* technischOk = nullptr);
 
 // The record as the checker holds it after the technical test (one character
@@ -127,15 +127,15 @@ std::u16string AlsRecord(const sia451::Record& r);
 namespace content_test {
 
 using orvalis_test::Befund;
-using sia451::Austauschdatei;
+using sia451::ExchangeFile;
 using sia451::Record;
-using sia451::Zeile;
+using sia451::LineOfRecord;
 
 class Inhalt : public orvalis_test::Lauf {
 protected:
     // The findings of the whole check of the file; the technical test must pass.
-    std::vector<Befund> Pruefe(const Austauschdatei& d);
-    std::vector<int32_t> Nummern(const Austauschdatei& d) { return orvalis_test::Nummern(Pruefe(d)); }
+    std::vector<Befund> Pruefe(const ExchangeFile& d);
+    std::vector<int32_t> Nummern(const ExchangeFile& d) { return orvalis_test::Nummern(Pruefe(d)); }
     std::vector<Befund> Befunde() const { return orvalis_test::Befunde(lauf); }
     // A finding without column on a line.
     static Befund B(int32_t nummer, int32_t zeile, int32_t spalte = 0) { return Befund{nummer, zeile, spalte, 0, 0}; }
@@ -147,8 +147,8 @@ class Fehlerdatei : public Inhalt {
 protected:
     void SetUp() override;
     // The whole check and the error file; its bytes.
-    std::string Fehlerdatei_(const Austauschdatei& d);
-    void VergleicheGolden(const std::string& name, const Austauschdatei& d);
+    std::string Fehlerdatei_(const ExchangeFile& d);
+    void VergleicheGolden(const std::string& name, const ExchangeFile& d);
     plat::FixedClock uhr;
 };
 

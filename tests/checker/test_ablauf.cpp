@@ -10,7 +10,7 @@
 #include "checker/Main_Start.h"
 #include "checker/Test.h"
 #include "orvalis_test.h"
-#include "support/vzk_beispiel.h"
+#include "support/vzk_samples.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -199,19 +199,19 @@ TEST_F(Ablauf, BeispieldateienOhneBefund) {
         std::vector<std::string> records;
     };
     const Fall faelle[] = {
-        {"positions", 20, sia451::Beispielrecords(20)},
-        {"positions", 60000, sia451::Beispielrecords(60000)},
-        {"cost accounts", 8, sia451::Kostenkontenrecords(8)},
-        {"cost accounts", 5000, sia451::Kostenkontenrecords(5000)},
+        {"positions", 20, sia451::SampleRecords(20)},
+        {"positions", 60000, sia451::SampleRecords(60000)},
+        {"cost accounts", 8, sia451::CostAccountRecords(8)},
+        {"cost accounts", 5000, sia451::CostAccountRecords(5000)},
     };
     for (const Fall& f : faelle) {
         ASSERT_EQ(f.records.size(), f.anzahl) << f.was;
-        WriteBytes(datei, sia451::Datei(f.records));
+        WriteBytes(datei, sia451::JoinRecords(f.records));
         // With the catalogue that agrees with the file.
         std::error_code ec;
         fs::remove_all(tmp / "kat", ec);
         fs::create_directories(tmp / "kat");
-        vzk::SchreibeOrdner(tmp / "kat", vzk::KatalogZu(f.records));
+        vzk::WriteFolder(tmp / "kat", vzk::CatalogueFor(f.records));
         fs::remove(fehler, ec);
         lauf.Zuruecksetzen();
         lauf.Befehlszeile = Zeile("de-");

@@ -11,15 +11,15 @@ namespace {
 
 // ---- Through the whole check -------------------------------------------------------
 
-Austauschdatei MitStrukturen(std::initializer_list<int32_t> strukturen, int32_t formatversion = 11) {
-    Austauschdatei d(formatversion);
-    for (int32_t s : strukturen) d.Neu('B', '0').Zahl("B0:2a", s);
+ExchangeFile MitStrukturen(std::initializer_list<int32_t> strukturen, int32_t formatversion = 11) {
+    ExchangeFile d(formatversion);
+    for (int32_t s : strukturen) d.Add('B', '0').Number("B0:2a", s);
     return d;
 }
 
 TEST_F(Inhalt, RealistischeDateiOhneBefund) {
     for (int32_t version : {0, 11}) {
-        const Austauschdatei d = sia451::RealistischeDatei(version);
+        const ExchangeFile d = sia451::RealisticFile(version);
         EXPECT_EQ(Pruefe(d), std::vector<Befund>()) << "format version " << version;
         EXPECT_EQ(lauf.KAGListe.size(), 3u);
         ASSERT_EQ(lauf.OGLListe.size(), 2u);
@@ -45,9 +45,9 @@ TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
     // before the B0 records: a file in key order has them first. Tested in
     // that order, each of their codes would be undeclared (3271, 3274, 3275,
     // 3276, 3277, 3280); they are tested after the other B records instead.
-    const Austauschdatei d = sia451::RealistischeDatei(0);
-    const int32_t ersterB9 = d.ZeileVon([](const std::string& r) { return r[0] == 'B' && r[41] == '9'; });
-    const int32_t ersterB0 = d.ZeileVon([](const std::string& r) { return r[0] == 'B' && r[41] == '0'; });
+    const ExchangeFile d = sia451::RealisticFile(0);
+    const int32_t ersterB9 = d.LineOf([](const std::string& r) { return r[0] == 'B' && r[41] == '9'; });
+    const int32_t ersterB0 = d.LineOf([](const std::string& r) { return r[0] == 'B' && r[41] == '0'; });
     EXPECT_EQ(ersterB9, 1);
     EXPECT_GT(ersterB0, ersterB9 + 2);
     EXPECT_TRUE(Pruefe(d).empty());
@@ -56,8 +56,8 @@ TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
     EXPECT_EQ(lauf.Kostenkontenliste[2].Variante, u"BET");
 
     // The file put in the other order is refused by the technical test.
-    Austauschdatei falsch = d;
-    falsch.sortieren = false;
+    ExchangeFile falsch = d;
+    falsch.sort = false;
     bool ok = true;
     orvalis_test::Pruefe(lauf, falsch, tmp / "b.01s", &ok);
     EXPECT_FALSE(ok);
@@ -65,8 +65,8 @@ TEST_F(Inhalt, KostenkontenStehenVorDenDeklarationen) {
 }
 
 TEST_F(Inhalt, KostenkontenNurMitFormatversion0) {
-    Austauschdatei d = MitStrukturen({1}, 11);
-    d.Neu(Record::Roh(Record('B', '9').Setze(82, "999").Text()));
+    ExchangeFile d = MitStrukturen({1}, 11);
+    d.Add(Record::Raw(Record('B', '9').Set(82, "999").Text()));
     bool ok = false;
     const std::vector<Befund> b = orvalis_test::Pruefe(lauf, d, tmp / "b.01s", &ok);
     EXPECT_TRUE(ok);
@@ -97,8 +97,8 @@ TEST_F(Inhalt, GliederungenDeklarieren) {
         {"Jahr ungueltig", "002", "5", "", {3001}, true},  // read as 0: no 3202
     };
     for (const Fall& f : faelle) {
-        Austauschdatei d;
-        d.Neu('B', '0').Feld("B0:2a", f.s).Feld("B0:2c", f.jahr).Feld("B0:10", f.norm);
+        ExchangeFile d;
+        d.Add('B', '0').Field("B0:2a", f.s).Field("B0:2c", f.jahr).Field("B0:10", f.norm);
         EXPECT_EQ(Nummern(d), f.nummern) << f.name;
         const bool irgendeine = lauf.KAGDeklariert || lauf.OGLDeklariert || lauf.EKGDeklariert || lauf.EinrichtungstypenDeklariert ||
                                 lauf.VariantenDeklariert;
@@ -112,9 +112,9 @@ TEST_F(Inhalt, GliederungenDeklarieren) {
 
 TEST_F(Inhalt, KostenartOhneDeklaration) {
     // Not added: a later reference to the code finds it undefined.
-    Austauschdatei d;
-    d.Neu('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211").Feld("B1:23", "Baumeister");
-    const int32_t z = Zeile(d, 'B', '1', 82, "211");
+    ExchangeFile d;
+    d.Add('B', '1').Number("B1:2a", 1).Field("B1:21", "211").Field("B1:23", "Baumeister");
+    const int32_t z = LineOfRecord(d, 'B', '1', 82, "211");
     EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(3222, z)});
     EXPECT_TRUE(lauf.KAGListe.empty());
     lauf.KAGDeklariert = true;
@@ -131,28 +131,28 @@ TEST_F(Inhalt, CodesUndStrukturnummern) {
     };
     auto b = [](char sub) { return Record('B', sub); };
     const Fall faelle[] = {
-        {"B1 Struktur 2", b('1').Zahl("B1:2a", 2).Feld("B1:21", "211").Feld("B1:23", "T"), {Befund{3221}}},
-        {"B1 ohne Code", b('1').Zahl("B1:2a", 1).Feld("B1:23", "T"), {Befund{3002, 0, 82}}},
-        {"B1 ohne Titel", b('1').Zahl("B1:2a", 1).Feld("B1:21", "211"), {}},
-        {"B2 Struktur 1", b('2').Zahl("B2:2a", 1).Feld("B2:6", "G1").Zahl("B2:20", 1), {Befund{3211}}},
-        {"B2 ohne Code", b('2').Zahl("B2:2a", 2).Zahl("B2:20", 1), {Befund{3002, 0, 18}}},
-        {"B2 ohne Reihenfolge", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G1"), {}},
-        {"B2 Reihenfolge falsch", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Feld("B2:20", "1"),
+        {"B1 Struktur 2", b('1').Number("B1:2a", 2).Field("B1:21", "211").Field("B1:23", "T"), {Befund{3221}}},
+        {"B1 ohne Code", b('1').Number("B1:2a", 1).Field("B1:23", "T"), {Befund{3002, 0, 82}}},
+        {"B1 ohne Titel", b('1').Number("B1:2a", 1).Field("B1:21", "211"), {}},
+        {"B2 Struktur 1", b('2').Number("B2:2a", 1).Field("B2:6", "G1").Number("B2:20", 1), {Befund{3211}}},
+        {"B2 ohne Code", b('2').Number("B2:2a", 2).Number("B2:20", 1), {Befund{3002, 0, 18}}},
+        {"B2 ohne Reihenfolge", b('2').Number("B2:2a", 2).Field("B2:6", "G1"), {}},
+        {"B2 Reihenfolge falsch", b('2').Number("B2:2a", 2).Field("B2:6", "G1").Field("B2:20", "1"),
          {Befund{3001, 0, 75}}},
-        {"B2 Standort ohne Code", b('2').Zahl("B2:2a", 2).Feld("B2:6", "G9").Feld("B2:7", "EG"), {Befund{3214}}},
-        {"B3 Struktur 2", b('3').Zahl("B3:2a", 2).Feld("B3:22", "C1"), {Befund{3231}}},
-        {"B4 Struktur 5", b('4').Zahl("B4:2a", 5).Feld("B4:24b", "HZ"), {Befund{3261}}},
-        {"B5 Struktur 4", b('5').Zahl("B5:2a", 4).Feld("B5:8", "MAT").Feld("B5:24c-d", "BET"), {Befund{3241}}},
-        {"B5 ohne Primaervariante", b('5').Zahl("B5:2a", 5).Feld("B5:8", "MAT"),
+        {"B2 Standort ohne Code", b('2').Number("B2:2a", 2).Field("B2:6", "G9").Field("B2:7", "EG"), {Befund{3214}}},
+        {"B3 Struktur 2", b('3').Number("B3:2a", 2).Field("B3:22", "C1"), {Befund{3231}}},
+        {"B4 Struktur 5", b('4').Number("B4:2a", 5).Field("B4:24b", "HZ"), {Befund{3261}}},
+        {"B5 Struktur 4", b('5').Number("B5:2a", 4).Field("B5:8", "MAT").Field("B5:24c-d", "BET"), {Befund{3241}}},
+        {"B5 ohne Primaervariante", b('5').Number("B5:2a", 5).Field("B5:8", "MAT"),
          {Befund{3002, 0, 135}, Befund{3291}}},
-        {"B6 Struktur 6", b('6').Zahl("B6:2a", 6).Feld("B6:8", "MAT").Feld("B6:9", "BET"), {Befund{3251}}},
-        {"B6 ohne Gruppe", b('6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET"), {Befund{3252}}},
-        {"B6 ohne Variante", b('6').Zahl("B6:2a", 5).Feld("B6:8", "MAT"), {Befund{3002, 0, 33}, Befund{3252}}},
+        {"B6 Struktur 6", b('6').Number("B6:2a", 6).Field("B6:8", "MAT").Field("B6:9", "BET"), {Befund{3251}}},
+        {"B6 ohne Gruppe", b('6').Number("B6:2a", 5).Field("B6:8", "MAT").Field("B6:9", "BET"), {Befund{3252}}},
+        {"B6 ohne Variante", b('6').Number("B6:2a", 5).Field("B6:8", "MAT"), {Befund{3002, 0, 33}, Befund{3252}}},
     };
     for (const Fall& f : faelle) {
-        Austauschdatei d = MitStrukturen({1, 2, 3, 4, 5});
-        d.Neu(f.record);
-        const int32_t z = d.ZeileVon([&](const std::string& r) { return r == f.record.Text(); });
+        ExchangeFile d = MitStrukturen({1, 2, 3, 4, 5});
+        d.Add(f.record);
+        const int32_t z = d.LineOf([&](const std::string& r) { return r == f.record.Text(); });
         std::vector<Befund> erwartet = f.befunde;
         for (Befund& e : erwartet) e.zeile = z;
         EXPECT_EQ(Pruefe(d), erwartet) << f.name;
@@ -160,13 +160,13 @@ TEST_F(Inhalt, CodesUndStrukturnummern) {
 }
 
 TEST_F(Inhalt, NichtDeklarierteStrukturen) {
-    Austauschdatei d;
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "GEB1").Zahl("B2:20", 1);
-    d.Neu('B', '3').Zahl("B3:2a", 3).Feld("B3:22", "C1");
-    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "HZ01").Zahl("B4:20", 1);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "MAT").Feld("B5:24c-d", "BET").Zahl("B5:20", 1);
+    ExchangeFile d;
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "GEB1").Number("B2:20", 1);
+    d.Add('B', '3').Number("B3:2a", 3).Field("B3:22", "C1");
+    d.Add('B', '4').Number("B4:2a", 4).Field("B4:24b", "HZ01").Number("B4:20", 1);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "MAT").Field("B5:24c-d", "BET").Number("B5:20", 1);
     // A B6 record looks for its group whether or not structure 5 is declared.
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "BET").Zahl("B6:20", 1);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "MAT").Field("B6:9", "BET").Number("B6:20", 1);
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(3212, 1), B(3232, 2), B(3262, 3), B(3242, 4), B(3252, 5)}));
     EXPECT_TRUE(lauf.OGLListe.empty() && lauf.EKGListe.empty() && lauf.Einrichtungstypliste.empty() &&
                 lauf.Variantengruppenliste.empty());
@@ -175,26 +175,26 @@ TEST_F(Inhalt, NichtDeklarierteStrukturen) {
 TEST_F(Inhalt, GleicheReihenfolgen) {
     // Three object structure codes, all with the sequence 10: the second gives
     // 3219 once, the third twice; all three are added.
-    Austauschdatei d = MitStrukturen({2, 4, 5});
-    for (const char* c : {"A1", "A2", "A3"}) d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", c).Zahl("B2:20", 10);
+    ExchangeFile d = MitStrukturen({2, 4, 5});
+    for (const char* c : {"A1", "A2", "A3"}) d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", c).Number("B2:20", 10);
     // Position locations compare among themselves, per object structure code:
     // EG and OG of A1 both 1 (3219), UG of A2 also 1 (nothing).
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A1").Feld("B2:7", "EG").Zahl("B2:20", 1);
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A1").Feld("B2:7", "OG").Zahl("B2:20", 1);
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A2").Feld("B2:7", "UG").Zahl("B2:20", 1);
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "A1").Field("B2:7", "EG").Number("B2:20", 1);
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "A1").Field("B2:7", "OG").Number("B2:20", 1);
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "A2").Field("B2:7", "UG").Number("B2:20", 1);
     // Sequence 0 is none: never the same.
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A4").Zahl("B2:20", 0);
-    d.Neu('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "A5").Zahl("B2:20", 0);
-    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "E1").Zahl("B4:20", 3);
-    d.Neu('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "E2").Zahl("B4:20", 3);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G1").Feld("B5:24c-d", "V1").Zahl("B5:20", 7);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V1").Zahl("B6:20", 2);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V2").Zahl("B6:20", 2);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G2").Feld("B5:24c-d", "V1").Zahl("B5:20", 7);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G2").Feld("B6:9", "V1").Zahl("B6:20", 2);
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "A4").Number("B2:20", 0);
+    d.Add('B', '2').Number("B2:2a", 2).Field("B2:6", "A5").Number("B2:20", 0);
+    d.Add('B', '4').Number("B4:2a", 4).Field("B4:24b", "E1").Number("B4:20", 3);
+    d.Add('B', '4').Number("B4:2a", 4).Field("B4:24b", "E2").Number("B4:20", 3);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G1").Field("B5:24c-d", "V1").Number("B5:20", 7);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G1").Field("B6:9", "V1").Number("B6:20", 2);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G1").Field("B6:9", "V2").Number("B6:20", 2);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G2").Field("B5:24c-d", "V1").Number("B5:20", 7);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G2").Field("B6:9", "V1").Number("B6:20", 2);
 
-    auto zeile = [&d](char sub, int32_t spalte, const std::string& text) { return Zeile(d, 'B', sub, spalte, text); };
-    const int32_t a2 = d.ZeileVon([](const std::string& r) { return r.compare(17, 12, "A2          ") == 0; });
+    auto zeile = [&d](char sub, int32_t spalte, const std::string& text) { return LineOfRecord(d, 'B', sub, spalte, text); };
+    const int32_t a2 = d.LineOf([](const std::string& r) { return r.compare(17, 12, "A2          ") == 0; });
     const int32_t a3 = zeile('2', 18, "A3");
     const int32_t og = zeile('2', 18, "A1    OG");
     const std::vector<Befund> erwartet = {
@@ -213,19 +213,19 @@ TEST_F(Inhalt, GleicheReihenfolgen) {
 }
 
 TEST_F(Inhalt, Primaervarianten) {
-    Austauschdatei d = MitStrukturen({5});
+    ExchangeFile d = MitStrukturen({5});
     // G1 names a variant it has; G2 names V9, which none of its variants is,
     // and so does G3: both are reported on the line of the first B5 record
     // that names V9, the record of G2.
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G1").Feld("B5:24c-d", "V1").Zahl("B5:20", 1);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G1").Feld("B6:9", "V1").Zahl("B6:20", 1);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G2").Feld("B5:24c-d", "V9").Zahl("B5:20", 2);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G2").Feld("B6:9", "V1").Zahl("B6:20", 1);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G3").Feld("B5:24c-d", "V9").Zahl("B5:20", 3);
-    d.Neu('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "G4").Feld("B5:24c-d", "v1").Zahl("B5:20", 4);
-    d.Neu('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "G4").Feld("B6:9", "V1").Zahl("B6:20", 1);
-    const int32_t g2 = Zeile(d, 'B', '5', 30, "G2");
-    const int32_t g4 = Zeile(d, 'B', '5', 30, "G4");
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G1").Field("B5:24c-d", "V1").Number("B5:20", 1);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G1").Field("B6:9", "V1").Number("B6:20", 1);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G2").Field("B5:24c-d", "V9").Number("B5:20", 2);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G2").Field("B6:9", "V1").Number("B6:20", 1);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G3").Field("B5:24c-d", "V9").Number("B5:20", 3);
+    d.Add('B', '5').Number("B5:2a", 5).Field("B5:8", "G4").Field("B5:24c-d", "v1").Number("B5:20", 4);
+    d.Add('B', '6').Number("B6:2a", 5).Field("B6:8", "G4").Field("B6:9", "V1").Number("B6:20", 1);
+    const int32_t g2 = LineOfRecord(d, 'B', '5', 30, "G2");
+    const int32_t g4 = LineOfRecord(d, 'B', '5', 30, "G4");
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(3291, g2), B(3291, g2), B(3291, g4)}));
 }
 
@@ -255,11 +255,11 @@ class Kostenkonten : public Inhalt, public ::testing::WithParamInterface<Kontofa
 
 TEST_P(Kostenkonten, Befunde) {
     const Kontofall& f = GetParam();
-    Austauschdatei d = sia451::RealistischeDatei(0);
+    ExchangeFile d = sia451::RealisticFile(0);
     Record r('B', '9');
-    for (const auto& [feld, wert] : f.felder) r.Feld(feld, wert);
-    d.Neu(r);
-    const int32_t z = d.ZeileVon([&](const std::string& t) { return t == r.Text(); });
+    for (const auto& [feld, wert] : f.felder) r.Field(feld, wert);
+    d.Add(r);
+    const int32_t z = d.LineOf([&](const std::string& t) { return t == r.Text(); });
     std::vector<Befund> erwartet = f.befunde;
     for (Befund& e : erwartet) e.zeile = z;
     EXPECT_EQ(Pruefe(d), erwartet);
@@ -325,27 +325,27 @@ TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
     // test stops such a file (2021); the record tests still refuse the second.
     lauf.KAGDeklariert = lauf.EKGDeklariert = lauf.OGLDeklariert = true;
     lauf.EinrichtungstypenDeklariert = lauf.VariantenDeklariert = true;
-    const Record kag = Record('B', '1').Zahl("B1:2a", 1).Feld("B1:21", "211");
+    const Record kag = Record('B', '1').Number("B1:2a", 1).Field("B1:21", "211");
     Teste(kag, TesteKAG);
     Teste(kag, TesteKAG);
-    const Record ekg = Record('B', '3').Zahl("B3:2a", 3).Feld("B3:22", "C1");
+    const Record ekg = Record('B', '3').Number("B3:2a", 3).Field("B3:22", "C1");
     Teste(ekg, TesteEKG);
     Teste(ekg, TesteEKG);
-    const Record ogl = Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Zahl("B2:20", 4);
+    const Record ogl = Record('B', '2').Number("B2:2a", 2).Field("B2:6", "G1").Number("B2:20", 4);
     Teste(ogl, TesteOGL);
-    Teste(Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G2").Zahl("B2:20", 4), TesteOGL);  // 3219
+    Teste(Record('B', '2').Number("B2:2a", 2).Field("B2:6", "G2").Number("B2:20", 4), TesteOGL);  // 3219
     // The duplicate of G1, sequence 4 too: found at the first entry, before G2.
     Teste(ogl, TesteOGL);
-    const Record psl = Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1").Feld("B2:7", "EG").Zahl("B2:20", 1);
+    const Record psl = Record('B', '2').Number("B2:2a", 2).Field("B2:6", "G1").Field("B2:7", "EG").Number("B2:20", 1);
     Teste(psl, TesteOGL);
     Teste(psl, TesteOGL);
-    const Record e = Record('B', '4').Zahl("B4:2a", 4).Feld("B4:24b", "HZ").Zahl("B4:20", 1);
+    const Record e = Record('B', '4').Number("B4:2a", 4).Field("B4:24b", "HZ").Number("B4:20", 1);
     Teste(e, TesteEinrichtungstypen);
     Teste(e, TesteEinrichtungstypen);
-    const Record g = Record('B', '5').Zahl("B5:2a", 5).Feld("B5:8", "MAT").Feld("B5:24c-d", "B").Zahl("B5:20", 1);
+    const Record g = Record('B', '5').Number("B5:2a", 5).Field("B5:8", "MAT").Field("B5:24c-d", "B").Number("B5:20", 1);
     Teste(g, TesteVariantengruppen);
     Teste(g, TesteVariantengruppen);
-    const Record v = Record('B', '6').Zahl("B6:2a", 5).Feld("B6:8", "MAT").Feld("B6:9", "B").Zahl("B6:20", 1);
+    const Record v = Record('B', '6').Number("B6:2a", 5).Field("B6:8", "MAT").Field("B6:9", "B").Number("B6:20", 1);
     Teste(v, TesteVarianten);
     Teste(v, TesteVarianten);
     EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3223, 3233, 3219, 3213, 3215, 3263, 3243, 3253}));
@@ -360,8 +360,8 @@ TEST_F(BRecord, DoppelteCodesWerdenNichtAufgenommen) {
 
 TEST_F(BRecord, StrukturnummerVorDeklaration) {
     // A wrong structure number stops before the declared flag is looked at.
-    Teste(Record('B', '2').Zahl("B2:2a", 3).Feld("B2:6", "G1"), TesteOGL);
-    Teste(Record('B', '2').Zahl("B2:2a", 2).Feld("B2:6", "G1"), TesteOGL);
+    Teste(Record('B', '2').Number("B2:2a", 3).Field("B2:6", "G1"), TesteOGL);
+    Teste(Record('B', '2').Number("B2:2a", 2).Field("B2:6", "G1"), TesteOGL);
     EXPECT_EQ(Gemeldet(), (std::vector<int32_t>{3211, 3212}));
     EXPECT_TRUE(lauf.OGLListe.empty());
 }
@@ -369,7 +369,7 @@ TEST_F(BRecord, StrukturnummerVorDeklaration) {
 TEST_F(BRecord, LiestAlleFelderVorDenPruefungen) {
     // A B2 record with every field wrong: the readers report in table order
     // (2a, 6, 20; the title's 3003 is not recorded), then the check.
-    Teste(Record('B', '2').Feld("B2:2a", "x").Feld("B2:20", "1 2"), TesteOGL);
+    Teste(Record('B', '2').Field("B2:2a", "x").Field("B2:20", "1 2"), TesteOGL);
     EXPECT_EQ(Befunde(),
               (std::vector<Befund>{B(3001, 5, 2), B(3002, 5, 18), B(3001, 5, 75), B(3211, 5)}));
 }

@@ -16,19 +16,19 @@ Befund N(int32_t nummer, int32_t spalte = 0) { return Befund{nummer, 0, spalte, 
 using Felder = std::vector<std::pair<const char*, const char*>>;
 
 Record Mit(Record r, const Felder& felder) {
-    for (const auto& f : felder) r.Feld(f.first, f.second);
+    for (const auto& f : felder) r.Field(f.first, f.second);
     return r;
 }
 
 // A condition: id, kind, level, calculation kind "P", and further fields.
 Record C1(const char* id, const char* stufe, Felder felder = {}) {
     Record r('C', '1');
-    r.Feld("C1:2a", id).Feld("C1:2b", "1").Feld("C1:2c", stufe).Feld("C1:13", "P");
+    r.Field("C1:2a", id).Field("C1:2b", "1").Field("C1:2c", stufe).Field("C1:13", "P");
     return Mit(r, felder);
 }
 Record C5(const char* id, Felder felder = {}) {
     Record r('C', '5');
-    r.Feld("C5:2a", id).Zahl("C5:24d", 1);
+    r.Field("C5:2a", id).Number("C5:24d", 1);
     return Mit(r, felder);
 }
 
@@ -36,12 +36,12 @@ class CRecords : public Inhalt {
 protected:
     // All structures declared with their codes, chapters 211 and 241, the
     // conditions total and the condition 001 at level 01.
-    static Austauschdatei Basis(bool mitC0 = true) {
-        Austauschdatei d = sia451::RealistischeDatei(11);
+    static ExchangeFile Basis(bool mitC0 = true) {
+        ExchangeFile d = sia451::RealisticFile(11);
         sia451::Kapitel(d, 211, 12, "Aushub");
         sia451::Kapitel(d, 241, 5, "Beton");
-        if (mitC0) d.Neu('C', '0').Zahl("C0:2a", 0);
-        d.Neu(C1("001", "01"));
+        if (mitC0) d.Add('C', '0').Number("C0:2a", 0);
+        d.Add(C1("001", "01"));
         return d;
     }
 
@@ -52,10 +52,10 @@ protected:
     };
     void Pruefe_(const std::vector<Fall>& faelle, bool mitC0 = true) {
         for (const Fall& f : faelle) {
-            Austauschdatei d = Basis(mitC0);
-            for (const Record& r : f.records) d.Neu(r);
+            ExchangeFile d = Basis(mitC0);
+            for (const Record& r : f.records) d.Add(r);
             const std::string ziel = f.records.back().Text();
-            const int32_t z = d.ZeileVon([&](const std::string& r) { return r == ziel; });
+            const int32_t z = d.LineOf([&](const std::string& r) { return r == ziel; });
             std::vector<Befund> erwartet = f.befunde;
             for (Befund& e : erwartet) e.zeile = z;
             EXPECT_EQ(Pruefe(d), erwartet) << f.name;
@@ -65,12 +65,12 @@ protected:
 
 TEST_F(CRecords, KonditionenTotal) {
     // Without the C0 record of the base file.
-    auto c0 = [](Felder felder) { return Mit(Record('C', '0').Feld("C0:2a", "000"), felder); };
+    auto c0 = [](Felder felder) { return Mit(Record('C', '0').Field("C0:2a", "000"), felder); };
     Pruefe_(
         {
             {"Ohne Betrag", {c0({})}, {}},
             {"Betrag mit Vorzeichen", {c0({{"C0:14", "+"}, {"C0:15-16", "0000012345000"}})}, {}},
-            {"Kondition nicht 000", {Record('C', '0').Feld("C0:2a", "001")}, {N(5101)}},
+            {"Kondition nicht 000", {Record('C', '0').Field("C0:2a", "001")}, {N(5101)}},
             {"Kondition leer", {Record('C', '0')}, {N(3002, 2)}},
             {"Vorzeichen falsch", {c0({{"C0:14", "x"}, {"C0:15-16", "0000012345000"}})}, {N(5102)}},
             {"Vorzeichen ohne Betrag", {c0({{"C0:14", "-"}})}, {N(5103)}},
@@ -145,9 +145,9 @@ TEST_F(CRecords, Kondition) {
 
 TEST_F(CRecords, OhneKonditionenTotal) {
     // Each condition gives 5201; its assignments are still attached to it.
-    Austauschdatei d = Basis(false);
-    d.Neu(C1("002", "02"));
-    d.Neu(C5("002"));
+    ExchangeFile d = Basis(false);
+    d.Add(C1("002", "02"));
+    d.Add(C5("002"));
     const std::vector<int32_t> erwartet = {5201, 5201};
     EXPECT_EQ(orvalis_test::Nummern(Pruefe(d)), erwartet);
     ASSERT_EQ(lauf.Konditionsliste.size(), 2u);
@@ -221,18 +221,18 @@ TEST_F(CRecords, Konditionszuordnung) {
 
 TEST_F(CRecords, OhneDeklarationPasstKeinCode) {
     // "*" matches nothing of a structure that no B0 record declared.
-    Austauschdatei d;
-    d.Neu('C', '0').Zahl("C0:2a", 0);
-    d.Neu(C1("001", "01"));
-    d.Neu(C5("001", {{"C5:6", "*"}, {"C5:21", "*"}, {"C5:22", "*"}, {"C5:24b", "*"}, {"C5:8", "*"}}));
-    const int32_t z = Zeile(d, 'C', '5', 2, "001");
+    ExchangeFile d;
+    d.Add('C', '0').Number("C0:2a", 0);
+    d.Add(C1("001", "01"));
+    d.Add(C5("001", {{"C5:6", "*"}, {"C5:21", "*"}, {"C5:22", "*"}, {"C5:24b", "*"}, {"C5:8", "*"}}));
+    const int32_t z = LineOfRecord(d, 'C', '5', 2, "001");
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{B(5311, z), B(5321, z), B(5331, z), B(5341, z), B(5351, z)}));
 }
 
 TEST_F(CRecords, ZuordnungZurErstenKonditionDerNummer) {
-    Austauschdatei d = Basis();
-    d.Neu(C1("001", "02", {{"C1:5", "01"}}));
-    d.Neu(C5("001", {{"C5:21", "211"}}));
+    ExchangeFile d = Basis();
+    d.Add(C1("001", "02", {{"C1:5", "01"}}));
+    d.Add(C5("001", {{"C5:21", "211"}}));
     Pruefe(d);
     ASSERT_EQ(lauf.Konditionsliste.size(), 2u);
     EXPECT_EQ(lauf.Konditionsliste[0].Zuordnungen.size(), 1u);

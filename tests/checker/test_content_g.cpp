@@ -23,7 +23,7 @@ namespace {
 // whose line the findings carry.
 struct Fall {
     const char* name;
-    std::function<std::string(Austauschdatei&)> baue;
+    std::function<std::string(ExchangeFile&)> baue;
     std::vector<Befund> befunde;  // number and column; the line is filled in
     int32_t formatversion = 11;
     int32_t sprache = 1;
@@ -36,9 +36,9 @@ protected:
     // All five structures declared with their codes; chapter 211 with the
     // service position 111101 (with position data, without price sign) and
     // the title position 112000; chapter 505 with the title position 100000.
-    static Austauschdatei Basis(int32_t formatversion, int32_t sprache) {
-        Austauschdatei d = sia451::RealistischeDatei(formatversion);
-        d.kopf.Feld("A:11", std::to_string(sprache));
+    static ExchangeFile Basis(int32_t formatversion, int32_t sprache) {
+        ExchangeFile d = sia451::RealisticFile(formatversion);
+        d.header.Field("A:11", std::to_string(sprache));
         Kapitel(d, 211, 12, "Baugrubenaushub");
         Position(d, 211, 111101, "Installationsplatz");
         Positionsdaten(d, 211, 111101, "m2");
@@ -50,9 +50,9 @@ protected:
 
     void Pruefe_(const std::vector<Fall>& faelle) {
         for (const Fall& f : faelle) {
-            Austauschdatei d = Basis(f.formatversion, f.sprache);
+            ExchangeFile d = Basis(f.formatversion, f.sprache);
             const std::string ziel = f.baue(d);
-            const int32_t z = d.ZeileVon([&](const std::string& r) { return r == ziel; });
+            const int32_t z = d.LineOf([&](const std::string& r) { return r == ziel; });
             std::vector<Befund> erwartet = f.befunde;
             for (Befund& e : erwartet) e.zeile = z;
             EXPECT_EQ(Pruefe(d), erwartet) << f.name;
@@ -65,7 +65,7 @@ std::string Text(const Record& r) { return r.Text(); }
 
 TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
     for (int32_t version : {0, 11}) {
-        const Austauschdatei d = sia451::RealistischeGesamtdatei(version);
+        const ExchangeFile d = sia451::RealisticFullFile(version);
         EXPECT_EQ(Pruefe(d), std::vector<Befund>()) << "format version " << version;
         ASSERT_EQ(lauf.Kapitelliste.size(), 3u);
         const KapitelEintrag& k = lauf.Kapitelliste[0];
@@ -97,7 +97,7 @@ TEST_F(Inhalt, RealistischeGesamtdateiOhneBefund) {
 
 TEST_F(GRecords, Kapitel) {
     auto g1 = [](int32_t c, int32_t jahr, const char* titel) {
-        return [=](Austauschdatei& d) { return Text(Kapitel(d, c, jahr, titel)); };
+        return [=](ExchangeFile& d) { return Text(Kapitel(d, c, jahr, titel)); };
     };
     Pruefe_({
         {"Kapitelgruppe 100", g1(100, 12, "Gruppe"), {N(4102)}},
@@ -109,7 +109,7 @@ TEST_F(GRecords, Kapitel) {
         {"Kapitel 099", g1(99, 12, "Zu klein"), {N(4101)}},
         {"Kapitel 999", g1(999, 12, "Reserve"), {}},
         {"Reservekapitel ohne Titel",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              const std::string z = Kapitel(d, 219, 12, "").Text();
              // Still added: its positions are accepted.
              Position(d, 219, 0, "Reserve");
@@ -118,14 +118,14 @@ TEST_F(GRecords, Kapitel) {
          },
          {N(4104)}},
         {"Kapitelnummer leer",
-         [](Austauschdatei& d) { return Text(d.Neu('G', '1').Zahl("G1:2c", 12).Feld("G1:23", "Ohne")); },
+         [](ExchangeFile& d) { return Text(d.Add('G', '1').Number("G1:2c", 12).Field("G1:23", "Ohne")); },
          {N(3002, 2), N(4101)}},
         {"Kapitelnummer mit Buchstabe",
-         [](Austauschdatei& d) {
-             return Text(d.Neu('G', '1').Feld("G1:2a", "21A").Zahl("G1:2c", 12).Feld("G1:23", "X"));
+         [](ExchangeFile& d) {
+             return Text(d.Add('G', '1').Field("G1:2a", "21A").Number("G1:2c", 12).Field("G1:23", "X"));
          },
          {N(3001, 2), N(4101)}},
-        {"Jahr fehlt", [](Austauschdatei& d) { return Text(Kapitel(d, 221, 12, "X").Leeren("G1:2c")); },
+        {"Jahr fehlt", [](ExchangeFile& d) { return Text(Kapitel(d, 221, 12, "X").Blank("G1:2c")); },
          {N(3002, 6)}},
         {"Titel fehlt ausserhalb der Reserve", g1(221, 12, ""), {}},  // 3003 is not recorded
     });
@@ -135,14 +135,14 @@ TEST_F(GRecords, Kapitel) {
 
 TEST_F(GRecords, Position) {
     auto g2 = [](int32_t c, int32_t p) {
-        return [=](Austauschdatei& d) { return Text(Position(d, c, p, "Text")); };
+        return [=](ExchangeFile& d) { return Text(Position(d, c, p, "Text")); };
     };
     Pruefe_({
         {"Kapitel fehlt", g2(212, 111101), {N(4201)}},
         {"Hauptposition in Unterabschnitt 000", g2(211, 1000), {N(4212)}},
         {"Abschnitt 010000", g2(211, 10000), {}},
         {"Leistungsposition in Kapitel X0X",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Kapitel(d, 201, 12, "Baustelle");
              return Text(Position(d, 201, 111111, "Text"));
          },
@@ -151,7 +151,7 @@ TEST_F(GRecords, Position) {
         {"Leistungsposition ohne Hauptposition", g2(211, 110101), {N(4215)}},
         {"Position 000000", g2(211, 0), {N(4216)}},
         {"Position 000000 im Reservekapitel",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Kapitel(d, 219, 12, "Reserve");
              const std::string z = Position(d, 219, 0, "Reserve").Text();
              Variablenzeile(d, 219, 0, 0, 1, "Freier Text");
@@ -159,10 +159,10 @@ TEST_F(GRecords, Position) {
          },
          {}},
         {"Positionsnummer mit Buchstabe",
-         [](Austauschdatei& d) { return Text(d.Neu('G', '2').Zahl("G2:2a", 211).Feld("G2:3", "11110X")); },
+         [](ExchangeFile& d) { return Text(d.Add('G', '2').Number("G2:2a", 211).Field("G2:3", "11110X")); },
          {N(3001, 8), N(4216)}},
         {"Kapitel leer",
-         [](Austauschdatei& d) { return Text(d.Neu('G', '2').Zahl("G2:3", 111102)); },
+         [](ExchangeFile& d) { return Text(d.Add('G', '2').Number("G2:3", 111102)); },
          {N(3002, 2), N(4201)}},
     });
 }
@@ -171,7 +171,7 @@ TEST_F(GRecords, Position) {
 
 TEST_F(GRecords, Variablenzeile) {
     auto g3 = [](int32_t c, int32_t p, int32_t v, int32_t r, int32_t t = 0, const char* a = "") {
-        return [=](Austauschdatei& d) { return Text(Variablenzeile(d, c, p, v, r, "Text", t, a)); };
+        return [=](ExchangeFile& d) { return Text(Variablenzeile(d, c, p, v, r, "Text", t, a)); };
     };
     Pruefe_({
         {"Kapitel fehlt", g3(212, 111101, 0, 1), {N(4301)}},
@@ -180,13 +180,13 @@ TEST_F(GRecords, Variablenzeile) {
         {"Positionstext in einer Hauptposition", g3(211, 112000, 0, 1), {}},
         {"Zeile 2 ohne Zeile 1", g3(211, 111101, 1, 2), {N(4304)}},
         {"Zeile 2 nach Zeile 1",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Variablenzeile(d, 211, 111101, 1, 1, "Eins");
              return Text(Variablenzeile(d, 211, 111101, 1, 2, "Zwei"));
          },
          {}},
         {"Zeile 1 einer anderen Variablen zaehlt nicht",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Variablenzeile(d, 211, 111101, 1, 1, "Eins");
              return Text(Variablenzeile(d, 211, 111101, 2, 2, "Zwei"));
          },
@@ -194,7 +194,7 @@ TEST_F(GRecords, Variablenzeile) {
         {"Alternativcode auf Zeile 1", g3(211, 111101, 1, 1, 0, "+"), {}},
         {"Alternativcode falsch", g3(211, 111101, 1, 1, 0, "x"), {N(4305)}},
         {"Alternativcode auf Zeile 2",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Variablenzeile(d, 211, 111101, 1, 1, "Eins");
              return Text(Variablenzeile(d, 211, 111101, 1, 2, "Zwei", 0, "+"));
          },
@@ -202,23 +202,23 @@ TEST_F(GRecords, Variablenzeile) {
         {"Falscher Code auf Zeile 2 ohne Zeile 1", g3(211, 111101, 1, 2, 0, "x"),
          {N(4304), N(4305), N(4306)}},
         {"Einfuegespalten 5 und 7",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Variablenzeile(d, 211, 111101, 1, 1, "Eins", 5);
              return Text(Variablenzeile(d, 211, 111101, 1, 2, "Zwei", 7));
          },
          {N(4307)}},
         {"Einfuegespalten 5, 0 und 7",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Variablenzeile(d, 211, 111101, 1, 1, "Eins", 5);
              Variablenzeile(d, 211, 111101, 1, 2, "Zwei");
              return Text(Variablenzeile(d, 211, 111101, 1, 3, "Drei", 7));
          },
          {}},
         {"Zeilennummer leer",
-         [](Austauschdatei& d) { return Text(Variablenzeile(d, 211, 111101, 1, 1, "X").Leeren("G3:5")); },
+         [](ExchangeFile& d) { return Text(Variablenzeile(d, 211, 111101, 1, 1, "X").Blank("G3:5")); },
          {N(3002, 16), N(4304)}},
         {"Einfuegespalte mit Buchstabe",
-         [](Austauschdatei& d) { return Text(Variablenzeile(d, 211, 111101, 1, 1, "X").Feld("G3:24d", "1X")); },
+         [](ExchangeFile& d) { return Text(Variablenzeile(d, 211, 111101, 1, 1, "X").Field("G3:24d", "1X")); },
          {N(3001, 136)}},
     });
 }
@@ -230,9 +230,9 @@ TEST_F(GRecords, Gliederungszuordnung) {
     // 100000 in the installation chapter 505): field reference, value pairs.
     using Felder = std::vector<std::pair<const char*, const char*>>;
     auto g4 = [](Felder felder, int32_t c = 211, int32_t p = 112000) {
-        return [=](Austauschdatei& d) {
+        return [=](ExchangeFile& d) {
             Record& r = sia451::Gliederungszuordnung(d, c, p, 1);
-            for (const auto& f : felder) r.Feld(f.first, f.second);
+            for (const auto& f : felder) r.Field(f.first, f.second);
             return r.Text();
         };
     };
@@ -281,14 +281,14 @@ TEST_F(GRecords, Gliederungszuordnung) {
              {"G4:24c", "x"}}),
          {N(4461), N(4411), N(4415), N(4421), N(4431), N(4441), N(4445), N(4451), N(4452)}},
         {"Gleiche Reihenfolge",
-         [](Austauschdatei& d) {
-             sia451::Gliederungszuordnung(d, 211, 112000, 3).Feld("G4:21", "211");
-             return sia451::Gliederungszuordnung(d, 211, 112000, 3).Feld("G4:21", "221").Text();
+         [](ExchangeFile& d) {
+             sia451::Gliederungszuordnung(d, 211, 112000, 3).Field("G4:21", "211");
+             return sia451::Gliederungszuordnung(d, 211, 112000, 3).Field("G4:21", "221").Text();
          },
          {N(4471)}},
         {"Reihenfolge leer",
-         [](Austauschdatei& d) {
-             return sia451::Gliederungszuordnung(d, 211, 112000, 0).Feld("G4:21", "211").Leeren("G4:24d").Text();
+         [](ExchangeFile& d) {
+             return sia451::Gliederungszuordnung(d, 211, 112000, 0).Field("G4:21", "211").Blank("G4:24d").Text();
          },
          {}},  // 3003 is not recorded
     });
@@ -300,7 +300,7 @@ TEST_F(GRecords, Positionsdaten) {
     // Position data of a new service position (111102), or of another.
     auto g5 = [](const char* einheit, const char* zeichen = "", int64_t preis = -1, int32_t p = 111102,
                  int32_t c = 211) {
-        return [=](Austauschdatei& d) {
+        return [=](ExchangeFile& d) {
             if (c == 211 && p != 111101 && p != 112000) Position(d, c, p, "Neu");
             return Text(Positionsdaten(d, c, p, einheit, zeichen, preis));
         };
@@ -319,18 +319,18 @@ TEST_F(GRecords, Positionsdaten) {
         {"Kapitel fehlt", g5("m2", "", -1, 111101, 212), {N(4501)}},
         {"Kapitel 241 fehlt", g5("m2", "", -1, 111103, 241), {N(4501)}},
         {"Position fehlt im Kapitel",
-         [](Austauschdatei& d) { return Text(Positionsdaten(d, 211, 111103, "m2")); },
+         [](ExchangeFile& d) { return Text(Positionsdaten(d, 211, 111103, "m2")); },
          {N(4502)}},
         {"Titelposition", g5("m2", "", -1, 112000), {N(4503)}},
         {"Reserveposition ohne Einheit",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Position(d, 211, 119001, "Reserve");
              Variablenzeile(d, 211, 119001, 0, 1, "Frei");
              return Text(Positionsdaten(d, 211, 119001, ""));
          },
          {N(4505)}},
         {"Reservekapitel ohne Einheit",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Kapitel(d, 219, 12, "Reserve");
              Position(d, 219, 111101, "Reserve");
              Variablenzeile(d, 219, 111101, 0, 1, "Frei");
@@ -342,9 +342,9 @@ TEST_F(GRecords, Positionsdaten) {
         {"Vorzeichen falsch", g5("m2", "x", 1250), {N(4506)}},
         {"Preis ohne Vorzeichen", g5("m2", "", 1250), {N(4507)}},
         {"Preis mit Buchstabe",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Position(d, 211, 111102, "Neu");
-             return Text(Positionsdaten(d, 211, 111102, "m2", "+").Feld("G5:19", "00000001250X"));
+             return Text(Positionsdaten(d, 211, 111102, "m2", "+").Field("G5:19", "00000001250X"));
          },
          {N(3001, 63)}},
     });
@@ -357,18 +357,18 @@ TEST_F(GRecords, Teilmenge) {
     // A partial quantity of the service position 111101 (no price sign in its
     // position data) with the kind and fields.
     auto g6 = [](const char* art, Felder felder, int32_t p = 111101, int32_t c = 211) {
-        return [=](Austauschdatei& d) {
+        return [=](ExchangeFile& d) {
             Record& r = Teilmenge(d, c, p, art);
-            for (const auto& f : felder) r.Feld(f.first, f.second);
+            for (const auto& f : felder) r.Field(f.first, f.second);
             return r.Text();
         };
     };
-    const std::string lnr17 = sia451::MitPruefziffer("000001");
+    const std::string lnr17 = sia451::WithCheckDigit("000001");
     Pruefe_({
         {"Kapitel fehlt", g6("A", {}, 111101, 212), {N(4601)}},
         {"Position fehlt", g6("A", {}, 111102), {N(4602)}},
         {"Position ohne Positionsdaten",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Position(d, 211, 111102, "Ohne G5");
              return Text(Teilmenge(d, 211, 111102, "A"));
          },
@@ -392,17 +392,17 @@ TEST_F(GRecords, Teilmenge) {
         {"Preis ohne Zeichen", g6("A", {{"G6:19", "000000001250"}}), {}},
         {"Preiszeichen falsch", g6("A", {{"G6:18", "x"}, {"G6:19", "000000001250"}}), {N(4622)}},
         {"Preis, wo die Position ihn hat",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Position(d, 211, 111102, "Mit Preis");
              Positionsdaten(d, 211, 111102, "m2", "+", 1250);
-             return Text(Teilmenge(d, 211, 111102, "A").Feld("G6:19", "000000001250"));
+             return Text(Teilmenge(d, 211, 111102, "A").Field("G6:19", "000000001250"));
          },
          {N(4621)}},
         {"Falsches Preiszeichen, wo die Position den Preis hat",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              Position(d, 211, 111102, "Mit Preis");
              Positionsdaten(d, 211, 111102, "m2", "-");
-             return Text(Teilmenge(d, 211, 111102, "A").Feld("G6:18", "x"));
+             return Text(Teilmenge(d, 211, 111102, "A").Field("G6:18", "x"));
          },
          {N(4621)}},
         {"Alle Codes bekannt",
@@ -431,54 +431,54 @@ TEST_F(GRecords, Teilmenge) {
         {"Laufnummer ungueltig", g6("A", {{"G6:20", "0000018"}}), {N(4681)}},
         {"Laufnummer mit Buchstabe", g6("A", {{"G6:20", "00000A7"}}), {N(4681)}},
         {"Laufnummer doppelt in einer anderen Position",
-         [lnr17](Austauschdatei& d) {
-             Teilmenge(d, 211, 111101, "A").Feld("G6:20", lnr17);
+         [lnr17](ExchangeFile& d) {
+             Teilmenge(d, 211, 111101, "A").Field("G6:20", lnr17);
              Position(d, 211, 111102, "Zweite");
              Positionsdaten(d, 211, 111102, "m2");
-             return Text(Teilmenge(d, 211, 111102, "A").Feld("G6:20", lnr17));
+             return Text(Teilmenge(d, 211, 111102, "A").Field("G6:20", lnr17));
          },
          {N(4682)}},
         {"Laufnummer doppelt in einem anderen Kapitel",
-         [lnr17](Austauschdatei& d) {
-             Teilmenge(d, 211, 111101, "A").Feld("G6:20", lnr17);
+         [lnr17](ExchangeFile& d) {
+             Teilmenge(d, 211, 111101, "A").Field("G6:20", lnr17);
              Kapitel(d, 241, 5, "Beton");
              Position(d, 241, 211101, "Magerbeton");
              Positionsdaten(d, 241, 211101, "m2");
-             return Text(Teilmenge(d, 241, 211101, "A").Feld("G6:20", lnr17));
+             return Text(Teilmenge(d, 241, 211101, "A").Field("G6:20", lnr17));
          },
          {N(4682)}},
         {"Gleiche Reihenfolge",
-         [](Austauschdatei& d) {
-             Teilmenge(d, 211, 111101, "A").Feld("G6:21", "211").Zahl("G6:24d", 5);
-             return Text(Teilmenge(d, 211, 111101, "A").Feld("G6:21", "221").Zahl("G6:24d", 5));
+         [](ExchangeFile& d) {
+             Teilmenge(d, 211, 111101, "A").Field("G6:21", "211").Number("G6:24d", 5);
+             return Text(Teilmenge(d, 211, 111101, "A").Field("G6:21", "221").Number("G6:24d", 5));
          },
          {N(4683)}},
         {"Gleiche Reihenfolge in einer anderen Position",
-         [](Austauschdatei& d) {
-             Teilmenge(d, 211, 111101, "A").Feld("G6:21", "211").Zahl("G6:24d", 5);
+         [](ExchangeFile& d) {
+             Teilmenge(d, 211, 111101, "A").Field("G6:21", "211").Number("G6:24d", 5);
              Position(d, 211, 111102, "Zweite");
              Positionsdaten(d, 211, 111102, "m2");
-             return Text(Teilmenge(d, 211, 111102, "A").Feld("G6:21", "211").Zahl("G6:24d", 5));
+             return Text(Teilmenge(d, 211, 111102, "A").Field("G6:21", "211").Number("G6:24d", 5));
          },
          {}},
         {"Mehrere Teilmengen, eine ohne Bezug",
-         [](Austauschdatei& d) {
+         [](ExchangeFile& d) {
              const std::string z = Teilmenge(d, 211, 111101, "A").Text();
-             Teilmenge(d, 211, 111101, "A").Feld("G6:21", "211");
+             Teilmenge(d, 211, 111101, "A").Field("G6:21", "211");
              return z;
          },
          {N(4603)}},
         {"Mehrere Teilmengen, mit Feld 10",
-         [](Austauschdatei& d) {
-             const std::string z = Teilmenge(d, 211, 111101, "A").Feld("G6:10", "X").Text();
-             Teilmenge(d, 211, 111101, "A").Feld("G6:21", "211");
+         [](ExchangeFile& d) {
+             const std::string z = Teilmenge(d, 211, 111101, "A").Field("G6:10", "X").Text();
+             Teilmenge(d, 211, 111101, "A").Field("G6:21", "211");
              return z;
          },
          {}},
         {"Mehrere Teilmengen, mit Bemerkungsposition",
-         [](Austauschdatei& d) {
-             const std::string z = Teilmenge(d, 211, 111101, "A").Feld("G6:24a", "112000").Text();
-             Teilmenge(d, 211, 111101, "A").Feld("G6:21", "211");
+         [](ExchangeFile& d) {
+             const std::string z = Teilmenge(d, 211, 111101, "A").Field("G6:24a", "112000").Text();
+             Teilmenge(d, 211, 111101, "A").Field("G6:21", "211");
              return z;
          },
          {}},
@@ -508,49 +508,49 @@ TEST_F(GRecords, Teilmenge) {
 TEST_F(GRecords, TeilmengeUndKostenkonten) {
     // Format version 0 with one exact cost account only.
     auto mitKonto = [](bool konto) {
-        Austauschdatei d = GRecords::Basis(0, 1);
+        ExchangeFile d = GRecords::Basis(0, 1);
         std::vector<Record> ohneB9;
         for (const Record& r : d.records)
-            if (!(r.Buchstabe() == 'B' && r.Subtyp() == '9')) ohneB9.push_back(r);
+            if (!(r.Letter() == 'B' && r.Subtype() == '9')) ohneB9.push_back(r);
         d.records = ohneB9;
         if (konto)
-            d.Neu('B', '9').Feld("B9:6", "GEB1").Feld("B9:7", "EG").Feld("B9:21", "211").Feld("B9:22", "C1")
-                .Feld("B9:8", "MAT").Feld("B9:9", "BET");
+            d.Add('B', '9').Field("B9:6", "GEB1").Field("B9:7", "EG").Field("B9:21", "211").Field("B9:22", "C1")
+                .Field("B9:8", "MAT").Field("B9:9", "BET");
         return d;
     };
     auto voll = [](Record& r) {
-        r.Feld("G6:6", "GEB1").Feld("G6:7", "EG").Feld("G6:21", "211").Feld("G6:22", "C1").Feld("G6:8", "MAT")
-            .Feld("G6:9", "BET");
+        r.Field("G6:6", "GEB1").Field("G6:7", "EG").Field("G6:21", "211").Field("G6:22", "C1").Field("G6:8", "MAT")
+            .Field("G6:9", "BET");
     };
     {
-        Austauschdatei d = mitKonto(true);
+        ExchangeFile d = mitKonto(true);
         voll(Teilmenge(d, 211, 111101, "A"));
         EXPECT_EQ(Pruefe(d), std::vector<Befund>());
     }
     {
-        Austauschdatei d = mitKonto(true);
+        ExchangeFile d = mitKonto(true);
         Record& r = Teilmenge(d, 211, 111101, "A");
         voll(r);
-        r.Feld("G6:7", "OG");
+        r.Field("G6:7", "OG");
         const std::string z = r.Text();
-        EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(4691, d.ZeileVon([&](const std::string& s) { return s == z; }))});
+        EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(4691, d.LineOf([&](const std::string& s) { return s == z; }))});
     }
     {
         // A partial quantity without codes is not covered by an account with codes.
-        Austauschdatei d = mitKonto(true);
+        ExchangeFile d = mitKonto(true);
         const std::string z = Teilmenge(d, 211, 111101, "A").Text();
-        EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(4691, d.ZeileVon([&](const std::string& s) { return s == z; }))});
+        EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(4691, d.LineOf([&](const std::string& s) { return s == z; }))});
     }
     {
         // Without any cost account nothing is compared.
-        Austauschdatei d = mitKonto(false);
-        Teilmenge(d, 211, 111101, "A").Feld("G6:6", "GEB2");
+        ExchangeFile d = mitKonto(false);
+        Teilmenge(d, 211, 111101, "A").Field("G6:6", "GEB2");
         EXPECT_EQ(Pruefe(d), std::vector<Befund>());
     }
     {
         // Format version 11 keeps no cost accounts.
-        Austauschdatei d = GRecords::Basis(11, 1);
-        Teilmenge(d, 211, 111101, "A").Feld("G6:6", "GEB2");
+        ExchangeFile d = GRecords::Basis(11, 1);
+        Teilmenge(d, 211, 111101, "A").Field("G6:6", "GEB2");
         EXPECT_EQ(Pruefe(d), std::vector<Befund>());
     }
 }
@@ -558,7 +558,7 @@ TEST_F(GRecords, TeilmengeUndKostenkonten) {
 TEST_F(GRecords, AbgelehnteRecordsFehlenSpaeter) {
     // A refused G1 and G2 make every later record of them report its chapter
     // or position missing.
-    Austauschdatei d = Basis(11, 1);
+    ExchangeFile d = Basis(11, 1);
     Kapitel(d, 850, 12, "Alt");
     Position(d, 850, 111101, "P");
     Position(d, 211, 11111, "Abschnitt 000");
@@ -590,13 +590,13 @@ protected:
         return orvalis_test::Nummern(Befunde());
     }
     static Record G1(int32_t c, int32_t jahr) {
-        return Record('G', '1').Zahl("G1:2a", c).Zahl("G1:2c", jahr).Feld("G1:23", "Titel");
+        return Record('G', '1').Number("G1:2a", c).Number("G1:2c", jahr).Field("G1:23", "Titel");
     }
-    static Record G2(int32_t c, int32_t p) { return Record('G', '2').Zahl("G2:2a", c).Zahl("G2:3", p); }
+    static Record G2(int32_t c, int32_t p) { return Record('G', '2').Number("G2:2a", c).Number("G2:3", p); }
     static Record G3(int32_t v, int32_t r, int32_t t, const char* text = "Text") {
         Record g('G', '3');
-        g.Zahl("G3:2a", 211).Zahl("G3:3", 111101).Zahl("G3:4", v).Zahl("G3:5", r).Feld("G3:23", text);
-        if (t) g.Zahl("G3:24d", t);
+        g.Number("G3:2a", 211).Number("G3:3", 111101).Number("G3:4", v).Number("G3:5", r).Field("G3:23", text);
+        if (t) g.Number("G3:24d", t);
         return g;
     }
     using Leer = std::vector<int32_t>;
@@ -621,8 +621,8 @@ TEST_F(EinRecord, KapitelDoppeltUndJahr) {
 
 TEST_F(EinRecord, PositionDoppelt) {
     Teste(G1(211, 12), TesteKapitel);
-    EXPECT_EQ(Teste(G2(211, 111101).Feld("G2:23", "Erste"), TestePosition), Leer{});
-    EXPECT_EQ(Teste(G2(211, 111101).Feld("G2:23", "Zweite"), TestePosition), Leer{4221});
+    EXPECT_EQ(Teste(G2(211, 111101).Field("G2:23", "Erste"), TestePosition), Leer{});
+    EXPECT_EQ(Teste(G2(211, 111101).Field("G2:23", "Zweite"), TestePosition), Leer{4221});
     ASSERT_EQ(lauf.Kapitelliste[0].Positionen.size(), 1u);
     EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Titel, u"Erste");
 }
@@ -643,7 +643,7 @@ TEST_F(EinRecord, VariablenzeileDoppeltUndEinfuegespalte) {
     // A refused line still adds its variable.
     EXPECT_EQ(Teste(G3(2, 2, 0), TesteVariablenzeile), Leer{4304});
     EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Variablen.size(), 2u);
-    EXPECT_EQ(Teste(G3(3, 1, 0).Leeren("G3:4").Feld("G3:4", "1 "), TesteVariablenzeile), Leer{3001});
+    EXPECT_EQ(Teste(G3(3, 1, 0).Blank("G3:4").Field("G3:4", "1 "), TesteVariablenzeile), Leer{3001});
 }
 
 TEST_F(EinRecord, TeilmengenIndexFolgtDerListe) {
@@ -657,7 +657,7 @@ TEST_F(EinRecord, TeilmengenIndexFolgtDerListe) {
     t.Reihenfolge = 4;
     lauf.Kapitelliste.TeilmengeHinzufuegen(0, 0, t);
     Record g6('G', '6');
-    g6.Zahl("G6:2a", 211).Zahl("G6:3", 111101).Feld("G6:13", "A").Feld("G6:20", "0000017").Zahl("G6:24d", 4);
+    g6.Number("G6:2a", 211).Number("G6:3", 111101).Field("G6:13", "A").Field("G6:20", "0000017").Number("G6:24d", 4);
     EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
     EXPECT_EQ(Teste(g6, [](Laufzustand& l) { TesteTeilmenge(l, false); }), (Leer{4682, 4683}));
     EXPECT_EQ(lauf.Kapitelliste[0].Positionen[0].Teilmengen().size(), 3u);

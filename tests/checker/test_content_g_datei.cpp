@@ -33,7 +33,7 @@ struct Merkmal {
     }
 };
 
-Record& Finde(Austauschdatei& d, const Merkmal& m) {
+Record& Finde(ExchangeFile& d, const Merkmal& m) {
     for (Record& r : d.records)
         if (m(r.Text())) return r;
     throw std::runtime_error("no such record in the fixture");
@@ -57,41 +57,41 @@ Merkmal G(char subtyp, const char* kapitel, const char* position,
 
 std::vector<Mutation> Mutationen() {
     return {
-        {"Jahr des Kapitels fehlt", G('1', "211", "      "), [](Record& r) { r.Leeren("G1:2c"); },
+        {"Jahr des Kapitels fehlt", G('1', "211", "      "), [](Record& r) { r.Blank("G1:2c"); },
          G('1', "211", "      "), Befund{3002, 0, 6, 0, 0}},
-        {"Alternativcode falsch", G('3', "211", "111102", {{14, "0101"}}), [](Record& r) { r.Feld("G3:24c", "x"); },
+        {"Alternativcode falsch", G('3', "211", "111102", {{14, "0101"}}), [](Record& r) { r.Field("G3:24c", "x"); },
          G('3', "211", "111102", {{14, "0101"}}), Befund{4305, 0, 0, 0, 0}},
-        {"Element unbekannt", G('4', "211", "112000", {{87, "E1"}}), [](Record& r) { r.Feld("G4:22", "E9"); },
+        {"Element unbekannt", G('4', "211", "112000", {{87, "E1"}}), [](Record& r) { r.Field("G4:22", "E9"); },
          G('4', "211", "112000", {{87, "E9"}}), Befund{4431, 0, 0, 0, 0}},
-        {"Einheit gross geschrieben", G('5', "211", "111101"), [](Record& r) { r.Feld("G5:16", "M2"); },
+        {"Einheit gross geschrieben", G('5', "211", "111101"), [](Record& r) { r.Field("G5:16", "M2"); },
          G('5', "211", "111101"), Befund{4504, 0, 0, 0, 0}},
         {"Pruefziffer falsch", G('6', "211", "111101", {{75, "0000017"}}),
-         [](Record& r) { r.Feld("G6:20", "0000018"); },
+         [](Record& r) { r.Field("G6:20", "0000018"); },
          G('6', "211", "111101", {{75, "0000018"}}), Befund{4681, 0, 0, 0, 0}},
-        {"Primaervariante mit Q", G('6', "211", "111102", {{44, "K"}}), [](Record& r) { r.Feld("G6:13", "Q"); },
+        {"Primaervariante mit Q", G('6', "211", "111102", {{44, "K"}}), [](Record& r) { r.Field("G6:13", "Q"); },
          G('6', "211", "111102", {{44, "Q"}}), Befund{4612, 0, 0, 0, 0}},
-        {"Bemerkungsposition fehlt", G('6', "241", "211101"), [](Record& r) { r.Zahl("G6:24a", 200100); },
+        {"Bemerkungsposition fehlt", G('6', "241", "211101"), [](Record& r) { r.Number("G6:24a", 200100); },
          G('6', "241", "211101"), Befund{4741, -1, 0, 241, 211101}},
-        {"Vorzeichen des Totals", Merkmal{'C', '0', {}}, [](Record& r) { r.Feld("C0:14", "x"); },
+        {"Vorzeichen des Totals", Merkmal{'C', '0', {}}, [](Record& r) { r.Field("C0:14", "x"); },
          Merkmal{'C', '0', {}}, Befund{5102, 0, 0, 0, 0}},
-        {"Skonto ohne Zahlungsfrist", Merkmal{'C', '1', {{2, "002"}}}, [](Record& r) { r.Leeren("C1:10"); },
+        {"Skonto ohne Zahlungsfrist", Merkmal{'C', '1', {{2, "002"}}}, [](Record& r) { r.Blank("C1:10"); },
          Merkmal{'C', '1', {{2, "002"}}}, Befund{5224, 0, 0, 0, 0}},
-        {"Kapitel der Zuordnung fehlt", Merkmal{'C', '5', {{2, "002"}}}, [](Record& r) { r.Feld("C5:3a", "212"); },
+        {"Kapitel der Zuordnung fehlt", Merkmal{'C', '5', {{2, "002"}}}, [](Record& r) { r.Field("C5:3a", "212"); },
          Merkmal{'C', '5', {{2, "002"}}}, Befund{5361, 0, 0, 0, 0}},
     };
 }
 
 // The finding of a mutation in the changed file.
-Befund Erwartet(const Mutation& m, const Austauschdatei& d) {
+Befund Erwartet(const Mutation& m, const ExchangeFile& d) {
     Befund b = m.befund;
-    if (b.zeile != -1) b.zeile = d.ZeileVon(m.danach);
+    if (b.zeile != -1) b.zeile = d.LineOf(m.danach);
     return b;
 }
 
 TEST_F(Inhalt, GUndCMutationenGebenGenauIhrenBefund) {
     for (int32_t version : {0, 11}) {
         for (const Mutation& m : Mutationen()) {
-            Austauschdatei d = sia451::RealistischeGesamtdatei(version);
+            ExchangeFile d = sia451::RealisticFullFile(version);
             m.aendere(Finde(d, m.record));
             const Befund b = Erwartet(m, d);
             ASSERT_NE(b.zeile, 0) << m.name;
@@ -105,13 +105,13 @@ TEST_F(Inhalt, GUndCMutationenGebenGenauIhrenBefund) {
 class GFehlerdatei : public Fehlerdatei {};
 
 TEST_F(GFehlerdatei, RealistischeGesamtdatei) {
-    VergleicheGolden("realistisch_gesamt", sia451::RealistischeGesamtdatei(0));
+    VergleicheGolden("realistisch_gesamt", sia451::RealisticFullFile(0));
 }
 
 TEST_F(GFehlerdatei, GUndCMutationenZusammen) {
     // The ten changes in one file: the findings sorted by line, the one of the
     // position tree (line -1) first, with its chapter and position.
-    Austauschdatei d = sia451::RealistischeGesamtdatei(0);
+    ExchangeFile d = sia451::RealisticFullFile(0);
     for (const Mutation& m : Mutationen()) m.aendere(Finde(d, m.record));
     VergleicheGolden("g_c_mutationen", d);
 }
@@ -119,16 +119,16 @@ TEST_F(GFehlerdatei, GUndCMutationenZusammen) {
 TEST_F(GFehlerdatei, PositionsbaumUndKonditionen) {
     // Findings of the tree on no line, and those of the condition records
     // after it, which keep the chapter and position of the last one.
-    Austauschdatei d(11, 1);
+    ExchangeFile d(11, 1);
     sia451::Kapitel(d, 211, 12, "Aushub");
     sia451::Position(d, 211, 110000, "Titel");
     sia451::Position(d, 211, 111101, "Leistung");
     sia451::Positionsdaten(d, 211, 111101, "m2");
-    sia451::Teilmenge(d, 211, 111101, "A").Zahl("G6:24a", 500);
+    sia451::Teilmenge(d, 211, 111101, "A").Number("G6:24a", 500);
     sia451::Position(d, 211, 119001, "Reserve");
     sia451::Positionsdaten(d, 211, 119001, "");
-    d.Neu('C', '1').Zahl("C1:2a", 1).Zahl("C1:2b", 3).Zahl("C1:2c", 1).Feld("C1:13", "P");
-    d.Neu('C', '5').Zahl("C5:2a", 1).Feld("C5:6", "GEB1").Feld("C5:3a", "3*");
+    d.Add('C', '1').Number("C1:2a", 1).Number("C1:2b", 3).Number("C1:2c", 1).Field("C1:13", "P");
+    d.Add('C', '5').Number("C5:2a", 1).Field("C5:6", "GEB1").Field("C5:3a", "3*");
     VergleicheGolden("positionsbaum_konditionen", d);
 }
 

@@ -9,9 +9,9 @@ using namespace orvalis;
 namespace {
 
 TEST_F(Inhalt, OhneBefundUndGetrimmteKopfwerte) {
-    Austauschdatei d;
-    d.kopf.Feld("A:21-22", "P26").Feld("A:23", "  Schulhaus ").Feld("A:24a-d", "D1");
-    d.schluss.Feld("Z:21-22", "P26").Feld("Z:23", "  Schulhaus");
+    ExchangeFile d;
+    d.header.Field("A:21-22", "P26").Field("A:23", "  Schulhaus ").Field("A:24a-d", "D1");
+    d.trailer.Field("Z:21-22", "P26").Field("Z:23", "  Schulhaus");
     EXPECT_TRUE(Pruefe(d).empty());
     EXPECT_EQ(lauf.ProjektID, u"P26");
     EXPECT_EQ(lauf.Projektname, u"  Schulhaus");  // right-trimmed only
@@ -30,7 +30,7 @@ TEST_F(Inhalt, EinheitenNachDateisprache) {
     };
     for (int32_t sprache = 1; sprache <= 3; ++sprache) {
         // The language of the error texts (German here) does not choose the units.
-        Austauschdatei d(11, sprache);
+        ExchangeFile d(11, sprache);
         EXPECT_TRUE(Pruefe(d).empty());
         EXPECT_EQ(lauf.Dateisprache, sprache);
         EXPECT_EQ(lauf.Sprache, 1);
@@ -55,10 +55,10 @@ class KopfUndSchluss : public Inhalt, public ::testing::WithParamInterface<Kopff
 
 TEST_P(KopfUndSchluss, Befunde) {
     const Kopffall& f = GetParam();
-    Austauschdatei d;
-    d.Neu('B', '0').Zahl("B0:2a", 1);
-    Record& r = f.record == 'A' ? d.kopf : d.schluss;
-    r.Feld(f.feld, f.wert);
+    ExchangeFile d;
+    d.Add('B', '0').Number("B0:2a", 1);
+    Record& r = f.record == 'A' ? d.header : d.trailer;
+    r.Field(f.feld, f.wert);
     EXPECT_EQ(Pruefe(d), f.befunde);
 }
 
@@ -119,9 +119,9 @@ TEST_F(Inhalt, MusterLeistungsverzeichnis) {
         {"", "P2026", {3002, 3111}},
     };
     for (const Fall& f : faelle) {
-        Austauschdatei d;
-        d.kopf.Feld("A:13", "A").Feld("A:24a-d", f.dokumentId).Feld("A:21-22", f.projektId);
-        d.schluss.Feld("Z:21-22", f.projektId);
+        ExchangeFile d;
+        d.header.Field("A:13", "A").Field("A:24a-d", f.dokumentId).Field("A:21-22", f.projektId);
+        d.trailer.Field("Z:21-22", f.projektId);
         EXPECT_EQ(Nummern(d), f.nummern) << f.dokumentId << " / " << f.projektId;
     }
 }
@@ -130,9 +130,9 @@ TEST_F(Inhalt, KopfMeldetInDerReihenfolgeDerFelder) {
     // Read in table order, all fields before the checks: the readers' findings
     // first (project id 82, status 45, maker 168), then 3101 and 3102, and the
     // end record's findings after the header's.
-    Austauschdatei d;
-    d.kopf.Feld("A:21-22", "").Feld("A:13", "X").Feld("A:14", "").Feld("A:24f", "");
-    d.schluss.Feld("Z:2", "");
+    ExchangeFile d;
+    d.header.Field("A:21-22", "").Field("A:13", "X").Field("A:14", "").Field("A:24f", "");
+    d.trailer.Field("Z:2", "");
     const std::vector<Befund> erwartet = {B(3002, 0, 82),  B(3002, 0, 45), B(3002, 0, 168), B(3101, 0),
                                           B(3102, 0),      B(3002, 1, 2),  B(3104, 1)};
     EXPECT_EQ(Pruefe(d), erwartet);
@@ -142,7 +142,7 @@ TEST_F(Inhalt, NurKopfUndSchluss) {
     // No record test runs, the bar gets the maximum 0, and the window shows the
     // project and the document.
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
-    Austauschdatei d;
+    ExchangeFile d;
     std::vector<Befund> befunde = orvalis_test::Pruefe(lauf, d, tmp / "a.01s");
     ASSERT_TRUE(befunde.empty());
     lauf.Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
@@ -158,9 +158,9 @@ TEST_F(Inhalt, NurKopfUndSchluss) {
 TEST_F(Inhalt, FortschrittZaehltDieGetestetenRecords) {
     // Four B records and a U record: the maximum counts all five, the bar moves
     // once per B record.
-    Austauschdatei d;
-    for (int32_t s = 1; s <= 4; ++s) d.Neu('B', '0').Zahl("B0:2a", s);
-    d.Neu(Record::Roh("U Bemerkung"));
+    ExchangeFile d;
+    for (int32_t s = 1; s <= 4; ++s) d.Add('B', '0').Number("B0:2a", s);
+    d.Add(Record::Raw("U Bemerkung"));
     ASSERT_TRUE(orvalis_test::Pruefe(lauf, d, tmp / "a.01s").empty());
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     protokoll->spurbreite = 1006;
@@ -178,9 +178,9 @@ TEST_F(Inhalt, OhneRecordsKeinTestAmKopfrecord) {
     // Read literally, "first and last record 0 when there is none" would hand
     // the header record (index 0) to the B test of its column 42: language "1"
     // reads as a B1 record with structure number 141 (its date) and gives 3221.
-    Austauschdatei d;
+    ExchangeFile d;
     EXPECT_TRUE(Pruefe(d).empty());
-    d.kopf.Feld("A:11", "3");
+    d.header.Field("A:11", "3");
     EXPECT_TRUE(Pruefe(d).empty());  // nor as B3 (3231)
 }
 

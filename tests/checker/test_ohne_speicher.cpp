@@ -8,8 +8,8 @@
 
 #include "checker/Main_Start.h"
 #include "orvalis_test.h"
-#include "support/beobachtete_dateien.h"
-#include "support/vzk_beispiel.h"
+#include "support/watched_files.h"
+#include "support/vzk_samples.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -35,26 +35,26 @@ protected:
         Lauf::SetUp();
         ausgabe = tmp / "ausgabe";
         fs::create_directories(ausgabe);
-        const vzk::Beispiel b = vzk::PassendesBeispiel();
-        WriteBytes(tmp / "lv.01s", b.datei.Text());
+        const vzk::Sample b = vzk::MatchingSample();
+        WriteBytes(tmp / "lv.01s", b.file.Text());
         if (GetParam().sammeldatei) {
             katalog = tmp / "katalog.dat";
-            WriteBytes(katalog, vzk::Container(b.katalog));
+            WriteBytes(katalog, vzk::Container(b.catalogue));
         } else {
             katalog = tmp / "kat";
             fs::create_directories(katalog);
-            vzk::SchreibeOrdner(katalog, b.katalog);
+            vzk::WriteFolder(katalog, b.catalogue);
         }
     }
     // Runs the start procedure with the file value; the reading of chapter
     // 242 (or of the container) runs out of memory.
     void StarteOhneSpeicher(const std::string& datei) {
-        testutil::BeobachteteDateien dateien(GetParam().sammeldatei ? "katalog.dat" : "N121242.nvk");
-        dateien.zaehler().ohneSpeicher = true;
-        testutil::EingesetzteDateien eingesetzt(dateien);
+        testutil::WatchedFiles dateien(GetParam().sammeldatei ? "katalog.dat" : "N121242.nvk");
+        dateien.counters().outOfMemory = true;
+        testutil::ScopedFileLayer eingesetzt(dateien);
         lauf.Befehlszeile = "file=" + datei + " dialog=de- errorfile=" + ausgabe + "/aus.xml catalog=" + katalog;
         EXPECT_THROW(Main(lauf), std::bad_alloc);
-        EXPECT_GE(dateien.zaehler().geoeffnet, 1);
+        EXPECT_GE(dateien.counters().opened, 1);
     }
     std::string ausgabe, katalog;
 };

@@ -22,13 +22,13 @@ Befund Baum(int32_t nummer, int32_t kapitel, int32_t position) { return Befund{n
 class Positionsbaum : public Inhalt {
 protected:
     // The structures declared, chapter 211 without positions.
-    static Austauschdatei Basis() {
-        Austauschdatei d = sia451::RealistischeDatei(11);
+    static ExchangeFile Basis() {
+        ExchangeFile d = sia451::RealisticFile(11);
         Kapitel(d, 211, 12, "Baugrubenaushub");
         return d;
     }
     // A service position with its position data.
-    static void Leistung(Austauschdatei& d, int32_t kapitel, int32_t position) {
+    static void Leistung(ExchangeFile& d, int32_t kapitel, int32_t position) {
         Position(d, kapitel, position, "Leistung");
         Positionsdaten(d, kapitel, position, "m2");
     }
@@ -56,7 +56,7 @@ TEST_F(Positionsbaum, Titelpositionen) {
         {"Bereichsende 199999", 100000, 199999, false},
     };
     for (const Fall& f : faelle) {
-        Austauschdatei d = Basis();
+        ExchangeFile d = Basis();
         Position(d, 211, f.titel, "Titel");
         if (f.folgende % 10 != 0)
             Leistung(d, 211, f.folgende);
@@ -72,7 +72,7 @@ TEST_F(Positionsbaum, Titelpositionen) {
 
 TEST_F(Positionsbaum, TitelMitVariablenOderReserve) {
     {
-        Austauschdatei d = Basis();
+        ExchangeFile d = Basis();
         Position(d, 211, 110000, "Titel");
         Variablenzeile(d, 211, 110000, 0, 1, "Text");
         Leistung(d, 211, 111101);
@@ -80,7 +80,7 @@ TEST_F(Positionsbaum, TitelMitVariablenOderReserve) {
     }
     {
         // A reserve title position gives no 4711, but needs a reserve text.
-        Austauschdatei d = Basis();
+        ExchangeFile d = Basis();
         Position(d, 211, 190000, "Reserve");
         Leistung(d, 211, 191001);
         Variablenzeile(d, 211, 191001, 0, 1, "Frei");
@@ -89,7 +89,7 @@ TEST_F(Positionsbaum, TitelMitVariablenOderReserve) {
     {
         // In a reserve chapter titles are not looked at; every position needs
         // its reserve text.
-        Austauschdatei d = Basis();
+        ExchangeFile d = Basis();
         Kapitel(d, 219, 12, "Reserve");
         Position(d, 219, 110000, "Titel");
         Leistung(d, 219, 111101);
@@ -99,14 +99,14 @@ TEST_F(Positionsbaum, TitelMitVariablenOderReserve) {
 }
 
 TEST_F(Positionsbaum, ZuordnungNurAufEndknoten) {
-    Austauschdatei d = Basis();
+    ExchangeFile d = Basis();
     // 110000 has positions under it: its assignment is refused; 120000 is an
     // end node.
     Position(d, 211, 110000, "Titel");
-    sia451::Gliederungszuordnung(d, 211, 110000, 1).Feld("G4:21", "211");
+    sia451::Gliederungszuordnung(d, 211, 110000, 1).Field("G4:21", "211");
     Leistung(d, 211, 111101);
     Position(d, 211, 120000, "Ende");
-    sia451::Gliederungszuordnung(d, 211, 120000, 1).Feld("G4:21", "211");
+    sia451::Gliederungszuordnung(d, 211, 120000, 1).Field("G4:21", "211");
     // 4711 before 4731 for the same title.
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{Baum(4711, 211, 110000), Baum(4731, 211, 110000)}));
 }
@@ -125,7 +125,7 @@ TEST_F(Positionsbaum, Reservetexte) {
         {"Keine Variable", -1, "", true},
     };
     for (const Fall& f : faelle) {
-        Austauschdatei d = Basis();
+        ExchangeFile d = Basis();
         Leistung(d, 211, 119001);
         if (f.einfuegespalte >= 0) Variablenzeile(d, 211, 119001, 0, 1, f.text, f.einfuegespalte);
         std::vector<Befund> erwartet;
@@ -135,41 +135,41 @@ TEST_F(Positionsbaum, Reservetexte) {
 }
 
 TEST_F(Positionsbaum, Bemerkungspositionen) {
-    Austauschdatei d = Basis();
+    ExchangeFile d = Basis();
     Position(d, 211, 100, "Vorbemerkung");
     Leistung(d, 211, 111101);
-    Teilmenge(d, 211, 111101, "A").Zahl("G6:24a", 100).Feld("G6:21", "211");
-    Teilmenge(d, 211, 111101, "A").Zahl("G6:24a", 200).Feld("G6:21", "221");
+    Teilmenge(d, 211, 111101, "A").Number("G6:24a", 100).Field("G6:21", "211");
+    Teilmenge(d, 211, 111101, "A").Number("G6:24a", 200).Field("G6:21", "221");
     Kapitel(d, 241, 5, "Beton");
     Leistung(d, 241, 211101);
     // Position 000100 of another chapter does not count.
-    Teilmenge(d, 241, 211101, "A").Zahl("G6:24a", 100);
+    Teilmenge(d, 241, 211101, "A").Number("G6:24a", 100);
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{Baum(4741, 211, 111101), Baum(4741, 241, 211101)}));
 }
 
 TEST_F(Positionsbaum, DreiDurchgaengeNacheinander) {
     // The passes one after the other, each chapter by chapter; the chapter and
     // position of the last finding stay for the condition records after it.
-    Austauschdatei d = Basis();
+    ExchangeFile d = Basis();
     Position(d, 211, 110000, "Titel");
     Leistung(d, 211, 111101);
-    Teilmenge(d, 211, 111101, "A").Zahl("G6:24a", 500);
+    Teilmenge(d, 211, 111101, "A").Number("G6:24a", 500);
     Leistung(d, 211, 119001);
     Kapitel(d, 241, 5, "Beton");
     Position(d, 241, 200000, "Titel");
     Leistung(d, 241, 211101);
     // A condition without conditions total.
-    d.Neu('C', '1').Zahl("C1:2a", 1).Zahl("C1:2b", 1).Zahl("C1:2c", 1).Feld("C1:13", "P");
-    const int32_t c1 = Zeile(d, 'C', '1', 2, "001");
+    d.Add('C', '1').Number("C1:2a", 1).Number("C1:2b", 1).Number("C1:2c", 1).Field("C1:13", "P");
+    const int32_t c1 = LineOfRecord(d, 'C', '1', 2, "001");
     EXPECT_EQ(Pruefe(d), (std::vector<Befund>{Baum(4711, 211, 110000), Baum(4711, 241, 200000),
                                               Baum(4721, 211, 119001), Baum(4741, 211, 111101),
                                               Befund{5201, c1, 0, 211, 111101}}));
 }
 
 TEST_F(Positionsbaum, OhneBefundBleibenKapitelUndPosition0) {
-    Austauschdatei d = sia451::RealistischeGesamtdatei(11);
-    d.Neu('C', '5').Zahl("C5:2a", 9).Zahl("C5:24d", 1);
-    const int32_t c5 = Zeile(d, 'C', '5', 2, "009");
+    ExchangeFile d = sia451::RealisticFullFile(11);
+    d.Add('C', '5').Number("C5:2a", 9).Number("C5:24d", 1);
+    const int32_t c5 = LineOfRecord(d, 'C', '5', 2, "009");
     EXPECT_EQ(Pruefe(d), std::vector<Befund>{B(5301, c5)});
 }
 

@@ -7,7 +7,7 @@
 #include "checker/VZKKapitelliste.h"
 #include "orvalis_test.h"
 #include "platform/codepage.h"
-#include "support/vzk_kapitel.h"
+#include "support/vzk_chapters.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -16,9 +16,9 @@ namespace {
 
 vzk::Kapitel K(int32_t nummer, int32_t jahr, int32_t sprache, const std::string& T, const std::string& Z) {
     vzk::Kapitel k;
-    k.nummer = nummer;
-    k.jahr = jahr;
-    k.sprache = sprache;
+    k.number = nummer;
+    k.year = jahr;
+    k.language = sprache;
     k.T = T;
     k.Z = Z;
     k.H = {{111, 0, {{100, 0, 0, 0, {{0, "", 1}}}}}};
@@ -28,7 +28,7 @@ vzk::Kapitel K(int32_t nummer, int32_t jahr, int32_t sprache, const std::string&
 // A dictionary longer than the 1000 characters the listing reads: the root's
 // start tag lies beyond them.
 std::vector<vzk::Phrase> LangesWoerterbuch() {
-    std::vector<vzk::Phrase> p = vzk::Standardphrasen();
+    std::vector<vzk::Phrase> p = vzk::StandardPhrases();
     p.push_back({20, std::string(1200, 'w')});
     return p;
 }
@@ -41,8 +41,8 @@ struct Katalog {
 };
 Katalog Beispielkatalog() {
     Katalog k;
-    auto dazu = [&](const vzk::Kapitel& kap, const std::vector<vzk::Phrase>& p = vzk::Standardphrasen()) {
-        k.dateien.emplace_back(vzk::Dateiname(kap), vzk::Komprimiere(kap, p));
+    auto dazu = [&](const vzk::Kapitel& kap, const std::vector<vzk::Phrase>& p = vzk::StandardPhrases()) {
+        k.dateien.emplace_back(vzk::FileName(kap), vzk::Compress(kap, p));
     };
     dazu(K(242, 2012, 1, "Mauerwerk", ""));
     dazu(K(241, 2012, 1, "Béton & Mörtel <Fertig 'lose'\x07", "Ausgabe 2012 > 2011"));
@@ -158,21 +158,21 @@ struct Zeilenfall {
 TEST(Kapitelliste, EineZeile) {
     vzk::Kapitel k = K(241, 2012, 1, "Ortbetonbau", "Ausgabe 2012");
     k.A = "7";
-    const std::string roh = vzk::Komprimiere(k);
+    const std::string roh = vzk::Compress(k);
     const std::vector<Zeilenfall> faelle = {
         {"the root's attributes as written", roh, "241\t2012\t7\tOrtbetonbau\tAusgabe 2012"},
         {"only the start tag is expanded, so a cut chapter lists", roh.substr(0, roh.find("><") + 2),
          "241\t2012\t7\tOrtbetonbau\tAusgabe 2012"},
-        {"no start tag in the first 1000 characters", vzk::Komprimiere(k, LangesWoerterbuch()).substr(0, 1000),
+        {"no start tag in the first 1000 characters", vzk::Compress(k, LangesWoerterbuch()).substr(0, 1000),
          "999\t1999\t\t\t"},
         {"a start tag without a following element", roh.substr(0, roh.find("><") + 1), "999\t1999\t\t\t"},
         {"a dictionary code outside 1 to 31: chapter and year",
-         vzk::Kopfzeichen(241, 2012, 1, 0, 0) + "(x\n <Kapitel N=\"241\"><H/>", "999\t1999\t\t\t"},
+         vzk::HeaderChars(241, 2012, 1, 0, 0) + "(x\n <Kapitel N=\"241\"><H/>", "999\t1999\t\t\t"},
         {"a dictionary without its end: chapter and year",
-         vzk::Kopfzeichen(241, 2012, 1, 0, 0) + "\x01<Kapitel N=\"1\"><H/>", "999\t1999\t\t\t"},
+         vzk::HeaderChars(241, 2012, 1, 0, 0) + "\x01<Kapitel N=\"1\"><H/>", "999\t1999\t\t\t"},
         {"a chapter shorter than its header", "<Kapitel N=\"1\"><", "999\t1999\t\t\t"},
         {"no header check: values as the start tag holds them",
-         vzk::Kopfzeichen(241, 2012, 1, 0, 0, {"XXXX"}) + " <Kapitel N=\"x\" V=\"\"><H/>", "x\t\t\t\t"},
+         vzk::HeaderChars(241, 2012, 1, 0, 0, {"XXXX"}) + " <Kapitel N=\"x\" V=\"\"><H/>", "x\t\t\t\t"},
     };
     for (const Zeilenfall& f : faelle) {
         std::u16string zeilen;
@@ -199,8 +199,8 @@ TEST_F(Spezialmodus, NamenUndKoepfeDieKeineZahlSindLeerenDieListe) {
     lauf.Veravuvmodus = 2;
     EXPECT_EQ(ListeVeravuvKapitel(lauf, 1), u"");
     k.dateien.pop_back();
-    k.dateien.push_back({"", vzk::Komprimiere(K(2, 2012, 1, "", ""))});  // chapter "002": a number
-    k.dateien.push_back({"", vzk::Komprimiere(K(241, 2012, 1, "", ""), vzk::Standardphrasen(),
+    k.dateien.push_back({"", vzk::Compress(K(2, 2012, 1, "", ""))});  // chapter "002": a number
+    k.dateien.push_back({"", vzk::Compress(K(241, 2012, 1, "", ""), vzk::StandardPhrases(),
                                               {"CF11", {}, {}, "24x"})});
     lauf.Veravuvpfad = Sammeldatei(k);
     EXPECT_EQ(ListeVeravuvKapitel(lauf, 1), u"");
@@ -216,30 +216,30 @@ struct Randfall {
 };
 
 TEST_F(Spezialmodus, RaenderDerSammeldatei) {
-    const std::string a = vzk::Komprimiere(K(241, 2012, 1, "Beton", ""));
-    const std::string b = vzk::Komprimiere(K(242, 2012, 1, "Mauerwerk", ""));
-    const std::string c = vzk::Komprimiere(K(243, 2012, 1, "Naturstein", ""));
+    const std::string a = vzk::Compress(K(241, 2012, 1, "Beton", ""));
+    const std::string b = vzk::Compress(K(242, 2012, 1, "Mauerwerk", ""));
+    const std::string c = vzk::Compress(K(243, 2012, 1, "Naturstein", ""));
     const std::string la = "241\t2012\t3\tBeton\t", lb = "242\t2012\t3\tMauerwerk\t";
     const std::vector<Randfall> faelle = {
         {"the entries as they are", {a, b, c}, la + "\n" + lb + "\n243\t2012\t3\tNaturstein\t"},
         // An entry of length 0 can never load: it ends the container, as
         // loading treats it, and is not listed itself.
-        {"an entry of length 0 ends the list", {a, vzk::MitLaengenfeld(b, "000000000"), c}, la},
-        {"a length of blanks and 0", {a, vzk::MitLaengenfeld(b, "    0    "), c}, la},
-        {"an entry of length 0 first", {vzk::MitLaengenfeld(a, "000000000"), b}, ""},
+        {"an entry of length 0 ends the list", {a, vzk::WithLengthField(b, "000000000"), c}, la},
+        {"a length of blanks and 0", {a, vzk::WithLengthField(b, "    0    "), c}, la},
+        {"an entry of length 0 first", {vzk::WithLengthField(a, "000000000"), b}, ""},
         // A negative length would step back: it ends the container like 0,
         // and the entries before it are listed.
-        {"a negative entry length ends the list", {a, vzk::MitLaengenfeld(b, "-00000030"), c}, la},
-        {"a negative length of blanks and digits", {a, vzk::MitLaengenfeld(b, "   -30   "), c}, la},
-        {"a plus sign before the length", {a, vzk::MitLaengenfeld(b, "+" + b.substr(13, 8)), c},
+        {"a negative entry length ends the list", {a, vzk::WithLengthField(b, "-00000030"), c}, la},
+        {"a negative length of blanks and digits", {a, vzk::WithLengthField(b, "   -30   "), c}, la},
+        {"a plus sign before the length", {a, vzk::WithLengthField(b, "+" + b.substr(13, 8)), c},
          la + "\n" + lb + "\n243\t2012\t3\tNaturstein\t"},
-        {"a sign alone is no number", {a, vzk::MitLaengenfeld(b, "        -"), c}, ""},
+        {"a sign alone is no number", {a, vzk::WithLengthField(b, "        -"), c}, ""},
         // The walk goes on while the position, counted from 1, is less than
         // the file's length: a single byte after the last entry is never read.
         {"one byte after the last entry", {a, b, "C"}, la + "\n" + lb},
         {"one zero byte after the last entry", {a, b, std::string(1, '\0')}, la + "\n" + lb},
         {"two bytes: a header that runs past the end", {a, b, "CF"}, ""},
-        {"29 bytes: a header that runs past the end", {a, b, vzk::Kopfzeichen(243, 2012, 1, 0, 0).substr(0, 29)},
+        {"29 bytes: a header that runs past the end", {a, b, vzk::HeaderChars(243, 2012, 1, 0, 0).substr(0, 29)},
          ""},
     };
     lauf.Veravuvmodus = 2;

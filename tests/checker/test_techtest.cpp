@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& os, const Befund& b) {
     return os << "{" << b.nummer << ", line " << b.zeile << ", col " << b.spalte << "}";
 }
 
-std::vector<std::string> Minimal(long long anzahl = 2) { return sia451::Beispielrecords(anzahl); }
+std::vector<std::string> Minimal(long long anzahl = 2) { return sia451::SampleRecords(anzahl); }
 
 class TechTest : public orvalis_test::Lauf {
 protected:
@@ -55,7 +55,7 @@ protected:
         return TechnischerTest(lauf);
     }
     bool Teste(const std::vector<std::string>& records, const char* ende = "\r\n") {
-        return Teste(sia451::Datei(records, ende));
+        return Teste(sia451::JoinRecords(records, ende));
     }
     // Checks one record by itself, as the technical test does.
     std::vector<Befund> PruefeEinzeln(const std::string& bytes, bool utf8 = false, int32_t fv = 11) {
@@ -190,7 +190,7 @@ TEST_F(TechTest, LeereOderFehlendeDateiGibt2001) {
 }
 
 TEST_F(TechTest, Utf8KennungVor2099Gibt2002) {
-    EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451::Datei(Minimal())));
+    EXPECT_FALSE(Teste("\xEF\xBB\xBF" + sia451::JoinRecords(Minimal())));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2002, 0, 0}}));
     EXPECT_TRUE(lauf.Utf8Datei);
     EXPECT_TRUE(lauf.Zeilen.empty());
@@ -209,7 +209,7 @@ TEST_F(TechTest, ErsterRecordSchnittstelleUndSprache) {
     for (const Fall& f : faelle) {
         lauf.Fehlereintraege.clear();
         std::vector<std::string> r = Minimal();
-        r[0] = Record('A').Setze(1, r[0]).Setze(f.spalte, f.wert);
+        r[0] = Record('A').Set(1, r[0]).Set(f.spalte, f.wert);
         const bool ok = Teste(r);
         EXPECT_EQ(ok, f.nummer == 0) << f.wert;
         if (f.nummer != 0) {
@@ -223,18 +223,18 @@ TEST_F(TechTest, Formatversion) {
     const std::vector<std::pair<std::string, int32_t>> faelle = {
         {"05", 0}, {"10", 0}, {"  ", 0}, {"1x", 0}, {"11", 11}, {"99", 99}, {" 1", 0}, {"00", 0}};
     for (const auto& [wert, version] : faelle) {
-        sia451::Kopfwerte k;
+        sia451::HeaderValues k;
         k.formatversion = wert;
         lauf.Formatversion = -5;
-        Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)});
+        Teste({sia451::Kopfrecord(k), sia451::Schlussrecord(2)});
         EXPECT_EQ(lauf.Formatversion, version) << "\"" << wert << "\"";
     }
 }
 
 TEST_F(TechTest, KopfwerteUngekuerztUndNachAnsi) {
-    sia451::Kopfwerte k;
-    k.projektname = "Gem\x81sehalle";  // code page 850 u with two dots
-    ASSERT_TRUE(Teste({sia451::Kopfrecord(k), sia451::Endrecord(2)}));
+    sia451::HeaderValues k;
+    k.projectName = "Gem\x81sehalle";  // code page 850 u with two dots
+    ASSERT_TRUE(Teste({sia451::Kopfrecord(k), sia451::Schlussrecord(2)}));
     EXPECT_EQ(lauf.ProjektID, u"P-4711     ");
     EXPECT_EQ(lauf.Projektname, u"Gem\u00FCsehalle" + std::u16string(30 - 11, u' '));
     EXPECT_EQ(lauf.DokumentID, u"LV-2026-01     ");
@@ -245,10 +245,10 @@ TEST_F(TechTest, KopfwerteUngekuerztUndNachAnsi) {
 TEST_F(TechTest, KopfwerteJenseitsDesRecordsSindLeer) {
     // The header stops at column 90: ProjektID is cut, everything after is empty.
     Record a('A');
-    a.Setze(8, "451-92").Setze(14, "11").Setze(42, "1").Zahl(63, 12, 1).Setze(82, "P-4711");
+    a.Set(8, "451-92").Set(14, "11").Set(42, "1").Number(63, 12, 1).Set(82, "P-4711");
     lauf.ProjektID = u"alt";
     lauf.Dokumentname = u"alt";
-    Teste({a, sia451::Endrecord(2)});
+    Teste({a, sia451::Schlussrecord(2)});
     EXPECT_EQ(lauf.ProjektID, u"P-4711");
     EXPECT_EQ(lauf.Dokumentname, u"");
 }
@@ -303,7 +303,7 @@ TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
     for (const Fall& f : faelle) {
         lauf.Fehlereintraege.clear();
         std::vector<std::string> r = Minimal();
-        r[static_cast<size_t>(f.record)] = Record('x').Setze(1, r[static_cast<size_t>(f.record)]).Setze(f.spalte, f.wert);
+        r[static_cast<size_t>(f.record)] = Record('x').Set(1, r[static_cast<size_t>(f.record)]).Set(f.spalte, f.wert);
         const bool ok = Teste(r);
         EXPECT_EQ(ok, f.nummer == 0) << f.was;
         if (f.nummer != 0) {
@@ -315,11 +315,11 @@ TEST_F(TechTest, StrukturDesKopfUndSchlussrecords) {
 }
 
 TEST_F(TechTest, AnzahlMitKopfUndSchluss) {
-    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(241, "Kanal"), sia451::Endrecord(3)};
+    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(241, "Kanal"), sia451::Schlussrecord(3)};
     EXPECT_TRUE(Teste(r));
-    r[2] = Record('Z').Setze(1, r[2]).Setze(46, "            3");
+    r[2] = Record('Z').Set(1, r[2]).Set(46, "            3");
     EXPECT_TRUE(Teste(r));
-    r[2] = sia451::Endrecord(2);
+    r[2] = sia451::Schlussrecord(2);
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde().back(), (Befund{2015, 0, 0}));
 }
@@ -342,7 +342,7 @@ TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
     r.push_back(sia451::G1(241, "K"));
     for (int p = 1; p <= 9; ++p) r.push_back(sia451::G2(241, p * 10, "T"));
     r[9] = r[5];  // lines 5 and 9 the same
-    r.push_back(sia451::Endrecord(static_cast<long long>(r.size()) + 1));
+    r.push_back(sia451::Schlussrecord(static_cast<long long>(r.size()) + 1));
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 9, 0}}));
     // The records were sorted: the line numbers lead back to the file lines.
@@ -352,25 +352,25 @@ TEST_F(TechTest, DoppelteRecordsGeben2021BeimSpaeteren) {
 }
 
 TEST_F(TechTest, ZweiPaareVersion0KleinererSchluessel) {
-    sia451::Kopfwerte kw;
+    sia451::HeaderValues kw;
     kw.formatversion = "00";
     // File order: pair of chapter 300 first, then pair of chapter 200.
     std::vector<std::string> r = {sia451::Kopfrecord(kw), sia451::G1(300, "A"), sia451::G1(300, "B"),
-                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Endrecord(6)};
+                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Schlussrecord(6)};
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 4, 0}}));
 }
 
 TEST_F(TechTest, ZweiPaareVersion11ErsteWiederholungInDateifolge) {
     std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(300, "A"), sia451::G1(300, "B"),
-                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Endrecord(6)};
+                                  sia451::G1(200, "C"), sia451::G1(200, "D"), sia451::Schlussrecord(6)};
     EXPECT_FALSE(Teste(r));
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2021, 2, 0}}));
 }
 
 TEST_F(TechTest, Reihenfolge2022) {
-    auto U = [](const char* text) { return Record('U').Setze(2, text).Text(); };
-    auto C1 = [] { return Record('C').Zahl(2, 3, 241).Setze(42, "1").Text(); };
+    auto U = [](const char* text) { return Record('U').Set(2, text).Text(); };
+    auto C1 = [] { return Record('C').Number(2, 3, 241).Set(42, "1").Text(); };
     struct Fall {
         const char* was;
         std::vector<std::string> mitte;
@@ -385,7 +385,7 @@ TEST_F(TechTest, Reihenfolge2022) {
         lauf.Fehlereintraege.clear();
         std::vector<std::string> r = {sia451::Kopfrecord()};
         r.insert(r.end(), f.mitte.begin(), f.mitte.end());
-        r.push_back(sia451::Endrecord(static_cast<long long>(r.size()) + 1));
+        r.push_back(sia451::Schlussrecord(static_cast<long long>(r.size()) + 1));
         EXPECT_FALSE(Teste(r)) << f.was;
         EXPECT_EQ(Befunde(), (std::vector<Befund>{{2022, f.zeile, 0}})) << f.was;
     }
@@ -403,10 +403,10 @@ TEST_F(TechTest, ReihenfolgeNachDenZeichenDerSchluessel) {
         const bool version0 = fall % 2 == 0;
         std::vector<std::string> g;
         for (int k = 0; k < 12; ++k) {
-            Record r = Record('G').Setze(42, "2").Bis(140);
+            Record r = Record('G').Set(42, "2").PadTo(140);
             for (int32_t spalte : schluesselspalten)
-                if (zufall() % 3 == 0) r.Setze(spalte, std::string(1, zeichen[zufall() % zeichen.size()]));
-            if (zufall() % 4 == 0) r.KuerzeAuf(static_cast<int32_t>(20 + zufall() % 120));
+                if (zufall() % 3 == 0) r.Set(spalte, std::string(1, zeichen[zufall() % zeichen.size()]));
+            if (zufall() % 4 == 0) r.CutTo(static_cast<int32_t>(20 + zufall() % 120));
             g.push_back(r);
         }
         // The key by which the order is checked: whole or short.
@@ -417,9 +417,9 @@ TEST_F(TechTest, ReihenfolgeNachDenZeichenDerSchluessel) {
         // In order, then one pair of neighbours swapped in every other case.
         std::sort(g.begin(), g.end(), [&](const std::string& x, const std::string& y) { return schluessel(x) < schluessel(y); });
         if (fall % 4 < 2) std::swap(g[5], g[6]);
-        std::vector<std::string> r = {Record::Roh(sia451::Kopfrecord()).Setze(14, version0 ? "00" : "11")};
+        std::vector<std::string> r = {Record::Raw(sia451::Kopfrecord()).Set(14, version0 ? "00" : "11")};
         r.insert(r.end(), g.begin(), g.end());
-        r.push_back(sia451::Endrecord(static_cast<int64_t>(g.size()) + 2));
+        r.push_back(sia451::Schlussrecord(static_cast<int64_t>(g.size()) + 2));
         // The first line whose key is smaller than the one before; whether
         // two records have equal keys (duplicates are always whole keys).
         int32_t kleiner = -1;
@@ -446,21 +446,21 @@ TEST_F(TechTest, ReihenfolgeNachDenZeichenDerSchluessel) {
 }
 
 TEST_F(TechTest, URecordsNachGVorZUntereinanderNachZeile) {
-    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(200, "y"), Record('U').Setze(2, "zwei"),
-                                  Record('U').Setze(2, "eins"), sia451::Endrecord(5)};
+    std::vector<std::string> r = {sia451::Kopfrecord(), sia451::G1(200, "y"), Record('U').Set(2, "zwei"),
+                                  Record('U').Set(2, "eins"), sia451::Schlussrecord(5)};
     EXPECT_TRUE(Teste(r));
     EXPECT_TRUE(lauf.Fehlereintraege.empty());
 }
 
 TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
     auto G4 = [](const char* feld6) {
-        return Record('G').Zahl(2, 3, 241).Zahl(8, 6, 111100).Setze(18, feld6).Setze(42, "4").Text();
+        return Record('G').Number(2, 3, 241).Number(8, 6, 111100).Set(18, feld6).Set(42, "4").Text();
     };
     for (const char* fv : {"11", "00"}) {
         lauf.Fehlereintraege.clear();
-        sia451::Kopfwerte kw;
+        sia451::HeaderValues kw;
         kw.formatversion = fv;
-        std::vector<std::string> r = {sia451::Kopfrecord(kw), G4("000200"), G4("000100"), sia451::Endrecord(4)};
+        std::vector<std::string> r = {sia451::Kopfrecord(kw), G4("000200"), G4("000100"), sia451::Schlussrecord(4)};
         const bool ok = Teste(r);
         if (std::string(fv) == "11") {
             EXPECT_TRUE(ok);
@@ -475,11 +475,11 @@ TEST_F(TechTest, StrukturfeldReihenfolgeNachVersion) {
 TEST_F(TechTest, UndefinierterRecordtypEinmalOhneZeile) {
     // B9 has no layout from format version 11 on, G7 never; key order A, B, G, Z.
     std::vector<std::string> r = {sia451::Kopfrecord(),
-                                  Record('B').Setze(42, "9"),
+                                  Record('B').Set(42, "9"),
                                   sia451::G1(200, "y"),
-                                  Record('G').Zahl(2, 3, 200).Zahl(8, 6, 10).Setze(42, "7"),
-                                  Record('G').Zahl(2, 3, 200).Zahl(8, 6, 20).Setze(42, "7").Setze(93, "\xB0"),
-                                  sia451::Endrecord(6)};
+                                  Record('G').Number(2, 3, 200).Number(8, 6, 10).Set(42, "7"),
+                                  Record('G').Number(2, 3, 200).Number(8, 6, 20).Set(42, "7").Set(93, "\xB0"),
+                                  sia451::Schlussrecord(6)};
     EXPECT_TRUE(Teste(r));
     // The G7 record's own bad character is not checked: it has no layout.
     EXPECT_EQ(Befunde(), (std::vector<Befund>{{2041, -1, 0}}));
@@ -499,7 +499,7 @@ TEST_F(TechTest, Utf8DateiNachDemStichtag) {
     std::vector<std::string> r = Minimal(3);
     r[1] = sia451::G1(101, "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC 5");  // ü ä € in UTF-8
     // The columns count UTF-16 units: the end record's columns stay in place.
-    ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451::Datei(r)));
+    ASSERT_TRUE(Teste("\xEF\xBB\xBF" + sia451::JoinRecords(r)));
     EXPECT_TRUE(lauf.Utf8Datei);
     EXPECT_TRUE(lauf.Fehlereintraege.empty());
     EXPECT_EQ(lauf.Zeilen[1].substr(92, 14), u"Gr\u00FCnfl\u00E4che \u20AC 5");
@@ -515,7 +515,7 @@ TEST_F(TechTest, DateiGemapptRohrGelesen) {
     // mapped, is read, and gives the same records.
     const std::vector<std::string> r = Minimal(5);
     const std::string pfad = tmp / "datei.01s";
-    orvalis_test::WriteBytes(pfad, sia451::Datei(r));
+    orvalis_test::WriteBytes(pfad, sia451::JoinRecords(r));
     testutil::RecordingFiles dateien;
     plat::SetFiles(&dateien);
     lauf.Austauschdateipfad = pfad;
@@ -531,7 +531,7 @@ TEST_F(TechTest, DateiGemapptRohrGelesen) {
     lauf.Zuruecksetzen();
     const std::string rohr = tmp / "rohr.01s";
     ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
-    std::thread schreiber([&] { orvalis_test::WriteBytes(rohr, sia451::Datei(r)); });
+    std::thread schreiber([&] { orvalis_test::WriteBytes(rohr, sia451::JoinRecords(r)); });
     lauf.Austauschdateipfad = rohr;
     EXPECT_TRUE(TechnischerTest(lauf));
     schreiber.join();
@@ -545,7 +545,7 @@ TEST_F(TechTest, FortschrittBeimLesen) {
     auto protokoll = std::make_shared<orvalis_test::SkriptFenster::Protokoll>();
     lauf.Fortschrittsfenster = std::make_unique<orvalis_test::SkriptFenster>(protokoll);
     const std::vector<std::string> r = Minimal(400);
-    std::string bytes = sia451::Datei(r);
+    std::string bytes = sia451::JoinRecords(r);
     const std::string pfad = tmp / "datei.01s";
     orvalis_test::WriteBytes(pfad, bytes);
     lauf.Austauschdateipfad = pfad;
@@ -571,8 +571,8 @@ TEST_F(TechTest, ZeichensatzGroesse) {
 }
 
 TEST_F(TechTest, RecordpruefungFaelle) {
-    auto g1 = [] { return Record('G').Zahl(2, 3, 241).Setze(42, "1"); };
-    auto g2 = [] { return Record('G').Zahl(2, 3, 241).Zahl(8, 6, 10).Setze(42, "2"); };
+    auto g1 = [] { return Record('G').Number(2, 3, 241).Set(42, "1"); };
+    auto g2 = [] { return Record('G').Number(2, 3, 241).Number(8, 6, 10).Set(42, "2"); };
     struct Fall {
         const char* was;
         std::string bytes;
@@ -580,27 +580,27 @@ TEST_F(TechTest, RecordpruefungFaelle) {
         std::vector<Befund> befunde;
     };
     const std::vector<Fall> faelle = {
-        {"257 characters", g1().Setze(257, "").Bis(257), 11, {{2032, 7, 257}}},
-        {"257 with a text after the last field", g1().Setze(200, "x").Bis(257), 11, {{2032, 7, 257}, {2032, 7, 200}}},
-        {"column 5 of G1", g1().Setze(5, "x"), 11, {{2032, 7, 5}}},
-        {"tab in column 43 of G2", g2().Setze(43, "\t"), 11, {{2032, 7, 43}}},
-        {"two in one run", g2().Setze(50, "ab"), 11, {{2032, 7, 50}}},
+        {"257 characters", g1().Set(257, "").PadTo(257), 11, {{2032, 7, 257}}},
+        {"257 with a text after the last field", g1().Set(200, "x").PadTo(257), 11, {{2032, 7, 257}, {2032, 7, 200}}},
+        {"column 5 of G1", g1().Set(5, "x"), 11, {{2032, 7, 5}}},
+        {"tab in column 43 of G2", g2().Set(43, "\t"), 11, {{2032, 7, 43}}},
+        {"two in one run", g2().Set(50, "ab"), 11, {{2032, 7, 50}}},
         {"A of 256 characters", sia451::Kopfrecord(), 11, {}},
-        {"G1 ending after column 50", g1().Bis(50), 11, {}},
+        {"G1 ending after column 50", g1().PadTo(50), 11, {}},
         // Ending after column 4 it has no column 42: no key of a layout, and
         // nothing reported for the columns it lacks.
-        {"G1 ending after column 4", Record('G').Zahl(2, 3, 241).Bis(4), 11, {}},
-        {"byte 176 in a field", g2().Setze(93, "ab\xB0"), 11, {{2031, 7, 95}}},
-        {"byte 252 version 0", g2().Setze(93, "\xFC"), 0, {{2031, 7, 93}}},
-        {"byte 252 version 11", g2().Setze(93, "\xFC"), 11, {}},
-        {"byte 21 in a field", g2().Setze(93, "\x15"), 11, {{2031, 7, 93}}},
-        {"byte 245 in a field", g2().Setze(93, "\xF5"), 11, {}},
-        {"gap before field", g2().Setze(20, "\xB0").Setze(93, "\xB0"), 11, {{2032, 7, 20}, {2031, 7, 93}}},
-        {"tab in a U record", Record('U').Setze(2, "a\tb\x01"), 11, {{2031, 7, 3}, {2031, 7, 5}}},
-        {"U record with byte 176", Record('U').Setze(2, "\xB0"), 11, {}},
-        {"long U record", Record('U').Bis(300), 11, {{2032, 7, 257}}},
-        {"Z gaps", Record('Z').Setze(43, "x").Setze(60, "y").Bis(256), 11, {{2032, 7, 43}, {2032, 7, 60}}},
-        {"lower-case u", Record('u').Setze(42, "1").Setze(5, "x"), 11, {}},
+        {"G1 ending after column 4", Record('G').Number(2, 3, 241).PadTo(4), 11, {}},
+        {"byte 176 in a field", g2().Set(93, "ab\xB0"), 11, {{2031, 7, 95}}},
+        {"byte 252 version 0", g2().Set(93, "\xFC"), 0, {{2031, 7, 93}}},
+        {"byte 252 version 11", g2().Set(93, "\xFC"), 11, {}},
+        {"byte 21 in a field", g2().Set(93, "\x15"), 11, {{2031, 7, 93}}},
+        {"byte 245 in a field", g2().Set(93, "\xF5"), 11, {}},
+        {"gap before field", g2().Set(20, "\xB0").Set(93, "\xB0"), 11, {{2032, 7, 20}, {2031, 7, 93}}},
+        {"tab in a U record", Record('U').Set(2, "a\tb\x01"), 11, {{2031, 7, 3}, {2031, 7, 5}}},
+        {"U record with byte 176", Record('U').Set(2, "\xB0"), 11, {}},
+        {"long U record", Record('U').PadTo(300), 11, {{2032, 7, 257}}},
+        {"Z gaps", Record('Z').Set(43, "x").Set(60, "y").PadTo(256), 11, {{2032, 7, 43}, {2032, 7, 60}}},
+        {"lower-case u", Record('u').Set(42, "1").Set(5, "x"), 11, {}},
         {"empty record", std::string(), 11, {}},
     };
     for (const Fall& f : faelle) {
@@ -626,21 +626,21 @@ TEST_F(TechTest, RecordpruefungFaelle) {
 }
 
 TEST_F(TechTest, UndefinierteRecordtypen) {
-    for (std::string rec : {std::string("G"), std::string(Record('G').Setze(42, "7")), std::string(),
-                            std::string(Record('u').Setze(42, "1")),
-                            std::string(Record('G').Zahl(2, 3, 241).Bis(4))}) {
+    for (std::string rec : {std::string("G"), std::string(Record('G').Set(42, "7")), std::string(),
+                            std::string(Record('u').Set(42, "1")),
+                            std::string(Record('G').Number(2, 3, 241).PadTo(4))}) {
         PruefeEinzeln(rec);
         EXPECT_TRUE(pruefung->UndefinierterRecordtyp) << rec;
     }
-    PruefeEinzeln(Record('B').Setze(42, "9"), false, 11);
+    PruefeEinzeln(Record('B').Set(42, "9"), false, 11);
     EXPECT_TRUE(pruefung->UndefinierterRecordtyp);
-    PruefeEinzeln(Record('B').Setze(42, "9"), false, 0);
+    PruefeEinzeln(Record('B').Set(42, "9"), false, 0);
     EXPECT_FALSE(pruefung->UndefinierterRecordtyp);
 }
 
 TEST_F(TechTest, Utf8Zeichenpruefung) {
     auto g2 = [](const std::string& text) {
-        return std::string(Record('G').Zahl(2, 3, 241).Zahl(8, 6, 10).Setze(42, "2").Setze(93, text));
+        return std::string(Record('G').Number(2, 3, 241).Number(8, 6, 10).Set(42, "2").Set(93, text));
     };
     // € allowed; U+0080 and U+2028 not; control characters of a field first.
     EXPECT_EQ(PruefeEinzeln(g2("\xE2\x82\xAC"), true), std::vector<Befund>{});
@@ -651,7 +651,7 @@ TEST_F(TechTest, Utf8Zeichenpruefung) {
     // A malformed sequence becomes U+FFFD.
     EXPECT_EQ(PruefeEinzeln(g2("\xC3"), true), (std::vector<Befund>{{2031, 7, 93}}));
     // U records are not checked in a UTF-8 file.
-    EXPECT_EQ(PruefeEinzeln(Record('U').Setze(2, "\x01\t"), true), std::vector<Befund>{});
+    EXPECT_EQ(PruefeEinzeln(Record('U').Set(2, "\x01\t"), true), std::vector<Befund>{});
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <glob.h>
 
-#include "orvalis_programm.h"
+#include "orvalis_program.h"
 #include "orvalis_test.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 
 using namespace orvalis_test;
 
@@ -40,11 +40,11 @@ std::string AsanLaufzeit() {
 }
 
 TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
-    ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
     const std::string faketime = Faketime();
     ASSERT_FALSE(faketime.empty()) << "libfaketime is missing (scripts/setup installs it)";
     std::string vorladen = faketime;
-    if (MitAdressSanitizer()) {
+    if (UnderAddressSanitizer()) {
         const std::string asan = AsanLaufzeit();
         ASSERT_FALSE(asan.empty()) << "the address sanitizer's runtime is not loaded";
         vorladen = asan + " " + faketime;
@@ -52,17 +52,17 @@ TEST(Utf8Programm, TitelAusserhalbDerAnsiCodepageOhneLeck) {
 
     TempFolder tmp;
     const std::string datei = tmp / "lv.01s", kat = tmp / "kat", aus = tmp / "fehler.xml";
-    WriteBytes(datei, sia451::Utf8Datei(12, "Schalung Typ \xC5\x82"));  // ł
+    WriteBytes(datei, sia451::Utf8SampleFile(12, "Schalung Typ \xC5\x82"));  // ł
     fs::create_directories(kat);
-    testutil::Kind k;
-    k.argv = {Programm(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};
-    k.ausgaben = tmp.path();
-    k.umgebung = {"LD_PRELOAD=" + vorladen, "FAKETIME=@2099-06-15 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
-    const testutil::Kindende e = testutil::Laufe(k);
+    testutil::Child k;
+    k.argv = {ProgramPath(), "file=" + datei, "dialog=de-", "errorfile=" + aus, "catalog=" + kat};
+    k.outputDir = tmp.path();
+    k.env = {"LD_PRELOAD=" + vorladen, "FAKETIME=@2099-06-15 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+    const testutil::ChildExit e = testutil::RunChild(k);
 
     EXPECT_EQ(e.signal, 0);
-    EXPECT_EQ(e.status, 0) << e.fehler;
-    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.err, "");
     const std::string xml = ReadBytes(aus);
     // The file was read (the run's date is in 2099, so its mark is accepted)
     // and tested through to the catalogue: the ł is a character a field may

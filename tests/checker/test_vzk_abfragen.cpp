@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "checker/VZKVeravuv.h"
-#include "support/vzk_kapitel.h"
+#include "support/vzk_chapters.h"
 
 using namespace orvalis;
 
@@ -16,7 +16,7 @@ Veravuvkatalog Katalog(const std::vector<vzk::Hauptposition>& H) {
     vzk::Kapitel k;
     k.H = H;
     Veravuvkatalog kat;
-    EXPECT_TRUE(LeseKapitelXml(vzk::Erwartet(k), kat.Veravuvkopf, kat.VeravuvKapitelbaum));
+    EXPECT_TRUE(LeseKapitelXml(vzk::Expected(k), kat.Veravuvkopf, kat.VeravuvKapitelbaum));
     kat.BildeEndknotenliste();
     return kat;
 }

@@ -5,9 +5,9 @@
 // must end in 6101 without taking the program's memory.
 #include <functional>
 
-#include "orvalis_programm.h"
+#include "orvalis_program.h"
 #include "orvalis_test.h"
-#include "support/vzk_beispiel.h"
+#include "support/vzk_samples.h"
 
 using namespace orvalis_test;
 
@@ -52,7 +52,7 @@ std::string Stelle(int32_t kapitel, int32_t position) {
 class Katalogvergleich : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(Programm())) << "build the ORVALIS target first: " << Programm();
+        ASSERT_TRUE(fs::exists(ProgramPath())) << "build the ORVALIS target first: " << ProgramPath();
         arbeit = tmp / "arbeit";
         kat = tmp / "kat";
         fs::create_directories(arbeit);
@@ -61,14 +61,14 @@ protected:
     // Runs the program on the file against the catalogue location; answers
     // the error file (empty when none was written).
     // With gemessen, ergebnis tells the most memory the program held.
-    std::string Pruefe(const sia451::Austauschdatei& datei, const std::string& katalog,
+    std::string Pruefe(const sia451::ExchangeFile& datei, const std::string& katalog,
                        const std::string& dialog = "de-", bool gemessen = false) {
         const std::string pfad = tmp / "lv.01s", fehler = tmp / ("fehler" + std::to_string(++laeufe) + ".xml");
         WriteBytes(pfad, datei.Text());
         const std::vector<std::string> argumente = {"file=" + pfad, "dialog=" + dialog, "errorfile=" + fehler,
                                                     "catalog=" + katalog};
-        ergebnis = gemessen ? StarteGemessen(arbeit, argumente) : Starte(arbeit, argumente);
-        EXPECT_EQ(ergebnis.status, 0) << ergebnis.fehler;
+        ergebnis = gemessen ? RunOrvalisMeasured(arbeit, argumente) : RunOrvalis(arbeit, argumente);
+        EXPECT_EQ(ergebnis.status, 0) << ergebnis.err;
         return fs::exists(fehler) ? ReadBytes(fehler) : std::string();
     }
     std::string Sammeldatei(const std::vector<vzk::Kapitel>& kapitel) {
@@ -78,37 +78,37 @@ protected:
     }
     TempFolder tmp;
     std::string arbeit, kat;
-    Ergebnis ergebnis;
+    RunResult ergebnis;
     int laeufe = 0;
 };
 
 TEST_F(Katalogvergleich, PassendesBeispielOhneFehler) {
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    vzk::SchreibeOrdner(kat, b.katalog);
-    const std::string fehlerdatei = Pruefe(b.datei, kat);
+    const vzk::Sample b = vzk::MatchingSample();
+    vzk::WriteFolder(kat, b.catalogue);
+    const std::string fehlerdatei = Pruefe(b.file, kat);
     EXPECT_NE(fehlerdatei.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos) << fehlerdatei;
     EXPECT_EQ(Fehler(fehlerdatei), std::vector<std::string>());
 }
 
-class JedeNummer : public Katalogvergleich, public ::testing::WithParamInterface<vzk::Vergleichsfall> {};
+class JedeNummer : public Katalogvergleich, public ::testing::WithParamInterface<vzk::ComparisonCase> {};
 
 TEST_P(JedeNummer, GenauDieserBefund) {
-    const vzk::Vergleichsfall& f = GetParam();
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    f.aendere(b);
-    vzk::SchreibeOrdner(kat, b.katalog);
-    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)),
-              std::vector<std::string>{std::to_string(f.nummer) + " " + Stelle(f.kapitel, f.position)});
+    const vzk::ComparisonCase& f = GetParam();
+    vzk::Sample b = vzk::MatchingSample();
+    f.change(b);
+    vzk::WriteFolder(kat, b.catalogue);
+    EXPECT_EQ(Fehler(Pruefe(b.file, kat)),
+              std::vector<std::string>{std::to_string(f.number) + " " + Stelle(f.chapter, f.position)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Katalog, JedeNummer, ::testing::ValuesIn(vzk::FaelleJeNummer()),
-                         [](const ::testing::TestParamInfo<vzk::Vergleichsfall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Katalog, JedeNummer, ::testing::ValuesIn(vzk::CasesByNumber()),
+                         [](const ::testing::TestParamInfo<vzk::ComparisonCase>& info) { return info.param.name; });
 
 TEST_F(Katalogvergleich, OrdnerUndSammeldateiGebenDieselbeFehlerdatei) {
-    const vzk::Beispiel b = vzk::BeispielMitBefunden();
-    vzk::SchreibeOrdner(kat, b.katalog);
-    const std::string ordner = Pruefe(b.datei, kat);
-    const std::string sammeldatei = Pruefe(b.datei, Sammeldatei(b.katalog));
+    const vzk::Sample b = vzk::SampleWithFindings();
+    vzk::WriteFolder(kat, b.catalogue);
+    const std::string ordner = Pruefe(b.file, kat);
+    const std::string sammeldatei = Pruefe(b.file, Sammeldatei(b.catalogue));
     EXPECT_EQ(Fehler(ordner).size(), 5u) << ordner;
     EXPECT_EQ(OhneZeitpunkt(ordner), OhneZeitpunkt(sammeldatei));
 }
@@ -117,12 +117,12 @@ TEST_F(Katalogvergleich, FranzoesischeDateiLaedtFranzoesischeKapitel) {
     // The dialog is German; the file is French. The French chapter 242 lacks
     // the position, the German one has it: only a French chapter can give the
     // finding, whose text is in the dialog's language.
-    vzk::Beispiel fr = vzk::PassendesBeispiel(2);
-    fr.katalog[1].H[0].U[0].N = 102;
-    const vzk::Beispiel de = vzk::PassendesBeispiel(1);
-    vzk::SchreibeOrdner(kat, fr.katalog);
-    vzk::SchreibeOrdner(kat, de.katalog);
-    const std::string fehlerdatei = Pruefe(fr.datei, kat, "de-");
+    vzk::Sample fr = vzk::MatchingSample(2);
+    fr.catalogue[1].H[0].U[0].N = 102;
+    const vzk::Sample de = vzk::MatchingSample(1);
+    vzk::WriteFolder(kat, fr.catalogue);
+    vzk::WriteFolder(kat, de.catalogue);
+    const std::string fehlerdatei = Pruefe(fr.file, kat, "de-");
     EXPECT_EQ(Fehler(fehlerdatei), std::vector<std::string>{"6201 " + Stelle(242, 211101)});
     EXPECT_NE(fehlerdatei.find("T=\"Position im VZK nicht vorhanden\""), std::string::npos) << fehlerdatei;
 }
@@ -139,10 +139,10 @@ class FeindlichesKapitel : public Katalogvergleich, public ::testing::WithParamI
 constexpr long kHoechstensKiB = 200 * 1024;
 
 TEST_P(FeindlichesKapitel, Endet6101) {
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    vzk::SchreibeOrdner(kat, {b.katalog[0]});
+    const vzk::Sample b = vzk::MatchingSample();
+    vzk::WriteFolder(kat, {b.catalogue[0]});
     GetParam().schreibe(kat);
-    EXPECT_EQ(Fehler(Pruefe(b.datei, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_EQ(Fehler(Pruefe(b.file, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
     EXPECT_GT(ergebnis.maxRssKiB, 0);
     EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
 }
@@ -152,17 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Feindlich{"Kapiteldatei300MBDuenn",
                   [](const std::string& ordner) {
-                      vzk::SchreibeDuenneDatei(ordner + "/N121242.nvk",
-                                               vzk::Komprimiere(vzk::PassendesBeispiel().katalog[1]),
+                      vzk::WriteSparseFile(ordner + "/N121242.nvk",
+                                               vzk::Compress(vzk::MatchingSample().catalogue[1]),
                                                int64_t(300) << 20);
                   }},
         Feindlich{"ExpansionUeberEinTebibyte",
                   [](const std::string& ordner) {
-                      WriteBytes(ordner + "/N121242.nvk", vzk::Expansionsbombe(242, 2012, 1));
+                      WriteBytes(ordner + "/N121242.nvk", vzk::ExpansionBomb(242, 2012, 1));
                   }},
         Feindlich{"HunderttausendVerschachtelteElemente",
                   [](const std::string& ordner) {
-                      WriteBytes(ordner + "/N121242.nvk", vzk::Verschachtelt(242, 2012, 1, 100000));
+                      WriteBytes(ordner + "/N121242.nvk", vzk::Nested(242, 2012, 1, 100000));
                   }}),
     [](const ::testing::TestParamInfo<Feindlich>& info) { return info.param.name; });
 
@@ -170,22 +170,22 @@ TEST_F(Katalogvergleich, BaumbombeEndet6101InnerhalbVon64MB) {
     // 21 kB whose phrase stands for 16 million empty elements, just under the
     // bound of the expanded length: the elements are counted before anything
     // is expanded.
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    vzk::SchreibeOrdner(kat, {b.katalog[0]});
-    WriteBytes(kat + "/N121242.nvk", vzk::Baumbombe(242, 2012, 1, 4000, 4000));
-    EXPECT_EQ(Fehler(Pruefe(b.datei, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    const vzk::Sample b = vzk::MatchingSample();
+    vzk::WriteFolder(kat, {b.catalogue[0]});
+    WriteBytes(kat + "/N121242.nvk", vzk::TreeBomb(242, 2012, 1, 4000, 4000));
+    EXPECT_EQ(Fehler(Pruefe(b.file, kat, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
     EXPECT_GT(ergebnis.maxRssKiB, 0);
     EXPECT_LT(ergebnis.maxRssKiB, 64 * 1024);
 }
 
 TEST_F(Katalogvergleich, OhneSpeicherBeimLadenExit2OhneFehlerdatei) {
-    if (MitAdressSanitizer()) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    vzk::SchreibeOrdner(kat, b.katalog);
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "an address-space bound cannot work under the address sanitizer";
+    const vzk::Sample b = vzk::MatchingSample();
+    vzk::WriteFolder(kat, b.catalogue);
     const std::string lv = tmp / "lv.01s";
-    WriteBytes(lv, b.datei.Text());
+    WriteBytes(lv, b.file.Text());
     const auto lauf = [&](const std::string& fehlerdatei, size_t grenze) {
-        return Starte(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + fehlerdatei, "catalog=" + kat}, {}, grenze);
+        return RunOrvalis(arbeit, {"file=" + lv, "dialog=de-", "errorfile=" + fehlerdatei, "catalog=" + kat}, {}, grenze);
     };
     // The smallest bound on the address space, in steps of 8 MB, under which
     // the run with the sample's chapters goes through without a finding.
@@ -198,61 +198,61 @@ TEST_F(Katalogvergleich, OhneSpeicherBeimLadenExit2OhneFehlerdatei) {
     // Chapter 242 again, with 60 MB of text behind its positions (one phrase
     // of a megabyte, sixty times): a good chapter, but its expansion does not
     // fit 24 MB more.
-    vzk::Kapitel k = b.katalog[1];
-    k.texte = "@";
+    vzk::Kapitel k = b.catalogue[1];
+    k.texts = "@";
     std::string koerper = vzk::Xml(k);
     koerper.replace(koerper.find('@'), 1, std::string(60, '\x01'));
     const std::string woerterbuch = "\x01" + std::string(size_t(1) << 20, 'x') + "\n";
     const int64_t laenge = 30 + static_cast<int64_t>(woerterbuch.size() + 1 + koerper.size());
     const int64_t entpackt = int64_t(60) << 20;
     WriteBytes(kat + "/N121242.nvk",
-               vzk::Roh(vzk::Kopfzeichen(242, 2012, 1, laenge, entpackt), woerterbuch, koerper));
+               vzk::Raw(vzk::HeaderChars(242, 2012, 1, laenge, entpackt), woerterbuch, koerper));
     const std::string fehlerdatei = tmp / "fehler.xml";
-    const Ergebnis e = lauf(fehlerdatei, grenze + (size_t(24) << 20));
-    EXPECT_EQ(e.status, 2) << e.fehler;
-    EXPECT_NE(e.fehler.find("ORVALIS: Out of memory"), std::string::npos) << e.fehler;
+    const RunResult e = lauf(fehlerdatei, grenze + (size_t(24) << 20));
+    EXPECT_EQ(e.status, 2) << e.err;
+    EXPECT_NE(e.err.find("ORVALIS: Out of memory"), std::string::npos) << e.err;
     for (const auto& eintrag : fs::directory_iterator(tmp.path()))  // nor under a temporary name
         EXPECT_EQ(eintrag.path().filename().string().find("fehler"), std::string::npos) << eintrag.path();
     // Without the bound the chapter loads: the run finds nothing.
-    EXPECT_EQ(Fehler(Pruefe(b.datei, kat)), std::vector<std::string>());
+    EXPECT_EQ(Fehler(Pruefe(b.file, kat)), std::vector<std::string>());
 }
 
 TEST_F(Katalogvergleich, FeindlicheEintraegeDerSammeldatei) {
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    const std::string gut = vzk::Komprimiere(b.katalog[0]);
+    const vzk::Sample b = vzk::MatchingSample();
+    const std::string gut = vzk::Compress(b.catalogue[0]);
     const std::vector<std::string> feindlich = {
-        vzk::Expansionsbombe(242, 2012, 1),
-        vzk::Verschachtelt(242, 2012, 1, 100000),
+        vzk::ExpansionBomb(242, 2012, 1),
+        vzk::Nested(242, 2012, 1, 100000),
     };
     for (const std::string& eintrag : feindlich) {
         const std::string pfad = tmp / "katalog.dat";
         WriteBytes(pfad, vzk::Container({gut, eintrag}));
-        EXPECT_EQ(Fehler(Pruefe(b.datei, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+        EXPECT_EQ(Fehler(Pruefe(b.file, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
         EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
     }
     // An entry that claims 300 MB, in a sparse container of that size.
     const std::string pfad = tmp / "gross.dat";
-    vzk::SchreibeDuenneDatei(
-        pfad, gut + vzk::MitLaengenfeld(vzk::Komprimiere(b.katalog[1]), "314572800"),
+    vzk::WriteSparseFile(
+        pfad, gut + vzk::WithLengthField(vzk::Compress(b.catalogue[1]), "314572800"),
         static_cast<int64_t>(gut.size()) + 314572800);
-    EXPECT_EQ(Fehler(Pruefe(b.datei, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
+    EXPECT_EQ(Fehler(Pruefe(b.file, pfad, "de-", true)), std::vector<std::string>{"6101 " + Stelle(242, 0)});
     EXPECT_LT(ergebnis.maxRssKiB, kHoechstensKiB);
 }
 
 TEST_F(Katalogvergleich, Spezialmodus) {
-    vzk::SchreibeOrdner(kat, vzk::PassendesBeispiel().katalog);
+    vzk::WriteFolder(kat, vzk::MatchingSample().catalogue);
     const std::string liste = tmp / "liste.xml";
-    Ergebnis e = Starte(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + kat});
-    EXPECT_EQ(e.status, 0) << e.fehler;
+    RunResult e = RunOrvalis(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + kat});
+    EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(ReadBytes(liste),
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><ORVALIS><Worksections>"
               "<Worksection N=\"241\" V=\"2012\" A=\"3\" T=\"Ortbetonbau\" Z=\"Ausgabe 2012\"/>"
               "<Worksection N=\"242\" V=\"2012\" A=\"3\" T=\"Mauerwerk\"/></Worksections></ORVALIS>");
     for (const std::string code : {"2", "01"}) {
         const std::string keine = tmp / ("keine" + code + ".xml");
-        e = Starte(arbeit, {"file=*" + code, "dialog=de", "errorfile=" + keine, "catalog=" + kat});
+        e = RunOrvalis(arbeit, {"file=*" + code, "dialog=de", "errorfile=" + keine, "catalog=" + kat});
         EXPECT_FALSE(fs::exists(keine)) << code;
-        EXPECT_EQ(e.fehler, "") << code;  // no window, no message
+        EXPECT_EQ(e.err, "") << code;  // no window, no message
     }
 }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "checker/VZKEntpackung.h"
-#include "support/vzk_kapitel.h"
+#include "support/vzk_chapters.h"
 
 using namespace orvalis;
 
@@ -15,7 +15,7 @@ namespace {
 const std::string kDekl = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
 
 // A header for chapter 241 of 2012 in German; the lengths are not checked.
-std::string Kopf(const vzk::Kopf& k = vzk::Kopf()) { return vzk::Kopfzeichen(241, 2012, 1, 0, 0, k); }
+std::string Kopf(const vzk::Header& k = vzk::Header()) { return vzk::HeaderChars(241, 2012, 1, 0, 0, k); }
 
 struct Fall {
     const char* name;
@@ -28,44 +28,44 @@ TEST(Entpacken, Tabelle) {
     k.T = "Béton & Co";
     k.H = {{111, 0, {{100, 0, 0, 0, {{0, "", 1}}}, {101, 100199, 1, 1, {{1, "A", 35}, {2, "A", 0}}}}}};
     const std::vector<Fall> faelle = {
-        {"a chapter of the writer", vzk::Komprimiere(k), vzk::Erwartet(k)},
-        {"an empty dictionary: the body as it is", vzk::Roh(Kopf(), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
-        {"code 0 and an undefined code vanish", vzk::Roh(Kopf(), "\x01" "ab\n", std::string("x\x00y\x07z\x01", 6)),
+        {"a chapter of the writer", vzk::Compress(k), vzk::Expected(k)},
+        {"an empty dictionary: the body as it is", vzk::Raw(Kopf(), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
+        {"code 0 and an undefined code vanish", vzk::Raw(Kopf(), "\x01" "ab\n", std::string("x\x00y\x07z\x01", 6)),
          kDekl + "xyzab"},
         {"a line feed, a carriage return and a tab are phrase references",
-         vzk::Roh(Kopf(), "\x0A" "LF\n\x0D" "CR\n", "a\nb\rc\td"), kDekl + "aLFbCRcd"},
-        {"a later definition replaces an earlier one", vzk::Roh(Kopf(), "\x05" "alt\n\x05" "neu\n", "\x05"),
+         vzk::Raw(Kopf(), "\x0A" "LF\n\x0D" "CR\n", "a\nb\rc\td"), kDekl + "aLFbCRcd"},
+        {"a later definition replaces an earlier one", vzk::Raw(Kopf(), "\x05" "alt\n\x05" "neu\n", "\x05"),
          kDekl + "neu"},
-        {"phrases are not expanded again", vzk::Roh(Kopf(), "\x01" "<\x02>\n\x02" "X\n", "\x01\x02"),
+        {"phrases are not expanded again", vzk::Raw(Kopf(), "\x01" "<\x02>\n\x02" "X\n", "\x01\x02"),
          kDekl + "<\x02>X"},
-        {"a phrase holds a carriage return", vzk::Roh(Kopf(), "\x01" "a\rb\n", "\x01"), kDekl + "a\rb"},
-        {"an empty phrase", vzk::Roh(Kopf(), "\x01\n", "a\x01" "b"), kDekl + "ab"},
-        {"an empty body", vzk::Roh(Kopf(), "", ""), kDekl},
+        {"a phrase holds a carriage return", vzk::Raw(Kopf(), "\x01" "a\rb\n", "\x01"), kDekl + "a\rb"},
+        {"an empty phrase", vzk::Raw(Kopf(), "\x01\n", "a\x01" "b"), kDekl + "ab"},
+        {"an empty body", vzk::Raw(Kopf(), "", ""), kDekl},
         {"header fields with blanks and leading zeros",
-         vzk::Roh(Kopf({"CF11", " 012", "1", "  1", "        0", "000000000"}), "", "x"), kDekl + "x"},
+         vzk::Raw(Kopf({"CF11", " 012", "1", "  1", "        0", "000000000"}), "", "x"), kDekl + "x"},
         {"the expanded length is wrong: nothing changes",
-         vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "000000001"}), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
-        {"characters 128 to 255 stand for themselves", vzk::Roh(Kopf(), "", "\xE9\x80\xFF"),
+         vzk::Raw(Kopf({"CF11", {}, {}, {}, {}, "000000001"}), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
+        {"characters 128 to 255 stand for themselves", vzk::Raw(Kopf(), "", "\xE9\x80\xFF"),
          kDekl + "\xE9\x80\xFF"},
 
-        {"another signature", vzk::Roh(Kopf({"CF12"}), "", "x"), ""},
-        {"the signature in lower case", vzk::Roh(Kopf({"cf11"}), "", "x"), ""},
-        {"year not a number", vzk::Roh(Kopf({"CF11", "20x2"}), "", "x"), ""},
-        {"language not a number", vzk::Roh(Kopf({"CF11", {}, "d"}), "", "x"), ""},
-        {"chapter not a number", vzk::Roh(Kopf({"CF11", {}, {}, "2-1"}), "", "x"), ""},
-        {"entry length not a number", vzk::Roh(Kopf({"CF11", {}, {}, {}, "00000012a"}), "", "x"), ""},
-        {"expanded length not a number", vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "         "}), "", "x"), ""},
-        {"a language of blanks", vzk::Roh(Kopf({"CF11", {}, " "}), "", "x"), ""},
-        {"a fraction in a header field", vzk::Roh(Kopf({"CF11", {}, {}, {}, {}, "0000001.5"}), "", "x"), ""},
-        {"dictionary code 0", vzk::Roh(Kopf(), std::string("\x00" "x\n", 3), "a"), ""},
-        {"dictionary code 33", vzk::Roh(Kopf(), "!x\n", "a"), ""},
-        {"dictionary code 200", vzk::Roh(Kopf(), "\xC8x\n", "a"), ""},
+        {"another signature", vzk::Raw(Kopf({"CF12"}), "", "x"), ""},
+        {"the signature in lower case", vzk::Raw(Kopf({"cf11"}), "", "x"), ""},
+        {"year not a number", vzk::Raw(Kopf({"CF11", "20x2"}), "", "x"), ""},
+        {"language not a number", vzk::Raw(Kopf({"CF11", {}, "d"}), "", "x"), ""},
+        {"chapter not a number", vzk::Raw(Kopf({"CF11", {}, {}, "2-1"}), "", "x"), ""},
+        {"entry length not a number", vzk::Raw(Kopf({"CF11", {}, {}, {}, "00000012a"}), "", "x"), ""},
+        {"expanded length not a number", vzk::Raw(Kopf({"CF11", {}, {}, {}, {}, "         "}), "", "x"), ""},
+        {"a language of blanks", vzk::Raw(Kopf({"CF11", {}, " "}), "", "x"), ""},
+        {"a fraction in a header field", vzk::Raw(Kopf({"CF11", {}, {}, {}, {}, "0000001.5"}), "", "x"), ""},
+        {"dictionary code 0", vzk::Raw(Kopf(), std::string("\x00" "x\n", 3), "a"), ""},
+        {"dictionary code 33", vzk::Raw(Kopf(), "!x\n", "a"), ""},
+        {"dictionary code 200", vzk::Raw(Kopf(), "\xC8x\n", "a"), ""},
         {"cut inside a phrase", Kopf() + "\x01" "abc", ""},
         {"cut before the blank", Kopf() + "\x01" "abc\n", ""},
         {"cut inside the header", Kopf().substr(0, 25), ""},
         {"only the signature", "CF11", ""},
         {"empty", "", ""},
-        {"the writer's chapter cut in its first phrase", vzk::AbgeschnittenInPhrase(k), ""},
+        {"the writer's chapter cut in its first phrase", vzk::CutInPhrase(k), ""},
     };
     for (const Fall& f : faelle) EXPECT_EQ(EntpackeKapitel(f.roh), f.erwartet) << f.name;
 }
@@ -98,7 +98,7 @@ TEST(Entpacken, KopfzahlenTabelle) {
 
 TEST(Entpacken, GrenzeDerErweitertenLaenge) {
     // One phrase of 100 characters used 10 times: the declaration and 1000.
-    const std::string roh = vzk::Roh(Kopf(), "\x01" + std::string(100, 'x') + "\n", std::string(10, '\x01'));
+    const std::string roh = vzk::Raw(Kopf(), "\x01" + std::string(100, 'x') + "\n", std::string(10, '\x01'));
     const int64_t laenge = static_cast<int64_t>(kDekl.size()) + 1000;
     EXPECT_EQ(EntpackeKapitel(roh, laenge).size(), static_cast<size_t>(laenge));
     EXPECT_EQ(EntpackeKapitel(roh, laenge - 1), "");
@@ -108,7 +108,7 @@ TEST(Entpacken, BombeWirdVorDemErweiternAbgewiesen) {
     // A few megabytes that would expand past a tebibyte: the length is
     // computed first, so nothing is built (the test would run out of memory
     // otherwise).
-    const std::string bombe = vzk::Expansionsbombe(241, 2012, 1);
+    const std::string bombe = vzk::ExpansionBomb(241, 2012, 1);
     EXPECT_LT(bombe.size(), size_t(4) << 20);
     EXPECT_EQ(EntpackeKapitel(bombe), "");
 }
@@ -158,12 +158,12 @@ TEST(Entpacken, GrenzeDerElemente) {
     }();
     ASSERT_EQ(kMaxKapitelelemente % 1000, 0);
     const std::string genug =
-        vzk::Roh(Kopf(), "\x01" + tausend + "\n", std::string(static_cast<size_t>(kMaxKapitelelemente / 1000), '\x01'));
+        vzk::Raw(Kopf(), "\x01" + tausend + "\n", std::string(static_cast<size_t>(kMaxKapitelelemente / 1000), '\x01'));
     EXPECT_EQ(EntpackeKapitel(genug).size(), kDekl.size() + static_cast<size_t>(kMaxKapitelelemente) * 4);
     EXPECT_EQ(EntpackeKapitel(genug + "<a"), "");  // one element more
     EXPECT_EQ(EntpackeKapitel(genug + "</a>").size(), kDekl.size() + static_cast<size_t>(kMaxKapitelelemente) * 4 + 4);
     // 16 million elements from 21 kB, short of the expanded length's bound.
-    const std::string bombe = vzk::Baumbombe(241, 2012, 1, 4000, 4000);
+    const std::string bombe = vzk::TreeBomb(241, 2012, 1, 4000, 4000);
     EXPECT_LT(bombe.size(), size_t(32) << 10);
     size_t pos = kKapitelkopfLaenge;
     Phrasen p;

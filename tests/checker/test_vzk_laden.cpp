@@ -9,7 +9,7 @@
 #include "checker/mpXML.h"
 #include "orvalis_test.h"
 #include "platform/codepage.h"
-#include "support/vzk_kapitel.h"
+#include "support/vzk_chapters.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -39,8 +39,8 @@ protected:
         WriteBytes(kat + "/N121241.nvk", roh);
         return katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1);
     }
-    bool LadeXml(const std::string& xml) { return LadeRoh(vzk::Komprimiere(xml, 241, 2012, 1)); }
-    bool Lade(const vzk::Kapitel& k) { return LadeRoh(vzk::Komprimiere(k)); }
+    bool LadeXml(const std::string& xml) { return LadeRoh(vzk::Compress(xml, 241, 2012, 1)); }
+    bool Lade(const vzk::Kapitel& k) { return LadeRoh(vzk::Compress(k)); }
 
     std::string kat;
     Veravuvkatalog katalog;
@@ -143,37 +143,37 @@ TEST_F(Laden, HoechstensEineViertelmillionElemente) {
     // Empty sub-positions, a thousand to a phrase reference, in main
     // positions of 32000 each: every list within its bound, the chapter as a
     // whole not always.
-    EXPECT_TRUE(LadeRoh(vzk::Baumbombe(241, 2012, 1, 249, 1000)));
+    EXPECT_TRUE(LadeRoh(vzk::TreeBomb(241, 2012, 1, 249, 1000)));
     EXPECT_EQ(katalog.VeravuvKapitelbaum.size(), 8u);
     EXPECT_EQ(katalog.VeravuvKapitelbaum[7].Unterpositionen.size(), 25000u);
-    EXPECT_FALSE(LadeRoh(vzk::Baumbombe(241, 2012, 1, 251, 1000)));
+    EXPECT_FALSE(LadeRoh(vzk::TreeBomb(241, 2012, 1, 251, 1000)));
 }
 
 TEST_F(Laden, SucheHaeltVorTextUndEinzug) {
     // The scan keeps what it found before the end tag of a text element.
     vzk::Kapitel hinten = Beispielkapitel();
-    hinten.texte = "Allgemeine Bestimmungen";
+    hinten.texts = "Allgemeine Bestimmungen";
     ASSERT_TRUE(Lade(hinten));
     EXPECT_EQ(katalog.VeravuvKapitelbaum.size(), 2u);
     vzk::Kapitel vorne = hinten;
-    vorne.texteVorne = true;
+    vorne.textsFirst = true;
     ASSERT_TRUE(Lade(vorne));
     EXPECT_TRUE(katalog.VeravuvKapitelbaum.empty());
     vzk::Kapitel eingerueckt = Beispielkapitel();
-    eingerueckt.eingerueckt = true;
+    eingerueckt.indented = true;
     ASSERT_TRUE(Lade(eingerueckt));
     EXPECT_TRUE(katalog.VeravuvKapitelbaum.empty());
 }
 
 TEST_F(Laden, VerschachtelungUeberDieTiefeDerSuche) {
-    EXPECT_TRUE(LadeRoh(vzk::Verschachtelt(241, 2012, 1, 100)));
-    EXPECT_FALSE(LadeRoh(vzk::Verschachtelt(241, 2012, 1, mpXML::kMaxTiefe + 10)));
-    EXPECT_FALSE(LadeRoh(vzk::Verschachtelt(241, 2012, 1, 100000)));
+    EXPECT_TRUE(LadeRoh(vzk::Nested(241, 2012, 1, 100)));
+    EXPECT_FALSE(LadeRoh(vzk::Nested(241, 2012, 1, mpXML::kMaxTiefe + 10)));
+    EXPECT_FALSE(LadeRoh(vzk::Nested(241, 2012, 1, 100000)));
 }
 
 TEST_F(Laden, Ordnermodus) {
     const vzk::Kapitel k = Beispielkapitel();
-    WriteBytes(kat + "/n121241.NVK", vzk::Komprimiere(k));  // names are found regardless of case
+    WriteBytes(kat + "/n121241.NVK", vzk::Compress(k));  // names are found regardless of case
     for (const std::string& pfad : {kat, kat + "/", kat + "\\"}) {
         lauf.Veravuvpfad = pfad;
         EXPECT_TRUE(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1)) << pfad;
@@ -188,7 +188,7 @@ TEST_F(Laden, Ordnermodus) {
 TEST_F(Laden, KatalogpfadWoertlich) {
     // "*" and "?" in the catalogue path are ordinary characters.
     fs::create_directories(tmp / "k*t");
-    vzk::SchreibeOrdner(tmp / "k*t", {Beispielkapitel()});
+    vzk::WriteFolder(tmp / "k*t", {Beispielkapitel()});
     lauf.Veravuvpfad = tmp / "k?t";
     EXPECT_FALSE(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1));
     lauf.Veravuvpfad = tmp / "k*";
@@ -207,10 +207,10 @@ TEST_F(Laden, KatalogpfadWoertlich) {
 TEST_F(Laden, KapiteldateiNichtGroesserAlsDieGrenze) {
     // The bytes after the chapter are zeros: phrase references that stand for
     // nothing, so the chapter loads as long as its size is allowed.
-    const std::string roh = vzk::Komprimiere(Beispielkapitel());
-    vzk::SchreibeDuenneDatei(kat + "/N121241.nvk", roh, kMaxKapitelRohgroesse);
+    const std::string roh = vzk::Compress(Beispielkapitel());
+    vzk::WriteSparseFile(kat + "/N121241.nvk", roh, kMaxKapitelRohgroesse);
     EXPECT_TRUE(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1));
-    vzk::SchreibeDuenneDatei(kat + "/N121241.nvk", roh, kMaxKapitelRohgroesse + 1);
+    vzk::WriteSparseFile(kat + "/N121241.nvk", roh, kMaxKapitelRohgroesse + 1);
     EXPECT_FALSE(katalog.LadeVeravuvKapitel(lauf, 241, 2012, 1));
     // A folder under the chapter's name is no chapter file.
     fs::remove(kat + "/N121241.nvk");
@@ -220,9 +220,9 @@ TEST_F(Laden, KapiteldateiNichtGroesserAlsDieGrenze) {
 
 vzk::Kapitel K(int32_t nummer, int32_t jahr, int32_t sprache, const std::string& titel) {
     vzk::Kapitel k;
-    k.nummer = nummer;
-    k.jahr = jahr;
-    k.sprache = sprache;
+    k.number = nummer;
+    k.year = jahr;
+    k.language = sprache;
     k.T = titel;
     return k;
 }
@@ -234,8 +234,8 @@ struct Sammelfall {
 };
 
 TEST_F(Laden, Sammeldatei) {
-    const std::string gesucht = vzk::Komprimiere(K(241, 2012, 1, "gesucht"));
-    const std::string anderer = vzk::Komprimiere(K(242, 2012, 1, "anderer"));
+    const std::string gesucht = vzk::Compress(K(241, 2012, 1, "gesucht"));
+    const std::string anderer = vzk::Compress(K(242, 2012, 1, "anderer"));
     const std::vector<Sammelfall> faelle = {
         {"by key; other years and languages skipped",
          [&] {
@@ -248,21 +248,21 @@ TEST_F(Laden, Sammeldatei) {
         {"the entry runs past the end", [&] { return vzk::Container({anderer, gesucht.substr(0, gesucht.size() - 1)}); },
          ""},
         {"the entry's length beyond the end",
-         [&] { return vzk::Container({anderer, vzk::MitLaengenfeld(gesucht, "999999999")}); }, ""},
+         [&] { return vzk::Container({anderer, vzk::WithLengthField(gesucht, "999999999")}); }, ""},
         {"an entry of length 0 ends the container",
-         [&] { return vzk::Container({vzk::MitLaengenfeld(anderer, "000000000"), gesucht}); }, ""},
+         [&] { return vzk::Container({vzk::WithLengthField(anderer, "000000000"), gesucht}); }, ""},
         {"a negative entry length ends the container",
-         [&] { return vzk::Container({vzk::MitLaengenfeld(anderer, "-00000030"), gesucht}); }, ""},
+         [&] { return vzk::Container({vzk::WithLengthField(anderer, "-00000030"), gesucht}); }, ""},
         {"the entries before a negative length stay found",
-         [&] { return vzk::Container({gesucht, vzk::MitLaengenfeld(anderer, "-00000030"), anderer}); }, "gesucht"},
+         [&] { return vzk::Container({gesucht, vzk::WithLengthField(anderer, "-00000030"), anderer}); }, "gesucht"},
         {"a sign without digits is no number",
-         [&] { return vzk::Container({vzk::MitLaengenfeld(anderer, "-        "), gesucht}); }, ""},
-        {"a length that is not a number", [&] { return vzk::Container({vzk::MitLaengenfeld(anderer, "00000x100"), gesucht}); },
+         [&] { return vzk::Container({vzk::WithLengthField(anderer, "-        "), gesucht}); }, ""},
+        {"a length that is not a number", [&] { return vzk::Container({vzk::WithLengthField(anderer, "00000x100"), gesucht}); },
          ""},
         {"a header cut short after the entries", [&] { return vzk::Container({anderer, "CF112012"}); }, ""},
         {"a header cut short after the entry found", [&] { return vzk::Container({gesucht, "CF112012"}); },
          "gesucht"},
-        {"an entry before it too long for the file", [&] { return vzk::Container({vzk::MitLaengenfeld(anderer, "000100000"), gesucht}); },
+        {"an entry before it too long for the file", [&] { return vzk::Container({vzk::WithLengthField(anderer, "000100000"), gesucht}); },
          ""},
         {"an empty container", [] { return std::string(); }, ""},
     };
@@ -341,7 +341,7 @@ TEST_F(Laden, Endknotenliste) {
 
 TEST(Kapiteldatei, NamenUndSchluessel) {
     EXPECT_EQ(Kapiteldateiname(241, 2012, 2), "N122241.nvk");
-    EXPECT_EQ(Kapiteldateiname(241, 2005, 1), vzk::Dateiname(241, 2005, 1));
+    EXPECT_EQ(Kapiteldateiname(241, 2005, 1), vzk::FileName(241, 2005, 1));
     EXPECT_EQ(Kapiteldateiname(5, 1999, 3), "N9935.nvk");
     EXPECT_EQ(Kapiteldateipfad("C:\\kat", 241, 2012, 1), "C:\\kat\\N121241.nvk");
     EXPECT_EQ(Kapiteldateipfad("C:\\kat\\", 241, 2012, 1), "C:\\kat\\N121241.nvk");

@@ -9,8 +9,8 @@
 #include "checker/TestVeravuv.h"
 #include "checker/VZKVeravuv.h"
 #include "orvalis_test.h"
-#include "support/beobachtete_dateien.h"
-#include "support/vzk_beispiel.h"
+#include "support/watched_files.h"
+#include "support/vzk_samples.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -31,8 +31,8 @@ protected:
     // The file through the technical and the content test (which must find
     // nothing), then the comparison with the catalogue written into the
     // folder. Answers the comparison's findings.
-    std::vector<Befund> Vergleiche(const sia451::Austauschdatei& datei, const std::vector<vzk::Kapitel>& katalog) {
-        vzk::SchreibeOrdner(kat, katalog);
+    std::vector<Befund> Vergleiche(const sia451::ExchangeFile& datei, const std::vector<vzk::Kapitel>& katalog) {
+        vzk::WriteFolder(kat, katalog);
         bool ok = false;
         const std::vector<Befund> inhalt = Pruefe(lauf, datei, tmp / "x.01s", &ok);
         EXPECT_TRUE(ok);
@@ -43,14 +43,14 @@ protected:
         TesteVeravuv(lauf, katalog_);
         return Befunde(lauf);
     }
-    std::vector<Befund> Vergleiche(const vzk::Beispiel& b) { return Vergleiche(b.datei, b.katalog); }
+    std::vector<Befund> Vergleiche(const vzk::Sample& b) { return Vergleiche(b.file, b.catalogue); }
 
     // A finding of the comparison: no line, no column.
     static Befund B(int32_t nummer, int32_t kapitel, int32_t position) {
         return Befund{nummer, -1, 0, kapitel, position};
     }
 
-    static vzk::Unterposition& U241(vzk::Beispiel& b, int32_t n) { return vzk::Unterposition241(b, n); }
+    static vzk::Unterposition& U241(vzk::Sample& b, int32_t n) { return vzk::Unterposition241(b, n); }
 
     std::string kat;
     Veravuvkatalog katalog_;
@@ -60,7 +60,7 @@ TEST_F(Vergleich, PassendesBeispielOhneBefund) {
     for (int32_t sprache : {1, 2, 3}) {
         fs::remove_all(kat);
         fs::create_directories(kat);
-        EXPECT_EQ(Vergleiche(vzk::PassendesBeispiel(sprache)), std::vector<Befund>()) << "language " << sprache;
+        EXPECT_EQ(Vergleiche(vzk::MatchingSample(sprache)), std::vector<Befund>()) << "language " << sprache;
         EXPECT_EQ(lauf.AktuelleZeile, -1);
         EXPECT_EQ(lauf.AktuellesKapitel, 0);
         EXPECT_EQ(lauf.AktuellePosition, 0);
@@ -70,12 +70,12 @@ TEST_F(Vergleich, PassendesBeispielOhneBefund) {
 }
 
 TEST_F(Vergleich, JedeNummerAusEinerAenderung) {
-    for (const vzk::Vergleichsfall& f : vzk::FaelleJeNummer()) {
+    for (const vzk::ComparisonCase& f : vzk::CasesByNumber()) {
         fs::remove_all(kat);
         fs::create_directories(kat);
-        vzk::Beispiel b = vzk::PassendesBeispiel();
-        f.aendere(b);
-        EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(f.nummer, f.kapitel, f.position)}) << f.name;
+        vzk::Sample b = vzk::MatchingSample();
+        f.change(b);
+        EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(f.number, f.chapter, f.position)}) << f.name;
     }
 }
 
@@ -103,9 +103,9 @@ TEST_F(Vergleich, TextzeilenGegenDenEinfuegepunkt) {
     for (const Variablenfall& f : faelle) {
         fs::remove_all(kat);
         fs::create_directories(kat);
-        vzk::Beispiel b = vzk::PassendesBeispiel();
+        vzk::Sample b = vzk::MatchingSample();
         for (size_t i = 0; i < f.zeilen.size(); ++i)
-            Variablenzeile(b.datei, 241, 111102, 2, static_cast<int32_t>(i + 1), f.zeilen[i].first,
+            Variablenzeile(b.file, 241, 111102, 2, static_cast<int32_t>(i + 1), f.zeilen[i].first,
                            f.zeilen[i].second);
         U241(b, 102).V.push_back({2, "", f.E});
         EXPECT_EQ(Nummern(Vergleiche(b)), f.nummern) << f.name;
@@ -113,9 +113,9 @@ TEST_F(Vergleich, TextzeilenGegenDenEinfuegepunkt) {
 }
 
 TEST_F(Vergleich, DreiVariablenEinerGruppe) {
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    Variablenzeile(b.datei, 241, 111102, 2, 1, "Breite m:", 11);
-    Variablenzeile(b.datei, 241, 111102, 3, 1, "Hoehe m:", 10);
+    vzk::Sample b = vzk::MatchingSample();
+    Variablenzeile(b.file, 241, 111102, 2, 1, "Breite m:", 11);
+    Variablenzeile(b.file, 241, 111102, 3, 1, "Hoehe m:", 10);
     U241(b, 102).V[1].A = "M";
     U241(b, 102).V.push_back({2, "M", 1});
     U241(b, 102).V.push_back({3, "M", 1});
@@ -126,9 +126,9 @@ TEST_F(Vergleich, DreiVariablenEinerGruppe) {
 TEST_F(Vergleich, TitelOhneUnterpositionFindetKeineVariable) {
     // 111000 exists as soon as main position 111 does; no sub-position is
     // selected, so its variable is not found.
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    Position(b.datei, 241, 111000, "Beton");
-    Variablenzeile(b.datei, 241, 111000, 0, 1, "Beton und Stahlbeton");
+    vzk::Sample b = vzk::MatchingSample();
+    Position(b.file, 241, 111000, "Beton");
+    Variablenzeile(b.file, 241, 111000, 0, 1, "Beton und Stahlbeton");
     EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(6301, 241, 111000)});
 }
 
@@ -147,20 +147,20 @@ TEST_F(Vergleich, ElterntitelEinerReserveposition) {
     for (const Fall& f : faelle) {
         fs::remove_all(kat);
         fs::create_directories(kat);
-        vzk::Beispiel b = vzk::PassendesBeispiel();
+        vzk::Sample b = vzk::MatchingSample();
         if (f.titelImFile) {
-            Position(b.datei, 241, 113000, "Reserve");
-            Variablenzeile(b.datei, 241, 113000, 0, 1, "Reserveleistungen");
+            Position(b.file, 241, 113000, "Reserve");
+            Variablenzeile(b.file, 241, 113000, 0, 1, "Reserveleistungen");
         }
-        Position(b.datei, 241, 113901, "Reserve");
-        Variablenzeile(b.datei, 241, 113901, 0, 1, "Zusatzleistung");
-        if (f.hauptpositionImKatalog) b.katalog[0].H.push_back({113, 0, {}});
+        Position(b.file, 241, 113901, "Reserve");
+        Variablenzeile(b.file, 241, 113901, 0, 1, "Zusatzleistung");
+        if (f.hauptpositionImKatalog) b.catalogue[0].H.push_back({113, 0, {}});
         EXPECT_EQ(Vergleiche(b), f.befunde) << f.name;
     }
 }
 
 TEST_F(Vergleich, NurReservekapitelLaedtNichts) {
-    sia451::Austauschdatei d = sia451::RealistischeDatei(11);
+    sia451::ExchangeFile d = sia451::RealisticFile(11);
     Kapitel(d, 119, 12, "Reserve");
     Position(d, 119, 111101, "Reserve");
     Variablenzeile(d, 119, 111101, 0, 1, "Zusatzleistung");
@@ -171,24 +171,24 @@ TEST_F(Vergleich, NurReservekapitelLaedtNichts) {
 
 TEST_F(Vergleich, LeererKatalogordner) {
     // One 6101 per chapter, at position 0; no position is compared.
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
-    EXPECT_EQ(Vergleiche(b.datei, {}), (std::vector<Befund>{B(6101, 241, 0), B(6101, 242, 0)}));
+    const vzk::Sample b = vzk::MatchingSample();
+    EXPECT_EQ(Vergleiche(b.file, {}), (std::vector<Befund>{B(6101, 241, 0), B(6101, 242, 0)}));
 }
 
 TEST_F(Vergleich, KapitelOhnePositionenNurMitTitel) {
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    Kapitel(b.datei, 311, 12, "Zimmerarbeiten");
+    vzk::Sample b = vzk::MatchingSample();
+    Kapitel(b.file, 311, 12, "Zimmerarbeiten");
     vzk::Kapitel k;
-    k.nummer = 311;
+    k.number = 311;
     k.T = "Holzbau";  // a title that differs is handed over, never recorded
-    b.katalog.push_back(k);
+    b.catalogue.push_back(k);
     EXPECT_EQ(Vergleiche(b), std::vector<Befund>());
     EXPECT_EQ(katalog_.Veravuvkopf.N, 311);
 }
 
 TEST_F(Vergleich, DieSpracheDerDateiNichtDieDesDialogs) {
     // The run's dialog is German; the catalogue holds the French chapters only.
-    const vzk::Beispiel b = vzk::PassendesBeispiel(2);
+    const vzk::Sample b = vzk::MatchingSample(2);
     EXPECT_EQ(Vergleiche(b), std::vector<Befund>());
     EXPECT_EQ(lauf.Sprache, 1);
     EXPECT_EQ(katalog_.Veravuvkopf.S, 2);
@@ -201,12 +201,12 @@ TEST_F(Vergleich, TeilbaumWoDieSucheVorEinemTextAnhaelt) {
     for (int fall = 0; fall < 2; ++fall) {
         fs::remove_all(kat);
         fs::create_directories(kat);
-        vzk::Beispiel b = vzk::PassendesBeispiel();
+        vzk::Sample b = vzk::MatchingSample();
         if (fall == 0) {
-            b.katalog[1].eingerueckt = true;
+            b.catalogue[1].indented = true;
         } else {
-            b.katalog[1].texte = "Mauerwerk aus Backstein";
-            b.katalog[1].texteVorne = true;
+            b.catalogue[1].texts = "Mauerwerk aus Backstein";
+            b.catalogue[1].textsFirst = true;
         }
         EXPECT_EQ(Vergleiche(b), std::vector<Befund>{B(6201, 242, 211101)}) << fall;
     }
@@ -219,14 +219,14 @@ TEST_F(Vergleich, SammeldateiEinmalFuerAlleKapitel) {
     // opened once for the whole stage and read about once, not once for each
     // chapter, it is closed when the stage ends, and the findings are those
     // of the folder.
-    vzk::Beispiel b = vzk::BeispielMitBefunden();
+    vzk::Sample b = vzk::SampleWithFindings();
     for (int32_t n = 311; n <= 328; ++n) {
         if (n % 10 == 0 || n % 10 == 9) continue;  // no chapter group, no reserve
-        Kapitel(b.datei, n, 12, "Kapitel");
+        Kapitel(b.file, n, 12, "Kapitel");
         vzk::Kapitel k;
-        k.nummer = n;
+        k.number = n;
         k.T = "Kapitel";
-        b.katalog.push_back(k);
+        b.catalogue.push_back(k);
     }
     const std::vector<Befund> ausDemOrdner = Vergleiche(b);
     ASSERT_EQ(ausDemOrdner.size(), 5u);
@@ -234,13 +234,13 @@ TEST_F(Vergleich, SammeldateiEinmalFuerAlleKapitel) {
     std::vector<std::string> eintraege;
     for (int32_t n = 100; n < 200; ++n) {
         vzk::Kapitel k;
-        k.nummer = n;
-        k.jahr = 2011;
-        eintraege.push_back(vzk::Komprimiere(k));
+        k.number = n;
+        k.year = 2011;
+        eintraege.push_back(vzk::Compress(k));
     }
     size_t gesucht = 0;
-    for (const vzk::Kapitel& k : b.katalog) {
-        eintraege.push_back(vzk::Komprimiere(k));
+    for (const vzk::Kapitel& k : b.catalogue) {
+        eintraege.push_back(vzk::Compress(k));
         gesucht += eintraege.back().size();
     }
     const std::string container = vzk::Container(eintraege);
@@ -248,15 +248,15 @@ TEST_F(Vergleich, SammeldateiEinmalFuerAlleKapitel) {
     lauf.Veravuvpfad = tmp / "katalog.dat";
     lauf.Veravuvmodus = 2;
     lauf.Fehlereintraege.clear();
-    testutil::BeobachteteDateien dateien("katalog.dat");
+    testutil::WatchedFiles dateien("katalog.dat");
     {
-        testutil::EingesetzteDateien eingesetzt(dateien);
+        testutil::ScopedFileLayer eingesetzt(dateien);
         TesteVeravuv(lauf, katalog_);
     }
     EXPECT_EQ(Befunde(lauf), ausDemOrdner);
-    EXPECT_EQ(dateien.zaehler().geoeffnet, 1);
-    EXPECT_EQ(dateien.zaehler().offen, 0);
-    EXPECT_LE(dateien.zaehler().gelesen, static_cast<int64_t>(container.size() + gesucht));
+    EXPECT_EQ(dateien.counters().opened, 1);
+    EXPECT_EQ(dateien.counters().open, 0);
+    EXPECT_LE(dateien.counters().bytesRead, static_cast<int64_t>(container.size() + gesucht));
 
     // A chapter loaded by itself afterwards walks the container as before.
     EXPECT_TRUE(katalog_.LadeVeravuvKapitel(lauf, 241, 2012, 1));
@@ -272,12 +272,12 @@ TEST_F(Vergleich, EinDurchlaufFindetWasJederEinzelneFaende) {
     // The walk for all chapters at once finds for each what a walk for that
     // one alone finds: the first entry with its key, and nothing behind a
     // header that fails or an entry of length 0.
-    const vzk::Beispiel b = vzk::PassendesBeispiel();
+    const vzk::Sample b = vzk::MatchingSample();
     ASSERT_EQ(Vergleiche(b), std::vector<Befund>());
-    const std::string k241 = vzk::Komprimiere(b.katalog[0]), k242 = vzk::Komprimiere(b.katalog[1]);
-    vzk::Kapitel ohne = b.katalog[1];
+    const std::string k241 = vzk::Compress(b.catalogue[0]), k242 = vzk::Compress(b.catalogue[1]);
+    vzk::Kapitel ohne = b.catalogue[1];
     ohne.H.clear();
-    const std::string leer242 = vzk::Komprimiere(ohne);  // the file's position is missing from it
+    const std::string leer242 = vzk::Compress(ohne);  // the file's position is missing from it
     const Befund fehlt241 = B(6101, 241, 0), fehlt242 = B(6101, 242, 0), ohnePosition = B(6201, 242, 211101);
     const std::vector<Verzeichnisfall> faelle = {
         {"both", [](auto a, auto c) { return a + c; }, {}},
@@ -285,9 +285,9 @@ TEST_F(Vergleich, EinDurchlaufFindetWasJederEinzelneFaende) {
         {"the second entry with a key is never read", [&](auto a, auto c) { return a + leer242 + c; },
          {ohnePosition}},
         {"a length that is not a number ends the walk",
-         [](auto a, auto c) { return a + vzk::MitLaengenfeld(a, "00000x100") + c; }, {fehlt242}},
+         [](auto a, auto c) { return a + vzk::WithLengthField(a, "00000x100") + c; }, {fehlt242}},
         {"an entry of length 0 ends the container",
-         [](auto a, auto c) { return vzk::MitLaengenfeld(c, "000000000") + a + c; }, {fehlt241, fehlt242}},
+         [](auto a, auto c) { return vzk::WithLengthField(c, "000000000") + a + c; }, {fehlt241, fehlt242}},
         {"an entry that runs past the end", [](auto a, auto c) { return a + c.substr(0, c.size() - 1); },
          {fehlt242}},
         {"one byte after the last entry", [](auto a, auto c) { return c + a + "C"; }, {}},
@@ -323,10 +323,10 @@ private:
 };
 
 TEST_F(Vergleich, FortschrittUndAbbruchNachDemErstenKapitel) {
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    Kapitel(b.datei, 311, 12, "Zimmerarbeiten");  // not in the catalogue
-    vzk::SchreibeOrdner(kat, b.katalog);
-    ASSERT_EQ(Pruefe(lauf, b.datei, tmp / "x.01s"), std::vector<Befund>());
+    vzk::Sample b = vzk::MatchingSample();
+    Kapitel(b.file, 311, 12, "Zimmerarbeiten");  // not in the catalogue
+    vzk::WriteFolder(kat, b.catalogue);
+    ASSERT_EQ(Pruefe(lauf, b.file, tmp / "x.01s"), std::vector<Befund>());
     lauf.Veravuvpfad = kat;
     lauf.Veravuvmodus = 1;
     lauf.OhneDialog = false;
@@ -348,9 +348,9 @@ TEST_F(Vergleich, FortschrittUndAbbruchNachDemErstenKapitel) {
 }
 
 TEST_F(Vergleich, FortschrittstextInDerDialogsprache) {
-    vzk::Beispiel b = vzk::PassendesBeispiel();
-    vzk::SchreibeOrdner(kat, b.katalog);
-    ASSERT_EQ(Pruefe(lauf, b.datei, tmp / "x.01s"), std::vector<Befund>());
+    vzk::Sample b = vzk::MatchingSample();
+    vzk::WriteFolder(kat, b.catalogue);
+    ASSERT_EQ(Pruefe(lauf, b.file, tmp / "x.01s"), std::vector<Befund>());
     lauf.Veravuvpfad = kat;
     lauf.Veravuvmodus = 1;
     lauf.Dialog.SetzeSprache(2);

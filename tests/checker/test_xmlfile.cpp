@@ -31,7 +31,7 @@ void VergleicheGolden(const std::string& name, const std::string& ist) {
 }
 
 std::string Ersetze(std::string s, int spalte, const std::string& wert) {
-    return Record::Roh(std::move(s)).Setze(spalte, wert);
+    return Record::Raw(std::move(s)).Set(spalte, wert);
 }
 
 class XmlDatei : public orvalis_test::Lauf {
@@ -77,7 +77,7 @@ protected:
     plat::FixedClock uhr;
 };
 
-std::vector<std::string> Minimal(long long n = 2) { return sia451::Beispielrecords(n); }
+std::vector<std::string> Minimal(long long n = 2) { return sia451::SampleRecords(n); }
 
 // ---- Golden files ---------------------------------------------------------------------
 
@@ -90,68 +90,68 @@ struct GoldenFall {
 
 std::vector<GoldenFall> GoldenFaelle() {
     std::vector<GoldenFall> f;
-    f.push_back({"ohne_befund", [] { return sia451::Datei(Minimal()); }});
+    f.push_back({"ohne_befund", [] { return sia451::JoinRecords(Minimal()); }});
     f.push_back({"leer_2001", [] { return std::string(); }});
     f.push_back({"version_2002", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 8, "451-93");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"sprache_2003", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 42, "4");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"kopf_2011", [] {
                      auto r = Minimal();
                      r[0] = Ersetze(r[0], 1, "a");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
-    f.push_back({"schluss_2012", [] { return sia451::Datei(Minimal(), "\n"); }});
+    f.push_back({"schluss_2012", [] { return sia451::JoinRecords(Minimal(), "\n"); }});
     f.push_back({"teildatei_2013", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 62, "1");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"teildatei_2013_fr", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 62, "1");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }, {2026, 12, 14, 9, 5, 0}, 2});
     f.push_back({"datentraeger_2014", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 63, "000000000002");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"anzahl_2015", [] {
                      auto r = Minimal();
                      r[1] = Ersetze(r[1], 46, "0000000000003");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"doppelt_2021", [] {
                      auto r = Minimal(5);
                      r[3] = r[2];
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"reihenfolge_2022", [] {
                      auto r = Minimal(5);
                      std::swap(r[2], r[3]);
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"zeichen_2031", [] {
                      auto r = Minimal(4);
                      r[2] = Ersetze(r[2], 100, "\xB0");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"luecke_2032", [] {
                      auto r = Minimal(4);
                      r[1] = Ersetze(r[1], 5, "x");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"recordtyp_2041", [] {
                      auto r = Minimal(4);
                      r[2] = Ersetze(r[2], 42, "7");
-                     return sia451::Datei(r);
+                     return sia451::JoinRecords(r);
                  }});
     f.push_back({"gemischte_zeilenenden", [] {
                      auto r = Minimal(6);
@@ -164,7 +164,7 @@ std::vector<GoldenFall> GoldenFaelle() {
         const std::string name = "Gr\xC3\xBCnfl\xC3\xA4" "che \xE2\x82\xAC <\xC5\x81\xC3\xB3" "d\xC5\xBA>";
         r[0].replace(92, 30, name + std::string(30 - 19, ' '));
         r[2] = sia451::G2(101, 20, "Stra\xC3\x9F" "e \xC5\x82\xC3\xB3" "d\xC5\xBA");
-        return "\xEF\xBB\xBF" + sia451::Datei(r);
+        return "\xEF\xBB\xBF" + sia451::JoinRecords(r);
     };
     f.push_back({"utf8_vor_stichtag", utf8});
     f.push_back({"utf8_nach_stichtag", utf8, {2099, 6, 15, 23, 59, 59}});
@@ -184,7 +184,7 @@ TEST_F(XmlDatei, GoldenDateien) {
 }
 
 TEST_F(XmlDatei, OhneBefundKopfOhneFehlerliste) {
-    const std::string x = Pruefe(sia451::Datei(Minimal()));
+    const std::string x = Pruefe(sia451::JoinRecords(Minimal()));
     EXPECT_NE(x.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos);
     EXPECT_NE(x.find("</Test></SIA451>"), std::string::npos);
     EXPECT_EQ(x.substr(x.size() - 9), "</SIA451>");
@@ -196,11 +196,11 @@ TEST_F(XmlDatei, OhneBefundKopfOhneFehlerliste) {
 }
 
 TEST_F(XmlDatei, LeereKopfwerteUndVersion0) {
-    sia451::Kopfwerte k;
-    k.projektID = "";
-    k.projektname = "";
+    sia451::HeaderValues k;
+    k.projectId = "";
+    k.projectName = "";
     k.formatversion = "00";
-    const std::string x = Pruefe(sia451::Datei({sia451::Kopfrecord(k), sia451::Endrecord(2)}));
+    const std::string x = Pruefe(sia451::JoinRecords({sia451::Kopfrecord(k), sia451::Schlussrecord(2)}));
     // Taken untrimmed: blank columns are a value, not an empty one.
     EXPECT_NE(x.find("<Project ID=\"           \">" + std::string(30, ' ') + "</Project>"), std::string::npos);
     EXPECT_NE(x.find("<Fileformat Version=\"451-92.00\">"), std::string::npos);
@@ -245,8 +245,8 @@ TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
     // beyond the records (keys too wide to carry an index beside them).
     std::vector<std::string> records = {sia451::Kopfrecord()};
     for (int k = 1; k < 30; ++k)
-        records.push_back(k % 4 == 0 ? Record('B').Setze(42, "1").Text() : sia451::G2(241, 100000 + 10 * k, "x"));
-    records.push_back(sia451::Endrecord(static_cast<int64_t>(records.size()) + 1));
+        records.push_back(k % 4 == 0 ? Record('B').Set(42, "1").Text() : sia451::G2(241, 100000 + 10 * k, "x"));
+    records.push_back(sia451::Schlussrecord(static_cast<int64_t>(records.size()) + 1));
     SetzeRecords(records);
     const int32_t nummern[] = {2031, 2032, 3001, 4001, 4221, 5001};
     std::mt19937 zufall(26);
@@ -316,8 +316,8 @@ TEST_F(XmlDatei, SortierungMitWeitenSchluesseln) {
 
 TEST_F(XmlDatei, SortierungNachZeilePositionNummer) {
     // Line 1 a B record (no position number), line 2 and 3 G records.
-    SetzeRecords({sia451::Kopfrecord(), Record('B').Setze(42, "1"), sia451::G2(241, 111100, "x"),
-                  sia451::G2(241, 111200, "y"), sia451::Endrecord(5)});
+    SetzeRecords({sia451::Kopfrecord(), Record('B').Set(42, "1"), sia451::G2(241, 111100, "x"),
+                  sia451::G2(241, 111200, "y"), sia451::Schlussrecord(5)});
     Melde(2041, -1, 0);
     Melde(5001, 3, 0, 241, 111200);
     Melde(4001, 2, 0, 241, 111100);
@@ -348,8 +348,8 @@ TEST_F(XmlDatei, ZeilenAb100000SortierenRichtig) {
 }
 
 TEST_F(XmlDatei, Positionsnummer) {
-    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), Record('G').Setze(2, "2 4").Setze(8, "1 2"),
-                  sia451::Endrecord(4)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), Record('G').Set(2, "2 4").Set(8, "1 2"),
+                  sia451::Schlussrecord(4)});
     EXPECT_EQ(Positionsnummer(lauf, -1, 0, 5), u"");
     EXPECT_EQ(Positionsnummer(lauf, -1, 241, 111100), u"241.111.100");
     EXPECT_EQ(Positionsnummer(lauf, -1, 7, 30), u"007.000.030");
@@ -372,7 +372,7 @@ TEST_F(XmlDatei, Positionsnummer) {
 }
 
 TEST_F(XmlDatei, Feldbezeichnung) {
-    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Endrecord(3)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Schlussrecord(3)});
     EXPECT_EQ(Feldbezeichnung(lauf, 0, 5), u"A:2");
     EXPECT_EQ(Feldbezeichnung(lauf, 0, 256), u"A:24i");
     EXPECT_EQ(Feldbezeichnung(lauf, 1, 93), u"G2:23");
@@ -387,7 +387,7 @@ TEST_F(XmlDatei, Feldbezeichnung) {
 }
 
 TEST_F(XmlDatei, AttributeIUndF) {
-    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Endrecord(3)});
+    SetzeRecords({sia451::Kopfrecord(), sia451::G2(241, 111100, "x"), sia451::Schlussrecord(3)});
     Melde(2032, -1, 5);              // column at no line: the column
     Melde(3001, 1, 0, 241, 111100);  // 3001: no I
     Melde(4504, 7, 3);               // column at a line without record: no F at all
@@ -450,7 +450,7 @@ TEST_F(XmlDatei, ProgrammSchreibtFehlerdatei) {
     auto r = Minimal();
     r[0] = Ersetze(r[0], 8, "451-93");
     const std::string datei = tmp / "a b.01s";
-    orvalis_test::WriteBytes(datei, sia451::Datei(r));
+    orvalis_test::WriteBytes(datei, sia451::JoinRecords(r));
     const std::string fehler = tmp / "fehler.xml";
     const int rc = plat::StartProcess(
         {orvalis, "file=" + datei, "dialog=de-", "errorfile=" + fehler, "catalog=" + tmp.path()}, true);

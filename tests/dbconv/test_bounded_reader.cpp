@@ -17,7 +17,7 @@
 #include "platform/db/dao.h"
 #include "support/error_of.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -140,21 +140,21 @@ TEST_F(Leser, TheReaderRefusesAWrongCommandLine) {
     for (const std::vector<std::string>& argumente :
          {std::vector<std::string>{}, {"x.mdb"}, {"--cpu", "10", "--", "x.mdb"}, {"--cpu", "zehn", "--memory", "9",
                                                                                    "--", "x.mdb"}}) {
-        testutil::Kind k;
+        testutil::Child k;
         k.argv = {Bin() + "/lodrin4-jetreader"};
         k.argv.insert(k.argv.end(), argumente.begin(), argumente.end());
-        k.ausgaben = dir_.path();
-        const testutil::Kindende e = testutil::Laufe(k);
+        k.outputDir = dir_.path();
+        const testutil::ChildExit e = testutil::RunChild(k);
         EXPECT_EQ(e.status, 2);
-        EXPECT_EQ(e.aus, "");
-        EXPECT_EQ(e.fehler.rfind("usage: lodrin4-jetreader", 0), 0u) << e.fehler;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err.rfind("usage: lodrin4-jetreader", 0), 0u) << e.err;
     }
 }
 
 // A Jet file cut where libmdb loops without end, eating memory and writing
 // warnings, is refused and the reader stopped; the original stays as it was.
 TEST_F(Leser, AFileThatSendsLibmdbIntoAnEndlessLoopIsRefused) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_GT(ganz.size(), 107u * 4096);
     const std::string kurz = ganz.substr(0, 107 * 4096);
     const std::string pfad = dir_ / "kurz.accdb";
@@ -177,7 +177,7 @@ TEST_F(Leser, AFileThatSendsLibmdbIntoAnEndlessLoopIsRefused) {
 #if !defined(__SANITIZE_ADDRESS__)
 // (A sanitizer build cannot limit the address space: its shadow takes it.)
 TEST_F(Leser, UnderASmallMemoryLimitTheFileIsRefusedNotTheProgram) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", dir_.path());
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", dir_.path());
     ASSERT_FALSE(pfad.empty());
     ReaderLimits l = dbconv::LimitsFor(fs::file_size(pfad));
     l.addressSpace = 12u << 20;

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(Komponente, ConvertsAndAnswersMinusOne) {
-    const std::string pfad = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
+    const std::string pfad = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
     ASSERT_FALSE(pfad.empty());
     trace::Recorder rec;
     EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
@@ -68,7 +68,7 @@ TEST_F(Komponente, ConvertsAndAnswersMinusOne) {
 
 TEST_F(Komponente, AnswersZeroAndTracesTheReason) {
     testutil::WriteBytes(dir_ / "text.mdb", "no database at all");
-    const std::string jet = testutil::ReadBytes(jetfix::Datei("DateTestDatabase.mdb"));
+    const std::string jet = testutil::ReadBytes(jetfix::Path("DateTestDatabase.mdb"));
     ASSERT_FALSE(jet.empty());
     testutil::WriteBytes(dir_ / "kurz.mdb", jet.substr(0, 10000));
     struct Fall {
@@ -90,7 +90,7 @@ TEST_F(Komponente, AnswersZeroAndTracesTheReason) {
 }
 
 TEST_F(Komponente, ADatabaseOfOursIsNoJetFile) {
-    const std::string pfad = jetfix::Kopie("DateTestDatabase.mdb", dir_.path());
+    const std::string pfad = jetfix::CopyInto("DateTestDatabase.mdb", dir_.path());
     ASSERT_EQ(Wandle(pfad), Variant(int16_t(-1)));
     const std::string unser = testutil::ReadBytes(pfad);
     EXPECT_EQ(Wandle(pfad), Variant(int16_t(0)));
@@ -120,10 +120,10 @@ protected:
 // A file libmdb warns about (its page map names a page of another kind) is
 // converted; the warning is written to the trace's file, not shown.
 TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
-    const std::string pfad = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
+    const std::string pfad = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
     ASSERT_FALSE(pfad.empty());
-    const size_t karte = jetpatch::TeileVon(pfad, "Asset Items").seitenkarte;
-    jetpatch::Schreibe(pfad, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad, karte + 5) | 0x04)));
+    const size_t karte = jetpatch::PartsOf(pfad, "Asset Items").pageMap;
+    jetpatch::WriteBytesAt(pfad, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad, karte + 5) | 0x04)));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -135,7 +135,7 @@ TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
 
 // The reason of a refusal is a line of the trace's file, beside the error record.
 TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalGoesToTheTrace) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path("nwind.mdb"));
     ASSERT_FALSE(ganz.empty());
     testutil::WriteBytes(dir_ / "kurz.mdb", ganz.substr(0, 590 * 2048));
     EXPECT_EQ(Wandle(dir_ / "kurz.mdb"), Variant(int16_t(0)));

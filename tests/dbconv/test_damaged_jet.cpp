@@ -15,7 +15,7 @@
 #include <set>
 
 #include "components/dbconv/Wandlung.h"
-#include "libmdb_referenz.h"
+#include "libmdb_reference.h"
 #include "platform/db/dao.h"
 #include "support/jet_fixtures.h"
 #include "support/test_files.h"
@@ -93,7 +93,7 @@ const std::map<std::string, size_t>& Zeilenzahlen(const Datei& f) {
     auto it = zahlen.find(f.name);
     if (it != zahlen.end()) return it->second;
     std::map<std::string, size_t> z;
-    for (const jetref::Tabelle& t : jetref::Lies(jetfix::Datei(f.name))) z[t.name] = t.zeilen.size();
+    for (const jetref::Table& t : jetref::Read(jetfix::Path(f.name))) z[t.name] = t.rows.size();
     return zahlen[f.name] = std::move(z);
 }
 
@@ -103,7 +103,7 @@ const Inhalt& Vorlage(const Datei& f) {
     auto it = vorlagen.find(f.name);
     if (it != vorlagen.end()) return it->second;
     testutil::TempFolder dir;
-    const std::string pfad = jetfix::Kopie(f.name, dir.path());
+    const std::string pfad = jetfix::CopyInto(f.name, dir.path());
     const Ergebnis e = dbconv::WandleDatenbank(pfad, kPasswort);
     EXPECT_EQ(e.art, Ergebnis::Art::Gewandelt) << e.fehler.description;
     Inhalt inhalt = e.art == Ergebnis::Art::Gewandelt ? InhaltVon(pfad) : Inhalt{};
@@ -118,7 +118,7 @@ struct Kopie {
 };
 
 std::vector<Kopie> Kopien(const Datei& f, bool schnitte, int teil) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei(f.name));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path(f.name));
     const size_t seiten = ganz.size() / f.seite;
     std::vector<Kopie> alle;
     if (schnitte) {

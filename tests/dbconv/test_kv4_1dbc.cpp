@@ -19,7 +19,7 @@
 #include "support/dbfixture.h"
 #include "support/error_of.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -52,17 +52,17 @@ protected:
         db::Engine().Reset();
         // A suite's folders from Windows: lists, a chapter, the workgroup file,
         // a database of ours, a file that only bears the name, and others.
-        ASSERT_FALSE(jetfix::Kopie("nwind.mdb", dir_.path(), "KvKaplst.MDB").empty());
+        ASSERT_FALSE(jetfix::CopyInto("nwind.mdb", dir_.path(), "KvKaplst.MDB").empty());
         fs::create_directories(dir_ / "katalog/ka_12");
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path() + "/katalog/ka_12", "N2411112.KA1").empty());
-        ASSERT_FALSE(jetfix::Kopie("ASampleDatabase.accdb", dir_.path() + "/katalog", "Liste.accdb").empty());
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), "korvo.mdw").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path() + "/katalog/ka_12", "N2411112.KA1").empty());
+        ASSERT_FALSE(jetfix::CopyInto("ASampleDatabase.accdb", dir_.path() + "/katalog", "Liste.accdb").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), "korvo.mdw").empty());
         dbfix::DbBuilder b;
         b.Table("t").Col("a", "LONG");
         b.Write(dir_ / "kapliz.mdb");
         testutil::WriteBytes(dir_ / "kaputt.mdb", "not a database");
         testutil::WriteBytes(dir_ / "liesmich.txt", "Standard Jet DB");
-        ASSERT_FALSE(jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), ".versteckt.mdb").empty());
+        ASSERT_FALSE(jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), ".versteckt.mdb").empty());
     }
     void TearDown() override { db::Engine().Reset(); }
     std::string P(const std::string& rel) { return dir_ / rel; }
@@ -185,27 +185,27 @@ TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
     fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
     testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\nWorkgroupPassword=" + kPasswort + "\n");
     fs::permissions(prog / "lodrin4.deploy", fs::perms::owner_read | fs::perms::owner_write);
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = {prog / "Kv4_1dbc", P("kaputt.mdb"), P("KvKaplst.MDB")};
-    k.ausgaben = prog.path();
+    k.outputDir = prog.path();
     const std::string jet = testutil::ReadBytes(P("KvKaplst.MDB"));
-    testutil::Kindende e = testutil::Laufe(k);
+    testutil::ChildExit e = testutil::RunChild(k);
     EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.aus, "0 converted, 0 workgroup files replaced, 0 already ours, 2 failed\n");
-    EXPECT_EQ(e.fehler.rfind("failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\nfailed: " +
+    EXPECT_EQ(e.out, "0 converted, 0 workgroup files replaced, 0 already ours, 2 failed\n");
+    EXPECT_EQ(e.err.rfind("failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\nfailed: " +
                                  P("KvKaplst.MDB") + ": the reader lodrin4-jetreader is not installed (looked in " +
                                  prog.path() + ", ",
                              0),
               0u)
-        << e.fehler;
+        << e.err;
     EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
 
     fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
-    e = testutil::Laufe(k);
+    e = testutil::RunChild(k);
     EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.aus, "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") +
+    EXPECT_EQ(e.out, "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") +
                          ")\n1 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
-    EXPECT_EQ(e.fehler, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
+    EXPECT_EQ(e.err, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "jet_patch.h"
 #include "platform/db/dao.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -33,9 +33,9 @@ class Quelle : public ::testing::Test {
 protected:
     void SetUp() override {
         db::Engine().Reset();
-        pfad_ = jetfix::Kopie("ASampleDatabase.accdb", dir_.path(), "liste.accdb");
+        pfad_ = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.accdb");
         ASSERT_FALSE(pfad_.empty());
-        teile_ = jetpatch::TeileVon(pfad_, kTabelle);
+        teile_ = jetpatch::PartsOf(pfad_, kTabelle);
     }
     void TearDown() override { db::Engine().Reset(); }
     // Converts the copy; on a failure the copy stays as it was and alone.
@@ -54,20 +54,20 @@ protected:
         return d.OpenRecordset("SELECT COUNT(*) AS n FROM [Asset Items]", db::dbOpenSnapshot).Fields("n").Value().AsLong();
     }
     void Erweitert(const std::string& spalte, uint8_t flags) {
-        const size_t wo = teile_.spalten.at(spalte) + 16;
-        jetpatch::Schreibe(pfad_, wo, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, wo) | flags)));
+        const size_t wo = teile_.columns.at(spalte) + 16;
+        jetpatch::WriteBytesAt(pfad_, wo, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, wo) | flags)));
     }
     void OhneWerte(const std::string& spalte) {
         for (const auto& [wo, bit] : jetpatch::NullBits(pfad_, kTabelle, spalte))
-            jetpatch::Schreibe(pfad_, wo, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, wo) & ~bit)));
+            jetpatch::WriteBytesAt(pfad_, wo, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, wo) & ~bit)));
     }
     testutil::TempFolder dir_;
     std::string pfad_;
-    jetpatch::Teile teile_;
+    jetpatch::TableParts teile_;
 };
 
 TEST_F(Quelle, ARowCountThatFellBehindLosesNoRowAndOneAheadIsARefusal) {
-    jetpatch::Setze32(pfad_, teile_.zeilenzahl, 60);
+    jetpatch::Set32(pfad_, teile_.rowCount, 60);
     Ergebnis e = Wandle();
     ASSERT_EQ(e.art, Ergebnis::Art::Gewandelt) << e.fehler.description;
     EXPECT_EQ(Anzahl(), 65);
@@ -75,7 +75,7 @@ TEST_F(Quelle, ARowCountThatFellBehindLosesNoRowAndOneAheadIsARefusal) {
     db::Engine().Reset();
     fs::remove(pfad_);
     fs::rename(pfad_ + ".jet", pfad_);
-    jetpatch::Setze32(pfad_, teile_.zeilenzahl, 70);
+    jetpatch::Set32(pfad_, teile_.rowCount, 70);
     e = Wandle();
     EXPECT_EQ(e.art, Ergebnis::Art::Fehlgeschlagen);
     EXPECT_EQ(e.fehler.number, 3343);
@@ -83,7 +83,7 @@ TEST_F(Quelle, ARowCountThatFellBehindLosesNoRowAndOneAheadIsARefusal) {
 }
 
 TEST_F(Quelle, AComplexColumnIsRefusedNamingIt) {
-    jetpatch::Schreibe(pfad_, teile_.spalten.at("Warranty"), std::string(1, '\x12'));
+    jetpatch::WriteBytesAt(pfad_, teile_.columns.at("Warranty"), std::string(1, '\x12'));
     const Ergebnis e = Wandle();
     EXPECT_EQ(e.art, Ergebnis::Art::Fehlgeschlagen);
     EXPECT_EQ(e.fehler.number, 3421);
@@ -95,9 +95,9 @@ TEST_F(Quelle, AComplexColumnIsRefusedNamingIt) {
 // copy's columns carry a property of that form ("ColumnOrder", a 16-bit
 // number), renamed to it.
 TEST_F(Quelle, ACalculatedColumnComesOutInItsResultsType) {
-    jetpatch::SetzeEigenschaft(pfad_, "Owner", "ColumnOrder", 1);          // Yes/No
-    jetpatch::SetzeEigenschaft(pfad_, "Description", "ColumnOrder", 10);   // text
-    jetpatch::BenenneEigenschaftUm(pfad_, "ColumnOrder", "ResultType");   // Make 4 long, Model 5 currency
+    jetpatch::SetColumnProperty(pfad_, "Owner", "ColumnOrder", 1);          // Yes/No
+    jetpatch::SetColumnProperty(pfad_, "Description", "ColumnOrder", 10);   // text
+    jetpatch::RenameProperty(pfad_, "ColumnOrder", "ResultType");   // Make 4 long, Model 5 currency
     for (const char* s : {"Owner", "Make", "Model"}) {
         Erweitert(s, 0xC0);
         OhneWerte(s);
@@ -137,8 +137,8 @@ TEST_F(Quelle, ACalculatedColumnWhoseResultCannotBeReadIsRefusedNamingIt) {
         SCOPED_TRACE(f.spalte);
         testutil::WriteBytes(pfad_, ganz);
         if (f.umbenannt) {
-            jetpatch::SetzeEigenschaft(pfad_, "Description", "ColumnOrder", 10);
-            jetpatch::BenenneEigenschaftUm(pfad_, "ColumnOrder", "ResultType");
+            jetpatch::SetColumnProperty(pfad_, "Description", "ColumnOrder", 10);
+            jetpatch::RenameProperty(pfad_, "ColumnOrder", "ResultType");
         }
         Erweitert(f.spalte, 0xC0);
         const Ergebnis e = Wandle();
@@ -151,7 +151,7 @@ TEST_F(Quelle, ACalculatedColumnWhoseResultCannotBeReadIsRefusedNamingIt) {
 TEST_F(Quelle, APrimaryKeyLibmdbDoesNotMatchIsCarriedOver) {
     // The index's own number no longer that of its data: libmdb says "can't
     // find index #0" and leaves the key out; the file names its data by number.
-    jetpatch::Setze32(pfad_, teile_.indexe.at(0) + 4, 7);
+    jetpatch::Set32(pfad_, teile_.indexes.at(0) + 4, 7);
     const Ergebnis e = Wandle();
     ASSERT_EQ(e.art, Ergebnis::Art::Gewandelt) << e.fehler.description;
     db::Database d = Oeffne();
@@ -182,16 +182,16 @@ TEST_F(Quelle, AnIndexThatCannotBeMadeOutIsRefusedNamingIt) {
         uint16_t wert;
         const char* grund;
     } const faelle[] = {
-        {"its data's number beyond the data", teile_.indexe.at(0) + 8, 9,
+        {"its data's number beyond the data", teile_.indexes.at(0) + 8, 9,
          "index 'PrimaryKey' of table 'Asset Items' cannot be read"},
-        {"a column number the table does not have", teile_.indexdaten.at(0) + 4, 200,
+        {"a column number the table does not have", teile_.indexData.at(0) + 4, 200,
          "index 'PrimaryKey' of table 'Asset Items' names a column the table does not have"},
     };
     const std::string ganz = testutil::ReadBytes(pfad_);
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
         testutil::WriteBytes(pfad_, ganz);
-        jetpatch::Setze16(pfad_, f.wo, f.wert);
+        jetpatch::Set16(pfad_, f.wo, f.wert);
         const Ergebnis e = Wandle();
         EXPECT_EQ(e.art, Ergebnis::Art::Fehlgeschlagen);
         EXPECT_EQ(e.fehler.number, 3343);
@@ -202,9 +202,9 @@ TEST_F(Quelle, AnIndexThatCannotBeMadeOutIsRefusedNamingIt) {
 // A page map that names a page of another kind as the table's: libmdb warns
 // and passes over it; the file converts, and the warning stays off the terminal.
 TEST_F(Quelle, LibmdbsWarningsOnAGoodFileStayOffTheTerminal) {
-    const size_t karte = teile_.seitenkarte;
+    const size_t karte = teile_.pageMap;
     ASSERT_EQ(jetpatch::Byte(pfad_, karte), 0);   // a map of the first kind, from page 0
-    jetpatch::Schreibe(pfad_, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, karte + 5) | 0x04)));
+    jetpatch::WriteBytesAt(pfad_, karte + 5, std::string(1, static_cast<char>(jetpatch::Byte(pfad_, karte + 5) | 0x04)));
     const char* bin = std::getenv("LODRIN_TEST_BIN");
     ASSERT_TRUE(bin);
     testutil::TempFolder prog;
@@ -212,13 +212,13 @@ TEST_F(Quelle, LibmdbsWarningsOnAGoodFileStayOffTheTerminal) {
     fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
     testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=" + kPasswort + "\r\n");
     ::chmod((prog / "lodrin4.deploy").c_str(), 0600);
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = {prog / "Kv4_1dbc", pfad_};
-    k.ausgaben = prog.path();
-    const testutil::Kindende ende = testutil::Laufe(k);
-    EXPECT_EQ(ende.status, 0) << ende.fehler;
-    EXPECT_EQ(ende.fehler, "");
-    EXPECT_EQ(ende.aus, "converted: " + pfad_ + " (ACE; original kept as " + pfad_ +
+    k.outputDir = prog.path();
+    const testutil::ChildExit ende = testutil::RunChild(k);
+    EXPECT_EQ(ende.status, 0) << ende.err;
+    EXPECT_EQ(ende.err, "");
+    EXPECT_EQ(ende.out, "converted: " + pfad_ + " (ACE; original kept as " + pfad_ +
                             ".jet)\n1 converted, 0 workgroup files replaced, 0 already ours, 0 failed\n");
     EXPECT_EQ(Anzahl(), 65);
 }

@@ -167,7 +167,7 @@ TEST(TableDefinition, PagesOfADefinitionAreJoinedAndACircleOrAMissingPageRefused
 TEST(TableDefinition, OnTheTestDatabasesItAgreesWithLibmdb) {
     for (const char* datei : {"nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"}) {
         SCOPED_TRACE(datei);
-        const std::string pfad = jetfix::Datei(datei);
+        const std::string pfad = jetfix::Path(datei);
         const std::string alles = testutil::ReadBytes(pfad);
         ASSERT_FALSE(alles.empty());
         MdbHandle* mdb = mdb_open(pfad.c_str(), MDB_NOFLAGS);

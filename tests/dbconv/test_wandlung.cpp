@@ -21,7 +21,7 @@
 #include <map>
 
 #include "components/dbconv/Wandlung.h"
-#include "libmdb_referenz.h"
+#include "libmdb_reference.h"
 #include "platform/db/dao.h"
 #include "platform/db/fileformat.h"
 #include "support/dbfixture.h"
@@ -118,10 +118,10 @@ TEST_F(Wandlung, EachFixtureIsConvertedAndEveryRowReadsBackAsLibmdbReadsIt) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.datei);
-        const std::string pfad = jetfix::Kopie(f.datei, dir_.path());
+        const std::string pfad = jetfix::CopyInto(f.datei, dir_.path());
         ASSERT_FALSE(pfad.empty());
         const std::string vorher = testutil::ReadBytes(pfad);
-        const std::vector<jetref::Tabelle> referenz = jetref::Lies(pfad);
+        const std::vector<jetref::Table> referenz = jetref::Read(pfad);
         ASSERT_EQ(referenz.size(), f.zeilen.size());
 
         const Ergebnis e = dbconv::WandleDatenbank(pfad, kPasswort);
@@ -135,17 +135,17 @@ TEST_F(Wandlung, EachFixtureIsConvertedAndEveryRowReadsBackAsLibmdbReadsIt) {
 
         for (const auto& ref : referenz) {
             SCOPED_TRACE(ref.name);
-            ASSERT_EQ(int(ref.zeilen.size()), f.zeilen.at(ref.name));
+            ASSERT_EQ(int(ref.rows.size()), f.zeilen.at(ref.name));
             const auto zeilen = Zeilen(pfad, "SELECT * FROM [" + ref.name + "]");
-            ASSERT_EQ(zeilen.size(), ref.zeilen.size());
+            ASSERT_EQ(zeilen.size(), ref.rows.size());
             db::Database d = Oeffne(pfad);
             db::Recordset rs = d.OpenRecordset("[" + ref.name + "]", db::dbOpenTable);
-            ASSERT_EQ(rs.FieldCount(), int(ref.spalten.size()));
-            for (size_t c = 0; c < ref.spalten.size(); ++c) EXPECT_EQ(rs.Fields(int(c)).Name(), ref.spalten[c]);
+            ASSERT_EQ(rs.FieldCount(), int(ref.columns.size()));
+            for (size_t c = 0; c < ref.columns.size(); ++c) EXPECT_EQ(rs.Fields(int(c)).Name(), ref.columns[c]);
             for (size_t z = 0; z < zeilen.size(); ++z)
-                for (size_t c = 0; c < ref.spalten.size(); ++c)
-                    Vergleiche(zeilen[z].at(ref.spalten[c]), ref.zeilen[z][c], ref.typen[c],
-                               "row " + std::to_string(z) + " column " + ref.spalten[c]);
+                for (size_t c = 0; c < ref.columns.size(); ++c)
+                    Vergleiche(zeilen[z].at(ref.columns[c]), ref.rows[z][c], ref.types[c],
+                               "row " + std::to_string(z) + " column " + ref.columns[c]);
         }
         EXPECT_EQ(testutil::Listing(dir_.path()), (std::vector<std::string>{f.datei, std::string(f.datei) + ".jet"}));
         fs::remove(pfad);
@@ -154,7 +154,7 @@ TEST_F(Wandlung, EachFixtureIsConvertedAndEveryRowReadsBackAsLibmdbReadsIt) {
 }
 
 TEST_F(Wandlung, ColumnsTakeTheEnginesTypesAndKeys) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", dir_.path());
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", dir_.path());
     ASSERT_FALSE(pfad.empty());
     ASSERT_EQ(dbconv::WandleDatenbank(pfad, kPasswort).art, Ergebnis::Art::Gewandelt);
     db::Database d = Oeffne(pfad);
@@ -206,9 +206,9 @@ TEST_F(Wandlung, ColumnsTakeTheEnginesTypesAndKeys) {
 }
 
 TEST_F(Wandlung, ValuesOfEachKindComeThroughWhole) {
-    const std::string nwind = jetfix::Kopie("nwind.mdb", dir_.path());
-    const std::string daten = jetfix::Kopie("DateTestDatabase.mdb", dir_.path());
-    const std::string ace = jetfix::Kopie("ASampleDatabase.accdb", dir_.path());
+    const std::string nwind = jetfix::CopyInto("nwind.mdb", dir_.path());
+    const std::string daten = jetfix::CopyInto("DateTestDatabase.mdb", dir_.path());
+    const std::string ace = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path());
     ASSERT_FALSE(nwind.empty() || daten.empty() || ace.empty());
     for (const auto& p : {nwind, daten, ace}) ASSERT_EQ(dbconv::WandleDatenbank(p, kPasswort).art, Ergebnis::Art::Gewandelt);
 
@@ -272,7 +272,7 @@ TEST_F(Wandlung, ADatabaseOfOursIsLeftAsItIs) {
 }
 
 TEST_F(Wandlung, AFailedConversionLeavesTheOriginalAndNothingElse) {
-    const std::string nwind = jetfix::Datei("nwind.mdb");
+    const std::string nwind = jetfix::Path("nwind.mdb");
     const std::string alles = testutil::ReadBytes(nwind);
     ASSERT_GT(alles.size(), 1000000u);
     std::string verschluesselt = alles;
@@ -335,7 +335,7 @@ TEST_F(Wandlung, RowsLostOnTheWayFailTheConversion) {
     for (bool wirft : {false, true}) {
         SCOPED_TRACE(wirft);
         testutil::TempFolder ordner;
-        const std::string pfad = jetfix::Kopie("DateTestDatabase.mdb", ordner.path(), "x.mdb");
+        const std::string pfad = jetfix::CopyInto("DateTestDatabase.mdb", ordner.path(), "x.mdb");
         ASSERT_FALSE(pfad.empty());
         const std::string vorher = testutil::ReadBytes(pfad);
         const Ergebnis e = dbconv::WandleDatenbank(pfad, kPasswort, [&](const std::string&) {
@@ -352,7 +352,7 @@ TEST_F(Wandlung, RowsLostOnTheWayFailTheConversion) {
 }
 
 TEST_F(Wandlung, NoRoomLeavesTheOriginalAndNothingElse) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", dir_.path());
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", dir_.path());
     ASSERT_FALSE(pfad.empty());
     const std::string vorher = testutil::ReadBytes(pfad);
     // In a child whose files may not grow past 64 kB, as on a full disk.
@@ -381,7 +381,7 @@ TEST_F(Wandlung, NoRoomLeavesTheOriginalAndNothingElse) {
 }
 
 TEST_F(Wandlung, TheOriginalIsKeptUnderAFreeNameAndItsAccessStays) {
-    const std::string pfad = jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), "Liste.mdb");
+    const std::string pfad = jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), "Liste.mdb");
     ASSERT_FALSE(pfad.empty());
     testutil::WriteBytes(dir_ / "Liste.mdb.jet", "an earlier original");
     testutil::WriteBytes(dir_ / "LISTE.MDB.2.JET", "another one");
@@ -401,7 +401,7 @@ TEST_F(Wandlung, TheOriginalIsKeptUnderAFreeNameAndItsAccessStays) {
 }
 
 TEST_F(Wandlung, AJetWorkgroupFileIsReplacedByOursForKorvo) {
-    const std::string pfad = jetfix::Kopie("DateTestDatabase.mdb", dir_.path(), "korvo.mdw");
+    const std::string pfad = jetfix::CopyInto("DateTestDatabase.mdb", dir_.path(), "korvo.mdw");
     ASSERT_FALSE(pfad.empty());
     const std::string vorher = testutil::ReadBytes(pfad);
     // Without a password nothing is replaced.

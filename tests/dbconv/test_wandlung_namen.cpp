@@ -46,7 +46,7 @@ class WandlungNamen : public ::testing::Test {
 protected:
     void SetUp() override {
         db::Engine().Reset();
-        pfad_ = jetfix::Kopie("DateTestDatabase.mdb", ordner_.path(), "x.mdb");
+        pfad_ = jetfix::CopyInto("DateTestDatabase.mdb", ordner_.path(), "x.mdb");
         ASSERT_FALSE(pfad_.empty());
     }
     void TearDown() override { db::Engine().Reset(); }

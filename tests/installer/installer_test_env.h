@@ -37,20 +37,20 @@ public:
 
     lodrinfix::Installation& Inst() { return inst_; }
     // Writes the installation and its deployment settings.
-    void Schreiben() {
-        inst_.Schreiben();
-        inst_.SchreibeDeployment(ProgramFolder());
+    void Write() {
+        inst_.Write();
+        inst_.WriteDeployment(ProgramFolder());
     }
     // The state Main leaves for the installer object: the settings of the
     // installation, its engine set-up and both directories.
-    void WieNachMain() {
-        lodrin4::SetzeProgrammVerzeichnis(inst_.Programm());
-        lodrin4::SetzeInstallationsVerzeichnis(inst_.Lieferung());
-        gDialog().DiaGrndDbName(inst_.Programm("ko_grund.mdb"));
-        gDialog().DiaZusDbName(inst_.Programm("ko_korvo.mdb"));
+    void SetUpAsAfterMain() {
+        lodrin4::SetzeProgrammVerzeichnis(inst_.ProgPath());
+        lodrin4::SetzeInstallationsVerzeichnis(inst_.DeliveryPath());
+        gDialog().DiaGrndDbName(inst_.ProgPath("ko_grund.mdb"));
+        gDialog().DiaZusDbName(inst_.ProgPath("ko_korvo.mdb"));
         gDialog().gDSprache(1);
-        gKorIni().KoGlbProgrammVerzeichnis(inst_.Programm());
-        lodrin4::iniKorvoDbEngine(inst_.Programm("korvo.mdw"));
+        gKorIni().KoGlbProgrammVerzeichnis(inst_.ProgPath());
+        lodrin4::iniKorvoDbEngine(inst_.ProgPath("korvo.mdw"));
     }
 
 private:

@@ -44,12 +44,12 @@ struct Zugang {
 class CLodrinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         env_.Rec().Clear();
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
-    std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+    std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
     // The text the info window shows; "-" while there is no window.
     static std::string Infotext(CLodrin& l) {
         auto form = lodrin4::InfoFormOf(*Zugang::Info(l));
@@ -85,7 +85,7 @@ TEST_F(CLodrinTest, PublishedAsACreatableClass) {
     EXPECT_EQ(jahr[0], Variant(int32_t(2012)));
     Args none;
     o->Invoke(0x6003000A, automation::MemberKind::Method, none);
-    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg").size(), 1u);
+    EXPECT_EQ(Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg").size(), 1u);
 }
 
 TEST_F(CLodrinTest, CreationAndReleaseOnTheTrace) {
@@ -291,7 +291,7 @@ class ReorgFlag : public CLodrinTest {
 protected:
     std::vector<int> Flags() {
         std::vector<int> out;
-        for (auto& z : Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg, fldNotiz FROM tblReorg"))
+        for (auto& z : Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg, fldNotiz FROM tblReorg"))
             out.push_back(z["fldReorg"].AsInteger());
         return out;
     }
@@ -309,35 +309,35 @@ TEST_F(ReorgFlag, SetInTheFirstRowOrInANewOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vorher.size());
-        std::filesystem::remove(Inst().Stamm("Kapliste.mdb"));
+        std::filesystem::remove(Inst().MasterPath("Kapliste.mdb"));
         dbfix::DbBuilder b;
         auto& t = b.Table("tblReorg").Col("fldReorg", "YESNO", "False").Col("fldNotiz", "TEXT(20)", "'frei'");
         for (const auto& v : c.vorher) t.Row({v});
-        b.Password(Inst().PasswortText()).Write(Inst().Stamm("Kapliste.mdb"));
+        b.Password(Inst().PasswordText()).Write(Inst().MasterPath("Kapliste.mdb"));
         std::make_shared<CLodrin>()->SetReorgFlag();
         EXPECT_EQ(Flags(), c.nachher);
     }
     // The added row takes the table's defaults in its other columns.
-    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldNotiz FROM tblReorg")[0]["fldNotiz"],
+    EXPECT_EQ(Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldNotiz FROM tblReorg")[0]["fldNotiz"],
               Variant("frei"));
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_TRUE(env_.Ui().boxes.empty());
 }
 
 TEST_F(ReorgFlag, AMissingListIsNoFailureAndCreatesNothing) {
-    std::filesystem::remove(Inst().Stamm("Kapliste.mdb"));
+    std::filesystem::remove(Inst().MasterPath("Kapliste.mdb"));
     std::make_shared<CLodrin>()->SetReorgFlag();
-    EXPECT_FALSE(std::filesystem::exists(Inst().Stamm("Kapliste.mdb")));
+    EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath("Kapliste.mdb")));
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_TRUE(env_.Ui().boxes.empty());
 }
 
 TEST_F(ReorgFlag, FailuresGoToTheTrace) {
     // No table tblReorg.
-    std::filesystem::remove(Inst().Stamm("Kapliste.mdb"));
+    std::filesystem::remove(Inst().MasterPath("Kapliste.mdb"));
     dbfix::DbBuilder b;
     b.Table("tblAnders").Col("x", "LONG");
-    b.Password(Inst().PasswortText()).Write(Inst().Stamm("Kapliste.mdb"));
+    b.Password(Inst().PasswordText()).Write(Inst().MasterPath("Kapliste.mdb"));
     std::make_shared<CLodrin>()->SetReorgFlag();
     ASSERT_EQ(env_.Errors().size(), 1u);
     EXPECT_EQ(env_.Errors()[0].rfind("ERROR ", 0), 0u);
@@ -345,7 +345,7 @@ TEST_F(ReorgFlag, FailuresGoToTheTrace) {
     // Held exclusively elsewhere: the open fails.
     env_.Rec().Clear();
     db::Database halter =
-        db::Engine().OpenDatabase(Inst().Stamm("Kapliste.mdb"), true, false, ";pwd=" + Inst().PasswortText());
+        db::Engine().OpenDatabase(Inst().MasterPath("Kapliste.mdb"), true, false, ";pwd=" + Inst().PasswordText());
     std::make_shared<CLodrin>()->SetReorgFlag();
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3356 CLodrin : Sub SetReorgFlag : Line 30"}));
     EXPECT_TRUE(env_.Ui().boxes.empty());

@@ -13,8 +13,8 @@ using lodrin4::CLodrin;
 using lodrin4::gKorIni;
 using lodrin4::automation::Variant;
 using installer_test::InstallerEnv;
-using lodrinfix::Kapitel;
-using lodrinfix::Zeile;
+using lodrinfix::ChapterRow;
+using lodrinfix::Row;
 
 namespace {
 
@@ -24,30 +24,30 @@ class Erneuern : public ::testing::Test {
 protected:
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     void Laufen() {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         env_.Rec().Clear();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
     }
     void NochmalLaufen() { std::make_shared<CLodrin>()->KvKapLstErneuern(); }
-    std::vector<Zeile> Katalogliste() {
-        return Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"),
+    std::vector<Row> Katalogliste() {
+        return Inst().Rows(Inst().MasterPath("KvKaplst.mdb"),
                              "SELECT * FROM tblKapliste ORDER BY Art, VKapitel, VSprache, Ausgabejahr");
     }
-    std::vector<Zeile> Kapitelliste() {
-        return Inst().Zeilen(Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst ORDER BY Art, VKapitel, VSprache");
+    std::vector<Row> Kapitelliste() {
+        return Inst().Rows(Inst().MasterPath("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst ORDER BY Art, VKapitel, VSprache");
     }
-    bool Arbeitskopie() { return std::filesystem::exists(Inst().Stamm("KvLodrin.mdb")); }
+    bool Arbeitskopie() { return std::filesystem::exists(Inst().MasterPath("KvLodrin.mdb")); }
     InstallerEnv env_;
 };
 
 TEST_F(Erneuern, AMatchOnAllFiveKeysOverwritesTheCopiedColumnsOnly) {
     Inst()
-        .Stammliste({{"N", 241, 1, 2011, 2012, "Alt", {{"KapKurzBez", "alt"}, {"fldLevel", int16_t(1)},
+        .MasterList({{"N", 241, 1, 2011, 2012, "Alt", {{"KapKurzBez", "alt"}, {"fldLevel", int16_t(1)},
                                                           {"fldBemerkung", "meins"}}},
                      {"N", 241, 2, 2011, 2012, "Vieux"},
                      {"N", 300, 1, 2010, 2012, "Bleibt"}})
-        .Lieferliste({{"N", 241, 1, 2011, 2012, "Neu", {{"KapKurzBez", "neu"}, {"fldLevel", int16_t(3)},
+        .DeliveredList({{"N", 241, 1, 2011, 2012, "Neu", {{"KapKurzBez", "neu"}, {"fldLevel", int16_t(3)},
                                                           {"fldVerbKapNr", int32_t(777)}}}});
     Laufen();
     EXPECT_TRUE(env_.Errors().empty());
@@ -66,10 +66,10 @@ TEST_F(Erneuern, AMatchOnAllFiveKeysOverwritesTheCopiedColumnsOnly) {
 
 TEST_F(Erneuern, ANewIssueYearIsANewCatalogueRowButTheSameChapterRow) {
     Inst()
-        .Stammliste({{"N", 241, 1, 2011, 2012, "Ausgabe 2011"}})
-        .Stammkapitel({{"N", 241, 1, 2011, 2012, "Ausgabe 2011", {{"fldGrpBez", "G alt"}, {"fldInstalliert", true}}}})
-        .Lieferliste({{"N", 241, 1, 2012, 2012, "Ausgabe 2012"}})
-        .Lieferkapitel({{"N", 241, 1, 2012, 2012, "Ausgabe 2012", {{"fldGrpBez", "G neu"}, {"fldVerbBez", kNull}}}});
+        .MasterList({{"N", 241, 1, 2011, 2012, "Ausgabe 2011"}})
+        .MasterChapters({{"N", 241, 1, 2011, 2012, "Ausgabe 2011", {{"fldGrpBez", "G alt"}, {"fldInstalliert", true}}}})
+        .DeliveredList({{"N", 241, 1, 2012, 2012, "Ausgabe 2012"}})
+        .DeliveredChapters({{"N", 241, 1, 2012, 2012, "Ausgabe 2012", {{"fldGrpBez", "G neu"}, {"fldVerbBez", kNull}}}});
     Laufen();
     EXPECT_TRUE(env_.Errors().empty());
     auto l = Katalogliste();
@@ -90,11 +90,11 @@ TEST_F(Erneuern, ANewIssueYearIsANewCatalogueRowButTheSameChapterRow) {
 
 TEST_F(Erneuern, TextKeysMatchRegardlessOfCaseAndQuotesAreJustText) {
     Inst()
-        .Stammliste({{"L'x", 5, 1, 2011, 2012, "Alt"}, {"n", 7, 1, 2011, 2012, "Alt"}})
-        .Stammkapitel({{"L'x", 5, 1, 2011, 2012, "Alt"}})
-        .Lieferliste({{"L'x", 5, 1, 2011, 2012, "Neu"}, {"N", 7, 1, 2011, 2012, "Neu"},
+        .MasterList({{"L'x", 5, 1, 2011, 2012, "Alt"}, {"n", 7, 1, 2011, 2012, "Alt"}})
+        .MasterChapters({{"L'x", 5, 1, 2011, 2012, "Alt"}})
+        .DeliveredList({{"L'x", 5, 1, 2011, 2012, "Neu"}, {"N", 7, 1, 2011, 2012, "Neu"},
                       {"x' OR 1=1", 5, 1, 2011, 2012, "Dazu"}})
-        .Lieferkapitel({{"l'X", 5, 1, 2011, 2012, "Neu"}});
+        .DeliveredChapters({{"l'X", 5, 1, 2011, 2012, "Neu"}});
     Laufen();
     EXPECT_TRUE(env_.Errors().empty());
     auto l = Katalogliste();
@@ -110,7 +110,7 @@ TEST_F(Erneuern, TextKeysMatchRegardlessOfCaseAndQuotesAreJustText) {
 }
 
 TEST_F(Erneuern, TwoDeliveredRowsWithTheSameKeysApplyInTurn) {
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "erste"}, {"N", 1, 1, 2011, 2012, "zweite"}});
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "erste"}, {"N", 1, 1, 2011, 2012, "zweite"}});
     Laufen();
     auto l = Katalogliste();
     ASSERT_EQ(l.size(), 1u);
@@ -119,18 +119,18 @@ TEST_F(Erneuern, TwoDeliveredRowsWithTheSameKeysApplyInTurn) {
 
 TEST_F(Erneuern, OfTwoMatchingRowsOnlyTheFirstIsUpdated) {
     Inst()
-        .Stammliste({{"N", 1, 1, 2011, 2012, "eins"}, {"N", 1, 1, 2011, 2012, "zwei"}})
-        .Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+        .MasterList({{"N", 1, 1, 2011, 2012, "eins"}, {"N", 1, 1, 2011, 2012, "zwei"}})
+        .DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
     Laufen();
-    auto l = Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste");
+    auto l = Inst().Rows(Inst().MasterPath("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste");
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0]["KapText"], Variant("neu"));
     EXPECT_EQ(l[1]["KapText"], Variant("zwei"));
 }
 
 TEST_F(Erneuern, ARowWithANullKeyIsAddedOnlyOnce) {
-    const std::vector<Kapitel> lieferung{{kNull, 9, 1, 2011, 2012, "ohne Art"}, {"N", kNull, 1, kNull, 2012, "halb"}};
-    Inst().Lieferliste(lieferung).Lieferkapitel(lieferung);
+    const std::vector<ChapterRow> lieferung{{kNull, 9, 1, 2011, 2012, "ohne Art"}, {"N", kNull, 1, kNull, 2012, "halb"}};
+    Inst().DeliveredList(lieferung).DeliveredChapters(lieferung);
     Laufen();
     EXPECT_TRUE(env_.Errors().empty());
     const auto ersteKatalog = Katalogliste();
@@ -144,7 +144,7 @@ TEST_F(Erneuern, ARowWithANullKeyIsAddedOnlyOnce) {
 }
 
 TEST_F(Erneuern, AnEmptyDeliveredCatalogueListStillRenewsTheChapterList) {
-    Inst().Stammliste({{"N", 1, 1, 2011, 2012, "alt"}}).Lieferkapitel({{"N", 1, 1, 2011, 2012, "neu"}});
+    Inst().MasterList({{"N", 1, 1, 2011, 2012, "alt"}}).DeliveredChapters({{"N", 1, 1, 2011, 2012, "neu"}});
     Laufen();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(Katalogliste()[0]["KapText"], Variant("alt"));
@@ -153,14 +153,14 @@ TEST_F(Erneuern, AnEmptyDeliveredCatalogueListStillRenewsTheChapterList) {
 
 TEST_F(Erneuern, AMissingChapterListEndsAfterTheFirstPass) {
     Inst()
-        .Stammkapitel(std::nullopt)
-        .Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}})
-        .Lieferkapitel({{"N", 1, 1, 2011, 2012, "neu"}});
+        .MasterChapters(std::nullopt)
+        .DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}})
+        .DeliveredChapters({{"N", 1, 1, 2011, 2012, "neu"}});
     Laufen();
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 3024 CLodrin : Sub KvKapLstErneuern : Line 170"}));
     ASSERT_EQ(env_.Window().shown.size(), 1u);
     EXPECT_EQ(Katalogliste().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(Inst().Stamm("kapliz.mdb")));
+    EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath("kapliz.mdb")));
     EXPECT_TRUE(Arbeitskopie());
     EXPECT_TRUE(env_.Ui().boxes.empty());
 }
@@ -172,30 +172,30 @@ TEST(ErneuernFehler, FailuresBeforeAndDuringThePasses) {
         std::string fehler;
         bool arbeitskopie;
     } cases[] = {
-        {"no delivery", [](auto& i) { i.OhneLieferung(); }, "ERROR 53 CLodrin : Sub KvKapLstErneuern : Line 20", false},
-        {"no catalogue list", [](auto& i) { i.Stammliste(std::nullopt); },
+        {"no delivery", [](auto& i) { i.WithoutDeliveredList(); }, "ERROR 53 CLodrin : Sub KvKapLstErneuern : Line 20", false},
+        {"no catalogue list", [](auto& i) { i.MasterList(std::nullopt); },
          "ERROR 3024 CLodrin : Sub KvKapLstErneuern : Line 50", true},
-        {"delivery without its catalogue table", [](auto& i) { i.Lieferliste(std::nullopt); },
+        {"delivery without its catalogue table", [](auto& i) { i.DeliveredList(std::nullopt); },
          "ERROR 3078 CLodrin : Sub KvKapLstErneuern : Line 60", true},
-        {"delivery without its chapter table", [](auto& i) { i.Lieferkapitel(std::nullopt); },
+        {"delivery without its chapter table", [](auto& i) { i.DeliveredChapters(std::nullopt); },
          "ERROR 3078 CLodrin : Sub KvKapLstErneuern : Line 180", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         InstallerEnv env;
         c.beschreibung(env.Inst());
-        env.Schreiben();
-        env.WieNachMain();
+        env.Write();
+        env.SetUpAsAfterMain();
         env.Rec().Clear();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
         EXPECT_EQ(env.Errors(), (std::vector<std::string>{c.fehler}));
-        EXPECT_EQ(std::filesystem::exists(env.Inst().Stamm("KvLodrin.mdb")), c.arbeitskopie);
+        EXPECT_EQ(std::filesystem::exists(env.Inst().MasterPath("KvLodrin.mdb")), c.arbeitskopie);
     }
 }
 
 TEST_F(Erneuern, AFailingRowKeepsTheRowsBeforeIt) {
     // A text too long for the target column fails the second delivered row.
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "gut"},
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "gut"},
                         {"N", 2, 1, 2011, 2012, "zu lang", {{"KapKurzBez", std::string(80, 'x')}}},
                         {"N", 3, 1, 2011, 2012, "nie"}});
     Laufen();
@@ -208,13 +208,13 @@ TEST_F(Erneuern, AFailingRowKeepsTheRowsBeforeIt) {
 }
 
 TEST_F(Erneuern, ADeliveredReadOnlyListIsCopiedWritable) {
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    std::filesystem::permissions(Inst().Lieferung("KvKaplst.mdb"), std::filesystem::perms::owner_read |
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Write();
+    std::filesystem::permissions(Inst().DeliveryPath("KvKaplst.mdb"), std::filesystem::perms::owner_read |
                                                                          std::filesystem::perms::group_read);
     // A working copy left by a failed run is replaced.
-    std::filesystem::copy_file(Inst().Stamm("Kapliste.mdb"), Inst().Stamm("KvLodrin.mdb"));
-    env_.WieNachMain();
+    std::filesystem::copy_file(Inst().MasterPath("Kapliste.mdb"), Inst().MasterPath("KvLodrin.mdb"));
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(Katalogliste().size(), 1u);
@@ -222,9 +222,9 @@ TEST_F(Erneuern, ADeliveredReadOnlyListIsCopiedWritable) {
 }
 
 TEST_F(Erneuern, AnEmptyMasterDataSettingTouchesNothingAtTheRoot) {
-    Inst().Einstellung("StammPfad", "").Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    env_.WieNachMain();
+    Inst().Setting("StammPfad", "").DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Write();
+    env_.SetUpAsAfterMain();
     EXPECT_EQ(gKorIni().gStammDir(), "");
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
@@ -234,9 +234,9 @@ TEST_F(Erneuern, AnEmptyMasterDataSettingTouchesNothingAtTheRoot) {
 }
 
 TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    env_.WieNachMain();
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Write();
+    env_.SetUpAsAfterMain();
     lodrin4::SetzeInstallationsVerzeichnis("");
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
@@ -248,12 +248,12 @@ TEST_F(Erneuern, AnEmptyInstallationDirectoryReadsNothingAtTheRoot) {
 // delivery's bit, cleared by the step after the copy) is replaced by the next
 // renewal like any other.
 TEST_F(Erneuern, AReadOnlyWorkingCopyOfAKilledRunIsReplaced) {
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
-    std::filesystem::copy_file(Inst().Lieferung("KvKaplst.mdb"), Inst().Stamm("KvLodrin.mdb"));
-    std::filesystem::permissions(Inst().Stamm("KvLodrin.mdb"),
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Write();
+    std::filesystem::copy_file(Inst().DeliveryPath("KvKaplst.mdb"), Inst().MasterPath("KvLodrin.mdb"));
+    std::filesystem::permissions(Inst().MasterPath("KvLodrin.mdb"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    env_.WieNachMain();
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(Katalogliste().size(), 1u);
@@ -301,7 +301,7 @@ TEST_F(Erneuern, TheResultIsThatOfALookupPerDeliveredRow) {
     const Variant arten[] = {Variant("N"), Variant("n"), Variant("L'x"), Variant("l'X"), Variant("\xC3\x84"),
                              Variant("\xC3\xA4"), Variant(db::kNull)};
     auto zeilen = [&](int anzahl, const char* text, const char* spalte) {
-        std::vector<Kapitel> z;
+        std::vector<ChapterRow> z;
         for (int i = 0; i < anzahl; ++i) {
             const Variant sprache = zufall(5) == 0 ? Variant(db::kNull) : Variant(int16_t(1 + zufall(2)));
             z.push_back({arten[zufall(7)], int32_t(zufall(4)), sprache, int16_t(2010 + zufall(2)), int16_t(2012),
@@ -309,29 +309,29 @@ TEST_F(Erneuern, TheResultIsThatOfALookupPerDeliveredRow) {
         }
         return z;
     };
-    Inst().Stammliste(zeilen(120, "alt", "KapKurzBez")).Stammkapitel(zeilen(120, "alt", "fldGrpBez"));
-    Inst().Lieferliste(zeilen(160, "neu", "KapKurzBez")).Lieferkapitel(zeilen(160, "neu", "fldGrpBez"));
-    env_.Schreiben();
-    const std::string katalog = Inst().Wurzel() + "/katalog-ref.mdb", kapitel = Inst().Wurzel() + "/kapitel-ref.mdb";
-    std::filesystem::copy_file(Inst().Stamm("KvKaplst.mdb"), katalog);
-    std::filesystem::copy_file(Inst().Stamm("kapliz.mdb"), kapitel);
-    env_.WieNachMain();
-    ErneuernNachschlagend(Inst().Lieferung("KvKaplst.mdb"), katalog, Inst().PasswortText(), "tblKapliste",
+    Inst().MasterList(zeilen(120, "alt", "KapKurzBez")).MasterChapters(zeilen(120, "alt", "fldGrpBez"));
+    Inst().DeliveredList(zeilen(160, "neu", "KapKurzBez")).DeliveredChapters(zeilen(160, "neu", "fldGrpBez"));
+    env_.Write();
+    const std::string katalog = Inst().Root() + "/katalog-ref.mdb", kapitel = Inst().Root() + "/kapitel-ref.mdb";
+    std::filesystem::copy_file(Inst().MasterPath("KvKaplst.mdb"), katalog);
+    std::filesystem::copy_file(Inst().MasterPath("kapliz.mdb"), kapitel);
+    env_.SetUpAsAfterMain();
+    ErneuernNachschlagend(Inst().DeliveryPath("KvKaplst.mdb"), katalog, Inst().PasswordText(), "tblKapliste",
                           {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"},
                           {"KapText", "KapKurzBez", "fldKGJahr", "fldKalkArt", "fldBenutzerKat", "fldLevel",
                            "fldVerVerbSchni", "fldVerPosBeschr", "fldVerbKapNr", "fldLenLiefPos"});
-    ErneuernNachschlagend(Inst().Lieferung("KvKaplst.mdb"), kapitel, Inst().PasswortText(), "tblGesamtKapLst",
+    ErneuernNachschlagend(Inst().DeliveryPath("KvKaplst.mdb"), kapitel, Inst().PasswordText(), "tblGesamtKapLst",
                           {"Art", "VKapitel", "VSprache", "Versionsjahr"},
                           {"Ausgabejahr", "KapText", "fldGrpBez", "fldVerbBez"});
     env_.Rec().Clear();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
-    const auto erwartetKatalog = Inst().Zeilen(katalog, "SELECT * FROM tblKapliste");
-    const auto erwartetKapitel = Inst().Zeilen(kapitel, "SELECT * FROM tblGesamtKapLst");
+    const auto erwartetKatalog = Inst().Rows(katalog, "SELECT * FROM tblKapliste");
+    const auto erwartetKapitel = Inst().Rows(kapitel, "SELECT * FROM tblGesamtKapLst");
     EXPECT_GT(erwartetKatalog.size(), 120u);   // rows were added ...
     EXPECT_LT(erwartetKatalog.size(), 280u);   // ... and rows were found
-    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("KvKaplst.mdb"), "SELECT * FROM tblKapliste"), erwartetKatalog);
-    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst"), erwartetKapitel);
+    EXPECT_EQ(Inst().Rows(Inst().MasterPath("KvKaplst.mdb"), "SELECT * FROM tblKapliste"), erwartetKatalog);
+    EXPECT_EQ(Inst().Rows(Inst().MasterPath("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst"), erwartetKapitel);
 }
 
 // A lookup per delivered row reads the whole target table each time (the
@@ -341,19 +341,19 @@ TEST_F(Erneuern, TheResultIsThatOfALookupPerDeliveredRow) {
 TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
     auto arbeit = [](int n) {
         InstallerEnv env;
-        std::vector<Kapitel> stamm, lieferung;
+        std::vector<ChapterRow> stamm, lieferung;
         for (int i = 0; i < n; ++i) {
             stamm.push_back({"N", int32_t(i), int16_t(1), int16_t(2011), int16_t(2012), "alt"});
             // half the delivery matches target rows, half is new
             lieferung.push_back({"N", int32_t(i % 2 ? i : n + i), int16_t(1), int16_t(2011), int16_t(2012), "neu"});
         }
-        env.Inst().Stammliste(stamm).Stammkapitel(stamm).Lieferliste(lieferung).Lieferkapitel(lieferung);
-        env.Schreiben();
-        env.WieNachMain();
+        env.Inst().MasterList(stamm).MasterChapters(stamm).DeliveredList(lieferung).DeliveredChapters(lieferung);
+        env.Write();
+        env.SetUpAsAfterMain();
         const uint64_t vorher = db::StepsTaken();
         std::make_shared<CLodrin>()->KvKapLstErneuern();
         EXPECT_TRUE(env.Errors().empty());
-        EXPECT_EQ(env.Inst().Zeilen(env.Inst().Stamm("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst").size(),
+        EXPECT_EQ(env.Inst().Rows(env.Inst().MasterPath("kapliz.mdb"), "SELECT * FROM tblGesamtKapLst").size(),
                   size_t(n + n / 2));
         return static_cast<double>(db::StepsTaken() - vorher);
     };
@@ -367,17 +367,17 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
 // folder, and the converter keeps its Jet original beside it: those originals
 // go with the working copy at the end of a renewal, and nothing else does.
 TEST_F(Erneuern, TheJetOriginalsOfTheWorkingCopyGoWithIt) {
-    Inst().Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env_.Schreiben();
+    Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env_.Write();
     const std::vector<std::string> gehen{"KvLodrin.mdb.jet", "KvLodrin.mdb.2.jet", "kvlodrin.MDB.17.JET"};
     const std::vector<std::string> bleiben{"KvKaplst.mdb.jet", "KvLodrin.mdb.x.jet", "KvLodrin.mdb..jet",
                                            "KvLodrin.mdb.2jet", "KvLodrin.mdbjet"};
-    for (const auto& n : gehen) testutil::WriteBytes(Inst().Stamm(n), "Standard Jet DB");
-    for (const auto& n : bleiben) testutil::WriteBytes(Inst().Stamm(n), "Standard Jet DB");
-    env_.WieNachMain();
+    for (const auto& n : gehen) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
+    for (const auto& n : bleiben) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
+    env_.SetUpAsAfterMain();
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_FALSE(Arbeitskopie());
-    for (const auto& n : gehen) EXPECT_FALSE(std::filesystem::exists(Inst().Stamm(n))) << n;
-    for (const auto& n : bleiben) EXPECT_TRUE(std::filesystem::exists(Inst().Stamm(n))) << n;
+    for (const auto& n : gehen) EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath(n))) << n;
+    for (const auto& n : bleiben) EXPECT_TRUE(std::filesystem::exists(Inst().MasterPath(n))) << n;
 }

@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "kopier_test_env.h"
+#include "copy_test_env.h"
 #include "platform/db/dao.h"
 #include "platform/form.h"
 
 namespace {
 
-using installer_test::KopierTest;
-using lodrinfix::Kapitel;
+using installer_test::CopyTest;
+using lodrinfix::ChapterRow;
 using db::Variant;
 namespace fs = std::filesystem;
 
-class Kapitelkopie : public KopierTest {
+class Kapitelkopie : public CopyTest {
 protected:
     Kapitelkopie() : d_(2012) { d_.Pictures(0, 0); }
     delivery::Builder d_;
@@ -29,35 +29,35 @@ TEST_F(Kapitelkopie, InstallsEveryChapterWithItsExtraFilesAndListsTheMissingOne)
     d_.Chapter("N", 241, 2011).Languages({1, 2, 3});
     d_.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
     d_.Chapter("N", 500, 2011).NotInCab();
-    Inst().Katalogdaten(d_);
-    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
+    Inst().WithCatalogueDelivery(d_);
+    EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
 
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12", "ka_12/L102",
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12", "ka_12/L102",
                                                    "ka_12/L102/D", "ka_12/L102/D/liesmich.txt",
                                                    "ka_12/L102/D/plan.pdf", "ka_12/L102/F", "ka_12/L102/F/plan.pdf",
                                                    "ka_12/L1021112.ka1", "ka_12/N2411112.ka1", "ka_12/Vizer12.mdb",
                                                    "ka_12/zovo_12.mdb"}));
-    EXPECT_EQ(testutil::ReadBytes(Inst().Katalog("ka_12/L102/F/plan.pdf")), "Zusatzdatei plan.pdf\r\n");
-    EXPECT_EQ(Fehlerzeilen(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
-                                                        Zeile("N", 500, "Kapitel N500 1", "N5001112.ka1")}));
+    EXPECT_EQ(testutil::ReadBytes(Inst().CataloguePath("ka_12/L102/F/plan.pdf")), "Zusatzdatei plan.pdf\r\n");
+    EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
+                                                        ErrorLine("N", 500, "Kapitel N500 1", "N5001112.ka1")}));
     // The closing message, then the error file opened on the desktop.
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(3782)}));
-    EXPECT_EQ(geoeffnet_, (std::vector<std::string>{Inst().Stamm() + "\\Benutzerdaten\\LodrinErr.txt"}));
+    EXPECT_EQ(opened_, (std::vector<std::string>{Inst().MasterPath() + "\\Benutzerdaten\\LodrinErr.txt"}));
     // Installed files are not read-only, even when the archive marked them so.
     struct stat st {};
-    ASSERT_EQ(::stat(Inst().Katalog("ka_12/N2411112.ka1").c_str(), &st), 0);
+    ASSERT_EQ(::stat(Inst().CataloguePath("ka_12/N2411112.ka1").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
     EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
-    EXPECT_EQ(Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg").size(), 1u);
+    EXPECT_EQ(Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg").size(), 1u);
 }
 
 TEST_F(Kapitelkopie, AYearDirectoryOfAnotherSpellingIsTheOneUsed) {
     d_.YearDirName("KA_12");
     d_.Chapter("L", 7, 2012).Languages({3}).Extras('I', {"a.txt"});
-    Inst().Katalogdaten(d_);
-    fs::create_directories(Inst().Katalog("KA_12/l7"));
-    Lauf();
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"KA_12", "KA_12/L71212.ka1", "KA_12/Vizer12.mdb", "KA_12/l7",
+    Inst().WithCatalogueDelivery(d_);
+    fs::create_directories(Inst().CataloguePath("KA_12/l7"));
+    Run();
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"KA_12", "KA_12/L71212.ka1", "KA_12/Vizer12.mdb", "KA_12/l7",
                                                    "KA_12/l7/I", "KA_12/l7/I/a.txt", "KA_12/zovo_12.mdb"}));
 }
 
@@ -69,56 +69,56 @@ TEST_F(Kapitelkopie, TheErrorFileLineOfEachKindOfFailedChapter) {
     d_.Chapter("O'k", 5, 2011).NotInCab().Languages({3});                 // an apostrophe, Italian only
     d_.Chapter("N", 7, 2011).NotInCab().Title(1, "sieben");               // French row, its title Null
     d_.Chapter("N", 9, 2011);                                             // installed
-    Inst().Katalogdaten(d_, {Kapitel("N", 6, 1, 2011, 2012, Variant(db::kNull)),   // a title that is Null
-                             Kapitel("N", 7, 2, 2011, 2012, Variant(db::kNull))});
-    Lauf(2012, 2);
-    auto zeilen = Fehlerzeilen();
+    Inst().WithCatalogueDelivery(d_, {ChapterRow("N", 6, 1, 2011, 2012, Variant(db::kNull)),   // a title that is Null
+                             ChapterRow("N", 7, 2, 2011, 2012, Variant(db::kNull))});
+    Run(2012, 2);
+    auto zeilen = ErrorFileLines();
     ASSERT_EQ(zeilen.size(), 9u);
     EXPECT_EQ(zeilen[1], Zusatz(6173));
     std::vector<std::string> kapitel(zeilen.begin() + 2, zeilen.end());
     std::sort(kapitel.begin(), kapitel.end());
     std::vector<std::string> erwartet{
-        Zeile("N", 1, "Kapitel N1 1", "N11112.ka1"), Zeile("n", 2, "klein", "n21112.ka1"),
-        Zeile("L", 3, "trois", "L31012.ka1"),        Zeile("L", 4, "vier", "L41112.ka1"),
-        Zeile("O'k", 5, "", "O'k51112.ka1"),         Zeile("N", 6, "", "N61112.ka1"),
-        Zeile("N", 7, "", "N71112.ka1"),   // a Null title is an empty title, not the German one
+        ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1"), ErrorLine("n", 2, "klein", "n21112.ka1"),
+        ErrorLine("L", 3, "trois", "L31012.ka1"),        ErrorLine("L", 4, "vier", "L41112.ka1"),
+        ErrorLine("O'k", 5, "", "O'k51112.ka1"),         ErrorLine("N", 6, "", "N61112.ka1"),
+        ErrorLine("N", 7, "", "N71112.ka1"),   // a Null title is an empty title, not the German one
     };
     std::sort(erwartet.begin(), erwartet.end());
     EXPECT_EQ(kapitel, erwartet);
     EXPECT_TRUE(env_.Errors().empty());
-    EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N91112.ka1")));
+    EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N91112.ka1")));
 }
 
 TEST_F(Kapitelkopie, TheErrorFileIsWrittenOnlyByARunWithFailures) {
     d_.Chapter("N", 1, 2011);
-    Inst().Katalogdaten(d_);
+    Inst().WithCatalogueDelivery(d_);
     // No "Benutzerdaten" yet; an error file of an earlier run lies elsewhere first.
-    Lauf();
-    EXPECT_FALSE(fs::exists(Inst().Stamm("Benutzerdaten")));
-    EXPECT_TRUE(geoeffnet_.empty());
+    Run();
+    EXPECT_FALSE(fs::exists(Inst().MasterPath("Benutzerdaten")));
+    EXPECT_TRUE(opened_.empty());
     // An earlier run's file stays untouched by a run without failures.
-    testutil::WriteBytes(Inst().Fehlerdatei(), "alt\r\n");
-    Lauf();
-    EXPECT_EQ(testutil::ReadBytes(Inst().Fehlerdatei()), "alt\r\n");
-    EXPECT_TRUE(geoeffnet_.empty());
+    testutil::WriteBytes(Inst().ErrorFile(), "alt\r\n");
+    Run();
+    EXPECT_EQ(testutil::ReadBytes(Inst().ErrorFile()), "alt\r\n");
+    EXPECT_TRUE(opened_.empty());
     // The first failure of a run empties it.
-    fs::remove(Inst().Lieferung("Kap_dfi/Katalog.cab"));
+    fs::remove(Inst().DeliveryPath("Kap_dfi/Katalog.cab"));
     delivery::Builder leer(2012);
     leer.Pictures(0, 0).Chapter("N", 77, 2011);
-    leer.Write(Inst().Lieferung(), Inst().Katalog());   // an archive without chapter 1
-    Lauf();
-    EXPECT_EQ(Fehlerzeilen(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
-                                                        Zeile("N", 1, "Kapitel N1 1", "N11112.ka1")}));
+    leer.Write(Inst().DeliveryPath(), Inst().CataloguePath());   // an archive without chapter 1
+    Run();
+    EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
+                                                        ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1")}));
 }
 
 TEST_F(Kapitelkopie, AMissingUserDataFolderIsMadeAtTheFirstFailure) {
     d_.Chapter("N", 1, 2011).NotInCab();
     d_.Chapter("N", 2, 2011).NotInCab();
-    Inst().Katalogdaten(d_);
-    Lauf();
-    EXPECT_EQ(Fehlerzeilen().size(), 4u);
+    Inst().WithCatalogueDelivery(d_);
+    Run();
+    EXPECT_EQ(ErrorFileLines().size(), 4u);
     EXPECT_TRUE(env_.Errors().empty());
-    EXPECT_EQ(geoeffnet_.size(), 1u);
+    EXPECT_EQ(opened_.size(), 1u);
 }
 
 TEST_F(Kapitelkopie, ChapterValuesThatWouldLeaveTheCatalogueAreRefused) {
@@ -126,30 +126,30 @@ TEST_F(Kapitelkopie, ChapterValuesThatWouldLeaveTheCatalogueAreRefused) {
     // An archive that holds what the hostile rows would ask for.
     d_.Member("../x11112.ka1", "boese").Member("..\\y11112.ka1", "boese").Member("a/b11112.ka1", "boese");
     const Variant null(db::kNull);
-    Inst().Katalogdaten(d_, {
-                                Kapitel("../x", 1, 1, 2011, 2012, "hinauf"),
-                                Kapitel("..\\y", 1, 1, 2011, 2012, "hinauf"),
-                                Kapitel("a/b", 1, 1, 2011, 2012, "Ordner"),
-                                Kapitel("c:", 1, 1, 2011, 2012, "Laufwerk"),
-                                Kapitel("", 1, 1, 2011, 2012, "leer"),
-                                Kapitel(null, 1, 1, 2011, 2012, "ohne Art"),
-                                Kapitel("N", null, 1, 2011, 2012, "ohne Nummer"),
-                                Kapitel("N", 8, 1, null, 2012, "ohne Ausgabe"),
+    Inst().WithCatalogueDelivery(d_, {
+                                ChapterRow("../x", 1, 1, 2011, 2012, "hinauf"),
+                                ChapterRow("..\\y", 1, 1, 2011, 2012, "hinauf"),
+                                ChapterRow("a/b", 1, 1, 2011, 2012, "Ordner"),
+                                ChapterRow("c:", 1, 1, 2011, 2012, "Laufwerk"),
+                                ChapterRow("", 1, 1, 2011, 2012, "leer"),
+                                ChapterRow(null, 1, 1, 2011, 2012, "ohne Art"),
+                                ChapterRow("N", null, 1, 2011, 2012, "ohne Nummer"),
+                                ChapterRow("N", 8, 1, null, 2012, "ohne Ausgabe"),
                             });
-    Lauf();
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12", "ka_12/N11112.ka1", "ka_12/Vizer12.mdb",
+    Run();
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12", "ka_12/N11112.ka1", "ka_12/Vizer12.mdb",
                                                    "ka_12/zovo_12.mdb"}));
-    EXPECT_FALSE(fs::exists(Inst().Wurzel() + "/x11112.ka1"));
-    EXPECT_FALSE(fs::exists(Inst().Wurzel() + "/katalog/x11112.ka1"));
-    auto zeilen = Fehlerzeilen();
+    EXPECT_FALSE(fs::exists(Inst().Root() + "/x11112.ka1"));
+    EXPECT_FALSE(fs::exists(Inst().Root() + "/katalog/x11112.ka1"));
+    auto zeilen = ErrorFileLines();
     ASSERT_EQ(zeilen.size(), 10u);
     std::vector<std::string> kapitel(zeilen.begin() + 2, zeilen.end());
     std::sort(kapitel.begin(), kapitel.end());
     std::vector<std::string> erwartet{
-        Zeile("../x", 1, "hinauf", "../x11112.ka1"), Zeile("..\\y", 1, "hinauf", "../y11112.ka1"),
-        Zeile("a/b", 1, "Ordner", "a/b11112.ka1"),   Zeile("c:", 1, "Laufwerk", "c:11112.ka1"),
-        Zeile("", 1, "leer", "11112.ka1"),           Zeile("", 1, "ohne Art", "11112.ka1"),
-        Zeile("N", 0, "ohne Nummer", "N1112.ka1"),   Zeile("N", 8, "ohne Ausgabe", "N812.ka1"),
+        ErrorLine("../x", 1, "hinauf", "../x11112.ka1"), ErrorLine("..\\y", 1, "hinauf", "../y11112.ka1"),
+        ErrorLine("a/b", 1, "Ordner", "a/b11112.ka1"),   ErrorLine("c:", 1, "Laufwerk", "c:11112.ka1"),
+        ErrorLine("", 1, "leer", "11112.ka1"),           ErrorLine("", 1, "ohne Art", "11112.ka1"),
+        ErrorLine("N", 0, "ohne Nummer", "N1112.ka1"),   ErrorLine("N", 8, "ohne Ausgabe", "N812.ka1"),
     };
     // A Null chapter number joins as the empty text.
     for (auto& z : erwartet)
@@ -161,11 +161,11 @@ TEST_F(Kapitelkopie, ChapterValuesThatWouldLeaveTheCatalogueAreRefused) {
 
 TEST_F(Kapitelkopie, ListedExtraFileNamesWithABackslashAreLeftOut) {
     d_.Chapter("L", 5, 2011).Languages({1}).Extras('D', {"gut.txt", "..\\boese.txt"});
-    Inst().Katalogdaten(d_);
-    Lauf();
-    EXPECT_EQ(testutil::Listing(Inst().Katalog("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/boese.txt")));
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/L5/boese.txt")));
+    Inst().WithCatalogueDelivery(d_);
+    Run();
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/boese.txt")));
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/L5/boese.txt")));
 }
 
 TEST_F(Kapitelkopie, AnInfoRowOfAnotherLanguageKeepsTheLetterBefore) {
@@ -173,103 +173,103 @@ TEST_F(Kapitelkopie, AnInfoRowOfAnotherLanguageKeepsTheLetterBefore) {
     d_.Chapter("L", 2, 2011).Languages({2, 9}).Extras('F', {"f.txt"});
     d_.Chapter("l", 3, 2011).Languages({1}).Extras('D', {"klein.txt"});    // "l" gets the step too
     d_.Chapter("L", 6, 2011).Languages({1});                                 // no folder: nothing made
-    Inst().Katalogdaten(d_);
-    Lauf();
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/L1")));
-    EXPECT_EQ(testutil::Listing(Inst().Katalog("ka_12/L2"), true), (std::vector<std::string>{"F", "F/f.txt"}));
-    EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/l3/D/klein.txt")));
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/L6")));
+    Inst().WithCatalogueDelivery(d_);
+    Run();
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/L1")));
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12/L2"), true), (std::vector<std::string>{"F", "F/f.txt"}));
+    EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/l3/D/klein.txt")));
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/L6")));
 }
 
 // ------------------------------------------------------------ early stops
 
 TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {
     d_.Chapter("N", 1, 2011);
-    Inst().Katalogdaten(d_);
-    Schreiben();
-    const std::string kopie = Inst().Lieferung("KapliV1.mdb");
-    fs::copy_file(kopie, Inst().Wurzel() + "/KapliV1.mdb");
+    Inst().WithCatalogueDelivery(d_);
+    Write();
+    const std::string kopie = Inst().DeliveryPath("KapliV1.mdb");
+    fs::copy_file(kopie, Inst().Root() + "/KapliV1.mdb");
 
     // The delivered chapter list missing, the suite's present: nothing happens.
     fs::remove(kopie);
-    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/KapliV1.mdb " + Zusatz(73)}));
+    EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().DeliveryPath() + "/KapliV1.mdb " + Zusatz(73)}));
     EXPECT_EQ(Ui().boxes[0].style, plat::vbCritical);
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
-    fs::copy_file(Inst().Wurzel() + "/KapliV1.mdb", kopie);
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12"}));
+    fs::copy_file(Inst().Root() + "/KapliV1.mdb", kopie);
 
     // The chapter list held by another.
     {
         db::Database halter =
-            db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), true, false, ";pwd=" + Inst().PasswortText());
+            db::Engine().OpenDatabase(Inst().MasterPath("kapliz.mdb"), true, false, ";pwd=" + Inst().PasswordText());
         // The renewal met the held list first, a traced error: that status wins.
-        EXPECT_EQ(Lauf(), lodrin4::kEndeLaufzeitfehler);
+        EXPECT_EQ(Run(), lodrin4::kEndeLaufzeitfehler);
     }
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts().back(), Zusatz(2851));
     EXPECT_EQ(Ui().boxes.back().style, plat::vbInformation);
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12"}));
     // Held by a shared user: the renewal writes to it, the copy stops.
     {
         db::Database halter =
-            db::Engine().OpenDatabase(Inst().Stamm("kapliz.mdb"), false, true, ";pwd=" + Inst().PasswortText());
-        EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
+            db::Engine().OpenDatabase(Inst().MasterPath("kapliz.mdb"), false, true, ";pwd=" + Inst().PasswordText());
+        EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     }
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(2851)}));
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12"}));
 
     // No archive: the hourglass stays until Main resets it.
-    fs::remove(Inst().Lieferung("Kap_dfi/Katalog.cab"));
-    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().Lieferung() + "/Kap_dfi/*.cab " + Zusatz(73)}));
+    fs::remove(Inst().DeliveryPath("Kap_dfi/Katalog.cab"));
+    EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Inst().DeliveryPath() + "/Kap_dfi/*.cab " + Zusatz(73)}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0}));
-    EXPECT_EQ(Katalog(), (std::vector<std::string>{"ka_12"}));
+    EXPECT_EQ(CatalogueListing(), (std::vector<std::string>{"ka_12"}));
 }
 
 TEST_F(Kapitelkopie, TheSuitesChapterListIsMadeFromTheDeliveredOneWhenMissing) {
     d_.Chapter("N", 1, 2011);
-    Inst().Katalogdaten(d_).Stammkapitel(std::nullopt);
-    Lauf();
+    Inst().WithCatalogueDelivery(d_).MasterChapters(std::nullopt);
+    Run();
     // The renewal could not open the list; the copy made it and installed from it.
-    EXPECT_TRUE(fs::exists(Inst().Stamm("KapLiz.mdb")));
-    EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
+    EXPECT_TRUE(fs::exists(Inst().MasterPath("KapLiz.mdb")));
+    EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
 }
 
 TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     d_.Chapter("N", 1, 2011);
-    Inst().Katalogdaten(d_);
-    Schreiben();
+    Inst().WithCatalogueDelivery(d_);
+    Write();
     // A file of the archive's name there, read-only: deleted before the chapters.
-    fs::create_directories(Inst().Scratch());
-    fs::permissions(Inst().Scratch(), fs::perms::owner_all);
-    testutil::WriteBytes(Inst().Scratch("Katalog.cab"), "alt");
-    ::chmod(Inst().Scratch("Katalog.cab").c_str(), 0400);
-    EXPECT_EQ(Lauf(), lodrin4::kEndeGelaufen);
-    EXPECT_FALSE(fs::exists(Inst().Scratch("Katalog.cab")));
-    EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
+    fs::create_directories(Inst().ScratchPath());
+    fs::permissions(Inst().ScratchPath(), fs::perms::owner_all);
+    testutil::WriteBytes(Inst().ScratchPath("Katalog.cab"), "alt");
+    ::chmod(Inst().ScratchPath("Katalog.cab").c_str(), 0400);
+    EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
+    EXPECT_FALSE(fs::exists(Inst().ScratchPath("Katalog.cab")));
+    EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
 
     // Made anew, for its owner only.
-    fs::remove_all(Inst().Scratch());
-    fs::remove(Inst().Katalog("ka_12/N11112.ka1"));
-    Lauf();
+    fs::remove_all(Inst().ScratchPath());
+    fs::remove(Inst().CataloguePath("ka_12/N11112.ka1"));
+    Run();
     struct stat st {};
-    ASSERT_EQ(::stat(Inst().Scratch().c_str(), &st), 0);
+    ASSERT_EQ(::stat(Inst().ScratchPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_TRUE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
+    EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
 
     // A folder others may enter, or a link, is not taken.
     const std::string stopp = "WindowsDirectory " + Zusatz(345);
-    ::chmod(Inst().Scratch().c_str(), 0755);
-    fs::remove(Inst().Katalog("ka_12/N11112.ka1"));
-    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
+    ::chmod(Inst().ScratchPath().c_str(), 0755);
+    fs::remove(Inst().CataloguePath("ka_12/N11112.ka1"));
+    EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
     EXPECT_EQ(Ui().pointerChanges, (std::vector<int>{11, 0, 0}));
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/N11112.ka1")));
-    fs::remove_all(Inst().Scratch());
-    fs::create_directories(Inst().Wurzel() + "/anderswo");
-    fs::create_directory_symlink(Inst().Wurzel() + "/anderswo", Inst().Scratch());
-    EXPECT_EQ(Lauf(), lodrin4::kEndeVorzeitig);
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
+    fs::remove_all(Inst().ScratchPath());
+    fs::create_directories(Inst().Root() + "/anderswo");
+    fs::create_directory_symlink(Inst().Root() + "/anderswo", Inst().ScratchPath());
+    EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
 }
 
@@ -279,22 +279,22 @@ TEST_F(Kapitelkopie, EscAnsweredYesEndsTheLoopAtTheNextChapter) {
     d_.Chapter("N", 1, 2011).NotInCab();
     d_.Chapter("N", 2, 2011);
     d_.Chapter("N", 3, 2011);
-    Inst().Katalogdaten(d_);
+    Inst().WithCatalogueDelivery(d_);
     // Esc once the failed chapter is written, answered Yes.
     Ui().onDoEvents = [&](int) {
         auto* f = plat::Form::ActiveForm();
-        if (f && Ui().boxes.empty() && fs::exists(Inst().Fehlerdatei())) f->PressKey(27);
+        if (f && Ui().boxes.empty() && fs::exists(Inst().ErrorFile())) f->PressKey(27);
     };
     Ui().answers = {plat::vbYes};
-    EXPECT_EQ(Lauf(), lodrin4::kEndeAbgebrochen);
+    EXPECT_EQ(Run(), lodrin4::kEndeAbgebrochen);
     Ui().onDoEvents = nullptr;
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts()[0], Zusatz(3314) + "\r\n\r\n" + Zusatz(2408));
     EXPECT_EQ(Prompts().size(), 1u);   // no closing message
-    EXPECT_EQ(Fehlerzeilen().size(), 3u);
-    EXPECT_EQ(geoeffnet_.size(), 1u);
-    EXPECT_FALSE(fs::exists(Inst().Katalog("ka_12/zovo_12.mdb")));
-    EXPECT_LE(testutil::Listing(Inst().Katalog("ka_12")).size(), 1u);
+    EXPECT_EQ(ErrorFileLines().size(), 3u);
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/zovo_12.mdb")));
+    EXPECT_LE(testutil::Listing(Inst().CataloguePath("ka_12")).size(), 1u);
     EXPECT_EQ(plat::Form::ActiveForm(), nullptr);   // the info window is closed
 }
 

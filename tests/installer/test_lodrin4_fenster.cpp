@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/progenv.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
-#include "support/x_fenster.h"
+#include "support/x_windows.h"
 
 
 namespace {
@@ -55,24 +55,24 @@ public:
     explicit LaufMitOffenemFenster(const std::string& anzeige = "") {
         delivery::Builder d(2012);
         d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
-        inst_.Katalogdaten(d).Reorg({false});
-        inst_.Schreiben();
-        const std::string bin = inst_.Wurzel() + "/bin";
-        ausgaben_ = inst_.Wurzel() + "/ausgaben";
+        inst_.WithCatalogueDelivery(d).Reorg({false});
+        inst_.Write();
+        const std::string bin = inst_.Root() + "/bin";
+        ausgaben_ = inst_.Root() + "/ausgaben";
         fs::create_directories(bin);
         fs::create_directories(ausgaben_);
         fs::copy_file(fs::path(Selbst()).parent_path() / "Lodrin4", bin + "/Lodrin4");
-        inst_.SchreibeDeployment(bin);
+        inst_.WriteDeployment(bin);
         testutil::WriteBytes(bin + "/FSCLIENT.INI", "[preferences]\r\nSilent Run=1\r\n");
-        testutil::Kind lodrin4;
-        lodrin4.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-        lodrin4.ausgaben = ausgaben_;
-        lodrin4.ohne = {};  // the display of this run
+        testutil::Child lodrin4;
+        lodrin4.argv = {bin + "/Lodrin4", inst_.CommandLine(2012, 1)};
+        lodrin4.outputDir = ausgaben_;
+        lodrin4.unset = {};  // the display of this run
         if (!anzeige.empty()) {
-            lodrin4.ohne = {"WAYLAND_DISPLAY"};
-            lodrin4.umgebung = {"DISPLAY=" + anzeige, "QT_QPA_PLATFORM=xcb"};
+            lodrin4.unset = {"WAYLAND_DISPLAY"};
+            lodrin4.env = {"DISPLAY=" + anzeige, "QT_QPA_PLATFORM=xcb"};
         }
-        pid_ = testutil::Starte(lodrin4);
+        pid_ = testutil::StartChild(lodrin4);
     }
     ~LaufMitOffenemFenster() {   // never left behind
         if (pid_ > 0 && Ende(pid_, std::chrono::milliseconds(0)) == -1) {
@@ -83,15 +83,15 @@ public:
     // Waits for the end of the installer's steps (the flag is set last) with
     // the window shown; false when the program ended first (status() tells
     // how) or never got there.
-    bool Bereit(testutil::XFenster& x) {
+    bool Bereit(testutil::XWindows& x) {
         for (const auto bis = Uhr::now() + std::chrono::seconds(60); pid_ > 0 && Uhr::now() < bis;) {
             status_ = Ende(pid_, std::chrono::milliseconds(100));
             if (status_ != -1) {
                 pid_ = -1;
                 return false;
             }
-            if (x.Gezeigt("Lodrin4").empty()) continue;
-            const auto zeilen = inst_.Zeilen(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+            if (x.Shown("Lodrin4").empty()) continue;
+            const auto zeilen = inst_.Rows(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
             if (zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1) return true;
         }
         return false;
@@ -126,17 +126,17 @@ TEST(Lodrin4Fenster, AnInfoWindowLeftOpenByARunTimeErrorKeepsTheProgramUntilClos
 // Runs only under xvfb-run, started by the test above.
 TEST(Lodrin4FensterLauf, TheProgramEndsWhenTheInfoWindowIsClosed) {
     if (!std::getenv(kInnen)) GTEST_SKIP() << "runs only under xvfb-run, started by Lodrin4Fenster";
-    testutil::XFenster x;
-    ASSERT_TRUE(x.Verbunden()) << "no X server at DISPLAY";
+    testutil::XWindows x;
+    ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY";
     LaufMitOffenemFenster lauf;
     ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status()
                                 << ") or never showed its info window:\n"
                                 << lauf.Fehler();
     // Main has returned; the program keeps running for its open window.
     EXPECT_EQ(lauf.Warte(std::chrono::milliseconds(1500)), -1) << "the program ended with its info window open";
-    const std::vector<uint32_t> fenster = x.Gezeigt("Lodrin4");
+    const std::vector<uint32_t> fenster = x.Shown("Lodrin4");
     EXPECT_EQ(fenster.size(), 1u);
-    for (uint32_t f : fenster) x.Schliessen(f);
+    for (uint32_t f : fenster) x.Close(f);
     // The run-time error decides the exit status.
     const int status = lauf.Warte(std::chrono::seconds(20));
     ASSERT_NE(status, -1) << "the program did not end when its window was closed";
@@ -199,8 +199,8 @@ TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) 
     if (!testutil::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
     EigenerXServer server;
     ASSERT_FALSE(server.Anzeige().empty()) << "Xvfb did not start";
-    testutil::XFenster x(server.Anzeige().c_str());
-    ASSERT_TRUE(x.Verbunden()) << "no X server at " << server.Anzeige();
+    testutil::XWindows x(server.Anzeige().c_str());
+    ASSERT_TRUE(x.Connected()) << "no X server at " << server.Anzeige();
 
     LaufMitOffenemFenster lauf(server.Anzeige());
     ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status()

@@ -17,7 +17,7 @@
 
 #include "platform/files.h"
 #include "support/jet_fixtures.h"
-#include "support/kindprozess.h"
+#include "support/child_process.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 #include "support/waiting_child.h"
@@ -32,7 +32,7 @@ std::string Gebaut() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
 }
 
-using Lauf = testutil::Kindende;
+using Lauf = testutil::ChildExit;
 
 // Runs a program with an argument vector, no display and no input; the
 // outputs go to files of `ausgaben`, which is also its working folder unless
@@ -40,19 +40,19 @@ using Lauf = testutil::Kindende;
 // (as ulimit -f sets one; 0: none).
 Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "",
             rlim_t dateigroesse = 0) {
-    testutil::Kind k;
+    testutil::Child k;
     k.argv = argv;
-    k.ausgaben = ausgaben;
-    k.arbeitsordner = arbeitsordner;
-    k.dateigroesse = dateigroesse;
-    return testutil::Laufe(k);
+    k.outputDir = ausgaben;
+    k.workDir = arbeitsordner;
+    k.fileSizeLimit = dateigroesse;
+    return testutil::RunChild(k);
 }
 
 // The sqlite3 shell's answer to a query on a database file.
 std::string Sqlite(const std::string& datenbank, const std::string& sql, const std::string& ausgaben) {
     Lauf l = Starte({"/usr/bin/sqlite3", "-readonly", datenbank, sql}, ausgaben);
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    return l.aus;
+    EXPECT_EQ(l.status, 0) << l.err;
+    return l.out;
 }
 
 class Programm : public ::testing::Test {
@@ -64,11 +64,11 @@ protected:
         fs::copy_file(Gebaut(), Bin() + "/Lodrin4");
         fs::permissions(Bin() + "/Lodrin4", fs::perms::owner_all);
     }
-    std::string Bin() { return inst_.Wurzel() + "/bin"; }
-    std::string Ausgaben() { return inst_.Wurzel() + "/ausgaben"; }
+    std::string Bin() { return inst_.Root() + "/bin"; }
+    std::string Ausgaben() { return inst_.Root() + "/ausgaben"; }
     void Schreiben() {
-        inst_.Schreiben();
-        inst_.SchreibeDeployment(Bin());
+        inst_.Write();
+        inst_.WriteDeployment(Bin());
     }
     Lauf Lodrin4(const std::vector<std::string>& argumente, const std::string& arbeitsordner = "",
                  rlim_t dateigroesse = 0) {
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(Programm, EachRefusedStartShowsItsBoxAndExitsWithOne) {
     Schreiben();
-    const std::string p = inst_.Programm(), i = inst_.Lieferung();
+    const std::string p = inst_.ProgPath(), i = inst_.DeliveryPath();
     struct Case {
         std::vector<std::string> argumente;
         std::string box;
@@ -97,50 +97,50 @@ TEST_F(Programm, EachRefusedStartShowsItsBoxAndExitsWithOne) {
         SCOPED_TRACE(c.box);
         const Lauf l = Lodrin4(c.argumente);
         EXPECT_EQ(l.status, 1);
-        EXPECT_EQ(l.fehler, "[Lodrin4] " + c.box + "\n  [OK]\n  -> OK\n");
-        EXPECT_EQ(l.aus, "");
+        EXPECT_EQ(l.err, "[Lodrin4] " + c.box + "\n  [OK]\n  -> OK\n");
+        EXPECT_EQ(l.out, "");
     }
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT count(*) FROM tblReorg"), "0\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT count(*) FROM tblReorg"), "0\n");
 }
 
 TEST_F(Programm, ArgumentsAreJoinedWithBlanks) {
     // A program directory with a blank, given as two arguments.
-    const Lauf l = Lodrin4({inst_.Wurzel() + "/mein", "prog;x;2012;1"});
+    const Lauf l = Lodrin4({inst_.Root() + "/mein", "prog;x;2012;1"});
     EXPECT_EQ(l.status, 1);
-    EXPECT_NE(l.fehler.find(inst_.Wurzel() + "/mein prog/korvo.ini nicht gefunden!"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find(inst_.Root() + "/mein prog/korvo.ini nicht gefunden!"), std::string::npos) << l.err;
 }
 
 TEST_F(Programm, AGoodRunMergesTheListsAndSetsTheReorganisationFlag) {
-    inst_.Stammliste({{"N", 241, 1, 2011, 2012, "Alt"}, {"N", 300, 1, 2011, 2012, "Bleibt"}})
-        .Stammkapitel({{"N", 241, 1, 2011, 2012, "Alt"}})
+    inst_.MasterList({{"N", 241, 1, 2011, 2012, "Alt"}, {"N", 300, 1, 2011, 2012, "Bleibt"}})
+        .MasterChapters({{"N", 241, 1, 2011, 2012, "Alt"}})
         .Reorg({false, false})
-        .Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}})
-        .Lieferkapitel({{"N", 241, 1, 2012, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}});
+        .DeliveredList({{"N", 241, 1, 2011, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}})
+        .DeliveredChapters({{"N", 241, 1, 2012, 2012, "Neu"}, {"L'x", 5, 2, 2012, 2012, "Dazu"}});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     // The delivery holds no archive: the copy stops at once with its message,
     // which the exit status tells; the lists are renewed and the flag set all the same.
-    EXPECT_EQ(l.status, 4) << l.fehler;
-    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
-    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"),
+    EXPECT_EQ(l.status, 4) << l.err;
+    EXPECT_EQ(l.err, "[KORVO] " + inst_.DeliveryPath() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg ORDER BY rowid"), "-1\n0\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("KvKaplst.mdb"),
                   "SELECT Art, VKapitel, VSprache, Ausgabejahr, KapText FROM tblKapliste ORDER BY VKapitel"),
               "L'x|5|2|2012|Dazu\nN|241|1|2011|Neu\nN|300|1|2011|Bleibt\n");
-    EXPECT_EQ(Sql(inst_.Stamm("kapliz.mdb"), "SELECT Art, VKapitel, Ausgabejahr, KapText FROM tblGesamtKapLst "
+    EXPECT_EQ(Sql(inst_.MasterPath("kapliz.mdb"), "SELECT Art, VKapitel, Ausgabejahr, KapText FROM tblGesamtKapLst "
                                              "ORDER BY VKapitel"),
               "L'x|5|2012|Dazu\nN|241|2012|Neu\n");
-    EXPECT_FALSE(fs::exists(inst_.Stamm("KvLodrin.mdb")));
+    EXPECT_FALSE(fs::exists(inst_.MasterPath("KvLodrin.mdb")));
 }
 
 TEST_F(Programm, AFailedStepExitsWithTwoAndTheReportGoesToStandardError) {
-    inst_.Stammkapitel(std::nullopt).Reorg({false});
+    inst_.MasterChapters(std::nullopt).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 2);
-    EXPECT_NE(l.fehler.find("Sub KvKapLstErneuern"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("3024"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("Sub KvKapLstErneuern"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("3024"), std::string::npos) << l.err;
     // The later steps ran all the same.
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 // What is missing decides the exit status as the README's table says: a
@@ -150,11 +150,11 @@ TEST_F(Programm, AFailedStepExitsWithTwoAndTheReportGoesToStandardError) {
 TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011);
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const std::string geliefert = inst_.Lieferung("KvKaplst.mdb"), kapliV1 = inst_.Lieferung("KapliV1.mdb");
-    const std::string stamm = inst_.Stamm("KvKaplst.mdb");
-    const std::string beiseite = inst_.Wurzel() + "/beiseite";
+    const std::string geliefert = inst_.DeliveryPath("KvKaplst.mdb"), kapliV1 = inst_.DeliveryPath("KapliV1.mdb");
+    const std::string stamm = inst_.MasterPath("KvKaplst.mdb");
+    const std::string beiseite = inst_.Root() + "/beiseite";
     fs::create_directories(beiseite);
     const std::string gemeldet = "Procedure      Sub KvKapLstErneuern";
     const std::string kapliV1Fehlt = "[KORVO] " + kapliV1 + " wurde nicht gefunden.";
@@ -166,26 +166,26 @@ TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
         int status;
         std::vector<std::string> gezeigt, nicht;
     } faelle[] = {
-        {"a mistyped installation folder", inst_.Programm() + ";" + inst_.Lieferung() + "x;2012;1", {}, 2,
-         {gemeldet, "Error No.      53", "[KORVO] " + inst_.Lieferung() + "x/KapliV1.mdb wurde nicht gefunden."},
+        {"a mistyped installation folder", inst_.ProgPath() + ";" + inst_.DeliveryPath() + "x;2012;1", {}, 2,
+         {gemeldet, "Error No.      53", "[KORVO] " + inst_.DeliveryPath() + "x/KapliV1.mdb wurde nicht gefunden."},
          {installiert}},
-        {"the delivered lists", inst_.Befehlszeile(2012, 1), {geliefert, kapliV1}, 2, {gemeldet, kapliV1Fehlt},
+        {"the delivered lists", inst_.CommandLine(2012, 1), {geliefert, kapliV1}, 2, {gemeldet, kapliV1Fehlt},
          {installiert}},
-        {"the delivered catalogue list", inst_.Befehlszeile(2012, 1), {geliefert}, 2, {gemeldet, installiert}, {}},
-        {"the suite's catalogue list", inst_.Befehlszeile(2012, 1), {stamm}, 2,
+        {"the delivered catalogue list", inst_.CommandLine(2012, 1), {geliefert}, 2, {gemeldet, installiert}, {}},
+        {"the suite's catalogue list", inst_.CommandLine(2012, 1), {stamm}, 2,
          {gemeldet, "Error No.      3024", installiert}, {}},
-        {"the delivered chapter list", inst_.Befehlszeile(2012, 1), {kapliV1}, 4, {kapliV1Fehlt}, {gemeldet}},
+        {"the delivered chapter list", inst_.CommandLine(2012, 1), {kapliV1}, 4, {kapliV1Fehlt}, {gemeldet}},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.was);
         for (const auto& w : f.weg) fs::rename(w, beiseite + "/" + fs::path(w).filename().string());
         const Lauf l = Lodrin4({f.zeile});
         for (const auto& w : f.weg) fs::rename(beiseite + "/" + fs::path(w).filename().string(), w);
-        EXPECT_EQ(l.status, f.status) << l.fehler;
-        for (const auto& t : f.gezeigt) EXPECT_NE(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
-        for (const auto& t : f.nicht) EXPECT_EQ(l.fehler.find(t), std::string::npos) << t << "\n" << l.fehler;
+        EXPECT_EQ(l.status, f.status) << l.err;
+        for (const auto& t : f.gezeigt) EXPECT_NE(l.err.find(t), std::string::npos) << t << "\n" << l.err;
+        for (const auto& t : f.nicht) EXPECT_EQ(l.err.find(t), std::string::npos) << t << "\n" << l.err;
         // The flag is set whatever went before.
-        EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+        EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
     }
 }
 
@@ -193,53 +193,53 @@ TEST_F(Programm, AMissingDeliveryOrListEndsWithItsDocumentedStatus) {
 // that others may read, the run says so in one line, and the refusals of the
 // suite's databases that follow (3029) are no longer unexplained.
 TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
-    inst_.Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
-    inst_.Schreiben();
+    inst_.DeliveredList({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
+    inst_.Write();
     const std::string datei = Bin() + "/lodrin4.deploy";
     // A copy in the suite's program folder is not read.
-    inst_.SchreibeDeployment(inst_.Programm());
-    Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    inst_.WriteDeployment(inst_.ProgPath());
+    Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.err;
     const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
                                       "lodrin4.deploy.example, mode 0600)\n";
-    ASSERT_NE(l.fehler.find(fehlt), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(fehlt, l.fehler.find(fehlt) + 1), std::string::npos) << l.fehler;   // once
-    EXPECT_NE(l.fehler.find("3029"), std::string::npos) << l.fehler;
+    ASSERT_NE(l.err.find(fehlt), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(fehlt, l.err.find(fehlt) + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
 
-    inst_.SchreibeDeployment(Bin());
+    inst_.WriteDeployment(Bin());
     ASSERT_EQ(::chmod(datei.c_str(), 0644), 0);
-    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.err;
     const std::string offen = datei + ": ignored, others than its owner may read it (make it mode 0600)\n";
-    ASSERT_NE(l.fehler.find(offen), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(offen, l.fehler.find(offen) + 1), std::string::npos) << l.fehler;
+    ASSERT_NE(l.err.find(offen), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(offen, l.err.find(offen) + 1), std::string::npos) << l.err;
 
     ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
-    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.fehler.find("lodrin4.deploy"), std::string::npos) << l.fehler;
-    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
+    l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.err.find("lodrin4.deploy"), std::string::npos) << l.err;
+    EXPECT_EQ(Sql(inst_.MasterPath("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
 }
 
 TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
-    inst_.Passwort("Qz7#w").Stammkapitel(std::nullopt).Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
+    inst_.Password("Qz7#w").MasterChapters(std::nullopt).DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
     Schreiben();
     // Every trace output switched on: the capture file, the report file, the circular log.
     testutil::WriteBytes(Bin() + "/FSCLIENT.INI",
                          "[Log File]\r\nCircularLog=1\r\n[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n");
     std::vector<Lauf> laeufe;
-    laeufe.push_back(Lodrin4({inst_.Befehlszeile(2012, 1)}));   // a failed step: a report
-    fs::copy_file(inst_.Stamm("KvKaplst.mdb"), inst_.Stamm("kapliz.mdb"));
-    laeufe.push_back(Lodrin4({inst_.Befehlszeile(2012, 1)}));   // a chapter list without its table
-    laeufe.push_back(Lodrin4({inst_.Befehlszeile(70000, 1)}));  // a run-time error of Main
-    laeufe.push_back(Lodrin4({inst_.Programm() + ";x;y;z"}));
+    laeufe.push_back(Lodrin4({inst_.CommandLine(2012, 1)}));   // a failed step: a report
+    fs::copy_file(inst_.MasterPath("KvKaplst.mdb"), inst_.MasterPath("kapliz.mdb"));
+    laeufe.push_back(Lodrin4({inst_.CommandLine(2012, 1)}));   // a chapter list without its table
+    laeufe.push_back(Lodrin4({inst_.CommandLine(70000, 1)}));  // a run-time error of Main
+    laeufe.push_back(Lodrin4({inst_.ProgPath() + ";x;y;z"}));
     EXPECT_EQ(laeufe[0].status, 2);
-    const std::string pw = inst_.PasswortText();
+    const std::string pw = inst_.PasswordText();
     for (const auto& l : laeufe) {
-        EXPECT_EQ(l.aus.find(pw), std::string::npos);
-        EXPECT_EQ(l.fehler.find(pw), std::string::npos);
+        EXPECT_EQ(l.out.find(pw), std::string::npos);
+        EXPECT_EQ(l.err.find(pw), std::string::npos);
     }
     size_t dateien = 0;
-    for (const auto& e : fs::recursive_directory_iterator(inst_.Wurzel())) {
+    for (const auto& e : fs::recursive_directory_iterator(inst_.Root())) {
         if (!e.is_regular_file() || e.path().filename() == "lodrin4.deploy") continue;
         ++dateien;
         EXPECT_EQ(testutil::ReadBytes(e.path()).find(pw), std::string::npos) << e.path();
@@ -278,10 +278,10 @@ TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
     d.Chapter("N", 241, 2011).Languages({1, 2, 3});
     d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
     d.Chapter("N", 500, 2011).NotInCab();
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.err;
 
     std::vector<std::string> baum{"ka_12/L102/D/liesmich.txt", "ka_12/L102/D/plan.pdf", "ka_12/L102/F/plan.pdf",
                                   "ka_12/L1021112.ka1",        "ka_12/N2411112.ka1",    "ka_12/Vizer12.mdb",
@@ -290,21 +290,21 @@ TEST_F(Programm, AFullDeliveryIsInstalledAndTheFailedChapterListed) {
     for (const auto& b : Bilder("ka_12/ZOVOBld/", "Bild")) baum.push_back(b);
     for (const auto& b : Bilder("ka_12/ZOVOBld/Industr/", "Industr")) baum.push_back(b);
     std::sort(baum.begin(), baum.end());
-    EXPECT_EQ(Dateien(inst_.Katalog()), baum);
-    EXPECT_EQ(testutil::Listing(inst_.Katalog()), (std::vector<std::string>{"ka_12"}));
+    EXPECT_EQ(Dateien(inst_.CataloguePath()), baum);
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath()), (std::vector<std::string>{"ka_12"}));
 
-    const std::string fehler = testutil::ReadBytes(inst_.Fehlerdatei());
+    const std::string fehler = testutil::ReadBytes(inst_.ErrorFile());
     const size_t kopf = fehler.find("\r\n");
     ASSERT_NE(kopf, std::string::npos);
     EXPECT_EQ(fehler.substr(kopf + 2), "Folgende Kapitel konnten nicht installiert werden:\r\n"
                                        "- Normpositionen-Kapitel 500 Kapitel N500 1 V'2012 (" +
-                                           inst_.Lieferung() + "/Kap_dfi/N5001112.ka1)\r\n");
+                                           inst_.DeliveryPath() + "/Kap_dfi/N5001112.ka1)\r\n");
     // The closing message goes to standard error, the error file to the
     // desktop's opener, which without a display prints its path.
-    EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert.\n  [OK]\n  -> OK\n"), std::string::npos)
-        << l.fehler;
-    EXPECT_EQ(l.aus, inst_.Fehlerdatei() + "\n");
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    EXPECT_NE(l.err.find("[KORVO] Die Kataloge wurden installiert.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.err;
+    EXPECT_EQ(l.out, inst_.ErrorFile() + "\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
@@ -312,40 +312,40 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     // be written here, and none of the ones at hand has the chapter's table
     // "Info": the run converts the chapter, opens it again, and then stops at
     // the missing table as with any chapter without it.
-    const std::string jet = jetfix::Datei("DateTestDatabase.mdb");
+    const std::string jet = jetfix::Path("DateTestDatabase.mdb");
     ASSERT_TRUE(fs::exists(jet));
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011).NotInCab();
     d.Member("N2411112.ka1", testutil::ReadBytes(jet));
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 2) << l.fehler;
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.err;
 
     // On the console the warning goes to standard error and is taken, once.
-    const std::string kapitel = inst_.Katalog("ka_12/N2411112.ka1");
+    const std::string kapitel = inst_.CataloguePath("ka_12/N2411112.ka1");
     const std::string warnung =
-        "[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629) + "\n  [OK]\n  -> OK\n";
-    const size_t erste = l.fehler.find(warnung);
-    EXPECT_NE(erste, std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(warnung, erste + 1), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+        "[KORVO] " + kapitel + "\n" + lodrinfix::KorvoDbTexts().at(3629) + "\n  [OK]\n  -> OK\n";
+    const size_t erste = l.err.find(warnung);
+    EXPECT_NE(erste, std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(warnung, erste + 1), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(lodrinfix::KorvoDbTexts().at(3631)), std::string::npos) << l.err;
     // The installed chapter is our engine's file, with the password. The Jet
     // original the conversion kept beside it was only a copy of the delivered
     // file: it is gone, so that a delivery installed again leaves no more.
     EXPECT_EQ(testutil::ReadBytes(kapitel).substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(Sql(kapitel, "SELECT count(*) FROM DateTest"), "6\n");
-    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
     // The reopened chapter is read: its missing table "Info" is what stops the run.
-    EXPECT_NE(l.fehler.find("3078"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("Sub KapKopieren"), std::string::npos) << l.fehler;
-    EXPECT_EQ(l.fehler.find("Datenbankwandeln"), std::string::npos) << l.fehler;
+    EXPECT_NE(l.err.find("3078"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("Sub KapKopieren"), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find("Datenbankwandeln"), std::string::npos) << l.err;
 
     // Installed again: converted again, and still nothing beside it.
-    const Lauf zweiter = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(zweiter.status, 2) << zweiter.fehler;
-    EXPECT_NE(zweiter.fehler.find(warnung), std::string::npos) << zweiter.fehler;
-    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
+    const Lauf zweiter = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(zweiter.status, 2) << zweiter.err;
+    EXPECT_NE(zweiter.err.find(warnung), std::string::npos) << zweiter.err;
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), (std::vector<std::string>{"N2411112.ka1"}));
 }
 
 // A chapter whose file sends libmdb into an endless loop (eating memory and
@@ -354,86 +354,86 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
 // as such (the warning, the error report, the box of text 3631) and the exit
 // status of a run-time error; the catalogue folder holds no temporary file.
 TEST_F(Programm, AJetChapterThatSendsLibmdbIntoALoopEndsTheRunByItself) {
-    const std::string ganz = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string ganz = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_GT(ganz.size(), 107u * 4096);
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011);
     d.Chapter("N", 242, 2011).NotInCab();
     d.Member("N2421112.ka1", ganz.substr(0, 107 * 4096));
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    testutil::Kind k;
-    k.argv = {Bin() + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-    k.ausgaben = Ausgaben();
+    testutil::Child k;
+    k.argv = {Bin() + "/Lodrin4", inst_.CommandLine(2012, 1)};
+    k.outputDir = Ausgaben();
 #if !defined(__SANITIZE_ADDRESS__)
-    k.adressraum = rlim_t(1) << 30;   // (a sanitizer build needs its address space for its shadow)
+    k.addressSpaceLimit = rlim_t(1) << 30;   // (a sanitizer build needs its address space for its shadow)
 #endif
-    const Lauf l = testutil::Laufe(k);
+    const Lauf l = testutil::RunChild(k);
     EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 2) << l.fehler;
-    const std::string kapitel = inst_.Katalog("ka_12/N2421112.ka1");
-    EXPECT_NE(l.fehler.find("[KORVO] " + kapitel + "\n" + lodrinfix::ZusatzTexte().at(3629)), std::string::npos)
-        << l.fehler;
-    EXPECT_NE(l.fehler.find("Function Datenbankwandeln"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("3343"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find(lodrinfix::ZusatzTexte().at(3631)), std::string::npos) << l.fehler;
+    EXPECT_EQ(l.status, 2) << l.err;
+    const std::string kapitel = inst_.CataloguePath("ka_12/N2421112.ka1");
+    EXPECT_NE(l.err.find("[KORVO] " + kapitel + "\n" + lodrinfix::KorvoDbTexts().at(3629)), std::string::npos)
+        << l.err;
+    EXPECT_NE(l.err.find("Function Datenbankwandeln"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("3343"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find(lodrinfix::KorvoDbTexts().at(3631)), std::string::npos) << l.err;
     // libmdb's warnings do not reach the terminal.
-    EXPECT_EQ(l.fehler.find("mdb_col_to_string"), std::string::npos) << l.fehler.substr(0, 2000);
-    EXPECT_LT(l.fehler.size(), 64u * 1024);
+    EXPECT_EQ(l.err.find("mdb_col_to_string"), std::string::npos) << l.err.substr(0, 2000);
+    EXPECT_LT(l.err.size(), 64u * 1024);
     // The chapter before it is installed; the failed one stays as delivered, nothing beside it.
-    EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/N2411112.ka1")).substr(0, 16),
+    EXPECT_EQ(testutil::ReadBytes(inst_.CataloguePath("ka_12/N2411112.ka1")).substr(0, 16),
               std::string("SQLite format 3\0", 16));
     EXPECT_EQ(testutil::ReadBytes(kapitel), ganz.substr(0, 107 * 4096));
-    for (const std::string& name : testutil::Listing(inst_.Katalog("ka_12")))
+    for (const std::string& name : testutil::Listing(inst_.CataloguePath("ka_12")))
         EXPECT_TRUE(name == "N2411112.ka1" || name == "N2421112.ka1" || name == "Vizer12.mdb" || name == "zovo_12.mdb")
             << name;
     // The reorganisation flag is set all the same.
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 TEST_F(Programm, EachStopOfTheCopyShowsItsBox) {
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 1, 2011);
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const std::string kapliV1 = inst_.Lieferung("KapliV1.mdb");
-    fs::rename(kapliV1, inst_.Wurzel() + "/KapliV1.mdb");
+    const std::string kapliV1 = inst_.DeliveryPath("KapliV1.mdb");
+    fs::rename(kapliV1, inst_.Root() + "/KapliV1.mdb");
     // Each stop ends the program with 4; the steps around the copy still run.
-    Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 4);
-    EXPECT_EQ(l.fehler, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
-    fs::rename(inst_.Wurzel() + "/KapliV1.mdb", kapliV1);
+    EXPECT_EQ(l.err, "[KORVO] " + kapliV1 + " wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    fs::rename(inst_.Root() + "/KapliV1.mdb", kapliV1);
 
     {
         // The chapter list held by this process while the program runs.
         db::Database halter =
-            db::Engine().OpenDatabase(inst_.Stamm("kapliz.mdb"), true, false, ";pwd=" + inst_.PasswortText());
-        l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+            db::Engine().OpenDatabase(inst_.MasterPath("kapliz.mdb"), true, false, ";pwd=" + inst_.PasswordText());
+        l = Lodrin4({inst_.CommandLine(2012, 1)});
     }
     // The renewal before the copy met the held list first: a traced run-time
     // error, which the exit status puts before the copy's stop.
     EXPECT_EQ(l.status, 2);
-    EXPECT_NE(l.fehler.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
-        << l.fehler;
+    EXPECT_NE(l.err.find("[KORVO] Die Kapitelliste wird gerade benutzt.\n  [OK]\n  -> OK\n"), std::string::npos)
+        << l.err;
 
-    fs::remove(inst_.Lieferung("Kap_dfi/Katalog.cab"));
-    l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    fs::remove(inst_.DeliveryPath("Kap_dfi/Katalog.cab"));
+    l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 4);
-    EXPECT_EQ(l.fehler, "[KORVO] " + inst_.Lieferung() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
-    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    EXPECT_EQ(l.err, "[KORVO] " + inst_.DeliveryPath() + "/Kap_dfi/*.cab wurde nicht gefunden.\n  [OK]\n  -> OK\n");
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), std::vector<std::string>{});
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 TEST_F(Programm, AYearWithoutChaptersInstallsTheTwoDatabases) {
     delivery::Builder d(2012);
     d.Pictures(0, 0);
-    inst_.Katalogdaten(d);
+    inst_.WithCatalogueDelivery(d);
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 0);
-    EXPECT_EQ(Dateien(inst_.Katalog()), (std::vector<std::string>{"ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
-    EXPECT_FALSE(fs::exists(inst_.Fehlerdatei()));
-    EXPECT_EQ(l.aus, "");
+    EXPECT_EQ(Dateien(inst_.CataloguePath()), (std::vector<std::string>{"ka_12/Vizer12.mdb", "ka_12/zovo_12.mdb"}));
+    EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
+    EXPECT_EQ(l.out, "");
 }
 
 TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
@@ -441,13 +441,13 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     d.Chapter("L", 5, 2011).Languages({1}).Extras('D', {"gut.txt", "..\\..\\..\\boese.txt"});
     d.Member("../x11112.ka1", "boese").Member("..\\..\\y.mdb", "boese");
     d.PictureEntry("../../../boese.jpg");
-    inst_.Katalogdaten(d, {lodrinfix::Kapitel("../x", 1, 1, 2011, 2012, "hinauf"),
-                           lodrinfix::Kapitel("..\\..", 1, 1, 2011, 2012, "hinauf")});
+    inst_.WithCatalogueDelivery(d, {lodrinfix::ChapterRow("../x", 1, 1, 2011, 2012, "hinauf"),
+                           lodrinfix::ChapterRow("..\\..", 1, 1, 2011, 2012, "hinauf")});
     Schreiben();
-    const std::vector<std::string> vorher = Dateien(inst_.Wurzel());
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    for (const auto& n : Dateien(inst_.Wurzel())) {
+    const std::vector<std::string> vorher = Dateien(inst_.Root());
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.err;
+    for (const auto& n : Dateien(inst_.Root())) {
         if (std::find(vorher.begin(), vorher.end(), n) != vorher.end()) continue;
         const bool drin = n.rfind("katalog/ka_12/", 0) == 0 || n.rfind("stamm/", 0) == 0 ||
                           n.rfind("ausgaben/", 0) == 0;
@@ -455,10 +455,10 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
         EXPECT_EQ(n.find("boese"), std::string::npos) << n;
         EXPECT_EQ(n.find("x1111"), std::string::npos) << n;
     }
-    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/L5/D/gut.txt")));
-    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
-    EXPECT_EQ(testutil::ReadBytes(inst_.Fehlerdatei()).find("boese"), std::string::npos);
-    EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(inst_.CataloguePath("ka_12/L5/D/gut.txt")));
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12/L5/D")), (std::vector<std::string>{"gut.txt"}));
+    EXPECT_EQ(testutil::ReadBytes(inst_.ErrorFile()).find("boese"), std::string::npos);
+    EXPECT_NE(testutil::ReadBytes(inst_.ErrorFile()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
 }
 
 // Names of the file layer's temporary files.
@@ -478,14 +478,14 @@ std::vector<std::string> Temporaere(const std::string& ordner) {
 TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
     delivery::Builder d(2012);
     d.Chapter("N", 241, 2011).Languages({1, 2});
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, "", 1024);
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 1024);
     EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 2) << l.fehler;
-    EXPECT_NE(l.fehler.find("61"), std::string::npos) << l.fehler;   // disk full
-    EXPECT_EQ(Temporaere(inst_.Wurzel()), std::vector<std::string>{});
-    EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
+    EXPECT_EQ(l.status, 2) << l.err;
+    EXPECT_NE(l.err.find("61"), std::string::npos) << l.err;   // disk full
+    EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(inst_.CataloguePath("ka_12/N2411112.ka1")));
 }
 
 // What runs killed while they wrote left behind goes at the start of the next
@@ -496,29 +496,29 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
 TEST_F(Programm, LeftoversOfKilledRunsGoAtTheStart) {
     delivery::Builder d(2012);
     d.Chapter("N", 241, 2011);
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const std::vector<std::string> alt{inst_.Stamm(".~lodrin4~00000000000000a0"),
-                                       inst_.Stamm("Benutzerdaten/.~lodrin4~00000000000000a1"),
-                                       inst_.Katalog("ka_12/.~lodrin4~00000000000000a2"),
-                                       inst_.Katalog("ka_12/ZOVOBld/Industr/.~lodrin4~00000000000000a3")};
+    const std::vector<std::string> alt{inst_.MasterPath(".~lodrin4~00000000000000a0"),
+                                       inst_.MasterPath("Benutzerdaten/.~lodrin4~00000000000000a1"),
+                                       inst_.CataloguePath("ka_12/.~lodrin4~00000000000000a2"),
+                                       inst_.CataloguePath("ka_12/ZOVOBld/Industr/.~lodrin4~00000000000000a3")};
     // A run in another PID namespace writes a chapter; its process id means
     // nothing here (none of this system has it).
-    const std::string neben = inst_.Katalog("ka_12/.~lodrin4~00000000000000b0");
-    const std::vector<std::string> benutzer{inst_.Stamm(".notizen.tmp4000000-1"),
-                                            inst_.Katalog("ka_12/.N3111112.ka1.tmp4000000-2")};
+    const std::string neben = inst_.CataloguePath("ka_12/.~lodrin4~00000000000000b0");
+    const std::vector<std::string> benutzer{inst_.MasterPath(".notizen.tmp4000000-1"),
+                                            inst_.CataloguePath("ka_12/.N3111112.ka1.tmp4000000-2")};
     for (const auto& p : alt) testutil::WriteBytes(p, std::string(5000, 'x'));
     for (const auto& p : benutzer) testutil::WriteBytes(p, "des Benutzers");
     testutil::WriteBytes(neben, "halb");
     // Held locked by another process, as its writer holds it.
     testutil::WaitingChild anderer([&] { return testutil::HoldLocked(neben); });
     ASSERT_GT(anderer.Pid(), 0);
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.err;
     for (const auto& p : alt) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_EQ(testutil::ReadBytes(neben), "halb");
     for (const auto& p : benutzer) EXPECT_EQ(testutil::ReadBytes(p), "des Benutzers") << p;
-    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
+    EXPECT_TRUE(fs::exists(inst_.CataloguePath("ka_12/N2411112.ka1")));
 }
 
 }  // namespace
@@ -585,33 +585,33 @@ delivery::Builder Lieferung() {
 // anything: the copies are checked for their owner's write bit, which the
 // programs themselves honour.
 TEST_F(Programm, AReadOnlyDeliveryInstallsTwiceAndGivesWhatAWritableOneGives) {
-    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    inst_.WithCatalogueDelivery(Lieferung()).Reorg({false});
     Schreiben();
-    const std::string disc = Schreibgeschuetzt(inst_.Lieferung(), inst_.Wurzel() + "/disc");
+    const std::string disc = Schreibgeschuetzt(inst_.DeliveryPath(), inst_.Root() + "/disc");
     ASSERT_FALSE(OhneSchreibrecht(disc).empty());
-    const std::string zeile = inst_.Programm() + ";" + disc + ";2012;1";
+    const std::string zeile = inst_.ProgPath() + ";" + disc + ";2012;1";
     for (int lauf = 1; lauf <= 2; ++lauf) {
         SCOPED_TRACE(lauf);
         const Lauf l = Lodrin4({zeile});
-        EXPECT_EQ(l.status, 0) << l.fehler;
-        EXPECT_NE(l.fehler.find("[KORVO] Die Kataloge wurden installiert."), std::string::npos) << l.fehler;
-        EXPECT_EQ(OhneSchreibrecht(inst_.Katalog()), std::vector<std::string>{});
-        EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_NE(l.err.find("[KORVO] Die Kataloge wurden installiert."), std::string::npos) << l.err;
+        EXPECT_EQ(OhneSchreibrecht(inst_.CataloguePath()), std::vector<std::string>{});
+        EXPECT_EQ(OhneSchreibrecht(inst_.MasterPath()), std::vector<std::string>{});
     }
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 
     // The same delivery, writable, into an installation of its own.
     lodrinfix::Installation schreibbar;
-    schreibbar.Katalogdaten(Lieferung()).Reorg({false});
-    schreibbar.Schreiben();
-    fs::create_directories(schreibbar.Wurzel() + "/bin");
-    fs::copy_file(Gebaut(), schreibbar.Wurzel() + "/bin/Lodrin4");
-    schreibbar.SchreibeDeployment(schreibbar.Wurzel() + "/bin");
-    const Lauf l = Starte({schreibbar.Wurzel() + "/bin/Lodrin4", schreibbar.Befehlszeile(2012, 1)}, Ausgaben());
-    EXPECT_EQ(l.status, 0) << l.fehler;
+    schreibbar.WithCatalogueDelivery(Lieferung()).Reorg({false});
+    schreibbar.Write();
+    fs::create_directories(schreibbar.Root() + "/bin");
+    fs::copy_file(Gebaut(), schreibbar.Root() + "/bin/Lodrin4");
+    schreibbar.WriteDeployment(schreibbar.Root() + "/bin");
+    const Lauf l = Starte({schreibbar.Root() + "/bin/Lodrin4", schreibbar.CommandLine(2012, 1)}, Ausgaben());
+    EXPECT_EQ(l.status, 0) << l.err;
     // The picture archives lay in the year folder before the runs, each made
     // with the time of its making: what the runs installed is compared.
-    auto baum = Baum(inst_.Katalog()), vergleich = Baum(schreibbar.Katalog());
+    auto baum = Baum(inst_.CataloguePath()), vergleich = Baum(schreibbar.CataloguePath());
     for (auto* b : {&baum, &vergleich}) {
         b->erase("ka_12/ZOVOBld/ZOVOBld.zip");
         b->erase("ka_12/ZOVOBld/Industr/ZOVOBldIndustr.zip");
@@ -623,40 +623,40 @@ TEST_F(Programm, AReadOnlyDeliveryInstallsTwiceAndGivesWhatAWritableOneGives) {
 // The chapter list that a run copies from a read-only delivery (the suite has
 // none yet) is the suite's own: the next run renews it.
 TEST_F(Programm, AChapterListCopiedFromAReadOnlyDeliveryIsRenewedByTheNextRun) {
-    inst_.Katalogdaten(Lieferung()).Stammkapitel(std::nullopt).Reorg({false});
+    inst_.WithCatalogueDelivery(Lieferung()).MasterChapters(std::nullopt).Reorg({false});
     Schreiben();
-    const std::string disc = Schreibgeschuetzt(inst_.Lieferung(), inst_.Wurzel() + "/disc");
-    const std::string zeile = inst_.Programm() + ";" + disc + ";2012;1";
+    const std::string disc = Schreibgeschuetzt(inst_.DeliveryPath(), inst_.Root() + "/disc");
+    const std::string zeile = inst_.ProgPath() + ";" + disc + ";2012;1";
     // The first run meets no chapter list to renew (a traced error); the copy
     // then makes it from the delivered one.
     Lauf l = Lodrin4({zeile});
-    EXPECT_EQ(l.status, 2) << l.fehler;
-    ASSERT_TRUE(fs::exists(inst_.Stamm("KapLiz.mdb")));
-    EXPECT_EQ(OhneSchreibrecht(inst_.Stamm()), std::vector<std::string>{});
+    EXPECT_EQ(l.status, 2) << l.err;
+    ASSERT_TRUE(fs::exists(inst_.MasterPath("KapLiz.mdb")));
+    EXPECT_EQ(OhneSchreibrecht(inst_.MasterPath()), std::vector<std::string>{});
     l = Lodrin4({zeile});
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(Sql(inst_.Stamm("KapLiz.mdb"), "SELECT count(*) FROM tblGesamtKapLst"), "4\n");
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(Sql(inst_.MasterPath("KapLiz.mdb"), "SELECT count(*) FROM tblGesamtKapLst"), "4\n");
 }
 
 // A folder written "." or "..", or ending in them, is found as a folder.
 TEST_F(Programm, TheProgramFolderGivenAsTheCurrentOne) {
-    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    inst_.WithCatalogueDelivery(Lieferung()).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({".;" + inst_.Lieferung() + ";2012;1"}, inst_.Programm());
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(l.fehler.find("nicht gefunden"), std::string::npos) << l.fehler;
-    EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/N2411112.ka1")));
+    const Lauf l = Lodrin4({".;" + inst_.DeliveryPath() + ";2012;1"}, inst_.ProgPath());
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.err.find("nicht gefunden"), std::string::npos) << l.err;
+    EXPECT_TRUE(fs::exists(inst_.CataloguePath("ka_12/N2411112.ka1")));
     // Spelled through its own ".." and ".".
-    const std::string ueber = inst_.Programm() + "/../prog/.";
-    EXPECT_EQ(Lodrin4({ueber + ";" + inst_.Lieferung() + ";2012;1"}).status, 0);
+    const std::string ueber = inst_.ProgPath() + "/../prog/.";
+    EXPECT_EQ(Lodrin4({ueber + ";" + inst_.DeliveryPath() + ";2012;1"}).status, 0);
 }
 
 TEST_F(Programm, AMasterDataFolderGivenAsTheCurrentOneGetsTheReorganisationFlag) {
-    inst_.Katalogdaten(Lieferung()).Reorg({false}).Einstellung("StammPfad", ".");
+    inst_.WithCatalogueDelivery(Lieferung()).Reorg({false}).Setting("StammPfad", ".");
     Schreiben();
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)}, inst_.Stamm());
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(Sql(inst_.Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, inst_.MasterPath());
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
 }
 
 // An Info row of a fourth language leaves the letter empty: the extra files
@@ -665,28 +665,28 @@ TEST_F(Programm, AMasterDataFolderGivenAsTheCurrentOneGetsTheReorganisationFlag)
 TEST_F(Programm, ExtraFilesWithoutALanguageLetterGoToTheChaptersOwnFolder) {
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("L", 102, 2011).Languages({4});
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    testutil::WriteBytes(inst_.Lieferung("Kap_dfi/L102/liesmich.txt"), "ohne Sprache");
+    testutil::WriteBytes(inst_.DeliveryPath("Kap_dfi/L102/liesmich.txt"), "ohne Sprache");
     for (int lauf = 1; lauf <= 2; ++lauf) {
         SCOPED_TRACE(lauf);
-        const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-        EXPECT_EQ(l.status, 0) << l.fehler;
-        EXPECT_EQ(testutil::ReadBytes(inst_.Katalog("ka_12/L102/liesmich.txt")), "ohne Sprache");
-        EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/Vizer12.mdb")));
+        const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_EQ(testutil::ReadBytes(inst_.CataloguePath("ka_12/L102/liesmich.txt")), "ohne Sprache");
+        EXPECT_TRUE(fs::exists(inst_.CataloguePath("ka_12/Vizer12.mdb")));
     }
 }
 
 // A year folder present in two spellings: every step of a run goes to the one
 // the chapters go to.
 TEST_F(Programm, AYearFolderInTwoSpellingsIsOneFolderForTheWholeRun) {
-    inst_.Katalogdaten(Lieferung()).Reorg({false});
+    inst_.WithCatalogueDelivery(Lieferung()).Reorg({false});
     Schreiben();
-    fs::create_directories(inst_.Katalog("KA_12"));
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 0) << l.fehler;
-    EXPECT_EQ(Dateien(inst_.Katalog("KA_12")), std::vector<std::string>{});
-    const std::vector<std::string> jahr = Dateien(inst_.Katalog("ka_12"));
+    fs::create_directories(inst_.CataloguePath("KA_12"));
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(Dateien(inst_.CataloguePath("KA_12")), std::vector<std::string>{});
+    const std::vector<std::string> jahr = Dateien(inst_.CataloguePath("ka_12"));
     for (const char* n : {"L1021112.ka1", "N2411112.ka1", "zovo_12.mdb", "Vizer12.mdb", "L102/D/plan.pdf",
                           "L102/F/plan.pdf", "ZOVOBld/Bild001.jpg", "ZOVOBld/Industr/Industr012.jpg"})
         EXPECT_NE(std::find(jahr.begin(), jahr.end(), n), jahr.end()) << n;
@@ -737,26 +737,26 @@ protected:
 
     // Runs the installation as the user (-1: the test's own); the status is
     // 200 when that user cannot run the program at all.
-    testutil::Kindende Installieren(long benutzer, long gruppe) {
+    testutil::ChildExit Installieren(long benutzer, long gruppe) {
         delivery::Builder d(2012);
         d.Pictures(0, 0).Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf"});
-        inst_.Katalogdaten(d).Reorg({false});
-        inst_.Schreiben();
-        const std::string bin = inst_.Wurzel() + "/bin";
+        inst_.WithCatalogueDelivery(d).Reorg({false});
+        inst_.Write();
+        const std::string bin = inst_.Root() + "/bin";
         fs::create_directories(bin);
-        fs::create_directories(inst_.Wurzel() + "/ausgaben");
-        fs::create_directories(inst_.Wurzel() + "/home");
+        fs::create_directories(inst_.Root() + "/ausgaben");
+        fs::create_directories(inst_.Root() + "/home");
         fs::copy_file(Gebaut(), bin + "/Lodrin4");
         fs::permissions(bin + "/Lodrin4", fs::perms::owner_all);
-        inst_.SchreibeDeployment(bin);
+        inst_.WriteDeployment(bin);
         testutil::WriteBytes(Draussen("geheim.txt"), kGeheim);
         ::chmod(Draussen("geheim.txt").c_str(), 0600);
-        const std::string extras = inst_.Lieferung("Kap_dfi/L102");
+        const std::string extras = inst_.DeliveryPath("Kap_dfi/L102");
         fs::create_symlink(Draussen("geheim.txt"), extras + "/D/zlink.txt");
         fs::create_directory_symlink(Draussen(), extras + "/F");
         if (benutzer >= 0) {
-            Uebergeben(inst_.Wurzel(), static_cast<uid_t>(benutzer), static_cast<gid_t>(gruppe));
-            ::chmod(inst_.Wurzel().c_str(), 0755);
+            Uebergeben(inst_.Root(), static_cast<uid_t>(benutzer), static_cast<gid_t>(gruppe));
+            ::chmod(inst_.Root().c_str(), 0755);
         }
         // Given away first: a change of owner clears these bits.
         testutil::WriteBytes(extras + "/D/werkzeug", kProgramm);
@@ -765,45 +765,45 @@ protected:
         }
         EXPECT_EQ(::chmod((extras + "/D/werkzeug").c_str(), 06755), 0);
 
-        testutil::Kind k;
-        k.argv = {bin + "/Lodrin4", inst_.Befehlszeile(2012, 1)};
-        k.ausgaben = inst_.Wurzel() + "/ausgaben";
-        k.umgebung = {"HOME=" + inst_.Wurzel() + "/home"};
-        k.ohne = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
-        k.benutzer = benutzer;
-        k.gruppe = gruppe;
+        testutil::Child k;
+        k.argv = {bin + "/Lodrin4", inst_.CommandLine(2012, 1)};
+        k.outputDir = inst_.Root() + "/ausgaben";
+        k.env = {"HOME=" + inst_.Root() + "/home"};
+        k.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+        k.user = benutzer;
+        k.group = gruppe;
         if (benutzer >= 0) {
             // Can that user run the program of this build at all (its libraries
             // lie in the build folder)? Without arguments it shows its box and ends with 1.
-            testutil::Kind probe = k;
+            testutil::Child probe = k;
             probe.argv = {bin + "/Lodrin4"};
-            if (testutil::Laufe(probe).status != 1) {
-                testutil::Kindende nicht;
+            if (testutil::RunChild(probe).status != 1) {
+                testutil::ChildExit nicht;
                 nicht.status = 200;
                 return nicht;
             }
         }
-        return testutil::Laufe(k);
+        return testutil::RunChild(k);
     }
 
-    void Pruefen(const testutil::Kindende& l) {
-        EXPECT_EQ(l.status, 0) << l.fehler;
-        const std::string werkzeug = inst_.Katalog("ka_12/L102/D/werkzeug");
-        ASSERT_TRUE(fs::exists(werkzeug)) << l.fehler;
+    void Pruefen(const testutil::ChildExit& l) {
+        EXPECT_EQ(l.status, 0) << l.err;
+        const std::string werkzeug = inst_.CataloguePath("ka_12/L102/D/werkzeug");
+        ASSERT_TRUE(fs::exists(werkzeug)) << l.err;
         EXPECT_EQ(testutil::ReadBytes(werkzeug), kProgramm);
         struct stat st {};
         ASSERT_EQ(::lstat(werkzeug.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0755u);
-        EXPECT_EQ(MitSonderrechten(inst_.Katalog()), std::vector<std::string>{});
-        EXPECT_EQ(MitInhalt(inst_.Katalog(), kGeheim), std::vector<std::string>{});
-        EXPECT_EQ(MitInhalt(inst_.Stamm(), kGeheim), std::vector<std::string>{});
-        EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/L102/D/zlink.txt")));
-        EXPECT_FALSE(fs::exists(inst_.Katalog("ka_12/L102/F/geheim.txt")));
-        EXPECT_TRUE(fs::exists(inst_.Katalog("ka_12/L102/D/plan.pdf")));
+        EXPECT_EQ(MitSonderrechten(inst_.CataloguePath()), std::vector<std::string>{});
+        EXPECT_EQ(MitInhalt(inst_.CataloguePath(), kGeheim), std::vector<std::string>{});
+        EXPECT_EQ(MitInhalt(inst_.MasterPath(), kGeheim), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(inst_.CataloguePath("ka_12/L102/D/zlink.txt")));
+        EXPECT_FALSE(fs::exists(inst_.CataloguePath("ka_12/L102/F/geheim.txt")));
+        EXPECT_TRUE(fs::exists(inst_.CataloguePath("ka_12/L102/D/plan.pdf")));
         // The two links are listed as not installed, each with its chapter.
-        const std::string fehler = testutil::ReadBytes(inst_.Fehlerdatei());
+        const std::string fehler = testutil::ReadBytes(inst_.ErrorFile());
         for (const char* wo : {"/Kap_dfi/L102/D/zlink.txt)", "/Kap_dfi/L102/F)"})
-            EXPECT_NE(fehler.find("- Kapitel 102 Kapitel L102 1 V'2012 (" + inst_.Lieferung() + wo),
+            EXPECT_NE(fehler.find("- Kapitel 102 Kapitel L102 1 V'2012 (" + inst_.DeliveryPath() + wo),
                       std::string::npos)
                 << wo << "\n"
                 << fehler;
@@ -812,7 +812,7 @@ protected:
     }
 
     std::string Draussen(const std::string& name = "") const {
-        return inst_.Wurzel() + "/draussen" + (name.empty() ? "" : "/" + name);
+        return inst_.Root() + "/draussen" + (name.empty() ? "" : "/" + name);
     }
 
     const std::string kGeheim = "geheim: nur fuer den Besitzer\n";
@@ -834,7 +834,7 @@ TEST_F(PrivilegienUndVerweise, InstalledByAnOrdinaryUser) {
         benutzer = static_cast<long>(pw->pw_uid);
         gruppe = static_cast<long>(pw->pw_gid);
     }
-    const testutil::Kindende l = Installieren(benutzer, gruppe);
+    const testutil::ChildExit l = Installieren(benutzer, gruppe);
     if (l.status == 200)
         GTEST_SKIP() << "\"nobody\" cannot run the build's program (the build folder " << fs::path(Gebaut()).parent_path()
                      << " or its libraries are closed to other users)";
@@ -845,20 +845,20 @@ TEST_F(PrivilegienUndVerweise, InstalledByAnOrdinaryUser) {
 // working copy's name, the file it points at keeps its bits: the copy puts its
 // own file in place of the link.
 TEST_F(Programm, TheRenewalChangesNoFileThroughALink) {
-    inst_.Lieferliste({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
+    inst_.DeliveredList({{"N", 241, 1, 2011, 2012, "Neu"}}).Reorg({false});
     Schreiben();
-    const std::string fremd = inst_.Wurzel() + "/fremd.mdb";
+    const std::string fremd = inst_.Root() + "/fremd.mdb";
     testutil::WriteBytes(fremd, "nicht anfassen");
     ASSERT_EQ(::chmod(fremd.c_str(), 0444), 0);
-    fs::create_symlink(fremd, inst_.Stamm("KvLodrin.mdb"));
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 4) << l.fehler;   // the delivery holds no archive
+    fs::create_symlink(fremd, inst_.MasterPath("KvLodrin.mdb"));
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.err;   // the delivery holds no archive
     struct stat st {};
     ASSERT_EQ(::stat(fremd.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(testutil::ReadBytes(fremd), "nicht anfassen");
-    EXPECT_FALSE(fs::exists(inst_.Stamm("KvLodrin.mdb")) || fs::is_symlink(inst_.Stamm("KvLodrin.mdb")));
-    EXPECT_EQ(Sql(inst_.Stamm("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
+    EXPECT_FALSE(fs::exists(inst_.MasterPath("KvLodrin.mdb")) || fs::is_symlink(inst_.MasterPath("KvLodrin.mdb")));
+    EXPECT_EQ(Sql(inst_.MasterPath("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
 }
 
 // A cabinet that is a link to one elsewhere is not read: each chapter is
@@ -866,17 +866,17 @@ TEST_F(Programm, TheRenewalChangesNoFileThroughALink) {
 TEST_F(Programm, ALinkedCabinetIsNotRead) {
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011);
-    inst_.Katalogdaten(d).Reorg({false});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const std::string cab = inst_.Lieferung("Kap_dfi/Katalog.cab"), anderswo = inst_.Wurzel() + "/Katalog.cab";
+    const std::string cab = inst_.DeliveryPath("Kap_dfi/Katalog.cab"), anderswo = inst_.Root() + "/Katalog.cab";
     fs::rename(cab, anderswo);
     fs::create_symlink(anderswo, cab);
-    const Lauf l = Lodrin4({inst_.Befehlszeile(2012, 1)});
-    EXPECT_EQ(l.status, 4) << l.fehler;
-    EXPECT_EQ(testutil::Listing(inst_.Katalog("ka_12")), std::vector<std::string>{});
-    EXPECT_NE(testutil::ReadBytes(inst_.Fehlerdatei()).find("/Kap_dfi/N2411112.ka1)"), std::string::npos);
-    EXPECT_NE(l.fehler.find("zovo_12.mdb"), std::string::npos) << l.fehler;
-    EXPECT_NE(l.fehler.find("Vizer12.mdb"), std::string::npos) << l.fehler;
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.err;
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), std::vector<std::string>{});
+    EXPECT_NE(testutil::ReadBytes(inst_.ErrorFile()).find("/Kap_dfi/N2411112.ka1)"), std::string::npos);
+    EXPECT_NE(l.err.find("zovo_12.mdb"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find("Vizer12.mdb"), std::string::npos) << l.err;
 }
 
 }  // namespace

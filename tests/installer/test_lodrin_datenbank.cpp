@@ -134,33 +134,33 @@ private:
 class Datenbank : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
-        FakeKonverter::Passwort() = Inst().PasswortText();
+        env_.Write();
+        env_.SetUpAsAfterMain();
+        FakeKonverter::Passwort() = Inst().PasswordText();
         DefineFake();
-        pfad_ = Inst().Stamm("test.mdb");
+        pfad_ = Inst().MasterPath("test.mdb");
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     void Konverter(FakeKonverter::Art art) {
         automation::RegisterComponent(lodrin4::kKonverterProgId,
                                       [this, art] { return std::make_shared<FakeKonverter>(art, protokoll_); });
     }
-    std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
-    std::string Grund(int nr) { return lodrinfix::GrundTexte().at(nr); }
+    std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
+    std::string Grund(int nr) { return lodrinfix::GrundDbTexts().at(nr); }
     InstallerEnv env_;
     std::string pfad_;
     FakeKonverter::Protokoll protokoll_;
 };
 
 TEST_F(Datenbank, EngineSetUpOnlyWithTheWorkgroupFile) {
-    EXPECT_EQ(db::Engine().SystemDB(), Inst().Programm("korvo.mdw"));
+    EXPECT_EQ(db::Engine().SystemDB(), Inst().ProgPath("korvo.mdw"));
     EXPECT_EQ(db::Engine().DefaultUser(), "Korvo");
     db::Engine().Reset();
-    lodrin4::iniKorvoDbEngine(Inst().Programm("fehlt.mdw"));
+    lodrin4::iniKorvoDbEngine(Inst().ProgPath("fehlt.mdw"));
     EXPECT_EQ(db::Engine().SystemDB(), "");
     EXPECT_EQ(db::Engine().DefaultUser(), "Admin");
     // Without an argument: "korvo.mdw" beside the program file.
-    std::filesystem::copy_file(Inst().Programm("korvo.mdw"), env_.ProgramFolder() + "/korvo.mdw");
+    std::filesystem::copy_file(Inst().ProgPath("korvo.mdw"), env_.ProgramFolder() + "/korvo.mdw");
     lodrin4::iniKorvoDbEngine();
     EXPECT_EQ(db::Engine().SystemDB(), env_.ProgramFolder() + "\\korvo.mdw");
     EXPECT_TRUE(env_.Errors().empty());
@@ -181,7 +181,7 @@ TEST_F(Datenbank, OpensWithTheWorkgroupPassword) {
 }
 
 TEST_F(Datenbank, OtherErrorsArePassedOn) {
-    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(Inst().Stamm("fehlt.mdb")); }), 3024);
+    EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen(Inst().MasterPath("fehlt.mdb")); }), 3024);
     EXPECT_EQ(testutil::ErrorOf([&] { lodrin4::DbOeffnen("\\KvLodrin.mdb"); }), 76);
     dbfix::DbBuilder b;
     b.Table("t").Col("a", "LONG");
@@ -208,7 +208,7 @@ TEST_F(Datenbank, TheConverterGetsTheProgramDirectoryAndThePath) {
     db::Database d = lodrin4::DbOeffnen(pfad_);
     ASSERT_TRUE(d);
     EXPECT_EQ(d.Version(), "4.0");
-    EXPECT_EQ(protokoll_.aufrufe, (std::vector<std::string>{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
+    EXPECT_EQ(protokoll_.aufrufe, (std::vector<std::string>{"ProgrammVerzeichnis=" + Inst().ProgPath(), "Starten",
                                                              "Datenbankwandeln " + pfad_ + " True"}));
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
     EXPECT_TRUE(env_.Errors().empty());
@@ -216,8 +216,8 @@ TEST_F(Datenbank, TheConverterGetsTheProgramDirectoryAndThePath) {
 
 TEST_F(Datenbank, ADatabaseOfAnotherWorkgroupIsConvertedToo) {
     Konverter(FakeKonverter::Art::Wandelt);
-    dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
-    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
+    dbfix::MakeWorkgroup(Inst().Root() + "/fremd.mdw", {{"Korvo", "x"}});
+    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Root() + "/fremd.mdw");
     EXPECT_TRUE(lodrin4::DbOeffnen(pfad_));
     EXPECT_EQ(protokoll_.aufrufe.size(), 3u);
 }
@@ -247,10 +247,10 @@ TEST_F(Datenbank, AnOpenRefusedAgainAfterEachConversionIsOfferedAtMostThreeTimes
     // A database of another workgroup stays refused with 3033 whatever the
     // conversion answers: each refusal brings the offer back, three in all.
     Konverter(FakeKonverter::Art::LaesstAlt);
-    dbfix::MakeWorkgroup(Inst().Wurzel() + "/fremd.mdw", {{"Korvo", "x"}});
-    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Wurzel() + "/fremd.mdw");
+    dbfix::MakeWorkgroup(Inst().Root() + "/fremd.mdw", {{"Korvo", "x"}});
+    FakeKonverter::MacheDatenbank(pfad_, "4.0", Inst().Root() + "/fremd.mdw");
     EXPECT_FALSE(lodrin4::DbOeffnen(pfad_));
-    const std::vector<std::string> einmal{"ProgrammVerzeichnis=" + Inst().Programm(), "Starten",
+    const std::vector<std::string> einmal{"ProgrammVerzeichnis=" + Inst().ProgPath(), "Starten",
                                           "Datenbankwandeln " + pfad_ + " True"};
     std::vector<std::string> dreimal;
     for (int i = 0; i < 3; ++i) dreimal.insert(dreimal.end(), einmal.begin(), einmal.end());
@@ -279,7 +279,7 @@ TEST_F(Datenbank, FileUsedOfAFreeDatabaseClosesItAgain) {
     FakeKonverter::MacheDatenbank(pfad_, "4.0");
     EXPECT_EQ(lodrin4::DbFileUsed(pfad_, 1), 0);
     EXPECT_TRUE(env_.Ui().boxes.empty());
-    db::Database d = db::Engine().OpenDatabase(pfad_, true, false, ";pwd=" + Inst().PasswortText());
+    db::Database d = db::Engine().OpenDatabase(pfad_, true, false, ";pwd=" + Inst().PasswordText());
     EXPECT_TRUE(d.Exclusive());
 }
 
@@ -288,7 +288,7 @@ TEST_F(Datenbank, FileUsedOfADatabaseThatAnotherProcessHolds) {
     const std::string gezeigt = plat::UCase(plat::NativePath(pfad_));
     for (bool exklusiv : {false, true}) {
         SCOPED_TRACE(exklusiv);
-        Halter h(pfad_, exklusiv, Inst().PasswortText());
+        Halter h(pfad_, exklusiv, Inst().PasswordText());
         ASSERT_TRUE(h.Haelt());
         const int16_t erwartet = exklusiv ? 3356 : 3045;
         env_.Ui().boxes.clear();
@@ -304,7 +304,7 @@ TEST_F(Datenbank, FileUsedOfADatabaseThatAnotherProcessHolds) {
 }
 
 TEST_F(Datenbank, FileUsedOfAMissingFile) {
-    const std::string fehlt = Inst().Stamm("Fehlt.mdb");
+    const std::string fehlt = Inst().MasterPath("Fehlt.mdb");
     EXPECT_EQ(lodrin4::DbFileUsed(fehlt, 0), 3024);
     EXPECT_TRUE(env_.Ui().boxes.empty());
     EXPECT_EQ(lodrin4::DbFileUsed(fehlt, 1), 3024);

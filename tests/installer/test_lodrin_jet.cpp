@@ -23,21 +23,21 @@ const std::string kCrLf = "\r\n";
 class JetDatenbank : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.Schreiben();
-        env_.WieNachMain();
+        env_.Write();
+        env_.SetUpAsAfterMain();
         dbconv::RegisterDbConvComponent();
     }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
-    std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+    std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
     InstallerEnv env_;
 };
 
 TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
-    const std::string pfad = jetfix::Kopie("nwind.mdb", Inst().Stamm(), "Nwind.mdb");
+    const std::string pfad = jetfix::CopyInto("nwind.mdb", Inst().MasterPath(), "Nwind.mdb");
     ASSERT_FALSE(pfad.empty());
     const std::string original = testutil::ReadBytes(pfad);
     // The suite names its files in the original's form.
-    const std::string gerufen = Inst().Stamm() + "\\NWIND.MDB";
+    const std::string gerufen = Inst().MasterPath() + "\\NWIND.MDB";
     db::Database d = lodrin4::DbOeffnen(gerufen);
     ASSERT_TRUE(d);
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(gerufen) + kCrLf + Zusatz(3629)}));
@@ -57,15 +57,15 @@ TEST_F(JetDatenbank, AJetFileIsConvertedOpenedAgainAndQueried) {
     EXPECT_TRUE(env_.Ui().boxes.empty());
     EXPECT_EQ(testutil::ErrorOf([&] { db::Engine().OpenDatabase(pfad, false, true, ";pwd=anders"); }), 3031);
     // The probe of a Jet file converts it and finds it free.
-    const std::string ace = jetfix::Kopie("ASampleDatabase.accdb", Inst().Stamm(), "ace.mdb");
+    const std::string ace = jetfix::CopyInto("ASampleDatabase.accdb", Inst().MasterPath(), "ace.mdb");
     EXPECT_EQ(lodrin4::DbFileUsed(ace, 0), 0);
     EXPECT_TRUE(fs::exists(ace + ".jet"));
     EXPECT_TRUE(env_.Errors().empty());
 }
 
 TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
-    const std::string nwind = testutil::ReadBytes(jetfix::Datei("nwind.mdb"));
-    const std::string ace = testutil::ReadBytes(jetfix::Datei("ASampleDatabase.accdb"));
+    const std::string nwind = testutil::ReadBytes(jetfix::Path("nwind.mdb"));
+    const std::string ace = testutil::ReadBytes(jetfix::Path("ASampleDatabase.accdb"));
     ASSERT_FALSE(nwind.empty() || ace.empty());
     // Cut short within a page; cut at a page boundary (tables missing); cut
     // where libmdb loops without end, eating memory.
@@ -74,9 +74,9 @@ TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
         SCOPED_TRACE(kaputt.size());
         env_.Ui().boxes.clear();
         env_.Rec().Clear();
-        const std::string pfad = Inst().Stamm("kaputt.mdb");
+        const std::string pfad = Inst().MasterPath("kaputt.mdb");
         testutil::WriteBytes(pfad, kaputt);
-        const auto vorher = testutil::Listing(Inst().Stamm());
+        const auto vorher = testutil::Listing(Inst().MasterPath());
         EXPECT_FALSE(lodrin4::DbOeffnen(pfad));
         EXPECT_EQ(env_.Prompts(),
                   (std::vector<std::string>{plat::NativePath(pfad) + kCrLf + Zusatz(3629), Zusatz(3631)}));
@@ -84,7 +84,7 @@ TEST_F(JetDatenbank, AJetFileThatCannotBeConvertedStaysAsItWas) {
         EXPECT_EQ(env_.Errors(),
                   (std::vector<std::string>{"ERROR 3343 CAppDbConv : Function Datenbankwandeln : Line 30"}));
         EXPECT_EQ(testutil::ReadBytes(pfad), kaputt);
-        EXPECT_EQ(testutil::Listing(Inst().Stamm()), vorher);
+        EXPECT_EQ(testutil::Listing(Inst().MasterPath()), vorher);
     }
 }
 

@@ -21,13 +21,13 @@ const char* const kOhneParameter =
 
 class MainTest : public ::testing::Test {
 protected:
-    void SetUp() override { env_.Schreiben(); }
+    void SetUp() override { env_.Write(); }
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     InstallerEnv env_;
 };
 
 TEST_F(MainTest, RefusedStartsShowOneBoxAndEndAtOnce) {
-    const std::string p = Inst().Programm(), i = Inst().Lieferung();
+    const std::string p = Inst().ProgPath(), i = Inst().DeliveryPath();
     struct Case {
         std::string befehlszeile;
         std::string text;
@@ -65,18 +65,18 @@ TEST_F(MainTest, RefusedStartsShowOneBoxAndEndAtOnce) {
     EXPECT_TRUE(env_.Errors().empty());
     // Nothing was opened or set up.
     EXPECT_EQ(db::Engine().SystemDB(), "");
-    EXPECT_FALSE(std::filesystem::exists(Inst().Stamm("KvLodrin.mdb")));
+    EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath("KvLodrin.mdb")));
 }
 
 TEST_F(MainTest, ARefusedStartDoesNotReportItsExit) {
-    EXPECT_EQ(lodrin4::Main(Inst().Programm() + ";" + Inst().Lieferung() + ";x;1"), lodrin4::kEndeAbgewiesen);
+    EXPECT_EQ(lodrin4::Main(Inst().ProgPath() + ";" + Inst().DeliveryPath() + ";x;1"), lodrin4::kEndeAbgewiesen);
     const auto& l = env_.Rec().Lines();
     EXPECT_EQ(l.front(), "PUSH 1 lodrin : Sub Main");
     EXPECT_EQ(std::count(l.begin(), l.end(), "POP 1 lodrin : Sub Main"), 0);
 }
 
 TEST_F(MainTest, AMissingSettingsFileComesAfterTheLanguage) {
-    EXPECT_EQ(lodrin4::Main(Inst().Lieferung() + ";" + Inst().Lieferung() + ";2012;3"), lodrin4::kEndeAbgewiesen);
+    EXPECT_EQ(lodrin4::Main(Inst().DeliveryPath() + ";" + Inst().DeliveryPath() + ";2012;3"), lodrin4::kEndeAbgewiesen);
     EXPECT_EQ(gDialog().gDSprache(), 3);
     EXPECT_EQ(gDialog().DiaGrndDbName(), "");
     EXPECT_EQ(gKorIni().gStammDir(), "");
@@ -109,7 +109,7 @@ TEST_F(MainTest, NumericFieldsInTheLocale) {
 }
 
 TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
-    EXPECT_EQ(lodrin4::Main(Inst().Befehlszeile(70000, 1)), lodrin4::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(Inst().CommandLine(70000, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 6 lodrin : Sub Main : Line 60"}));
     ASSERT_EQ(env_.Window().shown.size(), 1u);
     EXPECT_TRUE(env_.Ui().boxes.empty());
@@ -123,20 +123,20 @@ TEST_F(MainTest, AYearOutOfRangeIsARunTimeErrorOfMain) {
 TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
     plat::SetUserNumberFormat(plat::NumberFormat{".", ","});
     // The copy stops early (see below), the steps after it run all the same.
-    EXPECT_EQ(lodrin4::Main(Inst().Programm() + ";;" + Inst().Lieferung() + "; 2011.5;1.5;weiter;x"),
+    EXPECT_EQ(lodrin4::Main(Inst().ProgPath() + ";;" + Inst().DeliveryPath() + "; 2011.5;1.5;weiter;x"),
               lodrin4::kEndeVorzeitig);
     const std::vector<std::string> zeilen = env_.Rec().Lines();
     // A delivery without an archive: the copy's one message.
     ASSERT_EQ(env_.Ui().boxes.size(), 1u);
-    EXPECT_EQ(env_.Ui().boxes[0].prompt, Inst().Lieferung() + "/Kap_dfi/*.cab " + lodrinfix::ZusatzTexte().at(73));
+    EXPECT_EQ(env_.Ui().boxes[0].prompt, Inst().DeliveryPath() + "/Kap_dfi/*.cab " + lodrinfix::KorvoDbTexts().at(73));
     EXPECT_TRUE(env_.Errors().empty());
-    EXPECT_EQ(lodrin4::gProgrammVerzeichnis(), Inst().Programm());
-    EXPECT_EQ(lodrin4::gInstallationsVerzeichnis(), Inst().Lieferung());
+    EXPECT_EQ(lodrin4::gProgrammVerzeichnis(), Inst().ProgPath());
+    EXPECT_EQ(lodrin4::gInstallationsVerzeichnis(), Inst().DeliveryPath());
     EXPECT_EQ(gDialog().gDSprache(), 2);
-    EXPECT_EQ(gDialog().DiaGrndDbName(), Inst().Programm() + "\\ko_grund.mdb");
-    EXPECT_EQ(gDialog().DiaZusDbName(), Inst().Programm() + "\\ko_korvo.mdb");
-    EXPECT_EQ(gKorIni().gStammDir(), Inst().Stamm());
-    EXPECT_EQ(db::Engine().SystemDB(), Inst().Programm() + "\\korvo.mdw");
+    EXPECT_EQ(gDialog().DiaGrndDbName(), Inst().ProgPath() + "\\ko_grund.mdb");
+    EXPECT_EQ(gDialog().DiaZusDbName(), Inst().ProgPath() + "\\ko_korvo.mdb");
+    EXPECT_EQ(gKorIni().gStammDir(), Inst().MasterPath());
+    EXPECT_EQ(db::Engine().SystemDB(), Inst().ProgPath() + "\\korvo.mdw");
     EXPECT_EQ(db::Engine().DefaultUser(), "Korvo");
 
     std::vector<std::string> schritte;
@@ -156,32 +156,32 @@ TEST_F(MainTest, AGoodStartRunsTheThreeStepsInOrder) {
     EXPECT_EQ(env_.Ui().pointerChanges.front(), plat::vbHourglass);
     EXPECT_EQ(env_.Ui().pointerChanges.back(), plat::vbDefault);
     // The flag of the (empty) reorganisation table is set.
-    auto reorg = Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+    auto reorg = Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
     ASSERT_EQ(reorg.size(), 1u);
     EXPECT_EQ(reorg[0]["fldReorg"].AsInteger(), -1);
 }
 
 TEST_F(MainTest, AFailedStepMakesTheExitStatusARunTimeError) {
     // No delivered list: the renewal fails at its copy; the other steps still run.
-    std::filesystem::remove(Inst().Lieferung("KvKaplst.mdb"));
-    EXPECT_EQ(lodrin4::Main(Inst().Befehlszeile(2012, 1)), lodrin4::kEndeLaufzeitfehler);
+    std::filesystem::remove(Inst().DeliveryPath("KvKaplst.mdb"));
+    EXPECT_EQ(lodrin4::Main(Inst().CommandLine(2012, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 53 CLodrin : Sub KvKapLstErneuern : Line 20"}));
-    auto reorg = Inst().Zeilen(Inst().Stamm("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+    auto reorg = Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
     ASSERT_EQ(reorg.size(), 1u);
     EXPECT_EQ(env_.Ui().pointerChanges.back(), plat::vbDefault);
 }
 
 TEST(MainPasswort, InNoBoxTraceLineOrErrorReport) {
     InstallerEnv env;
-    env.Inst().Passwort("Xy3!k").Stammkapitel(std::nullopt).Lieferliste({{"N", 1, 1, 2011, 2012, "neu"}});
-    env.Schreiben();
+    env.Inst().Password("Xy3!k").MasterChapters(std::nullopt).DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
+    env.Write();
     // An old reorganisation list: the conversion offer and its failure.
-    std::filesystem::remove(env.Inst().Stamm("Kapliste.mdb"));
+    std::filesystem::remove(env.Inst().MasterPath("Kapliste.mdb"));
     dbfix::DbBuilder b;
     b.Table("tblReorg").Col("fldReorg", "YESNO");
-    b.Password("Xy3!k").Version("0.5").Write(env.Inst().Stamm("Kapliste.mdb"));
-    EXPECT_EQ(lodrin4::Main(env.Inst().Befehlszeile(2012, 1)), lodrin4::kEndeLaufzeitfehler);
-    EXPECT_EQ(lodrin4::Main(env.Inst().Befehlszeile(70000, 1)), lodrin4::kEndeLaufzeitfehler);
+    b.Password("Xy3!k").Version("0.5").Write(env.Inst().MasterPath("Kapliste.mdb"));
+    EXPECT_EQ(lodrin4::Main(env.Inst().CommandLine(2012, 1)), lodrin4::kEndeLaufzeitfehler);
+    EXPECT_EQ(lodrin4::Main(env.Inst().CommandLine(70000, 1)), lodrin4::kEndeLaufzeitfehler);
     EXPECT_GE(env.Errors().size(), 3u);
     EXPECT_GE(env.Ui().boxes.size(), 2u);
     const std::string pw = "Xy3!k";

@@ -9,7 +9,7 @@
 
 namespace lodrinfix {
 
-const std::map<int32_t, std::string>& ZusatzTexte() {
+const std::map<int32_t, std::string>& KorvoDbTexts() {
     static const std::map<int32_t, std::string> t{
         {73, "wurde nicht gefunden."},
         {345, "konnte nicht bestimmt werden."},
@@ -32,7 +32,7 @@ const std::map<int32_t, std::string>& ZusatzTexte() {
     return t;
 }
 
-const std::map<int32_t, std::string>& GrundTexte() {
+const std::map<int32_t, std::string>& GrundDbTexts() {
     static const std::map<int32_t, std::string> t{
         {11, "wurde nicht gefunden."},
         {12, "Die Datei"},
@@ -41,8 +41,8 @@ const std::map<int32_t, std::string>& GrundTexte() {
     return t;
 }
 
-const std::vector<Spalte>& KataloglisteSpalten() {
-    static const std::vector<Spalte> s{
+const std::vector<Column>& CatalogueListColumns() {
+    static const std::vector<Column> s{
         {"Art", "TEXT(10)", Variant(db::kNull)},
         {"VKapitel", "LONG", Variant(db::kNull)},
         {"VSprache", "SHORT", Variant(db::kNull)},
@@ -64,8 +64,8 @@ const std::vector<Spalte>& KataloglisteSpalten() {
     return s;
 }
 
-const std::vector<Spalte>& KapitellisteSpalten() {
-    static const std::vector<Spalte> s{
+const std::vector<Column>& ChapterListColumns() {
+    static const std::vector<Column> s{
         {"Art", "TEXT(10)", Variant(db::kNull)},
         {"VKapitel", "LONG", Variant(db::kNull)},
         {"VSprache", "SHORT", Variant(db::kNull)},
@@ -82,10 +82,10 @@ const std::vector<Spalte>& KapitellisteSpalten() {
 
 namespace {
 
-const char* const kOrdner[] = {"prog", "stamm", "inst", "katalog", "projekt", "divers"};
+const char* const kFolders[] = {"prog", "stamm", "inst", "katalog", "projekt", "divers"};
 
 // The keys of section [Dateien] that the settings object reads, with the folder each names.
-const std::vector<std::pair<std::string, std::string>>& Verzeichnisschluessel() {
+const std::vector<std::pair<std::string, std::string>>& FolderKeys() {
     static const std::vector<std::pair<std::string, std::string>> k{
         {"ProjektPfad", "projekt"}, {"VeravuvPfad", "katalog"}, {"StammPfad", "stamm"},
         {"LogoPfad", "divers"},     {"BitmapPfad", "divers"},   {"RapportPfad", "divers"},
@@ -94,193 +94,193 @@ const std::vector<std::pair<std::string, std::string>>& Verzeichnisschluessel() 
     return k;
 }
 
-Variant Wert(const Kapitel& k, const Spalte& s) {
+Variant ValueOf(const ChapterRow& k, const Column& s) {
     if (s.name == "Art") return k.art;
     if (s.name == "VKapitel") return k.vkapitel;
     if (s.name == "VSprache") return k.vsprache;
     if (s.name == "Ausgabejahr") return k.ausgabejahr;
     if (s.name == "Versionsjahr") return k.versionsjahr;
     if (s.name == "KapText") return k.kapText;
-    auto it = k.weitere.find(s.name);
-    return it != k.weitere.end() ? it->second : s.fixturewert;
+    auto it = k.more.find(s.name);
+    return it != k.more.end() ? it->second : s.fixtureValue;
 }
 
-void Tabelle(dbfix::DbBuilder& b, const char* name, const std::vector<Spalte>& spalten,
-             const std::vector<Kapitel>& zeilen) {
+void WriteTable(dbfix::DbBuilder& b, const char* name, const std::vector<Column>& columns,
+             const std::vector<ChapterRow>& rows) {
     auto& t = b.Table(name);
-    for (const auto& s : spalten) t.Col(s.name, s.typ);
-    for (const auto& k : zeilen) {
-        for (const auto& w : k.weitere) {
-            bool bekannt = false;
-            for (const auto& s : spalten) bekannt = bekannt || s.name == w.first;
-            if (!bekannt) throw std::invalid_argument(std::string("lodrinfix: no column ") + w.first + " in " + name);
+    for (const auto& s : columns) t.Col(s.name, s.type);
+    for (const auto& k : rows) {
+        for (const auto& w : k.more) {
+            bool known = false;
+            for (const auto& s : columns) known = known || s.name == w.first;
+            if (!known) throw std::invalid_argument(std::string("lodrinfix: no column ") + w.first + " in " + name);
         }
-        std::vector<Variant> werte;
-        for (const auto& s : spalten) werte.push_back(Wert(k, s));
-        t.Row(werte);
+        std::vector<Variant> values;
+        for (const auto& s : columns) values.push_back(ValueOf(k, s));
+        t.Row(values);
     }
 }
 
-void TexteTabelle(const std::string& pfad, const std::map<int32_t, std::string>& texte) {
+void WriteTextTable(const std::string& path, const std::map<int32_t, std::string>& texts) {
     dbfix::DbBuilder b;
     auto& t = b.Table("GText").Col("Nr", "LONG").Col("Sprache", "SHORT").Col("Txt", "TEXT(255)").PrimaryKey(
         {"Nr", "Sprache"});
-    for (const auto& [nr, text] : texte) t.Row({Variant(nr), Variant(int16_t(1)), Variant(text)});
-    b.Write(pfad);
+    for (const auto& [nr, text] : texts) t.Row({Variant(nr), Variant(int16_t(1)), Variant(text)});
+    b.Write(path);
 }
 
 }  // namespace
 
-Installation::Installation() : temp_(std::make_unique<dbfix::TempDir>()), wurzel_(temp_->Path()) {
-    for (const char* o : kOrdner) std::filesystem::create_directories(wurzel_ + "/" + o);
+Installation::Installation() : temp_(std::make_unique<dbfix::TempDir>()), root_(temp_->Path()) {
+    for (const char* o : kFolders) std::filesystem::create_directories(root_ + "/" + o);
 }
 
-Installation::Installation(const std::string& wurzel) : wurzel_(wurzel) {
-    for (const char* o : kOrdner) std::filesystem::create_directories(wurzel_ + "/" + o);
+Installation::Installation(const std::string& root) : root_(root) {
+    for (const char* o : kFolders) std::filesystem::create_directories(root_ + "/" + o);
 }
 
-std::string Installation::Ort(const char* ordner, const std::string& name) const {
-    std::string p = wurzel_ + "/" + ordner;
+std::string Installation::PathIn(const char* folder, const std::string& name) const {
+    std::string p = root_ + "/" + folder;
     return name.empty() ? p : p + "/" + name;
 }
 
-Installation& Installation::Passwort(const std::string& passwort) {
-    passwort_ = passwort;
+Installation& Installation::Password(const std::string& password) {
+    password_ = password;
     return *this;
 }
-Installation& Installation::Einstellung(const std::string& schluessel, const std::string& wert) {
-    ini_[schluessel] = wert;
+Installation& Installation::Setting(const std::string& key, const std::string& value) {
+    ini_[key] = value;
     return *this;
 }
-Installation& Installation::OhneIni() {
-    mitIni_ = false;
+Installation& Installation::WithoutIni() {
+    withIni_ = false;
     return *this;
 }
-Installation& Installation::Stammliste(std::vector<Kapitel> zeilen) {
-    stammliste_ = std::move(zeilen);
+Installation& Installation::MasterList(std::vector<ChapterRow> rows) {
+    masterList_ = std::move(rows);
     return *this;
 }
-Installation& Installation::Stammliste(std::nullopt_t) {
-    stammliste_.reset();
+Installation& Installation::MasterList(std::nullopt_t) {
+    masterList_.reset();
     return *this;
 }
-Installation& Installation::Stammkapitel(std::vector<Kapitel> zeilen) {
-    stammkapitel_ = std::move(zeilen);
+Installation& Installation::MasterChapters(std::vector<ChapterRow> rows) {
+    masterChapters_ = std::move(rows);
     return *this;
 }
-Installation& Installation::Stammkapitel(std::nullopt_t) {
-    stammkapitel_.reset();
+Installation& Installation::MasterChapters(std::nullopt_t) {
+    masterChapters_.reset();
     return *this;
 }
-Installation& Installation::Reorg(std::vector<Variant> zeilen) {
-    reorg_ = std::move(zeilen);
+Installation& Installation::Reorg(std::vector<Variant> rows) {
+    reorg_ = std::move(rows);
     return *this;
 }
 Installation& Installation::Reorg(std::nullopt_t) {
     reorg_.reset();
     return *this;
 }
-Installation& Installation::Lieferliste(std::vector<Kapitel> zeilen) {
-    lieferliste_ = std::move(zeilen);
+Installation& Installation::DeliveredList(std::vector<ChapterRow> rows) {
+    deliveredList_ = std::move(rows);
     return *this;
 }
-Installation& Installation::Lieferliste(std::nullopt_t) {
-    lieferliste_.reset();
+Installation& Installation::DeliveredList(std::nullopt_t) {
+    deliveredList_.reset();
     return *this;
 }
-Installation& Installation::Lieferkapitel(std::vector<Kapitel> zeilen) {
-    lieferkapitel_ = std::move(zeilen);
+Installation& Installation::DeliveredChapters(std::vector<ChapterRow> rows) {
+    deliveredChapters_ = std::move(rows);
     return *this;
 }
-Installation& Installation::Lieferkapitel(std::nullopt_t) {
-    lieferkapitel_.reset();
+Installation& Installation::DeliveredChapters(std::nullopt_t) {
+    deliveredChapters_.reset();
     return *this;
 }
-Installation& Installation::OhneLieferung() {
-    mitLieferung_ = false;
+Installation& Installation::WithoutDeliveredList() {
+    withDelivery_ = false;
     return *this;
 }
-Installation& Installation::OhneKapliV1() {
-    mitKapliV1_ = false;
+Installation& Installation::WithoutKapliV1() {
+    withKapliV1_ = false;
     return *this;
 }
-Installation& Installation::OhneScratch() {
-    mitScratch_ = false;
+Installation& Installation::WithoutScratch() {
+    withScratch_ = false;
     return *this;
 }
-Installation& Installation::Katalogdaten(const delivery::Builder& d, std::vector<Kapitel> weitere) {
-    katalog_ = std::make_shared<const delivery::Builder>(d);
-    std::vector<Kapitel> zeilen;
+Installation& Installation::WithCatalogueDelivery(const delivery::Builder& d, std::vector<ChapterRow> more) {
+    delivery_ = std::make_shared<const delivery::Builder>(d);
+    std::vector<ChapterRow> rows;
     for (const auto& r : d.Rows())
-        zeilen.emplace_back(Variant(r.art), Variant(r.kapitel), Variant(r.sprache), Variant(r.ausgabejahr),
+        rows.emplace_back(Variant(r.art), Variant(r.kapitel), Variant(r.sprache), Variant(r.ausgabejahr),
                             Variant(r.versionsjahr), Variant(r.kapText));
-    for (auto& k : weitere) zeilen.push_back(std::move(k));
-    lieferliste_ = zeilen;
-    lieferkapitel_ = std::move(zeilen);
+    for (auto& k : more) rows.push_back(std::move(k));
+    deliveredList_ = rows;
+    deliveredChapters_ = std::move(rows);
     return *this;
 }
 
-void Installation::SchreibeIni() const {
+void Installation::WriteIni() const {
     std::string text = "[Dateien]\r\n";
-    for (const auto& [schluessel, ordner] : Verzeichnisschluessel()) {
-        auto it = ini_.find(schluessel);
-        text += schluessel + "=" + (it != ini_.end() ? it->second : Ort(ordner.c_str(), "")) + "\r\n";
+    for (const auto& [key, folder] : FolderKeys()) {
+        auto it = ini_.find(key);
+        text += key + "=" + (it != ini_.end() ? it->second : PathIn(folder.c_str(), "")) + "\r\n";
     }
     text += "[Namen]\r\nProgrammSprache=1\r\n";
-    dbfix::WriteFile(Programm("korvo.ini"), text);
+    dbfix::WriteFile(ProgPath("korvo.ini"), text);
 }
 
-void Installation::SchreibeDialog() const {
-    TexteTabelle(Programm("ko_grund.mdb"), GrundTexte());
-    TexteTabelle(Programm("ko_korvo.mdb"), ZusatzTexte());
+void Installation::WriteDialogDbs() const {
+    WriteTextTable(ProgPath("ko_grund.mdb"), GrundDbTexts());
+    WriteTextTable(ProgPath("ko_korvo.mdb"), KorvoDbTexts());
 }
 
-void Installation::SchreibeListe(const std::string& pfad, const std::optional<std::vector<Kapitel>>& katalog,
-                                 const std::optional<std::vector<Kapitel>>& kapitel) const {
+void Installation::WriteList(const std::string& path, const std::optional<std::vector<ChapterRow>>& catalogue,
+                                 const std::optional<std::vector<ChapterRow>>& chapters) const {
     dbfix::DbBuilder b;
-    if (katalog) Tabelle(b, "tblKapliste", KataloglisteSpalten(), *katalog);
-    if (kapitel) Tabelle(b, "tblGesamtKapLst", KapitellisteSpalten(), *kapitel);
-    b.Password(passwort_).Write(pfad);
+    if (catalogue) WriteTable(b, "tblKapliste", CatalogueListColumns(), *catalogue);
+    if (chapters) WriteTable(b, "tblGesamtKapLst", ChapterListColumns(), *chapters);
+    b.Password(password_).Write(path);
 }
 
-void Installation::Schreiben() {
-    if (geschrieben_) throw std::logic_error("lodrinfix: the installation is written already");
-    geschrieben_ = true;
-    if (mitIni_) SchreibeIni();
-    if (!passwort_.empty()) dbfix::MakeWorkgroup(Programm("korvo.mdw"), {{"Korvo", passwort_}});
-    SchreibeDialog();
-    if (stammliste_) SchreibeListe(Stamm("KvKaplst.mdb"), stammliste_, std::nullopt);
-    if (stammkapitel_) SchreibeListe(Stamm("kapliz.mdb"), std::nullopt, stammkapitel_);
+void Installation::Write() {
+    if (written_) throw std::logic_error("lodrinfix: the installation is written already");
+    written_ = true;
+    if (withIni_) WriteIni();
+    if (!password_.empty()) dbfix::MakeWorkgroup(ProgPath("korvo.mdw"), {{"Korvo", password_}});
+    WriteDialogDbs();
+    if (masterList_) WriteList(MasterPath("KvKaplst.mdb"), masterList_, std::nullopt);
+    if (masterChapters_) WriteList(MasterPath("kapliz.mdb"), std::nullopt, masterChapters_);
     if (reorg_) {
         dbfix::DbBuilder b;
         auto& t = b.Table("tblReorg").Col("fldReorg", "YESNO", "False").Col("fldNotiz", "TEXT(20)", "'frei'");
         for (const auto& v : *reorg_) t.Row({v});
-        b.Password(passwort_).Write(Stamm("Kapliste.mdb"));
+        b.Password(password_).Write(MasterPath("Kapliste.mdb"));
     }
-    if (mitLieferung_) SchreibeListe(Lieferung("KvKaplst.mdb"), lieferliste_, lieferkapitel_);
-    if (mitLieferung_ && mitKapliV1_ && lieferkapitel_)
-        SchreibeListe(Lieferung("KapliV1.mdb"), std::nullopt, lieferkapitel_);
-    if (katalog_) geliefert_ = katalog_->Write(Lieferung(), Katalog());
+    if (withDelivery_) WriteList(DeliveryPath("KvKaplst.mdb"), deliveredList_, deliveredChapters_);
+    if (withDelivery_ && withKapliV1_ && deliveredChapters_)
+        WriteList(DeliveryPath("KapliV1.mdb"), std::nullopt, deliveredChapters_);
+    if (delivery_) delivered_ = delivery_->Write(DeliveryPath(), CataloguePath());
 }
 
-void Installation::SchreibeDeployment(const std::string& ordner) const {
-    const std::string pfad = ordner + "/" + plat::kDeploymentFileName;
-    std::string text = "[Deployment]\r\nWorkgroupPassword=" + passwort_ + "\r\n";
-    if (mitScratch_) text += "ScratchFolder=" + Scratch() + "\r\n";
-    dbfix::WriteFile(pfad, text);
-    if (::chmod(pfad.c_str(), 0600) != 0) throw std::runtime_error("lodrinfix: chmod " + pfad);
+void Installation::WriteDeployment(const std::string& folder) const {
+    const std::string path = folder + "/" + plat::kDeploymentFileName;
+    std::string text = "[Deployment]\r\nWorkgroupPassword=" + password_ + "\r\n";
+    if (withScratch_) text += "ScratchFolder=" + ScratchPath() + "\r\n";
+    dbfix::WriteFile(path, text);
+    if (::chmod(path.c_str(), 0600) != 0) throw std::runtime_error("lodrinfix: chmod " + path);
 }
 
-std::string Installation::Befehlszeile(int jahr, int sprache) const {
-    return Programm() + ";" + Lieferung() + ";" + std::to_string(jahr) + ";" + std::to_string(sprache);
+std::string Installation::CommandLine(int year, int language) const {
+    return ProgPath() + ";" + DeliveryPath() + ";" + std::to_string(year) + ";" + std::to_string(language);
 }
 
-std::vector<Zeile> Installation::Zeilen(const std::string& datenbank, const std::string& sql) const {
-    std::vector<Zeile> out;
-    db::Database d = db::Engine().OpenDatabase(datenbank, false, true, ";pwd=" + passwort_);
+std::vector<Row> Installation::Rows(const std::string& database, const std::string& sql) const {
+    std::vector<Row> out;
+    db::Database d = db::Engine().OpenDatabase(database, false, true, ";pwd=" + password_);
     db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
     while (!rs.Eof()) {
-        Zeile z;
+        Row z;
         for (int i = 0; i < rs.FieldCount(); ++i) z[rs.Fields(i).Name()] = rs.Fields(i).Value();
         out.push_back(std::move(z));
         rs.MoveNext();

@@ -6,8 +6,8 @@
 
 #include "support/delivery.h"
 #include "support/lodrin_installation.h"
-#include "support/sia451_beispiel.h"
-#include "support/vzk_beispiel.h"
+#include "support/sia451_samples.h"
+#include "support/vzk_samples.h"
 
 namespace samples {
 
@@ -28,8 +28,8 @@ Written Suite(const std::string& root, const std::string& lodrin4) {
     d.Chapter("L", 102, 2011).Languages({1, 2}).Title(1, "Lieferanten").Extras('D', {"plan.pdf", "liesmich.txt"});
     d.Chapter("N", 500, 2011).NotInCab().Title(1, "Fenster aus Holz");
     lodrinfix::Installation inst(root);
-    inst.Katalogdaten(d).Reorg({false});
-    inst.Schreiben();
+    inst.WithCatalogueDelivery(d).Reorg({false});
+    inst.Write();
     // The deployment settings are read beside the program file.
     const std::string bin = root + "/bin";
     fs::create_directories(bin);
@@ -37,19 +37,19 @@ Written Suite(const std::string& root, const std::string& lodrin4) {
     w.lodrin4 = bin + "/Lodrin4";
     fs::copy_file(lodrin4, w.lodrin4);
     fs::permissions(w.lodrin4, fs::perms::owner_all);
-    inst.SchreibeDeployment(bin);
-    w.commandLine = inst.Befehlszeile(kYear, kLanguage);
-    w.errorFile = inst.Fehlerdatei();
+    inst.WriteDeployment(bin);
+    w.commandLine = inst.CommandLine(kYear, kLanguage);
+    w.errorFile = inst.ErrorFile();
     return w;
 }
 
 void ExchangeFiles(const std::string& dir) {
     fs::create_directories(dir + "/catalogue");
-    const std::vector<std::string> clean = sia451::Beispielrecords(20);
-    WriteFile(dir + "/clean.01s", sia451::Datei(clean));
-    WriteFile(dir + "/findings.01s", sia451::Datei(sia451::BeispielrecordsMitBefunden(20)));
-    vzk::SchreibeOrdner(dir + "/catalogue", vzk::KatalogZu(clean));
-    if (!vzk::Schreibe(vzk::BeispielMitBefunden(), dir + "/comparison.01s", dir + "/comparison-catalogue",
+    const std::vector<std::string> clean = sia451::SampleRecords(20);
+    WriteFile(dir + "/clean.01s", sia451::JoinRecords(clean));
+    WriteFile(dir + "/findings.01s", sia451::JoinRecords(sia451::SampleRecordsWithFindings(20)));
+    vzk::WriteFolder(dir + "/catalogue", vzk::CatalogueFor(clean));
+    if (!vzk::Write(vzk::SampleWithFindings(), dir + "/comparison.01s", dir + "/comparison-catalogue",
                        dir + "/comparison-catalogue.dat"))
         throw std::runtime_error("cannot write the comparison sample into " + dir);
 }

@@ -17,45 +17,45 @@ namespace sia451 {
 // Start column and length of a field of the layout table (the B9 rows
 // included); throws std::invalid_argument for a reference the table does not
 // know.
-struct Spalten {
+struct Columns {
     int32_t start = 0;
-    int32_t laenge = 0;
+    int32_t length = 0;
 };
-Spalten FeldSpalten(const std::string& feld);
+Columns FieldColumns(const std::string& field);
 
 class Record {
 public:
     // A record that holds only its letter in column 1.
-    explicit Record(char buchstabe);
+    explicit Record(char letter);
     // A record of the letter ('A', 'B', 'C', 'G', 'U', 'Z') with its subtype
     // digit in column 42 (none for A and Z).
-    Record(char buchstabe, char subtyp);
+    Record(char letter, char subtype);
     // A record taken as it is (also one no layout knows, or an empty one).
-    static Record Roh(std::string text);
+    static Record Raw(std::string text);
 
     // ---- By column ----
     // The bytes at a column, over whatever stands there.
-    Record& Setze(int32_t spalte, std::string_view wert);
-    // A number right-aligned with leading zeros in `breite` columns.
-    Record& Zahl(int32_t spalte, int32_t breite, int64_t wert);
+    Record& Set(int32_t column, std::string_view value);
+    // A number right-aligned with leading zeros in `width` columns.
+    Record& Number(int32_t column, int32_t width, int64_t value);
     // Blanks up to the column, so the record is at least that long.
-    Record& Bis(int32_t spalte);
+    Record& PadTo(int32_t column);
     // Cuts the record after the column (a record that ends early).
-    Record& KuerzeAuf(int32_t laenge);
+    Record& CutTo(int32_t length);
 
     // ---- By field reference ----
     // The value at the field's start, padded with blanks to the field's
     // length; throws std::length_error when it does not fit.
-    Record& Feld(const std::string& feld, std::string_view wert);
+    Record& Field(const std::string& field, std::string_view value);
     // A whole number with leading zeros to the field's length.
-    Record& Zahl(const std::string& feld, int64_t wert);
+    Record& Number(const std::string& field, int64_t value);
     // Blanks over the field.
-    Record& Leeren(const std::string& feld);
+    Record& Blank(const std::string& field);
 
     const std::string& Text() const { return text_; }
     operator const std::string&() const { return text_; }
-    char Buchstabe() const { return text_.empty() ? '\0' : text_[0]; }
-    char Subtyp() const { return text_.size() >= 42 ? text_[41] : '\0'; }
+    char Letter() const { return text_.empty() ? '\0' : text_[0]; }
+    char Subtype() const { return text_.size() >= 42 ? text_[41] : '\0'; }
 
 private:
     Record() = default;
@@ -64,6 +64,6 @@ private:
 
 // The digits of a whole number with leading zeros up to the width (longer
 // numbers are not cut).
-std::string Ziffern(int64_t wert, int32_t breite);
+std::string Digits(int64_t value, int32_t width);
 
 }  // namespace sia451

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "support/sia451_datei.h"
+#include "support/sia451_exchange_file.h"
 
 namespace sia451 {
 
@@ -12,14 +12,14 @@ namespace sia451 {
 // structure codes with position locations, elements, installation types,
 // variant groups with variants) and, for format version 0, cost accounts;
 // no finding of the header, end and B records.
-Austauschdatei RealistischeDatei(int32_t formatversion = 0);
+ExchangeFile RealisticFile(int32_t formatversion = 0);
 
 // The chapters, positions (with variables, structure assignments, position
 // data and partial quantities) and conditions of a realistic bill of
-// quantities, added to a file made by RealistischeDatei, whose structures and
+// quantities, added to a file made by RealisticFile, whose structures and
 // cost accounts they use. Gives no content finding.
-void ErgaenzeKapitelUndKonditionen(Austauschdatei& d);
-// RealistischeDatei with the chapters and conditions above.
-Austauschdatei RealistischeGesamtdatei(int32_t formatversion = 0);
+void AddChaptersAndConditions(ExchangeFile& d);
+// RealisticFile with the chapters and conditions above.
+ExchangeFile RealisticFullFile(int32_t formatversion = 0);
 
 }  // namespace sia451

@@ -1,4 +1,4 @@
-#include "libmdb_referenz.h"
+#include "libmdb_reference.h"
 
 // mdbtools.h puts glib.h inside extern "C", which glib's C++ parts do not
 // stand: glib first.
@@ -10,9 +10,9 @@
 
 namespace jetref {
 
-std::vector<Tabelle> Lies(const std::string& pfad) {
-    std::vector<Tabelle> out;
-    MdbHandle* mdb = mdb_open(pfad.c_str(), MDB_NOFLAGS);
+std::vector<Table> Read(const std::string& path) {
+    std::vector<Table> out;
+    MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!mdb) return out;
     // Room for the longest value of the test databases (libmdb cuts a longer one,
     // which the comparison would show); libmdb allocates it for every text it reads.
@@ -27,19 +27,19 @@ std::vector<Tabelle> Lies(const std::string& pfad) {
             MdbTableDef* t = mdb_read_table(e);
             if (!t) continue;
             mdb_read_columns(t);
-            Tabelle tab;
+            Table tab;
             tab.name = e->object_name;
             std::vector<std::unique_ptr<char[]>> puffer;
             for (unsigned c = 0; c < t->num_cols; ++c) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
-                tab.spalten.push_back(col->name);
-                tab.typen.push_back(col->col_type);
+                tab.columns.push_back(col->name);
+                tab.types.push_back(col->col_type);
                 puffer.emplace_back(new char[kPuffer]());
                 mdb_bind_column(t, static_cast<int>(c + 1), puffer.back().get(), nullptr);
             }
             mdb_rewind_table(t);
             while (mdb_fetch_row(t)) {
-                std::vector<std::string> zeile;
+                std::vector<std::string> row;
                 for (unsigned c = 0; c < t->num_cols; ++c) {
                     auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
                     if (col->col_type == MDB_OLE) {
@@ -50,12 +50,12 @@ std::vector<Tabelle> Lies(const std::string& pfad) {
                             bytes.assign(static_cast<const char*>(p), n);
                             std::free(p);
                         }
-                        zeile.push_back(bytes);
+                        row.push_back(bytes);
                     } else {
-                        zeile.emplace_back(puffer[c].get());
+                        row.emplace_back(puffer[c].get());
                     }
                 }
-                tab.zeilen.push_back(std::move(zeile));
+                tab.rows.push_back(std::move(row));
             }
             mdb_free_tabledef(t);
             out.push_back(std::move(tab));

@@ -15,46 +15,46 @@
 
 namespace installer_test {
 
-class KopierTest : public ::testing::Test {
+class CopyTest : public ::testing::Test {
 protected:
-    KopierTest() {
-        uhr_.now = {2012, 3, 14, 9, 5, 7};
-        plat::SetClock(&uhr_);
-        plat::SetShellOpener([this](const std::string& pfad) {
-            geoeffnet_.push_back(pfad);
+    CopyTest() {
+        clock_.now = {2012, 3, 14, 9, 5, 7};
+        plat::SetClock(&clock_);
+        plat::SetShellOpener([this](const std::string& path) {
+            opened_.push_back(path);
             return true;
         });
     }
-    ~KopierTest() override {
+    ~CopyTest() override {
         plat::SetShellOpener(nullptr);
         plat::SetClock(nullptr);
     }
 
     lodrinfix::Installation& Inst() { return env_.Inst(); }
     plat::ScriptedUi& Ui() { return env_.Ui(); }
-    static std::string Zusatz(int nr) { return lodrinfix::ZusatzTexte().at(nr); }
+    static std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
 
     // Writes the installation (once), for a test that changes it before the run.
-    void Schreiben() {
-        if (!geschrieben_) env_.Schreiben();
-        geschrieben_ = true;
+    void Write() {
+        if (!written_) env_.Write();
+        written_ = true;
     }
     // Writes the installation (on the first run) and runs Main on it: the exit status.
-    int Lauf(int jahr = 2012, int sprache = 1) {
-        Schreiben();
+    int Run(int year = 2012, int language = 1) {
+        Write();
         Ui().boxes.clear();
         Ui().pointerChanges.clear();
-        geoeffnet_.clear();
+        opened_.clear();
         env_.Rec().Clear();
-        return lodrin4::Main(Inst().Befehlszeile(jahr, sprache));
+        return lodrin4::Main(Inst().CommandLine(year, language));
     }
 
     // Everything below the catalogue folder (relative paths, sorted).
-    std::vector<std::string> Katalog() { return testutil::Listing(env_.Inst().Katalog(), true); }
+    std::vector<std::string> CatalogueListing() { return testutil::Listing(env_.Inst().CataloguePath(), true); }
     // The lines of the error file (without their CR LF).
-    std::vector<std::string> Fehlerzeilen() {
+    std::vector<std::string> ErrorFileLines() {
         std::vector<std::string> out;
-        const std::string text = testutil::ReadBytes(env_.Inst().Fehlerdatei());
+        const std::string text = testutil::ReadBytes(env_.Inst().ErrorFile());
         for (size_t a = 0; a < text.size();) {
             size_t e = text.find("\r\n", a);
             if (e == std::string::npos) e = text.size();
@@ -64,23 +64,23 @@ protected:
         return out;
     }
     // The error file's line for a chapter.
-    std::string Zeile(const std::string& art, int kapitel, const std::string& titel, const std::string& datei,
-                      int jahr = 2012) {
-        return "- " + Zusatz(art == "N" ? 842 : 850) + " " + std::to_string(kapitel) + " " + titel + " V'" +
-               std::to_string(jahr) + " (" + env_.Inst().Lieferung() + "/Kap_dfi/" + datei + ")";
+    std::string ErrorLine(const std::string& art, int chapter, const std::string& title, const std::string& file,
+                      int year = 2012) {
+        return "- " + Zusatz(art == "N" ? 842 : 850) + " " + std::to_string(chapter) + " " + title + " V'" +
+               std::to_string(year) + " (" + env_.Inst().DeliveryPath() + "/Kap_dfi/" + file + ")";
     }
     std::vector<std::string> Prompts() { return env_.Prompts(); }
     // The closing message.
-    bool Abschlussbox() {
+    bool ClosingBox() {
         for (const auto& b : env_.Ui().boxes)
             if (b.prompt == Zusatz(3782)) return true;
         return false;
     }
 
     InstallerEnv env_;
-    plat::FixedClock uhr_;
-    std::vector<std::string> geoeffnet_;
-    bool geschrieben_ = false;
+    plat::FixedClock clock_;
+    std::vector<std::string> opened_;
+    bool written_ = false;
 };
 
 }  // namespace installer_test

@@ -1,5 +1,5 @@
 // Runs a program and writes the most memory it held at once (in KiB) to a
-// file: speicherspitze FILE PROGRAM [ARGUMENT...]. Exits with the program's
+// file: peak_memory FILE PROGRAM [ARGUMENT...]. Exits with the program's
 // exit status.
 //
 // A test that measures a program it starts itself cannot ask the system
@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: speicherspitze FILE PROGRAM [ARGUMENT...]\n");
+        std::fprintf(stderr, "usage: peak_memory FILE PROGRAM [ARGUMENT...]\n");
         return 125;
     }
     const pid_t pid = ::fork();
@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
     int status = 0;
-    struct rusage verbrauch {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &verbrauch) != pid) return 126;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return 126;
     if (FILE* f = std::fopen(argv[1], "w")) {
-        std::fprintf(f, "%ld\n", verbrauch.ru_maxrss);
+        std::fprintf(f, "%ld\n", usage.ru_maxrss);
         std::fclose(f);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -10,14 +10,14 @@
 
 namespace jetref {
 
-struct Tabelle {
+struct Table {
     std::string name;
-    std::vector<std::string> spalten;
-    std::vector<int> typen;   // libmdb's column types (MDB_TEXT ...)
-    std::vector<std::vector<std::string>> zeilen;
+    std::vector<std::string> columns;
+    std::vector<int> types;   // libmdb's column types (MDB_TEXT ...)
+    std::vector<std::vector<std::string>> rows;
 };
 
 // Every user table, in the file's order. Empty when the file cannot be read.
-std::vector<Tabelle> Lies(const std::string& pfad);
+std::vector<Table> Read(const std::string& path);
 
 }  // namespace jetref

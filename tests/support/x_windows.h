@@ -3,9 +3,9 @@
 // window manager's close button does (WM_DELETE_WINDOW). The X client library
 // is opened at run time, so a test program links nothing for it.
 //
-//   testutil::XFenster x;                          // the display of DISPLAY
-//   for (uint32_t id : x.Gezeigt("Lodrin4")) x.Schliessen(id);
-//   testutil::XFenster y(":7");                    // another display
+//   testutil::XWindows x;                          // the display of DISPLAY
+//   for (uint32_t id : x.Shown("Lodrin4")) x.Close(id);
+//   testutil::XWindows y(":7");                    // another display
 #pragma once
 #include <dlfcn.h>
 #include <xcb/xcb.h>
@@ -18,72 +18,72 @@
 
 namespace testutil {
 
-class XFenster {
+class XWindows {
 public:
-    explicit XFenster(const char* anzeige = nullptr) {
+    explicit XWindows(const char* display = nullptr) {
         lib_ = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!lib_ || !Laden()) return;
-        c_ = connect_(anzeige, nullptr);
+        if (!lib_ || !Load()) return;
+        c_ = connect_(display, nullptr);
         if (c_ && hasError_(c_) != 0) {
             disconnect_(c_);
             c_ = nullptr;
         }
     }
-    ~XFenster() {
+    ~XWindows() {
         if (c_) disconnect_(c_);
         if (lib_) ::dlclose(lib_);
     }
-    XFenster(const XFenster&) = delete;
-    XFenster& operator=(const XFenster&) = delete;
+    XWindows(const XWindows&) = delete;
+    XWindows& operator=(const XWindows&) = delete;
 
-    bool Verbunden() const { return c_ != nullptr; }
+    bool Connected() const { return c_ != nullptr; }
 
-    // The top-level windows shown on the screen whose class (WM_CLASS) is `klasse`.
-    std::vector<uint32_t> Gezeigt(const std::string& klasse) {
+    // The top-level windows shown on the screen whose class (WM_CLASS) is `windowClass`.
+    std::vector<uint32_t> Shown(const std::string& windowClass) {
         std::vector<uint32_t> out;
         if (!c_) return out;
-        const xcb_window_t wurzel = rootsIterator_(getSetup_(c_)).data->root;
-        xcb_query_tree_reply_t* baum = queryTreeReply_(c_, queryTree_(c_, wurzel), nullptr);
-        if (!baum) return out;
-        const xcb_window_t* kinder = treeChildren_(baum);
-        const int n = treeChildrenLength_(baum);
+        const xcb_window_t root = rootsIterator_(getSetup_(c_)).data->root;
+        xcb_query_tree_reply_t* tree = queryTreeReply_(c_, queryTree_(c_, root), nullptr);
+        if (!tree) return out;
+        const xcb_window_t* children = treeChildren_(tree);
+        const int n = treeChildrenLength_(tree);
         for (int i = 0; i < n; ++i) {
-            xcb_get_window_attributes_reply_t* a = attributesReply_(c_, attributes_(c_, kinder[i]), nullptr);
-            const bool gezeigt = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            xcb_get_window_attributes_reply_t* a = attributesReply_(c_, attributes_(c_, children[i]), nullptr);
+            const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(a);
-            if (gezeigt && Klasse(kinder[i]) == klasse) out.push_back(kinder[i]);
+            if (shown && ClassOf(children[i]) == windowClass) out.push_back(children[i]);
         }
-        std::free(baum);
+        std::free(tree);
         return out;
     }
 
     // Asks the window to close, as the close button of a window manager does.
-    void Schliessen(uint32_t fenster) {
+    void Close(uint32_t window) {
         if (!c_) return;
         xcb_client_message_event_t e;
         std::memset(&e, 0, sizeof e);
         e.response_type = XCB_CLIENT_MESSAGE;
         e.format = 32;
-        e.window = fenster;
+        e.window = window;
         e.type = Atom("WM_PROTOCOLS");
         e.data.data32[0] = Atom("WM_DELETE_WINDOW");
         e.data.data32[1] = XCB_CURRENT_TIME;
-        sendEvent_(c_, 0, fenster, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        sendEvent_(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
         flush_(c_);
     }
 
 private:
     // The second string of WM_CLASS (the class), or "".
-    std::string Klasse(xcb_window_t w) {
+    std::string ClassOf(xcb_window_t w) {
         xcb_get_property_reply_t* r =
             propertyReply_(c_, property_(c_, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
         if (!r) return "";
-        const char* wert = static_cast<const char*>(propertyValue_(r));
-        const std::string text(wert, static_cast<size_t>(propertyValueLength_(r)));
+        const char* value = static_cast<const char*>(propertyValue_(r));
+        const std::string text(value, static_cast<size_t>(propertyValueLength_(r)));
         std::free(r);
-        const size_t null = text.find('\0');
-        if (null == std::string::npos) return "";
-        return std::string(text.c_str() + null + 1);
+        const size_t nul = text.find('\0');
+        if (nul == std::string::npos) return "";
+        return std::string(text.c_str() + nul + 1);
     }
     xcb_atom_t Atom(const char* name) {
         xcb_intern_atom_reply_t* r =
@@ -97,7 +97,7 @@ private:
         f = reinterpret_cast<F>(::dlsym(lib_, name));
         return f != nullptr;
     }
-    bool Laden() {
+    bool Load() {
         return Sym(connect_, "xcb_connect") && Sym(hasError_, "xcb_connection_has_error") &&
                Sym(disconnect_, "xcb_disconnect") && Sym(getSetup_, "xcb_get_setup") &&
                Sym(rootsIterator_, "xcb_setup_roots_iterator") && Sym(queryTree_, "xcb_query_tree") &&
