@@ -191,9 +191,9 @@ int main(int argc, char** argv) {
     const Measurement empty = RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/empty", repeat);
     PrintRow("30 chapters, empty catalogue", empty, 0);
     PrintRow("  against their chapter files", RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/katalog", repeat),
-          empty.ms);
+             empty.ms);
     PrintRow("  against their container",
-          RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/katalog.dat", repeat), empty.ms);
+             RunOrvalis(orvalis, folder, large + "/lv.01s", large + "/katalog.dat", repeat), empty.ms);
 
     // Many chapters against a large container of small entries: the
     // container is walked once for the run, not once for each chapter.
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
     const Measurement none = RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/empty", repeat);
     PrintRow("504 chapters, empty catalogue", none, 0);
     PrintRow("  against their container", RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/katalog.dat", repeat),
-          none.ms);
+             none.ms);
     PrintRow("  behind 16 MB of small entries",
-          RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/large.dat", repeat), none.ms);
+             RunOrvalis(orvalis, folder, many + "/lv.01s", many + "/large.dat", repeat), none.ms);
 
     // Hostile chapters in place of chapter 242 of the sample.
     const std::string small = folder + "/small";
@@ -222,14 +222,14 @@ int main(int argc, char** argv) {
     const std::string chapter = small + "/katalog/N121242.nvk";
     vzk::WriteSparseFile(chapter, vzk::Compress(b.catalogue[1]), int64_t(300) << 20);
     PrintRow("  a 300 MB sparse chapter file", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat),
-          good.ms);
+             good.ms);
     WriteTextFile(chapter, vzk::ExpansionBomb(242, 2012, 1));
     PrintRow("  an expansion bomb", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat), good.ms);
     WriteTextFile(chapter, vzk::Nested(242, 2012, 1, 100000));
     PrintRow("  100,000 nested elements", RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat),
-          good.ms);
+             good.ms);
     WriteTextFile(chapter, vzk::TreeBomb(242, 2012, 1, 4000, 4000));
     PrintRow("  a tree bomb, 16 million elements",
-          RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat), good.ms);
+             RunOrvalis(orvalis, folder, small + "/lv.01s", small + "/katalog", repeat), good.ms);
     return 0;
 }
