@@ -78,18 +78,19 @@ std::string JoinNative(const std::string& base, const std::string& name) {
     return base + "/" + name;
 }
 
-// The entries of a folder, "." and ".." left out; empty when it cannot be read.
-std::vector<std::string> ReadFolder(const std::string& folder) {
-    std::vector<std::string> names;
+// The entries of a folder with their type as the reading gives it (DT_...),
+// "." and ".." left out; empty when it cannot be read.
+std::vector<std::pair<std::string, unsigned char>> ReadFolderTypes(const std::string& folder) {
+    std::vector<std::pair<std::string, unsigned char>> names;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (n == "." || n == "..") continue;
-        names.push_back(std::move(n));
+        names.emplace_back(std::move(n), e->d_type);
     }
     ::closedir(d);
-    return names;   // in the folder's own order: List gives its names an order of its own
+    return names;
 }
 
 bool IsAscii(std::string_view s) {
@@ -106,6 +107,100 @@ std::string FoldKey(std::string_view name) {
     key.append(reinterpret_cast<const char*>(f.data()), f.size() * sizeof(char32_t));
     return key;
 }
+
+// The names of one folder, found by the key that ignores case (FoldKey):
+// the names in one buffer, and an open-addressed table of their keys' hashes,
+// so that a folder of tens of thousands of names costs a few allocations.
+class NameTable {
+public:
+    void Reserve(size_t n) {
+        entries_.reserve(n);
+        buffer_.reserve(n * 16);
+        size_t slots = 16;
+        while (slots < 2 * n) slots *= 2;
+        slots_.assign(slots, 0);
+    }
+
+    // Adds a name that is not there yet under that very spelling.
+    void Add(std::string_view name) {
+        const std::string key = FoldKey(name);
+        const uint64_t h = Hash(key);
+        if (Locate(h, [&](const Entry& e) { return NameOf(e) == name; })) return;
+        if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+        entries_.push_back({h, static_cast<uint32_t>(buffer_.size()), static_cast<uint32_t>(name.size()), false});
+        buffer_.append(name);
+        Place(static_cast<uint32_t>(entries_.size()));
+        ++live_;
+    }
+
+    void Remove(std::string_view name) {
+        const uint64_t h = Hash(FoldKey(name));
+        if (Entry* e = Locate(h, [&](const Entry& x) { return NameOf(x) == name; })) {
+            e->removed = true;
+            --live_;
+        }
+    }
+
+    // The first name in byte order whose key is that of `name`.
+    bool Find(std::string_view name, std::string& found) {
+        const std::string key = FoldKey(name);
+        const uint64_t h = Hash(key);
+        bool any = false;
+        std::string_view first;
+        Locate(h, [&](const Entry& e) {
+            const std::string_view n = NameOf(e);
+            if (FoldKey(n) == key && (!any || n < first)) {
+                first = n;
+                any = true;
+            }
+            return false;   // every one of them
+        });
+        if (any) found = std::string(first);
+        return any;
+    }
+
+    size_t Size() const { return live_; }
+
+private:
+    struct Entry {
+        uint64_t hash;
+        uint32_t offset, length;
+        bool removed;
+    };
+
+    static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::string_view NameOf(const Entry& e) const { return std::string_view(buffer_).substr(e.offset, e.length); }
+
+    // The first live entry of the hash for which `match` holds, probing on
+    // from the hash's slot to the first empty one.
+    template <typename Match>
+    Entry* Locate(uint64_t h, Match match) {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            Entry& e = entries_[slots_[i] - 1];
+            if (e.hash == h && !e.removed && match(e)) return &e;
+        }
+        return nullptr;
+    }
+
+    void Place(uint32_t number) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = entries_[number - 1].hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = number;
+    }
+
+    void Grow() {
+        slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
+        for (uint32_t k = 1; k <= entries_.size(); ++k) Place(k);
+    }
+
+    std::string buffer_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;   // entry number + 1; 0 for an empty slot
+    size_t live_ = 0;
+};
 
 // The names of the folders that Resolve read to find a name regardless of
 // case, while a KeptFolderNames lives (a run). A folder that the run places
@@ -132,22 +227,11 @@ public:
         if (it == entries_.end() || !Unchanged(it->second, st)) {
             if (it != entries_.end()) Drop(it);
             Entry e;
-            e.stamp = st;
-            // Taken before the folder is read: a change while it is read
-            // shows at the next look-up.
-            DIR* d = ::opendir(folder.c_str());
-            if (!d) return false;
-            while (dirent* de = ::readdir(d)) {
-                std::string_view n = de->d_name;
-                if (n != "." && n != "..") e.Add(std::string(n));
-            }
-            ::closedir(d);
-            const std::string key = FoldKey(name);
-            auto hit = e.names.find(key);
-            const bool any = hit != e.names.end();
-            if (any) found = hit->second.first;
-            if (e.names.size() <= kMostNames) {
-                held_ += e.names.size();
+            e.stamp = st;   // taken before the reading: a change meanwhile shows at the next look-up
+            if (!Read(folder, e.names)) return false;
+            const bool any = e.names.Find(name, found);
+            if (e.names.Size() <= kMostNames) {
+                held_ += e.names.Size();
                 it = entries_.emplace(folder, std::move(e)).first;
                 it->second.used = ++clock_;
                 Trim(folder);
@@ -155,10 +239,12 @@ public:
             return any;
         }
         it->second.used = ++clock_;
-        auto hit = it->second.names.find(FoldKey(name));
-        if (hit == it->second.names.end()) return false;
-        found = hit->second.first;
-        return true;
+        return it->second.names.Find(name, found);
+    }
+
+    bool Keeping() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return keeping_ > 0;
     }
 
     void Keep(bool on) {
@@ -173,12 +259,6 @@ public:
     // This layer made the name in the folder, or removed it.
     void Added(const std::string& folder, const std::string& name) { Change(folder, name, true); }
     void Removed(const std::string& folder, const std::string& name) { Change(folder, name, false); }
-    // This layer changed the folder in a way not entered name by name.
-    void Forget(const std::string& folder) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = entries_.find(folder);
-        if (it != entries_.end()) Drop(it);
-    }
 
 private:
     static constexpr size_t kMostNames = 250000;   // of all folders together
@@ -205,40 +285,32 @@ private:
         return any;
     }
 
-    // The spellings of one key: the first in byte order, and any others.
-    struct Spellings {
-        std::string first;
-        std::vector<std::string> others;
-    };
+    // Every name of the folder; false when it cannot be read.
+    static bool Read(const std::string& folder, NameTable& names) {
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        std::string all;   // the names one after the other, each ended by a NUL
+        size_t count = 0;
+        while (dirent* de = ::readdir(d)) {
+            const std::string_view n = de->d_name;
+            if (n == "." || n == "..") continue;
+            all.append(n).push_back('\0');
+            ++count;
+        }
+        ::closedir(d);
+        names.Reserve(count);
+        for (size_t p = 0; p < all.size();) {
+            const size_t e = all.find('\0', p);
+            names.Add(std::string_view(all).substr(p, e - p));
+            p = e + 1;
+        }
+        return true;
+    }
+
     struct Entry {
         struct stat stamp {};
-        std::unordered_map<std::string, Spellings> names;
+        NameTable names;
         uint64_t used = 0;
-        void Add(std::string n) {
-            Spellings& s = names[FoldKey(n)];
-            if (s.first.empty()) {
-                s.first = std::move(n);
-            } else if (n != s.first && std::find(s.others.begin(), s.others.end(), n) == s.others.end()) {
-                if (n < s.first) std::swap(n, s.first);
-                s.others.push_back(std::move(n));
-            }
-        }
-        void Remove(const std::string& n) {
-            auto it = names.find(FoldKey(n));
-            if (it == names.end()) return;
-            Spellings& s = it->second;
-            if (n == s.first) {
-                if (s.others.empty()) {
-                    names.erase(it);
-                    return;
-                }
-                auto least = std::min_element(s.others.begin(), s.others.end());
-                s.first = std::move(*least);
-                s.others.erase(least);
-            } else {
-                s.others.erase(std::remove(s.others.begin(), s.others.end(), n), s.others.end());
-            }
-        }
     };
 
     static bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -260,17 +332,17 @@ private:
             return;
         }
         Entry& e = it->second;
-        held_ -= e.names.size();
+        held_ -= e.names.Size();
         if (added)
-            e.Add(name);
+            e.names.Add(name);
         else
-            e.Remove(name);
-        held_ += e.names.size();
+            e.names.Remove(name);
+        held_ += e.names.Size();
         e.stamp = st;
     }
 
     void Drop(std::unordered_map<std::string, Entry>::iterator it) {
-        held_ -= it->second.names.size();
+        held_ -= it->second.names.Size();
         entries_.erase(it);
     }
 
@@ -893,14 +965,19 @@ std::vector<std::string> FileSystem::List(std::string_view pathWithPattern, int 
         std::string name;
     };
     std::vector<Listed> found;
-    for (auto& n : ReadFolder(folder)) {
+    for (auto& [n, type] : ReadFolderTypes(folder)) {
         if (n.find('\\') != std::string::npos) continue;  // no name of the original could hold it
         std::u32string folded = FoldCase(n);
         if (!everything && !MatchFolded(folded, foldedPattern)) continue;
-        struct stat st {};
-        if (!StatPath(JoinNative(folder, n), st)) continue;
-        bool isDir = S_ISDIR(st.st_mode);
-        if (!isDir && !S_ISREG(st.st_mode)) continue;
+        // A link is listed as what it leads to; a name whose kind the reading
+        // does not give is looked at.
+        bool isDir = type == DT_DIR;
+        if (type != DT_DIR && type != DT_REG) {
+            struct stat st {};
+            if (!StatPath(JoinNative(folder, n), st)) continue;
+            isDir = S_ISDIR(st.st_mode);
+            if (!isDir && !S_ISREG(st.st_mode)) continue;
+        }
         if (isDir && !(attributes & attrDirectory)) continue;
         if (n[0] == '.' && !(attributes & attrHidden)) continue;
         found.push_back({std::move(folded), std::move(n)});
@@ -1180,10 +1257,21 @@ public:
     const std::string& Path() const override { return handle_->Path(); }
 
     std::optional<std::string> Find(std::string_view name) override {
-        Load();
         std::string n(name);
+        if (!loaded_) {
+            // Before the names are read, a name that stands under its own
+            // spelling needs no reading of a folder that may hold thousands;
+            // nor does a look or two in a folder whose names the run keeps.
+            if (Status(n)) return n;
+            if (++looks_ <= kLooksBeforeReading && Kept().Keeping()) {
+                std::string found;
+                if (!Kept().Find(Path(), n, found)) return std::nullopt;
+                return found;
+            }
+        }
+        Load();
         if (exact_.count(n)) return n;
-        auto it = folded_.find(FoldCase(name));
+        auto it = folded_.find(FoldKey(name));
         if (it == folded_.end()) return std::nullopt;
         return it->second;
     }
@@ -1217,21 +1305,52 @@ public:
     std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) override;
     void Copy(std::string_view from, std::string_view name) override;
 
+    void EachEntry(const std::function<void(std::string_view name, FileStatus::Kind kind)>& visit) override {
+        DIR* d = OpenReading();
+        if (!d) return;
+        struct Closer {
+            DIR* d;
+            ~Closer() { ::closedir(d); }
+        } closer{d};
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            FileStatus::Kind kind = FileStatus::Kind::Other;
+            switch (e->d_type) {
+            case DT_REG: kind = FileStatus::Kind::Regular; break;
+            case DT_DIR: kind = FileStatus::Kind::Directory; break;
+            case DT_LNK: kind = FileStatus::Kind::Link; break;
+            case DT_UNKNOWN: {
+                struct stat st {};
+                if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+                kind = StatusOf(st).kind;
+                break;
+            }
+            default: break;
+            }
+            visit(n, kind);
+        }
+    }
+
     void Add(const std::string& n) {
-        if (!exact_.insert(n).second) return;
-        auto [it, added] = folded_.emplace(FoldCase(n), n);
+        if (!loaded_ || !exact_.insert(n).second) return;   // before the reading: it reads the name
+        auto [it, added] = folded_.emplace(FoldKey(n), n);
         if (!added && n < it->second) it->second = n;
     }
 
 private:
-    void Load() {
-        if (loaded_) return;
+    // A reading of the folder's names from its start; nothing when it cannot be read.
+    DIR* OpenReading() {
         const int fd = handle_->With([](int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
-        if (!d) {
-            if (fd >= 0) ::close(fd);
-            return;   // an unreadable folder shows no names
-        }
+        if (!d && fd >= 0) ::close(fd);
+        return d;
+    }
+
+    void Load() {
+        if (loaded_) return;
+        DIR* d = OpenReading();
+        if (!d) return;   // an unreadable folder shows no names
         loaded_ = true;
         while (dirent* e = ::readdir(d)) {
             const std::string_view n = e->d_name;
@@ -1254,10 +1373,15 @@ private:
         });
     }
 
+    // Look-ups in the names a run keeps before this folder reads its own:
+    // one that many names are placed in reads them once.
+    static constexpr int kLooksBeforeReading = 16;
+
     std::shared_ptr<FolderHandle> handle_;
     bool loaded_;
+    int looks_ = 0;
     std::unordered_set<std::string> exact_;
-    std::unordered_map<std::u32string, std::string> folded_;   // the first spelling in byte order
+    std::unordered_map<std::string, std::string> folded_;   // by FoldKey: the first spelling in byte order
     std::unordered_set<std::string> made_;                      // folders made here, not opened since
 };
 
@@ -1490,6 +1614,12 @@ bool ListedWith(std::string_view pathWithPattern, int attributes) {
             if (st && (st->kind == FileStatus::Kind::Regular ||
                        (st->kind == FileStatus::Kind::Directory && (attributes & attrDirectory))))
                 return true;
+            // No name in any spelling (the path is resolved regardless of
+            // case) in a folder that stands: the listing finds nothing either,
+            // and a folder of thousands need not be read for it.
+            if (!st && sep != std::string_view::npos && sep > 0 && !Files().Status(pathWithPattern, false) &&
+                Files().DirExists(pathWithPattern.substr(0, sep)))
+                return false;
         } catch (const RtError&) {
         }
     }

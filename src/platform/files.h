@@ -4,6 +4,7 @@
 // separator and came from an empty setting ("\name") is refused with 76.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,11 @@ public:
     // Copies the file at the path `from` (the original's form) under the name,
     // as FileSystem::Copy copies it; the name is added to the folder's names.
     virtual void Copy(std::string_view from, std::string_view name) = 0;
+    // Each name that stands in the folder now (hidden ones too), with what
+    // stands under it, links not followed, from one reading of the folder: a
+    // name is looked at by itself only where the reading does not say what it
+    // is. In the folder's own order; nothing when it cannot be read.
+    virtual void EachEntry(const std::function<void(std::string_view name, FileStatus::Kind kind)>& visit) = 0;
 };
 
 // The bytes of a whole file, held while the object lives.
