@@ -1458,6 +1458,7 @@ void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
     if (S_ISLNK(st.st_mode)) Raise(errPathFileAccess);
     mode_t m = st.st_mode & 07777;
     m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
+    if (m == (st.st_mode & 07777)) return;   // already so: nothing to change
     // On the name itself: a link put there meanwhile is refused, not followed.
     if (::fchmodat(AT_FDCWD, p.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == EOPNOTSUPP || errno == ELOOP) Raise(errPathFileAccess);

@@ -666,35 +666,35 @@ const TableInfo* DatabaseImpl::Table(const std::string& name) {
     auto it = tables.find(key);
     if (it != tables.end()) return &it->second;
     TableInfo info;
-    {
-        Stmt s(conn, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
-        if (!s.st) return nullptr;
-        sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        int rc = sqlite3_step(s.st);
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
-            return nullptr;
-        }
-        info.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
-    }
-    Stmt s(conn, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
-    if (!s.st) FailSqlite(conn, SQLITE_ERROR, "DAO.Database", this->name);
-    sqlite3_bind_text(s.st, 1, info.name.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(s.st) == SQLITE_ROW) {
+    // The table's own name and its columns in one statement (a database is
+    // opened and one table read for each of hundreds of chapters).
+    Stmt s(conn,
+           "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_master AS m "
+           "LEFT JOIN pragma_table_info(m.name) AS c WHERE m.type IN ('table','view') AND m.name = ? COLLATE NOCASE");
+    if (!s.st) return nullptr;
+    sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        const std::string tabelle = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        if (info.name.empty()) info.name = tabelle;
+        if (tabelle != info.name) break;   // one table only
+        if (sqlite3_column_type(s.st, 1) == SQLITE_NULL) continue;
         ColMeta c;
-        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
-        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
+        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
         FieldTypeInfo ti = TypeFromDecl(decl);
         c.type = ti.type;
         c.size = ti.size;
         c.counter = ti.counter;
-        c.notNull = sqlite3_column_int(s.st, 2) != 0;
-        if (sqlite3_column_type(s.st, 3) != SQLITE_NULL)
-            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 3));
+        c.notNull = sqlite3_column_int(s.st, 3) != 0;
+        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL)
+            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 4));
         c.baseColumn = c.name;
         c.updatable = true;
         info.cols.push_back(std::move(c));
     }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
+    if (info.name.empty()) return nullptr;
     return &tables.emplace(key, std::move(info)).first->second;
 }
 
@@ -988,6 +988,10 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
         Fail(errCantOpenFile, src, shown);
     }
     SetUpConnection(d->conn);
+    // The checks of the open read the file under one lock: a database opened
+    // for each of hundreds of chapters takes it once rather than once a check.
+    // A failure below ends the connection, and with it the transaction.
+    sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
     // A cheap query now, so that a damaged file fails here and not at the first use.
     {
         sqlite3_stmt* st2 = nullptr;
@@ -1004,6 +1008,7 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     }
     if (!SchemaHoldsOnlyData(d->conn)) Fail(errUnrecognizedFormat, src, shown);
     auto read = ReadMeta(d->conn);
+    sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
     if (!read) Fail(errUnrecognizedFormat, src, shown);
     auto& meta = *read;
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
