@@ -76,7 +76,7 @@ std::optional<JetOriginal> BehaltenesOriginal(automation::Dispatchable& konverte
     // A component that does not say where it kept the original (an older
     // one) leaves it where it is: nothing is looked for by name.
     try {
-        const std::string pfad = konverter.GetProperty("OriginalPfad").AsString();
+        const std::string pfad = konverter.GetProperty("Original").AsString();
         if (pfad.empty()) return std::nullopt;
         const std::optional<plat::FileStatus> datei = plat::Files().Status(pfad, false);
         if (!datei || datei->kind != plat::FileStatus::Kind::Regular) return std::nullopt;

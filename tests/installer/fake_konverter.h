@@ -58,7 +58,7 @@ public:
         }
         return automation::Variant();
     }
-    const std::string& OriginalPfad() const { return original_; }
+    const std::string& Original() const { return original_; }
 
     static void MacheDatenbank(const std::string& pfad, const std::string& version, const std::string& securedBy = "") {
         dbfix::DbBuilder b;
@@ -109,7 +109,7 @@ inline void DefineFake() {
         d.Method("Datenbankwandeln", 3, VarType::Variant,
                  {{"sPfad", VarType::String, true}, {"bFrage", VarType::Boolean}},
                  [self](Dispatchable& o, Args& a) { return self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()); });
-        d.Get("OriginalPfad", 4, VarType::String, [self](Dispatchable& o, Args&) { return Variant(self(o).OriginalPfad()); });
+        d.Get("Original", 4, VarType::String, [self](Dispatchable& o, Args&) { return Variant(self(o).Original()); });
         automation::TypeLib().Define(std::move(d));
         return true;
     }();

@@ -32,8 +32,6 @@ automation::ClassInfo MakeClassInfo() {
                              Self(o).ProgrammVerzeichnis = a.back().AsString();
                              return Variant();
                          }});
-    c.members.push_back({"OriginalPfad", 0x68030001, MemberKind::PropertyGet, VarType::String, {}, "",
-                         [](Dispatchable& o, Args&) { return Variant(Self(o).OriginalPfad); }});
     c.members.push_back({"Starten", 0x60030001, MemberKind::Method, VarType::Boolean, {}, "",
                          [](Dispatchable& o, Args&) { return Variant(Self(o).Starten()); }});
     c.members.push_back({"Datenbankwandeln", 0x60030002, MemberKind::Method, VarType::Integer,
@@ -41,6 +39,8 @@ automation::ClassInfo MakeClassInfo() {
                          [](Dispatchable& o, Args& a) {
                              return Variant(Self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()));
                          }});
+    c.members.push_back({"Original", 0x68030003, MemberKind::PropertyGet, VarType::String, {}, "",
+                         [](Dispatchable& o, Args&) { return Variant(Self(o).Original); }});
     c.factory = [] { return std::make_shared<CAppDbConv>(); };
     c.defined = true;
     return c;
@@ -63,7 +63,7 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
     try {
         fs.at(10);
         result = 0;
-        OriginalPfad.clear();
+        Original.clear();
         fs.at(20);
         const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
@@ -75,7 +75,7 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
             throw e.fehler;
         }
         fs.at(40);
-        OriginalPfad = e.original;
+        Original = e.original;
         result = -1;
     } catch (...) {
         fs.fail();
