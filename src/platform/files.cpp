@@ -433,8 +433,9 @@ bool LockWhole(int fd, short type, bool wait) {
 // (0666 less the umask) and never over an existing name, locked by its writer
 // from the start. A sweep could take the file between its creation and the
 // lock (it can lock it then): a file found unlinked once locked is given up
-// for another name.
-int MakeTemp(int dir, const std::string& folder, std::string& tempName) {
+// for another name. With a folder held open (dir), tempName is a name in it;
+// else a path in `folder`.
+int MakeTemp(const std::string& folder, std::string& tempName, int dir = AT_FDCWD) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = dir == AT_FDCWD ? JoinNative(folder, TempName()) : TempName();
         int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -510,7 +511,7 @@ void CheckWriteTargetAt(int dir, const std::string& name, struct stat* existing,
     }
 }
 
-bool RenameNoReplace(int dir, const std::string& from, const std::string& to);
+bool RenameNoReplace(const std::string& from, const std::string& to, int dir = AT_FDCWD);
 
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
@@ -555,7 +556,7 @@ public:
             ok = false;
             err = errno;
         }
-        if (ok && !(onlyNew_ ? RenameNoReplace(dir_, temp_, target_)
+        if (ok && !(onlyNew_ ? RenameNoReplace(temp_, target_, dir_)
                              : ::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) == 0)) {
             ok = false;
             err = errno;
@@ -575,7 +576,7 @@ public:
 
 private:
     void Start() {
-        fd_ = MakeTemp(dir_, folder_, temp_);
+        fd_ = MakeTemp(folder_, temp_, dir_);
         if (fd_ < 0) {
             temp_.clear();
             RaiseErrno(errno, true);
@@ -650,8 +651,9 @@ struct CopySource {
 // Gives the file `from` the name `to` only where no name stands yet; false
 // with errno EEXIST when one does. Where the file system cannot rename without
 // replacing, a second link under the new name (which fails on a taken name)
-// and the removal of the old one do the same.
-bool RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+// and the removal of the old one do the same. With a folder held open (dir),
+// both are names in it.
+bool RenameNoReplace(const std::string& from, const std::string& to, int dir) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
