@@ -761,19 +761,16 @@ double WholeRun(const std::string& self, const Case& f, int& rc, double& cpu) {
 // difference stays within the cabinet cache's budget, 64 MB. Medians of the
 // pairs, with their spread; the load average of the machine with them.
 int MeasureWholeRuns(const std::string& self, const std::string& folder, int pairs) {
-    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
-    const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
     const size_t chapterBytes = 100000;
     const int others = 20000;
-    const std::vector<int> sizes{1, 100, 200, 400, 800};
     std::map<int, Case> cases;
-    for (int n : sizes) {
+    for (int n : {1, 100, 200, 400, 800}) {
         const delivery::Builder d = GrownDelivery(n, chapterBytes);
         Case& f = cases[n];
         f.chapters = n;
         f.folder = folder + "/grown-" + std::to_string(n);
         fs::create_directories(f.folder);
-        Install(f, d, lodrin4, f.folder);
+        Install(f, d, (fs::path(self).parent_path() / "Lodrin4").string(), f.folder);
         f.cabPath = f.installation->Delivered().cabPaths.at(0);
         f.megabytes = static_cast<double>(fs::file_size(f.cabPath)) / (1024.0 * 1024.0);
         for (const auto& c : d.Chapters())
@@ -854,6 +851,7 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
         row("20,000 other files / none", 200, s);
     }
     if (!failed) {
+        const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
         const long kibBase = PeakMemory(peakMemory, self, cases[1], folder);
         const long kibLarge = PeakMemory(peakMemory, self, cases[800], folder);
         std::printf("%-34s %8d %10.1f MB; base (1 chapter) %.1f MB: %.1f MB above it (budget 64 MB)\n",

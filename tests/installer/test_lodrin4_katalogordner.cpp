@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
-#include "support/jet_fixtures.h"
+#include "support/lodrin4_program.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 
@@ -23,17 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Gebaut() {
-    const char* bin = std::getenv("LODRIN_TEST_BIN");
-    if (bin && *bin) return std::string(bin) + "/Lodrin4";
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
-}
-
 // The parameter: whether root runs the program as "nobody".
 class Katalogordner : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+        ASSERT_TRUE(fs::exists(testutil::BuiltLodrin4())) << "build the Lodrin4 target first: " << testutil::BuiltLodrin4();
         if (GetParam()) {
             if (::geteuid() != 0) GTEST_SKIP() << "only root runs the program as another user";
             const struct passwd* pw = ::getpwnam("nobody");
@@ -51,7 +45,7 @@ protected:
         fs::create_directories(bin);
         fs::create_directories(inst_.Root() + "/ausgaben");
         fs::create_directories(Heim());
-        fs::copy_file(Gebaut(), bin + "/Lodrin4");
+        fs::copy_file(testutil::BuiltLodrin4(), bin + "/Lodrin4");
         fs::permissions(bin + "/Lodrin4", fs::perms::owner_all);
         inst_.WriteDeployment(bin);
         vorher();
@@ -61,10 +55,8 @@ protected:
         k.env = {"HOME=" + Heim()};
         k.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
         if (benutzer_ >= 0) {
-            // Links themselves, not what they point at.
-            EXPECT_EQ(::lchown(inst_.Root().c_str(), benutzer_, gruppe_), 0);
-            for (const auto& e : fs::recursive_directory_iterator(inst_.Root()))
-                EXPECT_EQ(::lchown(e.path().c_str(), benutzer_, gruppe_), 0) << e.path();
+            EXPECT_EQ(testutil::GiveTreeTo(inst_.Root(), static_cast<uid_t>(benutzer_), static_cast<gid_t>(gruppe_)),
+                      std::vector<std::string>{});
             ::chmod(inst_.Root().c_str(), 0755);
             k.user = benutzer_;
             k.group = gruppe_;
@@ -175,12 +167,9 @@ TEST_P(Katalogordner, TheUsersJetOriginalsStayAfterANativeDelivery) {
 // (No Jet file at hand has the chapter's table "Info": the run ends at its
 // missing table, after the conversion.)
 TEST_P(Katalogordner, OnlyTheOriginalOfTheRunsConversionGoes) {
-    const std::string jet = jetfix::Path("DateTestDatabase.mdb");
-    ASSERT_TRUE(fs::exists(jet));
-    delivery::Builder d(2012);
-    d.Pictures(0, 0).Chapter("N", 241, 2011).NotInCab();
-    d.Member("N2411112.ka1", testutil::ReadBytes(jet));
-    inst_.WithCatalogueDelivery(d).Reorg({false});
+    const std::optional<delivery::Builder> d = testutil::JetChapterDelivery();
+    ASSERT_TRUE(d);
+    inst_.WithCatalogueDelivery(*d).Reorg({false});
     const std::string eigenes = inst_.CataloguePath("ka_12/N2411112.ka1.jet");
     const testutil::ChildExit l = Installieren([&] { testutil::WriteBytes(eigenes, "Original des Benutzers"); });
     NUR_WENN_AUSFUEHRBAR();
