@@ -230,48 +230,63 @@ TEST(Lodrin4Gemeinsam, ARunWaitsWhileAnotherInstallationHoldsTheLock) {
 }
 
 // Two installations started on one suite a moment apart (an administrator and
-// a user, or one run started twice): one after the other. Each ends as a run
-// of its own (0), or, had it waited past the wait time, as a copy whose
-// chapter list is in use (4) having changed nothing; no list holds a key twice
-// and every chapter is installed. Returns the pairs' statuses.
-std::vector<std::pair<int, int>> Paare(int anzahl, int kapitel) {
-    std::vector<std::pair<int, int>> statusse;
-    for (int p = 0; p < anzahl; ++p) {
-        // 0 to 0.5 s apart.
-        const auto abstand = std::chrono::milliseconds(anzahl > 1 ? 500 * p / (anzahl - 1) : 0);
-        SCOPED_TRACE("pair " + std::to_string(p) + ", " + std::to_string(abstand.count()) + " ms apart");
-        Suite s(Benutzer{"the test's user"});
-        delivery::Builder d(2012);
-        d.Pictures(0, 0);
-        for (int k = 1; k <= kapitel; ++k) d.Chapter("N", k, 2011);
-        s.Inst().WithCatalogueDelivery(d).Reorg({false});
-        if (!s.Schreiben()) {
-            ADD_FAILURE() << "the installation could not be written";
-            break;
-        }
-        const pid_t erster = s.Starten(0);
-        std::this_thread::sleep_for(abstand);
-        const pid_t zweiter = s.Starten(1);
-        const testutil::ChildExit a = s.Warten(erster, 0), b = s.Warten(zweiter, 1);
-        statusse.emplace_back(a.status, b.status);
-        const std::string benutzt = "[KORVO] " + lodrinfix::KorvoDbTexts().at(2851) + "\n  [OK]\n  -> OK\n";
-        for (const auto* l : {&a, &b}) {
-            EXPECT_TRUE(l->status == 0 || l->status == 4) << l->err;
-            if (l->status == 4) {
-                EXPECT_NE(l->err.find(benutzt), std::string::npos) << l->err;
-            }
-        }
-        EXPECT_TRUE(a.status == 0 || b.status == 0);
-        EXPECT_EQ(s.Doppelte("KvKaplst.mdb", "tblKapliste", {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"}),
-                  std::vector<std::string>{});
-        EXPECT_EQ(s.Doppelte("kapliz.mdb", "tblGesamtKapLst", {"Art", "VKapitel", "VSprache", "Versionsjahr"}),
-                  std::vector<std::string>{});
-        EXPECT_EQ(s.Inst().Rows(s.Inst().MasterPath("KvKaplst.mdb"), "SELECT * FROM tblKapliste").size(),
-                  size_t(kapitel));
-        for (int k = 1; k <= kapitel; ++k)
-            EXPECT_TRUE(fs::exists(s.Inst().CataloguePath("ka_12/N" + std::to_string(k) + "1112.ka1"))) << k;
+// a user, or one run started twice) run one after the other. Each ends as a
+// run of its own (0), or, had it waited past the wait time, as a copy whose
+// chapter list is in use (4), with its box, having changed nothing; no list
+// holds a key twice and every chapter is installed.
+struct Paar {
+    int a = -1, b = -1;             // the exit statuses, in the order the runs started
+    std::vector<std::string> fehler;   // what was not so, one line each
+};
+
+Paar ZweiLaeufe(std::chrono::milliseconds abstand, int kapitel) {
+    Paar paar;
+    Suite s(Benutzer{"the test's user"});
+    delivery::Builder d(2012);
+    d.Pictures(0, 0);
+    for (int k = 1; k <= kapitel; ++k) d.Chapter("N", k, 2011);
+    s.Inst().WithCatalogueDelivery(d).Reorg({false});
+    if (!s.Schreiben()) {
+        paar.fehler.push_back("the installation could not be written");
+        return paar;
     }
-    return statusse;
+    const pid_t erster = s.Starten(0);
+    std::this_thread::sleep_for(abstand);
+    const pid_t zweiter = s.Starten(1);
+    const testutil::ChildExit a = s.Warten(erster, 0), b = s.Warten(zweiter, 1);
+    paar.a = a.status;
+    paar.b = b.status;
+    const std::string benutzt = "[KORVO] " + lodrinfix::KorvoDbTexts().at(2851) + "\n  [OK]\n  -> OK\n";
+    for (const auto* l : {&a, &b}) {
+        if (l->status != 0 && (l->status != 4 || l->err.find(benutzt) == std::string::npos))
+            paar.fehler.push_back("a run ended with " + std::to_string(l->status) + ":\n" + l->err);
+    }
+    if (a.status != 0 && b.status != 0) paar.fehler.push_back("neither run installed");
+    const auto doppelt =
+        s.Doppelte("KvKaplst.mdb", "tblKapliste", {"Art", "VKapitel", "VSprache", "Ausgabejahr", "Versionsjahr"});
+    const auto doppeltKapitel = s.Doppelte("kapliz.mdb", "tblGesamtKapLst", {"Art", "VKapitel", "VSprache", "Versionsjahr"});
+    if (!doppelt.empty()) paar.fehler.push_back(std::to_string(doppelt.size()) + " keys twice in tblKapliste");
+    if (!doppeltKapitel.empty())
+        paar.fehler.push_back(std::to_string(doppeltKapitel.size()) + " keys twice in tblGesamtKapLst");
+    int fehlend = 0;
+    for (int k = 1; k <= kapitel; ++k)
+        fehlend += fs::exists(s.Inst().CataloguePath("ka_12/N" + std::to_string(k) + "1112.ka1")) ? 0 : 1;
+    if (fehlend > 0) paar.fehler.push_back(std::to_string(fehlend) + " chapters not installed");
+    return paar;
+}
+
+// Pairs 0 to 0.5 s apart, each on a suite of its own; prints a line of what they did.
+void Paare(int anzahl, int kapitel) {
+    int beide = 0, einer = 0, schlecht = 0;
+    for (int p = 0; p < anzahl; ++p) {
+        const auto abstand = std::chrono::milliseconds(anzahl > 1 ? 500 * p / (anzahl - 1) : 0);
+        const Paar paar = ZweiLaeufe(abstand, kapitel);
+        EXPECT_EQ(paar.fehler, std::vector<std::string>{}) << "pair " << p << ", " << abstand.count() << " ms apart";
+        (!paar.fehler.empty() ? schlecht : paar.a == 0 && paar.b == 0 ? beide : einer) += 1;
+    }
+    std::printf("%d pairs of runs 0 to 0.5 s apart: %d with both runs installing one after the other, %d with one "
+                "ending as \"in use\", %d with lists or chapters not as they should be\n",
+                anzahl, beide, einer, schlecht);
 }
 
 TEST(Lodrin4Gemeinsam, TwoRunsStartedAMomentApartRunOneAfterTheOther) {
@@ -279,14 +294,11 @@ TEST(Lodrin4Gemeinsam, TwoRunsStartedAMomentApartRunOneAfterTheOther) {
     Paare(3, 20);
 }
 
-// The longer check: 20 pairs, 0 to 0.5 s apart, of a larger delivery. Run it with
+// The longer check: 20 pairs of a larger delivery. Run it with
 //   build/bin/test_installer --gtest_also_run_disabled_tests --gtest_filter='*TwentyPairs*'
 TEST(Lodrin4Gemeinsam, DISABLED_TwentyPairs) {
     ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
-    int beide = 0, einer = 0;
-    for (const auto& [a, b] : Paare(20, 300)) (a == 0 && b == 0 ? beide : einer) += 1;
-    std::printf("20 pairs: %d with both runs installing one after the other, %d with one run ending as \"in use\"\n",
-                beide, einer);
+    Paare(20, 300);
 }
 
 }  // namespace

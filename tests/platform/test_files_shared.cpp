@@ -3,7 +3,9 @@
 // later), and a lock file that lets one holder at a time in (opened without
 // following a link, never cut, usable by whoever may write in the folder).
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -144,6 +146,35 @@ TEST(LockFile, ANewLockFileServesWhoeverMayWriteInTheFolder) {
         EXPECT_EQ(testutil::Listing(ordner), std::vector<std::string>{"x.lck"});   // no temporary left
     }
     ::umask(alt);
+}
+
+// A lock file that root made in a folder others may write in serves another
+// user; one that user may not write is refused (70), not taken for free.
+TEST(LockFile, AnotherUsersLockFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a child as another user";
+    const struct passwd* pw = ::getpwnam("nobody");
+    if (!pw) GTEST_SKIP() << "no user \"nobody\"";
+    testutil::TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    auto gehalten = plat::Files().OpenLock(tmp / "x.lck");
+    testutil::WriteBytes(tmp / "fremd.lck", "");
+    ASSERT_EQ(::chmod((tmp / "fremd.lck").c_str(), 0644), 0);
+    // What the child running as "nobody" finds: 1 held by another, 2 taken, 100 + the error number.
+    const auto AlsNobody = [&](const std::string& name) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) ::_exit(99);
+            const int32_t fehler = testutil::ErrorOf([&] { ::_exit(plat::Files().OpenLock(tmp / name)->TryLock() ? 2 : 1); });
+            ::_exit(100 + fehler);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(AlsNobody("x.lck"), 2);
+    ASSERT_TRUE(gehalten->TryLock());
+    EXPECT_EQ(AlsNobody("x.lck"), 1);
+    EXPECT_EQ(AlsNobody("fremd.lck"), 100 + plat::errPermission);
 }
 
 }  // namespace
