@@ -111,6 +111,50 @@ TEST_F(Kapitelkopie, TheErrorFileIsWrittenOnlyByARunWithFailures) {
                                                         ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1")}));
 }
 
+// Someone who may write in "Benutzerdaten" renames a link over the error file
+// once the run has created it: the later lines still go to the file the run
+// created (here moved aside first), never to what the link points at. And a
+// title's line breaks and other control characters start no line of their
+// own: they are written as blanks.
+TEST_F(Kapitelkopie, EveryLineGoesToTheErrorFileTheRunCreatedAsOneLine) {
+    d_.Chapter("N", 1, 2011).NotInCab();
+    d_.Chapter("N", 2, 2011).NotInCab().Title(1, "zwei\r\n- N 9 eingeschmuggelt\tmit\u0085und\x7f" "ende\n");
+    d_.Chapter("N", 3, 2011).NotInCab();
+    Inst().WithCatalogueDelivery(d_);
+    Write();
+    const std::string draussen = Inst().Root() + "/draussen.txt", beiseite = Inst().Root() + "/beiseite.txt";
+    testutil::WriteBytes(draussen, "fremd\n");
+    bool getauscht = false;
+    Ui().onDoEvents = [&](int) {
+        if (getauscht || !fs::exists(Inst().ErrorFile())) return;
+        fs::rename(Inst().ErrorFile(), beiseite);
+        fs::create_symlink(draussen, Inst().ErrorFile());
+        getauscht = true;
+    };
+    Run();
+    Ui().onDoEvents = nullptr;
+    ASSERT_TRUE(getauscht);
+    EXPECT_EQ(testutil::ReadBytes(draussen), "fremd\n");
+    EXPECT_TRUE(fs::is_symlink(Inst().ErrorFile()));
+    std::vector<std::string> zeilen;
+    const std::string text = testutil::ReadBytes(beiseite);
+    for (size_t a = 0; a < text.size();) {
+        const size_t e = text.find("\r\n", a);
+        ASSERT_NE(e, std::string::npos) << text;
+        zeilen.push_back(text.substr(a, e - a));
+        a = e + 2;
+    }
+    ASSERT_EQ(zeilen.size(), 5u) << text;
+    std::vector<std::string> kapitel(zeilen.begin() + 2, zeilen.end());
+    std::sort(kapitel.begin(), kapitel.end());
+    EXPECT_EQ(kapitel, (std::vector<std::string>{
+                           ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1"),
+                           ErrorLine("N", 2, "zwei  - N 9 eingeschmuggelt mit und ende ", "N21112.ka1"),
+                           ErrorLine("N", 3, "Kapitel N3 1", "N31112.ka1"),
+                       }));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
 TEST_F(Kapitelkopie, AMissingUserDataFolderIsMadeAtTheFirstFailure) {
     d_.Chapter("N", 1, 2011).NotInCab();
     d_.Chapter("N", 2, 2011).NotInCab();
