@@ -81,6 +81,23 @@ Ende KopierEnde(const CLodrin* installer) {
 bool IstZahlfeld(const std::string& feld) { return plat::IsNumeric(feld, DezimalTrenner()); }
 int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalTrenner()); }
 
+namespace {
+
+// The lock file of the suite's master-data folder. Where that folder is
+// missing (or its setting empty) there are no lists for two runs to meet in:
+// the run goes on without the lock, and each step reports its own failure as
+// it always did.
+std::unique_ptr<plat::LockFile> SperreOeffnen(const std::string& pfad) {
+    try {
+        return plat::Files().OpenLock(pfad);
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errPathNotFound) return nullptr;
+        throw;
+    }
+}
+
+}  // namespace
+
 int Main(const std::string& befehlszeile) {
     Fehlerzaehler fehler;
     std::optional<plat::ExitStatusGuard> waechter;
@@ -145,8 +162,8 @@ int Main(const std::string& befehlszeile) {
         // what each run reads of them at its start, so two runs at once would
         // each add the rows the other adds. The lock is held to the end of
         // the run; a run that cannot get it in time changes nothing.
-        sperre = plat::Files().OpenLock(gKorIni().gStammDir() + "\\" + kSperrdatei);
-        if (sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
+        sperre = SperreOeffnen(gKorIni().gStammDir() + "\\" + kSperrdatei);
+        if (!sperre || sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
             AlteTemporaereEntfernen(versionsjahr);
             zeile = 160;
             installer->KvKapLstErneuern();

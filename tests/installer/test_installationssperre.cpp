@@ -209,3 +209,18 @@ TEST_F(Installationssperre, ANewLockFileMayBeWrittenByWhoeverMayWriteInTheFolder
 }
 
 }  // namespace
+
+// Where the master-data folder is missing there are no lists for two runs to
+// meet in: the run goes on without the lock, and its steps report their own
+// failures, as they did before there was a lock.
+TEST_F(Installationssperre, WithoutAMasterDataFolderTheStepsReportTheirOwnFailures) {
+    fs::remove_all(fs::path(Sperrdatei()).parent_path());
+    EXPECT_EQ(Run(), lodrin4::kEndeLaufzeitfehler);
+    const std::vector<std::string> fehler = env_.Errors();
+    ASSERT_FALSE(fehler.empty());
+    for (const std::string& f : fehler) EXPECT_EQ(f.find("Sub Main"), std::string::npos) << f;
+    EXPECT_NE(std::find_if(fehler.begin(), fehler.end(),
+                           [](const std::string& f) { return f.find("Sub KvKapLstErneuern") != std::string::npos; }),
+              fehler.end());
+    EXPECT_FALSE(fs::exists(Sperrdatei()));
+}
