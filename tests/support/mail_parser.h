@@ -62,6 +62,35 @@ inline std::optional<std::vector<DecodedAddresses>> PythonDecodedAddresses(const
     return out;
 }
 
+// The text of an unstructured header (Subject) of each message file as
+// readers decode it: `modern` by the package's default policy, `classic` by
+// RFC 2047 from the unfolded value. One reader for all the files; no value
+// when python3 could not read them.
+struct DecodedText {
+    std::string modern, classic;
+};
+inline std::optional<std::vector<DecodedText>> PythonDecodedText(const std::vector<std::string>& emlPaths,
+                                                                const std::string& header) {
+    static const char* const kScript =
+        "import email, email.header, sys\n"
+        "from email import policy\n"
+        "for path in sys.argv[2:]:\n"
+        "    with open(path, 'rb') as f:\n"
+        "        raw = f.read()\n"
+        "    m = email.message_from_bytes(raw, policy=policy.default)\n"
+        "    with open(path + '.modern', 'w', encoding='utf-8') as out:\n"
+        "        out.write(str(m[sys.argv[1]]))\n"
+        "    value = email.message_from_bytes(raw)[sys.argv[1]].replace('\\r\\n', '').replace('\\n', '')\n"
+        "    with open(path + '.classic', 'w', encoding='utf-8') as out:\n"
+        "        out.write(str(email.header.make_header(email.header.decode_header(value))))\n";
+    std::vector<std::string> argv = {"python3", "-c", kScript, header};
+    argv.insert(argv.end(), emlPaths.begin(), emlPaths.end());
+    if (plat::StartProcess(argv, true) != 0) return std::nullopt;
+    std::vector<DecodedText> out;
+    for (const auto& p : emlPaths) out.push_back({ReadBytes(p + ".modern"), ReadBytes(p + ".classic")});
+    return out;
+}
+
 // The text with CR LF (and a lone CR) as "\n", as the reader gives it.
 inline std::string WithNewlines(const std::string& crlf) {
     std::string s;
