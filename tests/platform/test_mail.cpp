@@ -41,6 +41,35 @@ std::string OneBlank(const std::string& s) {
 // The header lines of a message text, folded lines joined to their header.
 std::string Headers(const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); }
 
+// Each header line of a message text is ASCII and at most 76 characters
+// long, and so is every encoded word in it (75 at most).
+void ExpectAsciiHeaderLines(const std::string& text) {
+    const std::string headers = Headers(text);
+    for (unsigned char ch : headers) ASSERT_LT(ch, 0x80) << headers;
+    for (size_t at = 0, next; (next = headers.find("\r\n", at)) != std::string::npos; at = next + 2)
+        EXPECT_LE(next - at, 76u) << headers.substr(at, next - at);
+    for (size_t at = 0; (at = headers.find("=?", at)) != std::string::npos;) {
+        const size_t end = headers.find("?=", headers.find('?', headers.find('?', at + 2) + 1) + 1);
+        ASSERT_NE(end, std::string::npos) << headers.substr(at);
+        EXPECT_LE(end + 2 - at, 75u) << headers.substr(at, end + 2 - at);
+        at = end + 2;
+    }
+}
+
+// The texts of the messages, each checked by ExpectAsciiHeaderLines and
+// written to a file of the folder; the files' paths.
+std::vector<std::string> WrittenMessages(const TempFolder& t, const std::vector<plat::MailMessage>& messages) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        const std::string text = plat::BuildMailText(messages[i], "me@host", "id@host", "BOUNDARY");
+        ExpectAsciiHeaderLines(text);
+        files.push_back(t / ("m" + std::to_string(i) + ".eml"));
+        WriteBytes(files.back(), text);
+    }
+    return files;
+}
+
 // Addresses separated by ";" (the Windows habit) or ",", display names beyond
 // ASCII as encoded words: the header is ASCII in lines a reader takes, and
 // the reader gets back every name and address as given.
@@ -77,17 +106,9 @@ TEST(Mail, RecipientsOfTheToHeader) {
          "\xC3\xA9\xC3\xA8 \xC3\xA0\xC3\xA7 \xC3\x84\xC3\xA4 \xC3\x96\xC3\xB6 <run@example.ch>\n"},
     };
     TempFolder t;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const std::string text = plat::BuildMailText(MessageTo(cases[i].to), "me@host", "id@host", "BOUNDARY");
-        const std::string headers = Headers(text);
-        for (unsigned char ch : headers) ASSERT_LT(ch, 0x80) << headers;
-        for (size_t at = 0, next; (next = headers.find("\r\n", at)) != std::string::npos; at = next + 2)
-            EXPECT_LE(next - at, 78u) << headers.substr(at, next - at);
-        files.push_back(t / ("m" + std::to_string(i) + ".eml"));
-        WriteBytes(files.back(), text);
-    }
+    std::vector<plat::MailMessage> messages;
+    for (const auto& c : cases) messages.push_back(MessageTo(c.to));
+    const auto files = WrittenMessages(t, messages);
     const auto decoded = testutil::PythonDecodedAddresses(files, "To");
     ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -98,21 +119,6 @@ TEST(Mail, RecipientsOfTheToHeader) {
         EXPECT_EQ(OneBlank(decoded->at(i).modern), cases[i].decoded) << cases[i].name;
     }
     EXPECT_EQ(decoded->at(0).modern, cases[0].decoded);
-}
-
-// Each header line of a message text is ASCII and at most 76 characters
-// long, and so is every encoded word in it (75 at most).
-void ExpectAsciiHeaderLines(const std::string& text) {
-    const std::string headers = Headers(text);
-    for (unsigned char ch : headers) ASSERT_LT(ch, 0x80) << headers;
-    for (size_t at = 0, next; (next = headers.find("\r\n", at)) != std::string::npos; at = next + 2)
-        EXPECT_LE(next - at, 76u) << headers.substr(at, next - at);
-    for (size_t at = 0; (at = headers.find("=?", at)) != std::string::npos;) {
-        const size_t end = headers.find("?=", headers.find('?', headers.find('?', at + 2) + 1) + 1);
-        ASSERT_NE(end, std::string::npos) << headers.substr(at);
-        EXPECT_LE(end + 2 - at, 75u) << headers.substr(at, end + 2 - at);
-        at = end + 2;
-    }
 }
 
 // Entries that are no address are left out, one recipient's name keeps its
@@ -155,15 +161,12 @@ TEST(Mail, RecipientsThatAreNoAddressesAreLeftOut) {
         {"only separators", " ;, ;\r\n", "", {}},
     };
     TempFolder t;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(plat::ReadRecipients({cases[i].to}).leftOut, cases[i].leftOut);
-        const std::string text = plat::BuildMailText(MessageTo(cases[i].to), "me@host", "id@host", "BOUNDARY");
-        ExpectAsciiHeaderLines(text);
-        files.push_back(t / ("m" + std::to_string(i) + ".eml"));
-        WriteBytes(files.back(), text);
+    std::vector<plat::MailMessage> messages;
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::ReadRecipients({c.to}).leftOut, c.leftOut) << c.name;
+        messages.push_back(MessageTo(c.to));
     }
+    const auto files = WrittenMessages(t, messages);
     const auto decoded = testutil::PythonDecodedAddresses(files, "To");
     ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -222,16 +225,12 @@ TEST(Mail, LongSubjectsAreFolded) {
         std::string(67, 'a'), std::string(68, 'a') + " b", "a " + std::string(76, 'b'),
     };
     TempFolder t;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < subjects.size(); ++i) {
-        SCOPED_TRACE(i);
-        plat::MailMessage m = MessageTo("a@example.ch");
-        m.subject = subjects[i];
-        const std::string text = plat::BuildMailText(m, "me@host", "id@host", "BOUNDARY");
-        ExpectAsciiHeaderLines(text);
-        files.push_back(t / ("s" + std::to_string(i) + ".eml"));
-        WriteBytes(files.back(), text);
+    std::vector<plat::MailMessage> messages;
+    for (const auto& subject : subjects) {
+        messages.push_back(MessageTo("a@example.ch"));
+        messages.back().subject = subject;
     }
+    const auto files = WrittenMessages(t, messages);
     EXPECT_NE(ReadBytes(files[0]).find("\r\nSubject: Fehlerzettel:\r\n"), std::string::npos);
     EXPECT_NE(ReadBytes(files[6]).find("\r\nSubject: " + subjects[6] + "\r\n"), std::string::npos);
     const auto decoded = testutil::PythonDecodedText(files, "Subject");
