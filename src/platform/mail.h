@@ -12,8 +12,8 @@
 // program, e.g. "Sendmail=/usr/sbin/sendmail". When it is set, the message
 // file is given to that program on its standard input as
 // `<program> -oi -t` (recipients taken from the message's headers); its
-// standard output goes nowhere and its standard error to the message's note
-// (never to this program's own outputs). One that has not returned within
+// standard output goes nowhere, and what it writes to its standard error goes
+// to the message's note when it fails (never to this program's own outputs). One that has not returned within
 // kSendmailLimitMs is ended with every process of its process group, and the
 // mail counts as not sent. The message stays in the outbox either way.
 //
