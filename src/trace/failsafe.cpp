@@ -671,6 +671,13 @@ std::optional<int> fsERROR(const std::string& module, const std::string& label) 
     }
 }
 
+void TraceNote(const std::string& source, const std::string& text) {
+    plat::Step([&] {
+        Trace& t = Default();
+        t.WriteLine(t.Prefix() + source + ": " + text + "\r\n");
+    });
+}
+
 void SetProgrammVerzeichnis(const std::string& folder) { ProgDir() = folder; }
 const std::string& ProgrammVerzeichnis() { return ProgDir(); }
 

@@ -1,6 +1,7 @@
 // Error interception, the report file (golden), the report mail through the
 // outbox, the remote error chain and the error categories.
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/mail.h"
@@ -185,6 +186,37 @@ TEST_F(Report, MailGoesToOutboxWithAttachmentAndLeavesNoTemporaryFile) {
               (std::vector<std::string>{"lodrin4", "lodrin4/outbox", "lodrin4/outbox/" + files[0]}));
 }
 
+// Recipients of the report mail that are no address are left out, and a
+// mail without any is not written: the trace's file says so, after the
+// report the mail carries (the capture output shares that file).
+TEST_F(Report, RecipientsLeftOutGoToTheTraceNotIntoTheReport) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    const std::string settings =
+        "[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n[preferences]\r\nSilent Run=1\r\n[email]\r\nAddress=";
+    Ini(settings + "keine adresse; a@example.com\r\n");
+    Wire();
+    Top();
+    const auto files = Listing(data / "lodrin4/outbox");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string mail = ReadBytes(data / ("lodrin4/outbox/" + files[0]));
+    EXPECT_NE(mail.find("To: a@example.com\r\n"), std::string::npos);
+    const std::string mark = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const size_t p = mail.find(mark) + mark.size();
+    EXPECT_EQ(Base64Decode(mail.substr(p, mail.find("--", p) - p)).find("left out"), std::string::npos);
+    EXPECT_NE(ReadBytes(prog / "error.log").find("[Lodrin4] mail: recipient left out, no address: keine adresse\r\n"),
+              std::string::npos);
+
+    std::filesystem::remove(prog / "error.log");
+    Ini(settings + " ; \r\n");
+    Wire();
+    Top();
+    EXPECT_EQ(Listing(data / "lodrin4/outbox").size(), 1u);
+    EXPECT_NE(ReadBytes(prog / "error.log").find("[Lodrin4] mail: no recipient address: the mail is not written\r\n"),
+              std::string::npos);
+}
+
 TEST_F(Report, MailFirstThenReportFile) {
     TempFolder data, config;
     ScopedEnv xdgData("XDG_DATA_HOME", data.path());
@@ -230,7 +262,9 @@ TEST(Mail, HeaderValuesCannotAddHeaders) {
     const std::string text = plat::BuildMailText(m, "me@host", "id@host", "BOUNDARY");
     EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
     EXPECT_EQ(text.find("\r\nX-Injected:"), std::string::npos);
-    EXPECT_NE(text.find("To: x@example.comBcc: evil@example.com\r\n"), std::string::npos);
+    // A line break separates recipients: the second line is no address.
+    EXPECT_NE(text.find("To: x@example.com\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("evil"), std::string::npos);
     EXPECT_NE(text.find("line1\r\nline2 =C3=A4\r\n"), std::string::npos);
     EXPECT_NE(text.find("filename=\"a_.txt\""), std::string::npos);
     EXPECT_NE(text.find("YWJj\r\n--BOUNDARY--\r\n"), std::string::npos);
