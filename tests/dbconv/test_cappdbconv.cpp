@@ -133,20 +133,24 @@ TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
         << log;
 }
 
-// The reason of a refusal is a line of the trace's file, beside the error record.
-TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalGoesToTheTrace) {
+// The reason of a refusal stands in the error report after the number's
+// standard text: in the window, the error line of the trace and the report
+// written to the trace's file.
+TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalStandsInTheErrorReport) {
     const std::string ganz = testutil::ReadBytes(jetfix::Path("nwind.mdb"));
     ASSERT_FALSE(ganz.empty());
     testutil::WriteBytes(dir_ / "kurz.mdb", ganz.substr(0, 590 * 2048));
     EXPECT_EQ(Wandle(dir_ / "kurz.mdb"), Variant(int16_t(0)));
     ASSERT_EQ(window_->shown.size(), 1u);
     EXPECT_EQ(window_->shown[0].number[0], 3343);
+    const std::string text = "Application-defined or object-defined error : the file is cut short: pages of table "
+                             "'MSysObjects' lie beyond its end";
+    EXPECT_EQ(window_->shown[0].text[0], text);
     const std::string log = Tracedatei();
-    EXPECT_NE(log.find("[Lodrin4] Kv4_1dbc.CAppDbConv: the file is cut short: pages of table 'MSysObjects' lie beyond its "
-                       "end\r\n"),
+    EXPECT_NE(log.find("ERROR 3343 at CAppDbConv : Function Datenbankwandeln : Line 30 : " + text + "\r\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("ERROR 3343 at CAppDbConv : Function Datenbankwandeln : Line 30"), std::string::npos) << log;
+    EXPECT_NE(log.find("              Description   " + text + "\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

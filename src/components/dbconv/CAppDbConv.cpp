@@ -1,6 +1,5 @@
 #include "components/dbconv/CAppDbConv.h"
 
-#include "components/dbconv/BoundedReader.h"
 #include "components/dbconv/Wandlung.h"
 #include "platform/settings.h"
 #include "trace/trace.h"
@@ -65,10 +64,14 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
         const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
         if (e.art == Ergebnis::Art::SchonUnseres)
-            plat::Raise(db::errUnrecognizedFormat, kProgId, "not a Jet or ACE database: a database of this engine");
+            throw plat::ReasonedError(db::errUnrecognizedFormat, kProgId,
+                                      "not a Jet or ACE database: a database of this engine");
         if (e.art == Ergebnis::Art::Fehlgeschlagen) {
-            // The error record keeps the number's text: the reason goes to the trace beside it.
-            TraceLine(e.fehler.description);
+            // The reason of a refusal of the conversion's own goes into the
+            // error report after the number's text; the description of an
+            // error the engine or the file system raised (which may hold a
+            // path) does not.
+            if (e.fehler.source == kProgId) throw plat::ReasonedError(e.fehler.number, kProgId, e.fehler.description);
             throw e.fehler;
         }
         fs.at(40);
