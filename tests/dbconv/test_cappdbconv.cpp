@@ -38,14 +38,18 @@ protected:
         automation::UnregisterComponent(dbconv::CAppDbConv::kProgId);
         trace::ResetDefaultForTests();
     }
-    // The calls DbOeffnen makes: the answer of Datenbankwandeln.
-    Variant Wandle(const std::string& pfad) {
+    // The calls DbOeffnen makes: the answer of Datenbankwandeln (and where
+    // the original was kept, in `original`).
+    Variant Wandle(const std::string& pfad, std::string* original = nullptr) {
         automation::ObjectRef k = automation::CreateObject("kv4_1dbc.cappdbconv");
         k->PutProperty("ProgrammVerzeichnis", Variant(dir_.path()));
         EXPECT_EQ(k->GetProperty("ProgrammVerzeichnis"), Variant(dir_.path()));
         EXPECT_EQ(k->Call("Starten"), Variant(true));
+        EXPECT_EQ(k->GetProperty("Original"), Variant(""));
         Args a{Variant(pfad), Variant(true)};
-        return k->CallRef("Datenbankwandeln", a);
+        const Variant antwort = k->CallRef("Datenbankwandeln", a);
+        if (original) *original = k->GetProperty("Original").AsString();
+        return antwort;
     }
     testutil::TempFolder dir_;
     std::shared_ptr<trace::ScriptedReportWindow> window_;
@@ -55,7 +59,9 @@ TEST_F(Komponente, ConvertsAndAnswersMinusOne) {
     const std::string pfad = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
     ASSERT_FALSE(pfad.empty());
     trace::Recorder rec;
-    EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
+    std::string original;
+    EXPECT_EQ(Wandle(pfad, &original), Variant(int16_t(-1)));
+    EXPECT_EQ(original, pfad + ".jet");
     EXPECT_EQ(rec.Lines(), (std::vector<std::string>{"PUSH 1 CAppDbConv : Function Datenbankwandeln",
                                                       "POP 1 CAppDbConv : Function Datenbankwandeln"}));
     EXPECT_TRUE(window_->shown.empty());
@@ -79,7 +85,9 @@ TEST_F(Komponente, AnswersZeroAndTracesTheReason) {
         SCOPED_TRACE(f.datei);
         window_->shown.clear();
         trace::Recorder rec;
-        EXPECT_EQ(Wandle(dir_ / f.datei), Variant(int16_t(0)));
+        std::string original = "?";
+        EXPECT_EQ(Wandle(dir_ / f.datei, &original), Variant(int16_t(0)));
+        EXPECT_EQ(original, "");
         ASSERT_EQ(window_->shown.size(), 1u);
         EXPECT_EQ(window_->shown[0].number[0], f.nummer);
         EXPECT_EQ(window_->shown[0].line[0], 30);

@@ -38,6 +38,8 @@ automation::ClassInfo MakeClassInfo() {
                          [](Dispatchable& o, Args& a) {
                              return Variant(Self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()));
                          }});
+    c.members.push_back({"Original", 0x68030003, MemberKind::PropertyGet, VarType::String, {}, "",
+                         [](Dispatchable& o, Args&) { return Variant(Self(o).Original); }});
     c.factory = [] { return std::make_shared<CAppDbConv>(); };
     c.defined = true;
     return c;
@@ -60,6 +62,7 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
     try {
         fs.at(10);
         result = 0;
+        Original.clear();
         fs.at(20);
         const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
@@ -75,6 +78,7 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
             throw e.fehler;
         }
         fs.at(40);
+        Original = e.original;
         result = -1;
     } catch (...) {
         fs.fail();

@@ -12,6 +12,9 @@
 //                         its number's text. bMeldung is taken and not used:
 //                         the conversion asks nothing and shows nothing (its
 //                         caller has warned the user already).
+//   Original              (read only) where the last Datenbankwandeln kept the
+//                         original (native path, "KvKaplst.mdb.jet" or
+//                         ".2.jet" ...); "" when it converted nothing
 //
 // The new database carries the workgroup password of the deployment settings
 // as its database password, so that DbOeffnen's ";pwd=" open succeeds.
@@ -30,6 +33,7 @@ public:
     const automation::ClassInfo& Class() const override;
 
     std::string ProgrammVerzeichnis;
+    std::string Original;
     bool Starten();
     int16_t Datenbankwandeln(const std::string& pfad, bool meldung);
 };
