@@ -173,6 +173,15 @@ TEST_F(Leser, AReaderThatRunsOutOfMemoryInARowSaysSo) {
 }
 #endif
 
+// What a refusal quotes of the reader's messages (libmdb's words) is left
+// out of the reason the error report shows.
+TEST(ReaderRefusal, TheReasonWithoutTheReadersWords) {
+    EXPECT_EQ(dbconv::ReasonWithoutReaderWords("the reader of the file crashed (SIGSEGV) (the first: \"Warning: x\")"),
+              "the reader of the file crashed (SIGSEGV)");
+    for (const char* grund : {"the reader of the file crashed (SIGSEGV)", "table 'a (the first: \"b': 1 of its 2 rows"})
+        EXPECT_EQ(dbconv::ReasonWithoutReaderWords(grund), grund);
+}
+
 TEST_F(Leser, AReaderThatCannotBeStartedOrFoundIsNoCrash) {
     const Ausgang a = Lies(Datei("good"), dir_ / "kein-leser", Klein());
     EXPECT_EQ(a.fehler, 3343);
@@ -241,7 +250,9 @@ TEST(ReaderLimits, GrowWithTheFileFromAFloor) {
     EXPECT_GT(gross.cpuSeconds, klein.cpuSeconds);
     EXPECT_GT(gross.addressSpace, klein.addressSpace + (100u << 20));
     EXPECT_GT(gross.output, klein.output + (100u << 20));
-    EXPECT_EQ(gross.row, gross.output / 4);
+    // A row: a quarter of what the reader may write, or hold for a large file.
+    EXPECT_EQ(klein.row, klein.output / 4);
+    EXPECT_EQ(gross.row, gross.addressSpace / 4);
     // The backstop does not grow with the file: processor time bounds the work.
     EXPECT_GE(klein.waitSeconds, 60u);
     EXPECT_EQ(gross.waitSeconds, klein.waitSeconds);

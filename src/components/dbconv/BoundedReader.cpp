@@ -41,6 +41,9 @@ using Uhr = std::chrono::steady_clock;
 
 [[noreturn]] void Scheitert(const std::string& grund) { plat::Raise(db::errUnrecognizedFormat, kQuelle, grund); }
 
+// How a refusal quotes the reader's first message, at its end.
+const std::string kErsteMeldung = " (the first: \"";
+
 std::string Ordner(const std::string& datei) {
     const size_t p = datei.rfind('/');
     return p == std::string::npos ? std::string(".") : p == 0 ? std::string("/") : datei.substr(0, p);
@@ -229,7 +232,7 @@ private:
 
     std::string ErsteMeldung() const {
         const std::string z = meldungen_.substr(0, meldungen_.find('\n'));
-        return z.empty() ? std::string() : " (the first: \"" + z.substr(0, 200) + "\")";
+        return z.empty() ? std::string() : kErsteMeldung + z.substr(0, 200) + "\")";
     }
 
     // After the stream's end: waits for the reader to end and raises unless
@@ -361,6 +364,13 @@ private:
 
 }  // namespace
 
+std::string ReasonWithoutReaderWords(const std::string& grund) {
+    const size_t p = grund.rfind(kErsteMeldung);
+    return p != std::string::npos && grund.size() >= 2 && grund.compare(grund.size() - 2, 2, "\")") == 0
+               ? grund.substr(0, p)
+               : grund;
+}
+
 void TraceLine(const std::string& zeile) {
     trace::Trace& t = trace::Default();
     t.WriteLine(t.Prefix() + std::string(kQuelle) + ": " + zeile + "\r\n");
@@ -381,8 +391,9 @@ ReaderLimits LimitsFor(uint64_t groesse) {
     l.output = 64 * kMB + 16 * groesse;
     // A row of a good file holds at most about twice its share of the file
     // (compressed text in UTF-8); the conversion holds it whole, and the
-    // engine twice more while it writes it.
-    l.row = l.output / 4;
+    // engine twice more while it writes it: never more than the reader may
+    // write or hold.
+    l.row = std::min(l.output, l.addressSpace) / 4;
     // libmdb warns now and then; a stream of warnings is a reader in a loop.
     l.messages = 4 * kMB;
     return l;

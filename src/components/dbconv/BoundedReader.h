@@ -43,9 +43,10 @@ struct ReaderLimits {
 };
 
 // The limits for a file of that size: processor time, memory and output in
-// proportion to it, each with a floor; a row a quarter of the output (the
-// conversion holds a row three times while the engine writes it, so never
-// more than the reader may write); and a fixed backstop.
+// proportion to it, each with a floor; a row a quarter of the output or the
+// memory, whichever is less (the conversion holds a row three times while the
+// engine writes it, so never more than the reader may write or hold); and a
+// fixed backstop.
 ReaderLimits LimitsFor(uint64_t fileSize);
 
 // The folders the reader is looked for in, in order.
@@ -66,6 +67,12 @@ struct ReaderSetup {
 // and monitor, when the trace is switched on): the reader's messages, the
 // reason of a refusal (the trace's error record holds only its number's text).
 void TraceLine(const std::string& zeile);
+
+// The reason of a refusal without the reader's own words that it quotes at
+// its end (its first message, as in: ... of messages (the first: "Warning:
+// ...")): those are libmdb's, and go to the error trace with the reader's
+// other messages, not into the error report.
+std::string ReasonWithoutReaderWords(const std::string& reason);
 
 // Opens a Jet source at a native path through the reader. Raises 53 when
 // the reader is not installed, 3343 for a reader that failed as above, and

@@ -1,5 +1,6 @@
 #include "components/dbconv/CAppDbConv.h"
 
+#include "components/dbconv/BoundedReader.h"
 #include "components/dbconv/Wandlung.h"
 #include "platform/settings.h"
 #include "trace/trace.h"
@@ -71,10 +72,12 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
                                       "not a Jet or ACE database: a database of this engine");
         if (e.art == Ergebnis::Art::Fehlgeschlagen) {
             // The reason of a refusal of the conversion's own goes into the
-            // error report after the number's text; the description of an
-            // error the engine or the file system raised (which may hold a
-            // path) does not.
-            if (e.fehler.source == kProgId) throw plat::ReasonedError(e.fehler.number, kProgId, e.fehler.description);
+            // error report after the number's text (what it quotes of the
+            // reader's messages goes to the trace with them); the description
+            // of an error the engine or the file system raised (which may
+            // hold a path) does not.
+            if (e.fehler.source == kProgId)
+                throw plat::ReasonedError(e.fehler.number, kProgId, ReasonWithoutReaderWords(e.fehler.description));
             throw e.fehler;
         }
         fs.at(40);
