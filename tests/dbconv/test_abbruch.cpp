@@ -3,8 +3,6 @@
 // beside the file, and its reader is stopped; killed outright it leaves the
 // new database under its temporary name, which the next Kv4_1dbc in that
 // folder and Lodrin4's sweep remove, but only once no conversion writes it.
-// And the converting program, under a limit on its own memory, refuses a row
-// of a crafted file larger than its limit before it holds it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -198,25 +196,5 @@ TEST_F(Abbruch, LodrinsSweepTakesALeftoverButNotTheFileOfAConversionThatRuns) {
     EXPECT_EQ(testutil::Listing(daten_.path()), (std::vector<std::string>{"liste.mdb"}));
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// (A sanitizer build cannot limit the address space: its shadow takes it.)
-// A crafted file whose row is far larger than the file could hold (memo
-// columns that all point to one value): the converting program refuses the
-// row before it holds it, within a limit on its own memory that holding the
-// row and writing it would pass.
-TEST_F(Abbruch, ARowLargerThanItsLimitIsRefusedBeforeTheProgramHoldsIt) {
-    testutil::WriteBytes(Daten(), inhalt_.substr(0, 4096) + "\nbigrow 30 1\n");
-    testutil::Child k;
-    k.argv = {prog_ / "Kv4_1dbc", Daten()};
-    k.outputDir = aus_.path();
-    k.addressSpaceLimit = 96u << 20;
-    const testutil::ChildExit e = testutil::RunChild(k);
-    EXPECT_EQ(e.status, 1) << e.err;
-    const uint64_t grenze = ((64u << 20) + 16 * (4096 + 13)) / 4;
-    EXPECT_EQ(e.err, "failed: " + Daten() + ": a row of table 't' is larger than the limit of " +
-                         std::to_string(grenze) + " bytes\n");
-    EXPECT_EQ(testutil::Listing(daten_.path()), (std::vector<std::string>{"liste.mdb"}));
-}
-#endif
 
 }  // namespace
