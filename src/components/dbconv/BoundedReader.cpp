@@ -178,9 +178,9 @@ private:
         if (fehler_ >= 0) NimmMeldungen();
     }
 
-    // Whether the reader is at work: running or ready to run, waiting for
-    // the disk, or with processor time used since the last look. Not when
-    // the system does not tell.
+    // Whether the reader is at work: running or ready to run, or with
+    // processor time used since the last look (a read from the disk takes
+    // some). Not when the system does not tell.
     bool Arbeitet() {
         if (pid_ <= 0) return false;
         char name[64];
@@ -203,7 +203,7 @@ private:
             return false;
         const bool gerechnet = user + system != zeit_;
         zeit_ = user + system;
-        return gerechnet || zustand == 'R' || zustand == 'D';
+        return gerechnet || zustand == 'R';
     }
 
     void NimmMeldungen() {

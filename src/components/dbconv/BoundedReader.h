@@ -35,10 +35,9 @@ struct ReaderLimits {
     uint64_t row = 0;            // bytes of the texts of one row, which the conversion holds whole
     uint64_t messages = 0;       // bytes on its standard error
     // A backstop against a reader that waits on something without end: how
-    // long it may stand still, neither running (nor ready to run, nor
-    // waiting for the disk) nor writing, before it is stopped. A reader
-    // that a busy machine gives little time is not standing still: its
-    // processor time bounds it.
+    // long it may stand still, neither running (nor ready to run) nor
+    // writing, before it is stopped. A reader that a busy machine gives
+    // little time is not standing still: its processor time bounds it.
     uint64_t waitSeconds = 0;
 };
 
