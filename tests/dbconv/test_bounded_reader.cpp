@@ -164,7 +164,7 @@ TEST_F(Leser, ARowLargerThanItsLimitIsRefused) {
 // taken for a damaged answer.
 TEST_F(Leser, AReaderThatRunsOutOfMemoryInARowSaysSo) {
     ReaderLimits l = Klein();
-    l.addressSpace = 256u << 20;
+    l.addressSpace = 128u << 20;
     l.row = l.output;
     const Ausgang a = Lies(Datei("hungry"), Bin() + "/fake_jetreader", l);
     EXPECT_EQ(a.fehler, 3343);

@@ -20,7 +20,7 @@
 //               tables up to the last row, then waits for ever
 //   bigrow N M  a table of N memo columns with one row, each value M MB
 //   hungry      under its memory limit (--memory), a row of four memo values
-//               of 32 MB each: held, but not written out whole within 256 MB
+//               of 16 MB each: held, but not written out whole within 128 MB
 #include <signal.h>
 #include <time.h>
 #include <sys/resource.h>
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         const std::string wert(std::strtoul(weiteres.c_str(), nullptr, 10) << 20, 'm');
         dbconv::WriteStream([&] { return std::make_unique<Memozeile>(spalten, wert); }, Schreibe);
     } else if (art == "hungry") {
-        dbconv::WriteStream([] { return std::make_unique<Memozeile>(4, std::string(32u << 20, 'm')); }, Schreibe);
+        dbconv::WriteStream([] { return std::make_unique<Memozeile>(4, std::string(16u << 20, 'm')); }, Schreibe);
     } else {
         return 4;
     }
