@@ -1146,7 +1146,48 @@ bool FileSystem::RemoveLeftoverTemp(std::string_view path) const {
             entfernt = ::unlink(p.c_str()) == 0;
     }
     ::close(fd);
+    // A database the engine made under the name may have left its log or journal.
+    if (entfernt) DropDatabaseCompanions(p);
     return entfernt;
+}
+
+namespace {
+
+class HeldTempLock final : public TempLock {
+public:
+    explicit HeldTempLock(int fd) : fd_(fd) {}
+    ~HeldTempLock() override { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<TempLock> FileSystem::LockTemp(std::string_view nativePath) const {
+    const std::string p(nativePath);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0x40000000;   // below SQLite's lock bytes
+    // Held without waiting: a sweep holds its lock for a moment only, and a
+    // lock the engine's own lock stands in for (a shared folder that keeps
+    // whole-file locks alike) is never granted; the file then goes unlocked
+    // (the engine's lock keeps a sweep off it there).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) break;
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES) break;
+        if (errno != EINTR) ::usleep(2000);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<HeldTempLock>(fd);
 }
 
 std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view parent, std::string_view prefix) const {
@@ -1215,6 +1256,8 @@ bool FolderListed(std::string_view path) {
         return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
     return ListedWith(path, attrDirectory);
 }
+
+std::string NewTempFileName() { return TempName(); }
 
 bool IsTempFileName(std::string_view name) {
     if (name.size() != kTempPrefix.size() + kTempDigits || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0)

@@ -81,6 +81,14 @@ public:
     virtual void Commit() = 0;
 };
 
+// The lock a writer of this layer holds on its temporary file (FileWriter),
+// held on a temporary that code outside the layer writes (the database engine
+// making a new database under such a name), until the holder goes.
+class TempLock {
+public:
+    virtual ~TempLock() = default;
+};
+
 // A folder resolved once, for placing many names in it (an archive unpacked
 // into it). Its names are read once, at the first look-up, and what is made
 // through it is added to them: neither the folder's path nor a listing of it
@@ -246,6 +254,16 @@ public:
     // runs (another process, another container, another host on a shared
     // folder): the file's lock says so, not a process id. True when removed.
     virtual bool RemoveLeftoverTemp(std::string_view path) const;
+    // Locks a temporary file (named by NewTempFileName) that another writer
+    // makes, as this layer's writers lock theirs, so that a sweep leaves it
+    // while the lock is held. The lock spares the bytes from 1 GiB on, where
+    // SQLite keeps its own locks; where the system keeps no such locks the
+    // file goes unlocked. Nothing when no file stands at the path any more
+    // (a sweep took it before it was locked). The file must not be in a
+    // transaction of the engine's when it is locked: the lock is a file
+    // opened anew, and its closing ends the locks SQLite holds on the file
+    // in this process. Drop it after the database is closed.
+    virtual std::unique_ptr<TempLock> LockTemp(std::string_view nativePath) const;
 };
 
 // The file layer in use (the real one unless a test installed another).
@@ -269,6 +287,9 @@ bool FolderListed(std::string_view path);
 // and 16 hexadecimal digits (lower case), whatever the target's name. No
 // other name has it, so no file of a user's is ever taken for a temporary.
 bool IsTempFileName(std::string_view name);
+// A fresh name of that form, for a temporary file that code outside this
+// layer writes (see FileSystem::LockTemp).
+std::string NewTempFileName();
 
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);

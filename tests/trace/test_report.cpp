@@ -313,6 +313,27 @@ TEST_F(Report, ErrorOfAStandardExceptionIsItsNumber) {
     EXPECT_EQ(window->shown[0].text[0], plat::StandardErrorText(7));
 }
 
+// A reason our own code gave follows the number's standard text; the
+// description of any other error (which may hold a path or a password) is
+// never shown, and a reason does not outlive its error.
+TEST_F(Report, AReasonOfOurOwnFollowsTheStandardTextAnyOtherDescriptionNever) {
+    Wire();
+    const auto fehler = [](const std::exception_ptr& e) {
+        trace::Proc fs("CTest", "Sub Wandeln");
+        try {
+            fs.at(10);
+            std::rethrow_exception(e);
+        } catch (...) {
+            fs.fail();
+        }
+    };
+    fehler(std::make_exception_ptr(plat::ReasonedError(3343, "Kv4_1dbc.CAppDbConv", "table 't' is cut short")));
+    fehler(std::make_exception_ptr(plat::RtError(3044, "DAO.DBEngine", "'/home/anna/geheim/x.mdb' is not a valid path")));
+    ASSERT_EQ(window->shown.size(), 2u);
+    EXPECT_EQ(window->shown[0].text[0], plat::StandardErrorText(3343) + " : table 't' is cut short");
+    EXPECT_EQ(window->shown[1].text[0], plat::StandardErrorText(3044));
+}
+
 TEST_F(Report, NegativeErrorNumberIsShownAsItsOffset) {
     Wire();
     {
