@@ -23,6 +23,8 @@ bool LeseKopfzahl(std::string_view feld, int64_t& wert) {
     size_t a = 0, e = feld.size();
     while (a < e && feld[a] == ' ') ++a;
     while (e > a && feld[e - 1] == ' ') --e;
+    const bool negativ = a < e && feld[a] == '-';
+    if (a < e && (feld[a] == '-' || feld[a] == '+')) ++a;
     if (a == e) return false;
     int64_t n = 0;
     for (size_t i = a; i < e; ++i) {
@@ -30,17 +32,7 @@ bool LeseKopfzahl(std::string_view feld, int64_t& wert) {
         n = n * 10 + (feld[i] - '0');  // at most nine digits in a header field
         if (n > (int64_t(1) << 40)) return false;
     }
-    wert = n;
-    return true;
-}
-
-bool LeseKopfzahlMitVorzeichen(std::string_view feld, int64_t& wert) {
-    const size_t a = feld.find_first_not_of(' ');
-    if (a == std::string_view::npos || (feld[a] != '-' && feld[a] != '+')) return LeseKopfzahl(feld, wert);
-    if (a + 1 >= feld.size() || feld[a + 1] < '0' || feld[a + 1] > '9') return false;
-    int64_t betrag = 0;
-    if (!LeseKopfzahl(feld.substr(a + 1), betrag)) return false;
-    wert = feld[a] == '-' ? -betrag : betrag;
+    wert = negativ ? -n : n;
     return true;
 }
 

@@ -35,11 +35,12 @@ inline constexpr std::string_view kKapitelDeklaration = "<?xml version=\"1.0\" e
 inline constexpr size_t kKapitelkopfLaenge = 30;
 
 // A numeric header field: a whole decimal number, blanks before and after it
-// allowed (leading zeros too). False for anything else, an empty field included.
+// allowed (leading zeros too), and a sign ("-" or "+") right before its
+// digits. False for anything else, an empty field included. Every place that
+// reads a header field (the expansion, the container walk, the chapter list)
+// reads it this way, so an entry the walk steps over by its length is one the
+// expansion can read.
 bool LeseKopfzahl(std::string_view feld, int64_t& wert);
-// The same with a sign ("-" or "+") allowed right before the digits: the entry
-// length of a container entry, where a length of 0 or below ends the container.
-bool LeseKopfzahlMitVorzeichen(std::string_view feld, int64_t& wert);
 
 // The phrases 1 to 31 (index 0 is never defined and stays empty).
 using Phrasen = std::array<std::string, 32>;

@@ -88,7 +88,7 @@ bool DurchlaufeSammeldatei(Sammeldateileser& datei,
     while (e.offset + 1 < datei.Laenge()) {
         datei.Lies(e.offset, kKapitelkopfLaenge, e.kopf);
         if (e.kopf.size() < kKapitelkopfLaenge) return false;
-        if (!LeseKopfzahlMitVorzeichen(std::string_view(e.kopf).substr(12, 9), e.laenge)) return false;
+        if (!LeseKopfzahl(std::string_view(e.kopf).substr(12, 9), e.laenge)) return false;
         if (e.laenge <= 0) return true;
         if (!besuche(e)) return true;
         e.offset += e.laenge;

@@ -256,4 +256,29 @@ TEST_F(Katalogvergleich, Spezialmodus) {
     }
 }
 
+// The entry length of a container with a plus sign before its digits: the
+// walk steps over the entry by it and the expansion reads it alike, so the
+// chapters load and are listed.
+TEST_F(Katalogvergleich, PlusVorDerEintragslaengeLaedtUndListet) {
+    const vzk::Sample b = vzk::MatchingSample();
+    std::vector<std::string> eintraege;
+    for (const vzk::Kapitel& k : b.catalogue) {
+        const std::string roh = vzk::Compress(k);
+        eintraege.push_back(vzk::WithLengthField(roh, "+" + roh.substr(13, 8)));
+    }
+    const std::string pfad = tmp / "katalog.dat";
+    WriteBytes(pfad, vzk::Container(eintraege));
+    const std::string fehlerdatei = Pruefe(b.file, pfad);
+    EXPECT_NE(fehlerdatei.find("<Errors>0</Errors><Warnings>0</Warnings>"), std::string::npos) << fehlerdatei;
+    EXPECT_EQ(Fehler(fehlerdatei), std::vector<std::string>());
+
+    const std::string liste = tmp / "liste.xml";
+    const RunResult e = RunOrvalis(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + pfad});
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(ReadBytes(liste),
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><ORVALIS><Worksections>"
+              "<Worksection N=\"241\" V=\"2012\" A=\"3\" T=\"Ortbetonbau\" Z=\"Ausgabe 2012\"/>"
+              "<Worksection N=\"242\" V=\"2012\" A=\"3\" T=\"Mauerwerk\"/></Worksections></ORVALIS>");
+}
+
 }  // namespace

@@ -43,6 +43,8 @@ TEST(Entpacken, Tabelle) {
         {"an empty body", vzk::Raw(Kopf(), "", ""), kDekl},
         {"header fields with blanks and leading zeros",
          vzk::Raw(Kopf({"CF11", " 012", "1", "  1", "        0", "000000000"}), "", "x"), kDekl + "x"},
+        {"header fields with a sign", vzk::Raw(Kopf({"CF11", "+012", "1", "+01", "+00000000", "-00000001"}), "", "x"),
+         kDekl + "x"},
         {"the expanded length is wrong: nothing changes",
          vzk::Raw(Kopf({"CF11", {}, {}, {}, {}, "000000001"}), "", "<Kapitel/>"), kDekl + "<Kapitel/>"},
         {"characters 128 to 255 stand for themselves", vzk::Raw(Kopf(), "", "\xE9\x80\xFF"),
@@ -71,28 +73,22 @@ TEST(Entpacken, Tabelle) {
 }
 
 TEST(Entpacken, KopfzahlenTabelle) {
+    // One reading for every header field, the entry length of a container
+    // (where 0 or below ends the container) as much as the fields the
+    // expansion only checks: a sign may stand right before the digits.
     const std::vector<std::pair<std::string, int64_t>> gut = {
-        {"0", 0}, {"000000123", 123}, {"  12  ", 12}, {"999999999", 999999999}};
+        {"0", 0},           {"000000123", 123}, {"  12  ", 12},   {"999999999", 999999999},
+        {"-00000030", -30}, {"   -30   ", -30}, {"+00000030", 30}, {"+1", 1},
+        {"-1", -1},         {"-0", 0}};
     for (const auto& [feld, wert] : gut) {
         int64_t w = -1;
         EXPECT_TRUE(LeseKopfzahl(feld, w)) << feld;
         EXPECT_EQ(w, wert) << feld;
     }
-    for (const char* feld : {"", "   ", "+1", "-1", "1 2", "1e3", "&H10", "12.0", "١٢"}) {
+    for (const char* feld : {"", "   ", "1 2", "1e3", "&H10", "12.0", "١٢", "-", "+", "- 30", "--30", "+-30", "3-0",
+                             "30-", "-3x", "-1 2"}) {
         int64_t w = 0;
         EXPECT_FALSE(LeseKopfzahl(feld, w)) << feld;
-    }
-    // The entry length of a container is read with its sign.
-    const std::vector<std::pair<std::string, int64_t>> mitVorzeichen = {
-        {"-00000030", -30}, {"   -30   ", -30}, {"+00000030", 30}, {"000000030", 30}, {"-0", 0}};
-    for (const auto& [feld, wert] : mitVorzeichen) {
-        int64_t w = 1;
-        EXPECT_TRUE(LeseKopfzahlMitVorzeichen(feld, w)) << feld;
-        EXPECT_EQ(w, wert) << feld;
-    }
-    for (const char* feld : {"", "-", "- 30", "--30", "+-30", "3-0", "-3x", "-1 2"}) {
-        int64_t w = 0;
-        EXPECT_FALSE(LeseKopfzahlMitVorzeichen(feld, w)) << feld;
     }
 }
 

@@ -255,6 +255,12 @@ TEST_F(Laden, Sammeldatei) {
          [&] { return vzk::Container({vzk::WithLengthField(anderer, "-00000030"), gesucht}); }, ""},
         {"the entries before a negative length stay found",
          [&] { return vzk::Container({gesucht, vzk::WithLengthField(anderer, "-00000030"), anderer}); }, "gesucht"},
+        {"a plus sign before the lengths",
+         [&] {
+             return vzk::Container({vzk::WithLengthField(anderer, "+" + anderer.substr(13, 8)),
+                                    vzk::WithLengthField(gesucht, "+" + gesucht.substr(13, 8))});
+         },
+         "gesucht"},
         {"a sign without digits is no number",
          [&] { return vzk::Container({vzk::WithLengthField(anderer, "-        "), gesucht}); }, ""},
         {"a length that is not a number", [&] { return vzk::Container({vzk::WithLengthField(anderer, "00000x100"), gesucht}); },
