@@ -47,9 +47,10 @@ void ListeOrdner(const std::string& ordner, int32_t sprache, std::u16string& zei
 void ListeSammeldatei(const std::string& pfad, int32_t sprache, std::u16string& zeilen) {
     if (!plat::Files().FileExists(pfad)) return;
     Sammeldateileser datei(pfad);
-    const char sprachziffer = static_cast<char>('0' + sprache);
     const bool ok = DurchlaufeSammeldatei(datei, [&](const Sammeldateieintrag& e) {
-        if (e.kopf[8] != sprachziffer) return true;
+        // The language of every entry is read as a number, that of another
+        // language too: one that is none fails the whole list.
+        if (Zahl(std::string_view(e.kopf).substr(8, 1)) != sprache) return true;
         const int32_t kapitel = static_cast<int32_t>(Zahl(std::string_view(e.kopf).substr(9, 3)));
         const int32_t jahr = static_cast<int32_t>(Zahl(std::string_view(e.kopf).substr(4, 4)));
         KapitelKopfZurListe(zeilen, kapitel, jahr, datei.Lies(e.offset, kKopfzeichen));

@@ -15,9 +15,10 @@ struct Laufzustand;
 // for the language (ListeVeravuvKapitel): in folder mode the files named "N",
 // two characters, the language digit, three characters and ".nvk", in the
 // order of the folder listing (by name); in container mode the entries whose
-// ninth character is the language digit, in container order. Empty when there
-// is none, and on any failure (a name or header field that is not a number, a
-// header that runs past the end of the container).
+// ninth character reads as the language, in container order. Empty when there
+// is none, and on any failure (a name or header field that is not a number,
+// the language character of any entry included, a header that runs past the
+// end of the container).
 std::u16string ListeVeravuvKapitel(const Laufzustand& lauf, int32_t sprache);
 
 // Appends one chapter's line to the list (KapitelKopfZurListe), with a line

@@ -234,6 +234,19 @@ TEST_F(Spezialmodus, RaenderDerSammeldatei) {
         {"a plus sign before the length", {a, vzk::WithLengthField(b, "+" + b.substr(13, 8)), c},
          la + "\n" + lb + "\n243\t2012\t3\tNaturstein\t"},
         {"a sign alone is no number", {a, vzk::WithLengthField(b, "        -"), c}, ""},
+        // The language of every entry is read as a number, that of an entry of
+        // another language too: one that is none fails the whole list.
+        {"a language that is no digit", {a, vzk::Compress(K(242, 2012, 1, "Mauerwerk", ""), vzk::StandardPhrases(),
+                                                             {"CF11", {}, "x"}), c},
+         ""},
+        {"a language of a blank", {a, vzk::Compress(K(242, 2012, 1, "Mauerwerk", ""), vzk::StandardPhrases(),
+                                                       {"CF11", {}, " "}), c},
+         ""},
+        {"a language with a sign", {a, vzk::Compress(K(242, 2012, 1, "Mauerwerk", ""), vzk::StandardPhrases(),
+                                                        {"CF11", {}, "+"}), c},
+         ""},
+        {"another language that is a digit", {a, vzk::Compress(K(242, 2012, 2, "Maçonnerie", "")), c},
+         la + "\n243\t2012\t3\tNaturstein\t"},
         // The walk goes on while the position, counted from 1, is less than
         // the file's length: a single byte after the last entry is never read.
         {"one byte after the last entry", {a, b, "C"}, la + "\n" + lb},

@@ -281,4 +281,26 @@ TEST_F(Katalogvergleich, PlusVorDerEintragslaengeLaedtUndListet) {
               "<Worksection N=\"242\" V=\"2012\" A=\"3\" T=\"Mauerwerk\"/></Worksections></ORVALIS>");
 }
 
+// A container entry whose language character is no number fails the chapter
+// list as a whole, whatever language it stands for; loading only compares the
+// key, so a test run is not touched by it.
+TEST_F(Katalogvergleich, SprachzeichenOhneZifferLeertDieKapitelliste) {
+    const vzk::Sample b = vzk::MatchingSample();
+    std::vector<std::string> eintraege;
+    for (const vzk::Kapitel& k : b.catalogue) eintraege.push_back(vzk::Compress(k));
+    vzk::Kapitel fremd = b.catalogue[0];
+    fremd.number = 243;
+    eintraege.push_back(vzk::Compress(fremd, vzk::StandardPhrases(), {"CF11", {}, "x"}));
+    const std::string pfad = tmp / "katalog.dat";
+    WriteBytes(pfad, vzk::Container(eintraege));
+
+    const std::string liste = tmp / "liste.xml";
+    const RunResult e = RunOrvalis(arbeit, {"file=*1", "dialog=de-", "errorfile=" + liste, "catalog=" + pfad});
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(ReadBytes(liste),
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><ORVALIS><Worksections>"
+              "</Worksections></ORVALIS>");
+    EXPECT_EQ(Fehler(Pruefe(b.file, pfad)), std::vector<std::string>());
+}
+
 }  // namespace
