@@ -12,7 +12,6 @@
 namespace orvalis {
 
 class DialogDeFrIt;
-struct Laufzustand;
 
 // Caption of both windows; not translated.
 inline constexpr const char* kFenstertitel = "NVK-Test: SIA451";
@@ -87,17 +86,9 @@ protected:
 };
 inline constexpr const char* kFensterteile = "orvalis.fenster";
 
-// New windows of the run: those the run was given (Laufzustand::Fenster), else
-// the window module's when windows are in use, else the console windows.
-std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf);
-std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf);
-
-// The buttons of the progress window of the run.
-Fensterknoepfe Knoepfe(Laufzustand& lauf);
-// Info: a new about box, loaded and shown modal.
-void cmdInfo_Click(Laufzustand& lauf);
-// Abbrechen: asks whether the test shall stop (Yes / No, No the default, no
-// icon, no caption of its own); Yes sets Abbruch. Nothing in a silent run.
-void cmdAbbrechen_Click(Laufzustand& lauf);
+// New windows: the window module's when windows are in use, else the console
+// windows. (A run may be given others: Fortschritt.h of the run.)
+std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(DialogDeFrIt& dialog, Fensterknoepfe knoepfe);
+std::unique_ptr<Infoanzeige> NeueInfoanzeige(DialogDeFrIt& dialog);
 
 }  // namespace orvalis

@@ -21,6 +21,36 @@ void ZeigeText(Laufzustand& lauf, Anzeigefeld feld, const std::string& text) {
 
 }  // namespace
 
+std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf) {
+    if (lauf.Fenster.Fortschritt) return lauf.Fenster.Fortschritt(lauf.Dialog, Knoepfe(lauf));
+    return NeuesFortschrittsfenster(lauf.Dialog, Knoepfe(lauf));
+}
+
+std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf) {
+    if (lauf.Fenster.Info) return lauf.Fenster.Info(lauf.Dialog);
+    return NeueInfoanzeige(lauf.Dialog);
+}
+
+Fensterknoepfe Knoepfe(Laufzustand& lauf) {
+    Fensterknoepfe k;
+    k.Info = [&lauf] { cmdInfo_Click(lauf); };
+    k.Abbrechen = [&lauf] { cmdAbbrechen_Click(lauf); };
+    return k;
+}
+
+void cmdInfo_Click(Laufzustand& lauf) {
+    std::unique_ptr<Infoanzeige> box = NeueInfoanzeige(lauf);
+    box->Laden();
+    box->ZeigeModal();
+}
+
+void cmdAbbrechen_Click(Laufzustand& lauf) {
+    if (lauf.OhneDialog) return;
+    const int antwort = plat::CurrentUi().MsgBox(lauf.Dialog.Uebersetze("Soll der Test abgebrochen werden?"),
+                                                 plat::vbYesNo | plat::vbDefaultButton2, "");
+    if (antwort == plat::vbYes) lauf.Abbruch = true;
+}
+
 void ZeigeAustauschdatei(Laufzustand& lauf, const std::string& text) {
     ZeigeText(lauf, Anzeigefeld::Austauschdatei, text);
 }

@@ -1,14 +1,31 @@
-// The procedures that put text and progress into the progress window of the
-// run. Each does nothing when the run has no window (a silent run), so the
-// stages call them unconditionally; each lets pending window messages run, so
-// the window's buttons work while a stage is busy.
+// The progress window of the run: made from the windows the run was given or
+// the real ones, with buttons that act on the run; and the procedures that put
+// text and progress into it. Those do nothing when the run has no window (a
+// silent run), so the stages call them unconditionally; each lets pending
+// window messages run, so the window's buttons work while a stage is busy.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "checker/Fenster.h"
 
 namespace orvalis {
 
 struct Laufzustand;
+
+// New windows of the run: those the run was given (Laufzustand::Fenster), else
+// the window module's when windows are in use, else the console windows.
+std::unique_ptr<Fortschrittsanzeige> NeuesFortschrittsfenster(Laufzustand& lauf);
+std::unique_ptr<Infoanzeige> NeueInfoanzeige(Laufzustand& lauf);
+
+// The buttons of the progress window of the run.
+Fensterknoepfe Knoepfe(Laufzustand& lauf);
+// Info: a new about box, loaded and shown modal.
+void cmdInfo_Click(Laufzustand& lauf);
+// Abbrechen: asks whether the test shall stop (Yes / No, No the default, no
+// icon, no caption of its own); Yes sets Abbruch. Nothing in a silent run.
+void cmdAbbrechen_Click(Laufzustand& lauf);
 
 // The captions of lblAustauschdatei, lblProjekt and lblDokument.
 void ZeigeAustauschdatei(Laufzustand& lauf, const std::string& text);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "checker/Fenster.h"
+#include "checker/Fortschritt.h"
 #include "checker/Laufzustand.h"
 #include "checker/Spezialfunktionen.h"
 #include "checker/TestTechnisch_Parameter.h"

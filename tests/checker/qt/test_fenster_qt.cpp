@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "checker/Fortschritt.h"
 #include "checker/Laufzustand.h"
 #include "checker/qt/frmInfo.h"
 #include "checker/qt/frmORVALIS.h"
