@@ -1,6 +1,7 @@
 // The run state of the checker (the module TestDaten): one object through
-// which all stages of a run meet. The stages pass nothing to each other as arguments; each reads and
-// writes the values here, under the names the checker has always given them.
+// which all stages of a run meet. The stages pass nothing to each other as
+// arguments; each reads and writes the values here, under the names the
+// checker has always given them.
 // A program run makes one (Start); a test makes its own and looks into it.
 //
 // Paths and the command-line values are UTF-8 texts. Records, and the texts
