@@ -206,6 +206,13 @@ double TimedRun(const std::vector<std::string>& argv, const std::string& target,
     return wall;
 }
 
+// A whole Lodrin4 run on the case's installation, timed as TimedRun times it
+// (its year directory emptied first).
+double WholeRun(const std::string& self, const Case& f, int& rc, double& cpu) {
+    return TimedRun({self, "--silent", f.program, f.installation->CommandLine(2012, 1)},
+                    f.installation->CataloguePath("ka_12"), rc, cpu);
+}
+
 bool SameContent(const std::string& a, const std::string& b, const std::vector<std::string>& names) {
     for (const auto& n : names) {
         std::ifstream fa(a + "/" + n, std::ios::binary), fb(b + "/" + n, std::ios::binary);
@@ -766,7 +773,7 @@ double FolderRun(const std::string& self, const FolderCase& fc, const std::strin
     fs::rename(archive, f.cabPath);
     int rc = 0;
     const std::string target = f.installation->CataloguePath("ka_12");
-    const double t = TimedRun({self, "--silent", f.program, f.installation->CommandLine(2012, 1)}, target, rc, cpu);
+    const double t = WholeRun(self, f, rc, cpu);
     fs::rename(f.cabPath, archive);
     ok = rc == 0;
     if (ok && check) {
@@ -911,10 +918,8 @@ int MeasureWithoutScratch(const std::string& self, const std::string& folder, in
         for (int p = 0; p <= pairs && !failed; ++p) {
             int rcA = 0, rcB = 0;
             double ca = 0, cb = 0;
-            const double ta = TimedRun({self, "--silent", a.program, a.installation->CommandLine(2012, 1)},
-                                       a.installation->CataloguePath("ka_12"), rcA, ca);
-            const double tb = TimedRun({self, "--silent", b.program, b.installation->CommandLine(2012, 1)},
-                                       b.installation->CataloguePath("ka_12"), rcB, cb);
+            const double ta = WholeRun(self, a, rcA, ca);
+            const double tb = WholeRun(self, b, rcB, cb);
             const bool listed = fs::exists(a.installation->ErrorFile()) || fs::exists(b.installation->ErrorFile());
             const bool same = a.chapters != b.chapters ||
                               SameContent(a.installation->CataloguePath("ka_12"), b.installation->CataloguePath("ka_12"),

@@ -56,6 +56,20 @@ protected:
         cabfix::Gcab(src + "/" + cabName, tmp / "inhalt", names);
     }
 
+    // n chapters "N100..." of `size` bytes each (seeds from `seed` on), in a
+    // gcab archive Kap.cab in this order.
+    std::vector<std::pair<std::string, std::string>> GcabOfChapters(unsigned n, size_t size, unsigned seed) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (unsigned i = 0; i < n; ++i) members.push_back({"N" + std::to_string(100 + i) + "1112.ka1", Data(size, seed + i)});
+        MakeGcab("Kap.cab", members);
+        return members;
+    }
+    static std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<std::string> out;
+        for (const auto& m : members) out.push_back(m.first);
+        return out;
+    }
+
     // Every name below the temporary folder, hidden ones included.
     std::vector<std::string> Everything() { return Listing(tmp.path(), true); }
 
@@ -457,13 +471,8 @@ TEST_F(CabExtract, GivenAFolderTheCacheKeepsWhatIsToComeOnTheDisk) {
 // then memory within the budget, past which a folder is unpacked again), and
 // no extraction fails for it, nor is anything left behind.
 TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
-    std::vector<std::pair<std::string, std::string>> members;
-    std::vector<std::string> chapters;
-    for (unsigned i = 0; i < 12; ++i) {
-        chapters.push_back("N" + std::to_string(100 + i) + "1112.ka1");
-        members.push_back({chapters.back(), Data(20000, 300 + i)});
-    }
-    MakeGcab("Kap.cab", members);
+    const auto members = GcabOfChapters(12, 20000, 300);
+    const std::vector<std::string> chapters = NamesOf(members);
     const std::string scratch = tmp / "scratch";
     WriteBytes(scratch + "/.keep", "");
     const std::vector<std::string> reversed(chapters.rbegin(), chapters.rend());
@@ -497,10 +506,11 @@ TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
         const CabCache::Stats& st = cabs.GetStats();
         EXPECT_EQ(st.restarts > 0, c.restarts);
         EXPECT_EQ(st.fromSpill, st.spilled + st.spilledToDisk);
-        if (!c.restarts) EXPECT_EQ(st.fromSpill, 11);
+        if (!c.restarts) {
+            EXPECT_EQ(st.fromSpill, 11);
+        }
         EXPECT_LE(st.heldPeak, static_cast<int64_t>(c.budget));
-        std::vector<std::string> left = Listing(dst);
-        EXPECT_EQ(left.size(), chapters.size() + 1);
+        EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);   // the chapters and ".keep", nothing else
         EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
         for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
     }
@@ -512,13 +522,8 @@ TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
 // the same folder come out as if nothing had happened. A fault of the archive
 // raises nothing.
 TEST_F(CabExtract, ADestinationThatCannotBeWrittenIsThisMachinesFault) {
-    std::vector<std::pair<std::string, std::string>> members;
-    std::vector<std::string> chapters;
-    for (unsigned i = 0; i < 6; ++i) {
-        chapters.push_back("N" + std::to_string(100 + i) + "1112.ka1");
-        members.push_back({chapters.back(), Data(70000, 400 + i)});
-    }
-    MakeGcab("Kap.cab", members);
+    const auto members = GcabOfChapters(6, 70000, 400);
+    const std::vector<std::string> chapters = NamesOf(members);
     RefusingFiles files;
     files.WritesTo("N1021112.ka1", 40000);   // the disk fills while it is written
     testutil::ScopedFileLayer layer(files);
