@@ -329,8 +329,11 @@ namespace {
 
 // Where a member passed over goes: to the first place on the disk that takes
 // its bytes and, when none is left, to memory for the rest of it, within the
-// budget; past that the rest is let go and the member is not kept. It never
-// fails: a refusal here must not become an error of the unpacking under way.
+// budget; past that the rest is let go and the member is not kept. The disk
+// comes first: the system's cache holds the bytes at less cost than pages of
+// this process faulted in for them, and this process's memory stays small.
+// It never fails: a refusal here must not become an error of the unpacking
+// under way.
 class SpillSink final : public Sink {
 public:
     SpillSink(CabCache::Impl& cache, CabSet::Kept& kept, const std::string& destFolder, int64_t length)
