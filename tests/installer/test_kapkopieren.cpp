@@ -11,6 +11,8 @@
 #include "copy_test_env.h"
 #include "platform/db/dao.h"
 #include "platform/form.h"
+#include "support/refusing_files.h"
+#include "support/watched_files.h"
 
 namespace {
 
@@ -315,6 +317,74 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     fs::create_directory_symlink(Inst().Root() + "/anderswo", Inst().ScratchPath());
     EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
+}
+
+// ------------------------------------------------------------ a full disk
+
+// A scratch folder that fills up while the chapters passed over are kept
+// there, or where no file can be made, fails no chapter: the rest is kept
+// elsewhere and the run ends as if the folder had room.
+TEST_F(Kapitelkopie, AFullScratchFolderFailsNoChapter) {
+    for (int k = 1; k <= 30; ++k) d_.Chapter("N", k, 2011);
+    d_.ReversedInCab();
+    Inst().WithCatalogueDelivery(d_);
+    for (const int64_t room : {int64_t(20000), testutil::RefusingFiles::kCannotMake}) {
+        SCOPED_TRACE(room);
+        testutil::RefusingFiles files;
+        files.UnnamedIn(Inst().ScratchPath(), room);
+        testutil::ScopedFileLayer layer(files);
+        fs::remove_all(Inst().CataloguePath("ka_12"));
+        fs::create_directories(Inst().CataloguePath("ka_12"));
+        EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
+        EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12")).size(), 32u);   // 30 chapters, 2 year databases
+        EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
+        EXPECT_TRUE(opened_.empty());
+        EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
+    }
+}
+
+// A chapter whose file the catalogue's disk cannot take (full, or a read-only
+// file in its place) is this machine's fault, not the delivery's: a run-time
+// error of CopyKatFromCab with its number, the chapter listed as not
+// installed, and the chapters after it installed.
+TEST_F(Kapitelkopie, AChapterTheDiskCannotTakeIsARunTimeErrorWithItsReason) {
+    for (int k = 1; k <= 3; ++k) d_.Chapter("N", k, 2011);
+    Inst().WithCatalogueDelivery(d_);
+    const std::string chapter2 = Inst().CataloguePath("ka_12/N21112.ka1");
+    const struct {
+        const char* what;
+        int number;
+        bool readOnlyFile;
+    } cases[] = {
+        {"the disk is full", 61, false},
+        {"a read-only file in its place", 70, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Inst().CataloguePath("ka_12"));
+        fs::create_directories(Inst().CataloguePath("ka_12"));
+        testutil::RefusingFiles files;
+        if (c.readOnlyFile) {
+            testutil::WriteBytes(chapter2, "alt");
+            ::chmod(chapter2.c_str(), 0444);
+        } else {
+            files.WritesTo("N21112.ka1", 0);
+        }
+        testutil::ScopedFileLayer layer(files);
+        EXPECT_EQ(Run(), lodrin4::kEndeLaufzeitfehler);
+        EXPECT_EQ(env_.Errors(), std::vector<std::string>{"ERROR " + std::to_string(c.number) +
+                                                          " CLodrin : Function CopyKatFromCab : Line 30"});
+        EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
+                                                            ErrorLine("N", 2, "Kapitel N2 1", "N21112.ka1")}));
+        EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
+        if (c.readOnlyFile) {
+            EXPECT_EQ(testutil::ReadBytes(chapter2), "alt");
+        } else {
+            EXPECT_FALSE(fs::exists(chapter2));
+        }
+        EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N31112.ka1")));
+        EXPECT_TRUE(ClosingBox());
+    }
 }
 
 // ------------------------------------------------------------ cancel
