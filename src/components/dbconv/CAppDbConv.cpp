@@ -68,10 +68,16 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
         const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
         if (e.art == Ergebnis::Art::SchonUnseres)
-            plat::Raise(db::errUnrecognizedFormat, kProgId, "not a Jet or ACE database: a database of this engine");
+            throw plat::ReasonedError(db::errUnrecognizedFormat, kProgId,
+                                      "not a Jet or ACE database: a database of this engine");
         if (e.art == Ergebnis::Art::Fehlgeschlagen) {
-            // The error record keeps the number's text: the reason goes to the trace beside it.
-            TraceLine(e.fehler.description);
+            // The reason of a refusal of the conversion's own goes into the
+            // error report after the number's text (what it quotes of the
+            // reader's messages goes to the trace with them); the description
+            // of an error the engine or the file system raised (which may
+            // hold a path) does not.
+            if (e.fehler.source == kProgId)
+                throw plat::ReasonedError(e.fehler.number, kProgId, ReasonWithoutReaderWords(e.fehler.description));
             throw e.fehler;
         }
         fs.at(40);

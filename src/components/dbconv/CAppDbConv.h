@@ -8,8 +8,8 @@
 //   Datenbankwandeln(sPfad, bMeldung)
 //                         -1 when the database at sPfad was converted and can
 //                         be opened again, 0 when not; the error of a 0 goes
-//                         to the error trace, its reason as a line of the
-//                         trace's file. bMeldung is taken and not used:
+//                         to the error trace, the reason of a refusal after
+//                         its number's text. bMeldung is taken and not used:
 //                         the conversion asks nothing and shows nothing (its
 //                         caller has warned the user already).
 //   Original              (read only) where the last Datenbankwandeln kept the
