@@ -661,6 +661,42 @@ void DatabaseImpl::Check() const {
     if (closed) Fail(errObjectInvalid, "DAO.Database");
 }
 
+namespace {
+
+// A column of a table as the schema declares it.
+ColMeta ColumnOf(const std::string& name, const char* decl, bool notNull, const std::optional<std::string>& dflt) {
+    ColMeta c;
+    c.name = name;
+    FieldTypeInfo ti = TypeFromDecl(decl);
+    c.type = ti.type;
+    c.size = ti.size;
+    c.counter = ti.counter;
+    c.notNull = notNull;
+    if (dflt) c.dflt = *dflt;
+    c.baseColumn = c.name;
+    c.updatable = true;
+    return c;
+}
+
+bool AsciiName(const std::string& n) {
+    return std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void DatabaseImpl::LearnTables(const std::vector<SchemaTable>& schema) {
+    // A name beyond ASCII may equal another one regardless of case in more
+    // ways than the key below knows: such a schema is looked up by Table.
+    for (const SchemaTable& t : schema)
+        if (!AsciiName(t.name)) return;
+    for (const SchemaTable& t : schema) {
+        TableInfo info;
+        info.name = t.name;
+        for (const SchemaColumn& c : t.cols) info.cols.push_back(ColumnOf(c.name, c.type.c_str(), c.notNull, c.dflt));
+        tables.emplace(plat::LowerAscii(t.name), std::move(info));
+    }
+}
+
 const TableInfo* DatabaseImpl::Table(const std::string& name) {
     std::string key = plat::LowerAscii(name);
     auto it = tables.find(key);
@@ -679,19 +715,10 @@ const TableInfo* DatabaseImpl::Table(const std::string& name) {
         if (info.name.empty()) info.name = tabelle;
         if (tabelle != info.name) break;   // one table only
         if (sqlite3_column_type(s.st, 1) == SQLITE_NULL) continue;
-        ColMeta c;
-        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
-        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
-        FieldTypeInfo ti = TypeFromDecl(decl);
-        c.type = ti.type;
-        c.size = ti.size;
-        c.counter = ti.counter;
-        c.notNull = sqlite3_column_int(s.st, 3) != 0;
-        if (sqlite3_column_type(s.st, 4) != SQLITE_NULL)
-            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 4));
-        c.baseColumn = c.name;
-        c.updatable = true;
-        info.cols.push_back(std::move(c));
+        const char* dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 4));
+        info.cols.push_back(ColumnOf(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)),
+                                     reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)),
+                                     sqlite3_column_int(s.st, 3) != 0, dflt ? std::optional<std::string>(dflt) : std::nullopt));
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
     if (info.name.empty()) return nullptr;
@@ -992,21 +1019,20 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // for each of hundreds of chapters takes it once rather than once a check.
     // A failure below ends the connection, and with it the transaction.
     sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
-    // A cheap query now, so that a damaged file fails here and not at the first use.
-    {
-        sqlite3_stmt* st2 = nullptr;
-        rc = sqlite3_prepare_v2(d->conn, "SELECT count(*) FROM sqlite_master", -1, &st2, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(st2);
-        sqlite3_finalize(st2);
-        int code = rc & 0xff;
+    // The schema is read now, so that a damaged file fails here and not at
+    // the first use; what it holds is learnt at the same time.
+    std::vector<SchemaTable> schema;
+    int readFailure = 0;
+    const SchemaCheck check = CheckSchema(d->conn, &schema, &readFailure);
+    if (check == SchemaCheck::Unreadable) {
+        int code = readFailure & 0xff;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
-        if (code != SQLITE_ROW) {
-            if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
-                Fail(errCantOpenFile, src, shown);
-            Fail(errUnrecognizedFormat, src, shown);
-        }
+        if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
+            Fail(errCantOpenFile, src, shown);
+        Fail(errUnrecognizedFormat, src, shown);
     }
-    if (!SchemaHoldsOnlyData(d->conn)) Fail(errUnrecognizedFormat, src, shown);
+    if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
+    d->LearnTables(schema);
     auto read = ReadMeta(d->conn);
     sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
     if (!read) Fail(errUnrecognizedFormat, src, shown);
