@@ -919,6 +919,15 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     } catch (...) {
         Fail(errCantStartWorkgroup, src);
     }
+    // The login of an earlier open still holds while the file under the name
+    // is the same unchanged file: it is not opened again.
+    const Digest mac = HmacSha256(ProcessKey(), password);
+    const std::string passwordMac(reinterpret_cast<const char*>(mac.data()), mac.size());
+    struct stat named {};
+    if (LastWorkgroupLogin() && ::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+        LastWorkgroupLogin()->Same({named.st_dev, named.st_ino, named.st_size, named.st_mtim, named.st_ctim, user,
+                                    passwordMac, {}}))
+        return LastWorkgroupLogin()->workgroupId;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);   // a FIFO must not block
     if (fd < 0) Fail(errCantStartWorkgroup, src);
     struct Closer {
@@ -932,10 +941,7 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
     if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
-    const Digest mac = HmacSha256(ProcessKey(), password);
-    WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user,
-                         std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
-    if (LastWorkgroupLogin() && LastWorkgroupLogin()->Same(login)) return LastWorkgroupLogin()->workgroupId;
+    WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user, passwordMac, {}};
     if (CheckHeader(fd) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
     if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail(errCantStartWorkgroup, src);
@@ -1018,7 +1024,11 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // The checks of the open read the file under one lock: a database opened
     // for each of hundreds of chapters takes it once rather than once a check.
     // A failure below ends the connection, and with it the transaction.
+    // The lock is taken by a statement that needs no schema, so that the
+    // reading of the schema does not take and leave a lock of its own.
+    // Whether it succeeds tells nothing yet: the schema's reading says it.
     sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     // The schema is read now, so that a damaged file fails here and not at
     // the first use; what it holds is learnt at the same time.
     std::vector<SchemaTable> schema;
