@@ -479,6 +479,54 @@ void SetUpConnection(sqlite3* conn) {
                                nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// The system's file access for SQLite, except for the full name of a file:
+// SQLite finds it by looking at every folder of its path for a link, at each
+// open. A path that names the file plainly (absolute, no "." or ".." step, no
+// doubled separator) and is no link itself is the file's full name as it
+// stands; a link in a folder of the path leads to the same folder for the
+// database and for its journal and log beside it. Any other path is left to
+// the system's own way.
+sqlite3_vfs* gSystemVfs = nullptr;
+
+bool PlainPath(const char* p) {
+    if (p[0] != '/') return false;
+    for (const char* c = p; *c; ++c) {
+        if (*c != '/') continue;
+        if (c[1] == '/' || c[1] == '\0') return false;
+        if (c[1] == '.' && (c[2] == '/' || c[2] == '\0' || (c[2] == '.' && (c[3] == '/' || c[3] == '\0'))))
+            return false;
+    }
+    return true;
+}
+
+int PlainFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
+    struct stat st {};
+    const size_t n = std::strlen(name);
+    if (PlainPath(name) && n < static_cast<size_t>(nOut) && ::lstat(name, &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::memcpy(out, name, n + 1);
+        return SQLITE_OK;
+    }
+    return gSystemVfs->xFullPathname(gSystemVfs, name, nOut, out);
+}
+
+// The name of that access, registered at its first use.
+const char* EngineVfs() {
+    static const char* const name = [] {
+        gSystemVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = *gSystemVfs;
+        vfs.zName = "lodrin-unix";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = PlainFullPathname;
+        sqlite3_vfs_register(&vfs, 0);
+        return vfs.zName;
+    }();
+    return name;
+}
+
+}  // namespace
+
 HeaderCheck CheckHeader(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return HeaderCheck::Damaged;
@@ -1014,7 +1062,7 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     d->readOnly = readOnly || (st.st_mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
     int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, nullptr);
+    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
