@@ -164,6 +164,9 @@ int Main(const std::string& befehlszeile) {
         // the run; a run that cannot get it in time changes nothing.
         sperre = SperreOeffnen(gKorIni().gStammDir() + "\\" + kSperrdatei);
         if (!sperre || sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
+            // The folders the run reads to find names regardless of case
+            // (the year directory above all) are read once for the run.
+            const plat::KeptFolderNames namen;
             AlteTemporaereEntfernen(versionsjahr);
             zeile = 160;
             installer->KvKapLstErneuern();

@@ -247,6 +247,27 @@ public:
         return keeping_ > 0;
     }
 
+    // Every name of the folder as this layer read them elsewhere, with the
+    // folder's state taken before that reading: kept as if a look-up had read
+    // them, where none is kept yet, so that the folder is not read twice.
+    void Offer(const std::string& folder, const struct stat& stamp, const std::vector<std::string>& all) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keeping_ == 0 || all.size() > kMostNames) return;
+        auto it = entries_.find(folder);
+        if (it != entries_.end()) {
+            if (Unchanged(it->second, stamp)) return;
+            Drop(it);
+        }
+        Entry e;
+        e.stamp = stamp;
+        e.names.Reserve(all.size());
+        for (const std::string& n : all) e.names.Add(n);
+        held_ += e.names.Size();
+        it = entries_.emplace(folder, std::move(e)).first;
+        it->second.used = ++clock_;
+        Trim(folder);
+    }
+
     void Keep(bool on) {
         std::lock_guard<std::mutex> lock(mutex_);
         keeping_ += on ? 1 : -1;
@@ -1314,9 +1335,14 @@ public:
             DIR* d;
             ~Closer() { ::closedir(d); }
         } closer{d};
+        // A run that keeps folder names takes them from this reading.
+        struct stat stamp {};
+        const bool offer = Kept().Keeping() && ::fstat(::dirfd(d), &stamp) == 0;
+        std::vector<std::string> all;
         while (dirent* e = ::readdir(d)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
+            if (offer) all.emplace_back(n);
             FileStatus::Kind kind = FileStatus::Kind::Other;
             switch (e->d_type) {
             case DT_REG: kind = FileStatus::Kind::Regular; break;
@@ -1332,6 +1358,7 @@ public:
             }
             visit(n, kind);
         }
+        if (offer) Kept().Offer(Path(), stamp, all);
     }
 
     void Add(const std::string& n) {

@@ -799,6 +799,25 @@ TEST(FilesResolve, KeptFolderNamesSeeTheLayersOwnChangesAndOthers) {
     }
 }
 
+// A walk through a folder's entries while a run keeps folder names serves
+// the later look-ups in it (the folder is not read again for them), and
+// another program's change after the walk is still seen.
+TEST(FilesResolve, AWalkThroughAFolderServesTheKeptNames) {
+    TempFolder t;
+    WriteBytes(t / "jahr/Alt.ka1", "alt");
+    const std::string jahr = t.path() + "\\JAHR\\";
+    const plat::KeptFolderNames lauf;
+    std::vector<std::string> gesehen;
+    F().OpenFolder(jahr)->EachEntry([&](std::string_view n, plat::FileStatus::Kind) { gesehen.emplace_back(n); });
+    EXPECT_EQ(gesehen, std::vector<std::string>{"Alt.ka1"});
+    EXPECT_EQ(F().Resolve(jahr + "ALT.KA1"), t / "jahr/Alt.ka1");
+    F().WriteAtomic(jahr + "Neu.ka1", "neu");
+    EXPECT_EQ(F().Resolve(jahr + "NEU.KA1"), t / "jahr/Neu.ka1");
+    ::usleep(30000);
+    WriteBytes(t / "jahr/Fremd.ka1", "fremd");
+    EXPECT_EQ(F().Resolve(jahr + "FREMD.KA1"), t / "jahr/Fremd.ka1");
+}
+
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {
     EXPECT_EQ(plat::NativePath("C\\dir\\file.txt"), "C/dir/file.txt");
     EXPECT_EQ(plat::NativePath("/a/b"), "/a/b");
