@@ -40,15 +40,14 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     lauf.kapitel = db::Recordset();
     fs.at(510);
     const std::string jahr = ZweiStellig(lauf.versJahr);
-    // The databases and the pictures go to the year directory of the chapters,
-    // whichever way a step spells it.
-    const std::string jahrDir = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
+    // The databases and the pictures go to the year folder of the chapters.
+    JahrOrdner& jahrOrdner = *lauf.jahrOrdner;
 
     fs.at(520);
     const std::string zovo = "zovo_" + jahr + ".mdb";
     mInfo->infoup(zovo + " " + lauf.texte.Dz(kTxtWirdInstalliert));
     fs.at(530);
-    const std::string zovoZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\zovo_" + jahr + ".mdb";
+    const std::string zovoZiel = jahrOrdner.Pfad() + "\\zovo_" + jahr + ".mdb";
     if (CopyKatFromCab(lauf.sprachOrdner, zovo, zovoZiel, lauf.archivName, &lauf.cabs)) {
         Zaehlen(lauf.installiert);
     } else {
@@ -60,7 +59,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     }
 
     fs.at(550);
-    const std::string bilder = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\ZOVOBld\\";
+    const std::string bilder = jahrOrdner.Pfad() + "\\ZOVOBld\\";
     const std::string erstes = bilder + "ZOVOBld.zip";
     const std::string zweites = bilder + "Industr\\ZOVOBldIndustr.zip";
     if (DateiVorhanden(erstes)) {
@@ -91,7 +90,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     const std::string vizer = "Vizer" + jahr + ".mdb";
     mInfo->infoup(vizer + " " + lauf.texte.Dz(kTxtWirdInstalliert));
     fs.at(640);
-    const std::string vizerZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\" + vizer;
+    const std::string vizerZiel = jahrOrdner.Pfad() + "\\" + vizer;
     if (CopyKatFromCab(lauf.sprachOrdner, vizer, vizerZiel, lauf.archivName, &lauf.cabs)) {
         Zaehlen(lauf.installiert);
     } else {

@@ -140,15 +140,6 @@ void Zaehlen(int32_t& anzahl) {
     ++anzahl;
 }
 
-std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut) {
-    if (aufgeloest.empty() && plat::Files().DirExists(gebaut)) {
-        std::string ordner = plat::Files().Resolve(gebaut);
-        while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
-        aufgeloest = ordner;
-    }
-    return aufgeloest.empty() ? gebaut : aufgeloest;
-}
-
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
     KopierLauf lauf(fs);
@@ -160,6 +151,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         const std::string inst = gInstallationsVerzeichnis();
         lauf.stammDir = gKorIni().gStammDir();
         lauf.veravuvDir = gKorIni().gVeravuvDir();
+        lauf.jahrOrdner.emplace(lauf.veravuvDir, lauf.versJahr);
         const std::string lieferliste = inst + "\\KapliV1.mdb";
         fs.at(20);
         if (!DateiVorhanden(lieferliste)) {
@@ -239,11 +231,10 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
     lauf.versionsjahr = lauf.kapitel.Fields("Versionsjahr").Value();
     lauf.ausgabejahr = lauf.kapitel.Fields("Ausgabejahr").Value();
     const bool tauglich = PfadTauglich(lauf.art, lauf.vkapitel, lauf.ausgabejahr);
-    const std::string jahr = ZweiStellig(lauf.versionsjahr.AsLong());
     lauf.dateiName =
         KapitelDateiName(lauf.art, lauf.vkapitel, lauf.ausgabejahr, lauf.versionsjahr, gGlbConst().KAT_EXT());
-    const std::string jahrOrdner = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
-    lauf.zielPfad = JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
+    // The chapters of the list are those of the run's year: its year folder.
+    lauf.zielPfad = lauf.jahrOrdner->Pfad() + "\\" + lauf.dateiName;
     fs.at(210);
     mInfo->infoup(lauf.dateiName + " " + lauf.texte.Dz(kTxtWirdInstalliert), Variant(lauf.texte.Dz(kTxtKapitelTitel)));
     fs.at(220);
@@ -318,10 +309,7 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
     // below it that the chapter's data names are not followed where they are
     // links: nothing is made or written through one, and the files that would
     // have gone there are listed as not installed.
-    if (!lauf.jahr) {
-        const std::string jahrOrdner = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong());
-        lauf.jahr = plat::Files().OpenFolder(JahrOrdner(lauf.jahrOrdner, jahrOrdner));
-    }
+    if (!lauf.jahr) lauf.jahr = plat::Files().OpenFolder(lauf.jahrOrdner->Pfad());
     std::unique_ptr<plat::Folder> ziel = Unterordner(*lauf.jahr, kapitel);
     fs.at(350);
     // Without a letter (no language row before) the files go to the

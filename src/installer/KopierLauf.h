@@ -10,6 +10,7 @@
 #include "installer/Dialogtexte.h"
 #include "installer/ExtractFileFromCab.h"
 #include "installer/Fehlerdatei.h"
+#include "installer/JahrOrdner.h"
 #include "installer/Kapiteltitel.h"
 #include "installer/CLodrin.h"
 #include "platform/db/dao.h"
@@ -39,7 +40,7 @@ struct KopierLauf {
     std::string fehlerQuelle;
     std::set<std::string> gemeldet;   // the extra files and their folders already named
     std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
-    std::string jahrOrdner;        // the year directory as resolved once in the run (JahrOrdner)
+    std::optional<JahrOrdner> jahrOrdner;   // the year folder of every step of the run
     // The year directory held open, for the folders of the extra files below
     // it (opened when the first extra file is copied).
     std::unique_ptr<plat::Folder> jahr;
@@ -63,10 +64,5 @@ std::string ZweiStellig(int32_t jahr);
 std::string Text(const db::Variant& v);
 // Adds one installed file to the count (a run-time error past its range).
 void Zaehlen(int32_t& anzahl);
-// The year directory for a path of it as a step builds it ("ka_12", "KA_12",
-// "Ka_12"): every step of the run uses the one folder. It is resolved once,
-// when it is first found to exist, so that a folder present in two spellings
-// never splits the year; until then the step's own path.
-std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut);
 
 }  // namespace lodrin4

@@ -56,7 +56,7 @@ void AlteTemporaereEntfernen(int16_t versionsjahr) {
         const std::string stamm = gKorIni().gStammDir();
         const std::string katalog = gKorIni().gVeravuvDir();
         std::vector<Aufraeumort> orte{{stamm, false}, {stamm + "\\Benutzerdaten", false}};
-        if (!katalog.empty()) orte.push_back({katalog + "\\ka_" + ZweiStellig(versionsjahr), true});
+        if (!katalog.empty()) orte.push_back({JahrOrdner(katalog, versionsjahr).Pfad(), true});
         AlteTemporaerdateienEntfernen(orte);
     } catch (...) {
     }
