@@ -808,61 +808,59 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
                     bench::Median(s.timeB), bench::Median(s.ratio), s.Span().c_str(), bench::Median(s.cpuRatio));
         std::fflush(stdout);
     };
+    // One warm-up pair and `pairs` pairs while none failed; `pair` times the
+    // run and its yardstick (p is the pair's number, 0 the warm-up) and says
+    // whether both did their job.
+    auto paired = [&](const std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>& pair) {
+        bench::PairSeries s;
+        for (int p = 0; p <= pairs && !failed; ++p) {
+            double ta = 0, tb = 0, ca = 0, cb = 0;
+            if (!pair(p, ta, tb, ca, cb)) failed = 1;
+            if (p > 0) s.Add(ta, tb, ca, cb);
+        }
+        return s;
+    };
     // Against gcab -x.
     for (int n : {100, 200, 400, 800}) {
         const Case& f = cases[n];
-        bench::PairSeries s;
-        for (int p = 0; p <= pairs && !failed; ++p) {
-            int rcA = 0, rcB = 0;
-            double ca = 0, cb = 0;
-            ResetYearFolder(f, false, others);
-            const double ta = RunAsItStands(self, f, rcA, ca);
-            const double tb = TimedRun({"gcab", "-x", "-C", gcabTarget, f.cabPath}, gcabTarget, rcB, cb);
-            if (rcA != 0 || rcB != 0 || (p == 0 && !RunLeftWhatItShould(f, gcabTarget))) {
+        row("run / gcab -x", n, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(f, false, others);
+                ta = RunAsItStands(self, f, rcA, ca);
+                tb = TimedRun({"gcab", "-x", "-C", gcabTarget, f.cabPath}, gcabTarget, rcB, cb);
+                if (rcA == 0 && rcB == 0 && (p > 0 || RunLeftWhatItShould(f, gcabTarget))) return true;
                 std::fprintf(stderr, "whole run of %d chapters: failed (status %d, gcab %d) or left something else\n",
                              n, rcA, rcB);
-                failed = 1;
-            }
-            if (p > 0) s.Add(ta, tb, ca, cb);
-        }
-        row("run / gcab -x", n, s);
+                return false;
+            }));
     }
     // Each doubling.
     for (int n : {200, 400, 800}) {
         const Case& large = cases[n];
         const Case& half = cases[n / 2];
-        bench::PairSeries s;
-        for (int p = 0; p <= pairs && !failed; ++p) {
-            int rcA = 0, rcB = 0;
-            double ca = 0, cb = 0;
-            ResetYearFolder(large, false, others);
-            const double ta = RunAsItStands(self, large, rcA, ca);
-            ResetYearFolder(half, false, others);
-            const double tb = RunAsItStands(self, half, rcB, cb);
-            if (rcA != 0 || rcB != 0) failed = 1;
-            if (p > 0) s.Add(ta, tb, ca, cb);
-        }
-        row("run / run of half the chapters", n, s);
+        row("run / run of half the chapters", n, paired([&](int, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(large, false, others);
+                ta = RunAsItStands(self, large, rcA, ca);
+                ResetYearFolder(half, false, others);
+                tb = RunAsItStands(self, half, rcB, cb);
+                return rcA == 0 && rcB == 0;
+            }));
     }
     // A year folder that holds 20,000 other files.
     {
         const Case& f = cases[200];
-        bench::PairSeries s;
-        for (int p = 0; p <= pairs && !failed; ++p) {
-            int rcA = 0, rcB = 0;
-            double ca = 0, cb = 0;
-            ResetYearFolder(f, true, others);
-            const double ta = RunAsItStands(self, f, rcA, ca);
-            if (p == 0 && !RunLeftWhatItShould(f, gcabTarget)) rcA = -1;
-            ResetYearFolder(f, false, others);
-            const double tb = RunAsItStands(self, f, rcB, cb);
-            if (rcA != 0 || rcB != 0) {
+        row("20,000 other files / none", 200, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(f, true, others);
+                ta = RunAsItStands(self, f, rcA, ca);
+                if (p == 0 && !RunLeftWhatItShould(f, gcabTarget)) rcA = -1;
+                ResetYearFolder(f, false, others);
+                tb = RunAsItStands(self, f, rcB, cb);
+                if (rcA == 0 && rcB == 0) return true;
                 std::fprintf(stderr, "run into a full year folder: failed (status %d, empty %d)\n", rcA, rcB);
-                failed = 1;
-            }
-            if (p > 0) s.Add(ta, tb, ca, cb);
-        }
-        row("20,000 other files / none", 200, s);
+                return false;
+            }));
     }
     if (!failed) {
         const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
