@@ -6,7 +6,7 @@
 #include "checker/TestFehler_Protokoll.h"
 #include "checker/VZKKapitelliste.h"
 #include "checker/mpXML.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

@@ -11,8 +11,8 @@
 #include "checker/OS_API.h"
 #include "checker/SIA451Felder.h"
 #include "checker/UTF8_Speicherung.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "checker/mpXML_Suche.h"
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 
 namespace orvalis {

@@ -7,6 +7,7 @@
 #include "platform/ini.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 #include "checker/Spezialfunktionen.h"
 #include "checker/VZKKapitelliste.h"
 #include "orvalis_test.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "support/vzk_chapters.h"
 
 using namespace orvalis;

@@ -15,8 +15,8 @@
 #include "checker/TestTechnisch_Leser.h"
 #include "checker/TestTechnisch_Record.h"
 #include "orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 #include "support/recording_files.h"
 
 namespace {

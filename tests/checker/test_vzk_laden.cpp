@@ -8,7 +8,7 @@
 #include "checker/VZKVeravuv.h"
 #include "checker/mpXML.h"
 #include "orvalis_test.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "support/vzk_chapters.h"
 
 using namespace orvalis;

@@ -15,8 +15,8 @@
 #include "checker/TestTechnisch.h"
 #include "checker/Zusatzfunktionen.h"
 #include "orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 
 namespace {
 

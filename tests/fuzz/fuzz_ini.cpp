@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
+#include "platform/unicode.h"
 
 namespace {
 
