@@ -139,13 +139,8 @@ TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
 TEST(DbSqlText, AMalformedByteCountsAsItsLatin1Character) {
     for (const auto& c : testutil::Utf8Cases()) {
         SCOPED_TRACE(c.what);
-        std::u32string want;
-        for (const auto& p : c.pieces) {
-            if (p.wellFormed)
-                want += plat::FoldChar(p.ch);
-            else
-                for (unsigned char b : p.bytes) want += plat::FoldChar(b);
-        }
+        std::u32string want = testutil::CharsOrBytes(c, 0);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
         EXPECT_EQ(FoldText(c.bytes), want);
     }
     EXPECT_EQ(CompareNoCase("\xC4", "\xC3\xA4"), 0);   // the byte of "Ä" in Latin-1 is "ä"

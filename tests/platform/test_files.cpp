@@ -40,6 +40,14 @@ struct ResolveCase {
     const char* expected;  // relative to the test folder, native
 };
 
+template <size_t N>
+void ExpectResolved(const TempFolder& t, const ResolveCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
+    }
+}
+
 TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
     TempFolder t;
     WriteBytes(t / "ko_grund.mdb", "x");
@@ -55,10 +63,7 @@ TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
         {"dir\\missing\\x.txt", "Dir/missing/x.txt"},  // missing parts kept as given
         {"Dir\\Sub\\", "Dir/Sub/"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
-    }
+    ExpectResolved(t, cases);
     EXPECT_TRUE(F().FileExists(t.path() + "\\Ko_grund.mdb"));
     EXPECT_EQ(F().ReadAll(t.path() + "\\a\\b/c"), "abc");
     EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
@@ -720,13 +725,8 @@ TEST(FilesText, PatternsAndCase) {
 TEST(FilesText, AMalformedByteOfANameEqualsOnlyItself) {
     for (const auto& c : testutil::Utf8Cases()) {
         SCOPED_TRACE(c.what);
-        std::u32string want;
-        for (const auto& p : c.pieces) {
-            if (p.wellFormed)
-                want += plat::FoldChar(p.ch);
-            else
-                for (unsigned char b : p.bytes) want += char32_t(0xDC00 + b);
-        }
+        std::u32string want = testutil::CharsOrBytes(c, 0xDC00);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
         EXPECT_EQ(plat::FoldCase(c.bytes), want);
     }
     // Bytes that spell another name only when read some other way.
@@ -751,10 +751,7 @@ TEST(FilesResolve, LettersBeyondLatin1RegardlessOfCase) {
         {"istanbul.txt", "istanbul.txt"},                                                      // not found
         {"\xC4\xB1stanbul.txt", "\xC4\xB1stanbul.txt"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
-    }
+    ExpectResolved(t, cases);
     EXPECT_EQ(F().List(t.path() + "\\\xD0\xBC*", plat::attrNormal),
               std::vector<std::string>{"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"});
 }

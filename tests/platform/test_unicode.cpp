@@ -69,16 +69,9 @@ TEST(Utf8Decoder, NextCharOrByteTakesEachByteOfAMalformedUnitByItself) {
     for (char32_t base : {char32_t(0), char32_t(0xDC00)}) {
         for (const auto& c : Utf8Cases()) {
             SCOPED_TRACE(c.what);
-            std::u32string want;
-            for (const Utf8Piece& p : c.pieces) {
-                if (p.wellFormed)
-                    want += p.ch;
-                else
-                    for (unsigned char b : p.bytes) want += base + b;
-            }
             std::u32string got;
             for (size_t i = 0; i < c.bytes.size();) got += plat::NextCharOrByte(c.bytes, i, base);
-            EXPECT_EQ(got, want);
+            EXPECT_EQ(got, testutil::CharsOrBytes(c, base));
         }
     }
 }

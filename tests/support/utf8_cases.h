@@ -31,6 +31,20 @@ inline Utf8Case MakeUtf8Case(const char* what, std::vector<Utf8Piece> pieces) {
     return {what, bytes, std::move(pieces)};
 }
 
+// The characters of a case as a reader that takes each byte of a malformed
+// unit by itself sees them (plat::NextCharOrByte): such a byte as
+// `malformedBase + byte`.
+inline std::u32string CharsOrBytes(const Utf8Case& c, char32_t malformedBase) {
+    std::u32string out;
+    for (const Utf8Piece& p : c.pieces) {
+        if (p.wellFormed)
+            out += p.ch;
+        else
+            for (unsigned char b : p.bytes) out += malformedBase + b;
+    }
+    return out;
+}
+
 // Printable ASCII only, no control character: the console shows each case's
 // well-formed units as they are.
 inline const std::vector<Utf8Case>& Utf8Cases() {
