@@ -123,9 +123,19 @@ char32_t UpperChar(char32_t c) {
 }
 
 std::u32string FoldText(std::string_view utf8, char32_t malformedBase) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) out.push_back(FoldChar(NextCharOrByte(utf8, i, malformedBase)));
+    // At most one character a byte: written in place, cut to length at the end.
+    std::u32string out(utf8.size(), U'\0');
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out[n++] = FoldChar(b);
+            ++i;
+        } else {
+            out[n++] = FoldChar(NextCharOrByte(utf8, i, malformedBase));
+        }
+    }
+    out.resize(n);
     return out;
 }
 

@@ -38,13 +38,15 @@ struct Utf8Unit {
 inline Utf8Unit DecodeUtf8(std::string_view s, size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) return {b, 1, true};
+    if (b >= 0xC2 && b <= 0xDF) {   // Latin-1 and the other two-byte letters, at once
+        const auto c = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((c & 0xC0) == 0x80) return {static_cast<char32_t>((b & 0x1F) << 6 | (c & 0x3F)), 2, true};
+        return {kReplacementChar, 1, false};
+    }
     int need;
     unsigned char lower = 0x80, upper = 0xBF;
     char32_t ch;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1;
-        ch = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
+    if (b >= 0xE0 && b <= 0xEF) {
         need = 2;
         ch = b & 0x0F;
         if (b == 0xE0) lower = 0xA0;
