@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 
 namespace lodrin4 {
 
@@ -14,6 +14,21 @@ std::string DatumZeitText() {
     return b;
 }
 
+std::string EineZeile(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const plat::Utf8Unit u = plat::DecodeUtf8(text, i);
+        // C0, DEL and C1 (U+0080 to U+009F); a malformed unit stays as it was.
+        if (u.wellFormed && (u.ch < 0x20 || (u.ch >= 0x7F && u.ch <= 0x9F)))
+            out += ' ';
+        else
+            out.append(text, i, u.size);
+        i += u.size;
+    }
+    return out;
+}
+
 void Fehlerdatei::Anlegen(const std::string& stammDir, const std::string& ueberschrift) {
     const plat::FileSystem& fs = plat::Files();
     const std::string ordner = stammDir + "\\Benutzerdaten";
@@ -21,10 +36,10 @@ void Fehlerdatei::Anlegen(const std::string& stammDir, const std::string& uebers
     // and without it no failure of the run could be written.
     if (!fs.DirExists(ordner)) fs.MkDir(ordner);
     const std::string pfad = ordner + "\\LodrinErr.txt";
-    fs.WriteAtomic(pfad, plat::ToCp1252Lines({DatumZeitText(), ueberschrift}));
+    datei_ = fs.CreateLog(pfad, plat::ToCp1252Lines({DatumZeitText(), EineZeile(ueberschrift)}));
     pfad_ = pfad;
 }
 
-void Fehlerdatei::Zeile(const std::string& text) const { plat::Files().Append(pfad_, plat::ToCp1252Lines({text})); }
+void Fehlerdatei::Zeile(const std::string& text) { datei_->Append(plat::ToCp1252Lines({EineZeile(text)})); }
 
 }  // namespace lodrin4

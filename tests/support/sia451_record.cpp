@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "checker/SIA451Felder.h"
+#include "checker/lauf/SIA451Felder.h"
 #include "platform/unicode.h"
 
 namespace sia451 {
