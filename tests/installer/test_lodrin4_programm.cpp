@@ -200,10 +200,15 @@ TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
     inst_.WriteDeployment(inst_.ProgPath());
     Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 2) << l.err;
-    const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
-                                      "lodrin4.deploy.example, mode 0600)\n";
-    ASSERT_NE(l.err.find(fehlt), std::string::npos) << l.err;
-    EXPECT_EQ(l.err.find(fehlt, l.err.find(fehlt) + 1), std::string::npos) << l.err;   // once
+    // Nor in the configuration folder of the tree the program lies in.
+    const std::string fehlt = datei + ": not found, nor ";
+    const size_t zeile = l.err.find(fehlt);
+    ASSERT_NE(zeile, std::string::npos) << l.err;
+    const std::string ende = "/lodrin4.deploy: no workgroup password and no scratch folder (make it from "
+                             "lodrin4.deploy.example)";
+    const std::string ganz = l.err.substr(zeile, l.err.find('\n', zeile) - zeile);
+    EXPECT_EQ(ganz.substr(ganz.size() - std::min(ganz.size(), ende.size())), ende) << l.err;
+    EXPECT_EQ(l.err.find(fehlt, zeile + 1), std::string::npos) << l.err;   // once
     EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
 
     inst_.WriteDeployment(Bin());

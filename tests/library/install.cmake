@@ -1,16 +1,22 @@
 # liblodrin4 as another program of the suite meets it: the build installed into
 # a fresh prefix, the installed tree checked (library with its soname, headers,
-# pkg-config file, CMake package, window modules, programs, no test programs or
-# benchmarks, RUNPATHs relative to the program), the installed programs run,
-# and the example client built against the installed package alone, once
-# through pkg-config and once through find_package, and run.
+# pkg-config file, CMake package, window modules in their private folder,
+# programs, the deployment template, no test programs or benchmarks), the
+# RUNPATHs of the installed tree and of the build tree (relative to the program
+# or absolute, never an empty entry, which would be the current folder), the
+# installed programs run (also in a folder holding planted libraries), the
+# deployment settings of the tree's configuration folder read by another user
+# through the group of the file, a staged installation free of the stage's
+# path, and the example client built against the installed package alone,
+# once through pkg-config and once through find_package, and run.
 #
 #   cmake -DBUILD=<build folder> -DEXAMPLES=<examples source folder>
 #         -DHEADERS=<include/lodrin4> -DWORK=<scratch folder> -DCXX=<compiler>
 #         "-DFLAGS=<compile and link flags>" -DGENERATOR=<generator>
 #         -DPKG_CONFIG=<pkg-config> -DREADELF=<readelf> -DVERSION=<x.y.z>
-#         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include>
+#         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include> -DDOCDIR=<share/doc/lodrin4>
 #         -DLIB_FROM_BIN=<libdir relative to bindir>
+#         -DCONFIG_FROM_BIN=<configuration folder relative to bindir, or absolute>
 #         -DREADER_DIR=<folder of the Jet reader> -DJET_FIXTURES=<Jet test databases>
 #         -P install.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -39,7 +45,7 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${P})
 string(REGEX REPLACE "\\..*$" "" major "${VERSION}")
 set(expected
   ${lib}/liblodrin4.so.${VERSION} ${lib}/liblodrin4.so.${major} ${lib}/liblodrin4.so
-  ${lib}/lodrin4-qt.so ${lib}/ORVALIS-qt.so
+  ${lib}/lodrin4/lodrin4-qt.so ${lib}/lodrin4/ORVALIS-qt.so ${P}/${DOCDIR}/lodrin4.deploy.example
   ${lib}/pkgconfig/lodrin4.pc ${lib}/cmake/lodrin4/lodrin4Config.cmake
   ${lib}/cmake/lodrin4/lodrin4ConfigVersion.cmake ${lib}/cmake/lodrin4/lodrin4Targets.cmake
   ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/ORVALIS.texte ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib
@@ -68,27 +74,79 @@ foreach(f IN LISTS installed)
     message(FATAL_ERROR "a test program, benchmark or tool of the build was installed: ${f}")
   endif()
 endforeach()
+# Only the library and its links in the public library folder.
+file(GLOB public RELATIVE ${lib} ${lib}/*.so*)
+if(NOT public STREQUAL "liblodrin4.so;liblodrin4.so.${major};liblodrin4.so.${VERSION}")
+  message(FATAL_ERROR "in the public library folder ${lib}: ${public}")
+endif()
+# The template the messages name, as shipped.
+file(READ ${P}/${DOCDIR}/lodrin4.deploy.example template)
+file(READ ${EXAMPLES}/../apps/Lodrin4/lodrin4.deploy.example source)
+if(NOT template STREQUAL source)
+  message(FATAL_ERROR "the installed deployment template differs from apps/Lodrin4/lodrin4.deploy.example")
+endif()
 
-# Programs find liblodrin4 relative to themselves (a program that links no
-# library of the tree may carry no RUNPATH); the library and the modules
-# need no path of their own. No path of the build tree is left in any.
+# The RUNPATH of an ELF file: its entries, or "" when it has none.
+function(runpath_of file out_var)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
+  set(paths "")
+  if(out MATCHES "\\(RPATH\\)")
+    message(FATAL_ERROR "${file} carries an RPATH rather than a RUNPATH:\n${out}")
+  elseif(out MATCHES "\\(RUNPATH\\)[^\n]*\\[([^\n]*)\\]")
+    set(paths "${CMAKE_MATCH_1}")
+  endif()
+  set(${out_var} "${paths}" PARENT_SCOPE)
+endfunction()
+# No entry that the loader reads relative to the current folder: an empty one
+# (a leading, trailing or doubled ":") or one that is not absolute.
+function(no_current_folder file paths)
+  if(paths STREQUAL "")
+    return()
+  endif()
+  string(REPLACE ":" ";" entries "${paths}")
+  set(bad FALSE)
+  if(paths MATCHES "^:|:$|::")
+    set(bad TRUE)
+  endif()
+  foreach(e IN LISTS entries)
+    if(NOT e MATCHES "^(/|\\$ORIGIN(/|$))")
+      set(bad TRUE)
+    endif()
+  endforeach()
+  if(bad)
+    message(FATAL_ERROR "${file}: RUNPATH \"${paths}\" searches the current folder")
+  endif()
+endfunction()
+
+# The build tree's programs and libraries.
+file(GLOB build_files LIST_DIRECTORIES false ${BUILD}/bin/* ${BUILD}/lib/*.so*)
+foreach(f IN LISTS build_files)
+  file(READ ${f} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()  # not ELF
+  endif()
+  runpath_of(${f} paths)
+  no_current_folder(${f} "${paths}")
+endforeach()
+
+# Programs that link liblodrin4 find it relative to themselves; the other
+# programs, the reader, the library and the modules carry no RUNPATH. No path
+# of the build tree is left in any.
 file(GLOB programs LIST_DIRECTORIES false ${bin}/*)
-file(GLOB libraries ${lib}/*.so*)
-foreach(f IN LISTS programs libraries)
+file(GLOB libraries ${lib}/*.so* ${lib}/lodrin4/*.so)
+foreach(f IN LISTS programs libraries ${P}/${READER_DIR}/lodrin4-jetreader)
   if(f MATCHES "\\.texte$")
     continue()
   endif()
-  run("readelf ${f}" ${READELF} -d ${f})
-  set(paths "")
-  if(run_out MATCHES "\\(RPATH\\)")
-    message(FATAL_ERROR "${f} carries an RPATH rather than a RUNPATH:\n${run_out}")
-  elseif(run_out MATCHES "\\(RUNPATH\\)[^\n]*\\[([^\n]*)\\]")
-    set(paths "${CMAKE_MATCH_1}")
+  runpath_of(${f} paths)
+  get_filename_component(name ${f} NAME)
+  if(name MATCHES "^(Lodrin4|lodrin4-typelib)$")
+    set(wanted "$ORIGIN/${LIB_FROM_BIN}")
+  else()
+    set(wanted "")
   endif()
-  if(f IN_LIST programs AND NOT paths STREQUAL "" AND NOT paths STREQUAL "$ORIGIN/${LIB_FROM_BIN}")
-    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", not \"$ORIGIN/${LIB_FROM_BIN}\"")
-  elseif(f IN_LIST libraries AND NOT paths STREQUAL "")
-    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", none wanted")
+  if(NOT paths STREQUAL wanted)
+    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", not \"${wanted}\"")
   endif()
 endforeach()
 
@@ -100,12 +158,29 @@ function(uses_installed_library program)
   endif()
 endfunction()
 uses_installed_library(${bin}/Lodrin4)
-
-# ---- the installed programs run
-run("lodrin4-typelib" ${bin}/lodrin4-typelib get CKorConst.KAT_JAHR_DIR)
-if(NOT run_out STREQUAL "String \"ka_\"\n")
-  message(FATAL_ERROR "installed lodrin4-typelib printed: ${run_out}")
+# The inspection tool shows the installed library: it links it, it has no copy of its own.
+uses_installed_library(${bin}/lodrin4-typelib)
+file(SIZE ${bin}/lodrin4-typelib tool_size)
+file(SIZE ${lib}/liblodrin4.so.${VERSION} library_size)
+math(EXPR tool_limit "${library_size} / 10")
+if(tool_size GREATER tool_limit)
+  message(FATAL_ERROR "lodrin4-typelib (${tool_size} bytes) carries a copy of the library (${library_size} bytes)")
 endif()
+
+# ---- the installed programs run, also in a folder where libraries of the
+# names they load were planted (a suite folder copied from Windows may hold
+# anything): those are never loaded.
+file(MAKE_DIRECTORY ${WORK}/planted)
+foreach(name libsqlite3.so.0 libstdc++.so.6 liblodrin4.so.${major} libc.so.6 libzip.so.4)
+  file(WRITE ${WORK}/planted/${name} "x")
+endforeach()
+foreach(tool ${bin}/lodrin4-typelib ${BUILD}/bin/lodrin4-typelib)
+  execute_process(COMMAND ${tool} get CKorConst.KAT_JAHR_DIR WORKING_DIRECTORY ${WORK}/planted
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "String \"ka_\"\n")
+    message(FATAL_ERROR "${tool} in a folder of planted libraries: exit ${rc}\n${out}${err}")
+  endif()
+endforeach()
 # Kv4_1dbc finds the reader of Jet files in the prefix and converts with it.
 file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
 file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
@@ -121,6 +196,76 @@ loaded_by("installed ORVALIS with windows" loaded DISPLAY=:0 QT_QPA_PLATFORM=off
 if(NOT loaded MATCHES "file=${P_pattern}/[^ ]*ORVALIS-qt\\.so")
   message(FATAL_ERROR "installed ORVALIS did not load its window module from ${P}:\n${loaded}")
 endif()
+
+# ---- the deployment settings of a tree that many users run: in its
+# configuration folder, owned by root, readable by the group of the suite's
+# users (here the group 4242). Another user (nobody) in that group reads the
+# password (the workgroup file is replaced); outside the group the file
+# cannot be read and the program says so. The tree is moved to a folder every
+# user may reach.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(SETPRIV setpriv)
+if(NOT uid STREQUAL "0" OR NOT SETPRIV)
+  message(STATUS "not root or no setpriv: the deployment settings of many users are not checked")
+elseif(IS_ABSOLUTE "${CONFIG_FROM_BIN}")
+  message(STATUS "configuration folder ${CONFIG_FROM_BIN} outside the prefix: not checked")
+else()
+  string(RANDOM LENGTH 10 tag)
+  set(shared /tmp/lodrin4-install-check-${tag})
+  file(MAKE_DIRECTORY ${shared})
+  file(CHMOD ${shared} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+             WORLD_READ WORLD_EXECUTE)
+  run("moving the tree" cp -a ${P} ${shared}/prefix)
+  set(sbin ${shared}/prefix/${BINDIR})
+  set(etc ${sbin}/${CONFIG_FROM_BIN})
+  file(MAKE_DIRECTORY ${etc})
+  file(CHMOD ${etc} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+             WORLD_READ WORLD_EXECUTE)
+  set(secret "Sq4#v")
+  file(WRITE ${etc}/lodrin4.deploy "[Deployment]\r\nWorkgroupPassword=${secret}\r\n")
+  run("chown" chown 0:4242 ${etc}/lodrin4.deploy)
+  run("chmod" chmod 0640 ${etc}/lodrin4.deploy)
+  # The user's own folder with a Jet file under a workgroup file's name.
+  file(MAKE_DIRECTORY ${shared}/user)
+  file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${shared}/user)
+  file(RENAME ${shared}/user/DateTestDatabase.mdb ${shared}/user/korvo.mdw)
+  file(COPY_FILE ${shared}/user/korvo.mdw ${shared}/user/outside.mdw)
+  run("chown" chown -R 65534:65534 ${shared}/user)
+  run("chmod" chmod -R u+w ${shared}/user)
+  function(as_nobody out_var groups)
+    execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 ${groups} --
+                            ${CMAKE_COMMAND} -E env HOME=${shared}/user ${ARGN}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(out MATCHES "${secret}" OR err MATCHES "${secret}")
+      message(FATAL_ERROR "the password was printed")
+    endif()
+    set(${out_var} "${rc}\n${out}${err}" PARENT_SCOPE)
+  endfunction()
+  as_nobody(in_group --groups=4242 ${sbin}/Kv4_1dbc ${shared}/user/korvo.mdw)
+  if(NOT in_group MATCHES "^0\nworkgroup replaced: [^\n]*/korvo\\.mdw" OR in_group MATCHES "lodrin4\\.deploy")
+    message(FATAL_ERROR "Kv4_1dbc as another user of the group:\n${in_group}")
+  endif()
+  as_nobody(outside --clear-groups ${sbin}/Kv4_1dbc ${shared}/user/outside.mdw)
+  if(NOT outside MATCHES "^1\n" OR NOT outside MATCHES "/etc/lodrin4/lodrin4\\.deploy: cannot be read"
+     OR NOT outside MATCHES "failed: [^\n]*/outside\\.mdw: the deployment settings give no workgroup password")
+    message(FATAL_ERROR "Kv4_1dbc as another user outside the group:\n${outside}")
+  endif()
+  file(REMOVE_RECURSE ${shared})
+endif()
+
+# ---- a staged installation (DESTDIR) holds no path of the stage
+set(stage ${WORK}/stage)
+run("staged cmake --install" ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+    ${CMAKE_COMMAND} --install ${BUILD} --prefix /opt/lodrin4-staged)
+execute_process(COMMAND grep -rlF -e ${stage} ${stage} OUTPUT_VARIABLE staged_paths)
+if(NOT staged_paths STREQUAL "")
+  message(FATAL_ERROR "files of the staged installation name the stage:\n${staged_paths}")
+endif()
+runpath_of(${stage}/opt/lodrin4-staged/${BINDIR}/Lodrin4 paths)
+if(NOT paths STREQUAL "$ORIGIN/${LIB_FROM_BIN}")
+  message(FATAL_ERROR "staged Lodrin4: RUNPATH \"${paths}\"")
+endif()
+file(REMOVE_RECURSE ${stage})
 
 # ---- the example against the installed package: pkg-config
 set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${lib}/pkgconfig)
