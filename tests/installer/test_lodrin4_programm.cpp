@@ -225,6 +225,41 @@ TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
     EXPECT_EQ(Sql(inst_.MasterPath("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
 }
 
+// A file left as the template comes (no password) and a scratch folder that
+// cannot be used are each named in one line, with the setting and the file,
+// rather than only through the refusals (3029) and the box that follow.
+TEST_F(Programm, AnEmptyPasswordAndAnUnusableScratchFolderAreNamedInOneLine) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
+    inst_.Write();
+    const std::string datei = Bin() + "/lodrin4.deploy";
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    ASSERT_TRUE(quelle && *quelle);
+    fs::copy_file(std::string(quelle) + "/apps/Lodrin4/lodrin4.deploy.example", datei);
+    ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
+    Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.err;
+    const std::string leer = datei + ": WorkgroupPassword is empty: every database of the suite is refused (3029)\n";
+    ASSERT_NE(l.err.find(leer), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(leer, l.err.find(leer) + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
+
+    // The password given; the scratch folder open to others.
+    inst_.WriteDeployment(Bin());
+    fs::create_directories(inst_.ScratchPath());
+    ASSERT_EQ(::chmod(inst_.ScratchPath().c_str(), 0755), 0);
+    l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.err;
+    const std::string offen = datei + ": ScratchFolder " + inst_.ScratchPath() +
+                              " names a folder that others may enter (make it mode 0700): no scratch folder\n";
+    const size_t zeile = l.err.find(offen);
+    ASSERT_NE(zeile, std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(offen, zeile + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("WindowsDirectory konnte nicht bestimmt werden.", zeile), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find("WorkgroupPassword"), std::string::npos) << l.err;
+}
+
 TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {
     inst_.Password("Qz7#w").MasterChapters(std::nullopt).DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
     Schreiben();

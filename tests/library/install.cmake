@@ -199,10 +199,12 @@ endif()
 
 # ---- the deployment settings of a tree that many users run: in its
 # configuration folder, owned by root, readable by the group of the suite's
-# users (here the group 4242). Another user (nobody) in that group reads the
-# password (the workgroup file is replaced); outside the group the file
-# cannot be read and the program says so. The tree is moved to a folder every
-# user may reach.
+# users (here the group 4242), each user's scratch folder in their home
+# folder. Another user (nobody) in that group installs the sample delivery
+# with the installed Lodrin4 (the settings found from the library's folder)
+# and has Kv4_1dbc replace a workgroup file (found from the program's);
+# outside the group the file cannot be read, and the programs say so. The
+# tree is moved to a folder every user may reach.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(SETPRIV setpriv)
 if(NOT uid STREQUAL "0" OR NOT SETPRIV)
@@ -213,42 +215,58 @@ else()
   string(RANDOM LENGTH 10 tag)
   set(shared /tmp/lodrin4-install-check-${tag})
   file(MAKE_DIRECTORY ${shared})
-  file(CHMOD ${shared} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-             WORLD_READ WORLD_EXECUTE)
+  set(open_folder DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                  WORLD_READ WORLD_EXECUTE)
+  file(CHMOD ${shared} ${open_folder})
   run("moving the tree" cp -a ${P} ${shared}/prefix)
   set(sbin ${shared}/prefix/${BINDIR})
   set(etc ${sbin}/${CONFIG_FROM_BIN})
   file(MAKE_DIRECTORY ${etc})
-  file(CHMOD ${etc} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-             WORLD_READ WORLD_EXECUTE)
-  set(secret "Sq4#v")
-  file(WRITE ${etc}/lodrin4.deploy "[Deployment]\r\nWorkgroupPassword=${secret}\r\n")
+  file(CHMOD ${etc} ${open_folder})
+  # The user's own folder: the sample suite, and a Jet file under a workgroup file's name.
+  set(user ${shared}/user)
+  run("make-samples" ${BUILD}/bin/make-samples ${user}/samples)
+  file(READ ${user}/samples/suite/bin/lodrin4.deploy sample_settings)
+  string(REGEX MATCH "WorkgroupPassword=([^\r\n]*)" found "${sample_settings}")
+  set(secret "${CMAKE_MATCH_1}")
+  file(WRITE ${etc}/lodrin4.deploy
+       "[Deployment]\r\nWorkgroupPassword=${secret}\r\nScratchFolder=~/.lodrin4-scratch\r\n")
   run("chown" chown 0:4242 ${etc}/lodrin4.deploy)
   run("chmod" chmod 0640 ${etc}/lodrin4.deploy)
-  # The user's own folder with a Jet file under a workgroup file's name.
-  file(MAKE_DIRECTORY ${shared}/user)
-  file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${shared}/user)
-  file(RENAME ${shared}/user/DateTestDatabase.mdb ${shared}/user/korvo.mdw)
-  file(COPY_FILE ${shared}/user/korvo.mdw ${shared}/user/outside.mdw)
-  run("chown" chown -R 65534:65534 ${shared}/user)
-  run("chmod" chmod -R u+w ${shared}/user)
+  file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${user})
+  file(RENAME ${user}/DateTestDatabase.mdb ${user}/korvo.mdw)
+  file(COPY_FILE ${user}/korvo.mdw ${user}/outside.mdw)
+  run("chmod" chmod -R u+w ${user})
+  run("chown" chown -R 65534:65534 ${user})
   function(as_nobody out_var groups)
     execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 ${groups} --
-                            ${CMAKE_COMMAND} -E env HOME=${shared}/user ${ARGN}
+                            ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY HOME=${user} ${ARGN}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
     if(out MATCHES "${secret}" OR err MATCHES "${secret}")
       message(FATAL_ERROR "the password was printed")
     endif()
     set(${out_var} "${rc}\n${out}${err}" PARENT_SCOPE)
   endfunction()
-  as_nobody(in_group --groups=4242 ${sbin}/Kv4_1dbc ${shared}/user/korvo.mdw)
-  if(NOT in_group MATCHES "^0\nworkgroup replaced: [^\n]*/korvo\\.mdw" OR in_group MATCHES "lodrin4\\.deploy")
-    message(FATAL_ERROR "Kv4_1dbc as another user of the group:\n${in_group}")
+  set(suite ${user}/samples/suite)
+  set(line "${suite}/prog\\;${suite}/inst\\;2012\\;1")  # one argument (the ";" kept through the function)
+  as_nobody(lodrin4 --groups=4242 ${sbin}/Lodrin4 "${line}")
+  if(NOT lodrin4 MATCHES "^0\n" OR lodrin4 MATCHES "lodrin4\\.deploy" OR NOT IS_DIRECTORY ${user}/.lodrin4-scratch
+     OR NOT EXISTS ${suite}/katalog/ka_12/N2411112.ka1)
+    message(FATAL_ERROR "Lodrin4 as another user of the group:\n${lodrin4}")
   endif()
-  as_nobody(outside --clear-groups ${sbin}/Kv4_1dbc ${shared}/user/outside.mdw)
-  if(NOT outside MATCHES "^1\n" OR NOT outside MATCHES "/etc/lodrin4/lodrin4\\.deploy: cannot be read"
-     OR NOT outside MATCHES "failed: [^\n]*/outside\\.mdw: the deployment settings give no workgroup password")
-    message(FATAL_ERROR "Kv4_1dbc as another user outside the group:\n${outside}")
+  as_nobody(kv4 --groups=4242 ${sbin}/Kv4_1dbc ${user}/korvo.mdw)
+  if(NOT kv4 MATCHES "^0\nworkgroup replaced: [^\n]*/korvo\\.mdw" OR kv4 MATCHES "lodrin4\\.deploy")
+    message(FATAL_ERROR "Kv4_1dbc as another user of the group:\n${kv4}")
+  endif()
+  set(unreadable "/etc/lodrin4/lodrin4\\.deploy: cannot be read: no workgroup password and no scratch folder")
+  as_nobody(lodrin4 --clear-groups ${sbin}/Lodrin4 "${line}")
+  if(NOT lodrin4 MATCHES "^2\n" OR NOT lodrin4 MATCHES "${unreadable}")
+    message(FATAL_ERROR "Lodrin4 as another user outside the group:\n${lodrin4}")
+  endif()
+  as_nobody(kv4 --clear-groups ${sbin}/Kv4_1dbc ${user}/outside.mdw)
+  if(NOT kv4 MATCHES "^1\n" OR NOT kv4 MATCHES "${unreadable}"
+     OR NOT kv4 MATCHES "failed: [^\n]*/outside\\.mdw: the deployment settings give no workgroup password")
+    message(FATAL_ERROR "Kv4_1dbc as another user outside the group:\n${kv4}")
   endif()
   file(REMOVE_RECURSE ${shared})
 endif()
