@@ -60,7 +60,8 @@
 //     zip->PutProperty("ZipDateiName", Variant("/tmp/a.zip"));
 //     zip->PutProperty("ZielPfad", Variant("/tmp/x"));
 //     Variant ok = zip->Call("ZIPDateiEntpacken");                   // True when every entry was unpacked
-//     Variant first = zip->Call("GetDateiInZipDatei", {Variant(int32_t(0))});
+//     zip->Call("ZipDateiInhaltLesen");                             // lists the archive's names
+//     Variant first = zip->Call("GetDateiInZipDatei", {Variant(int32_t(1))});   // the first of them
 //     auto cookie = zip->Advise([](const EventInfo& e, Args& a) { if (e.name == "FileStatus") a[6] = Variant(true); });
 //     Variant dir = automation::Predeclared("CKorConst")->GetProperty("KAT_JAHR_DIR");   // "ka_"
 //     Variant v = obj->Invoke(dispid, MemberKind::PropertyGet, args);                     // by DISPID
