@@ -296,22 +296,22 @@ std::string ScratchFolder() {
     return usable;
 }
 
-void SetDeploymentFolder(const std::string& folder) {
+namespace {
+
+// A test names another folder: the settings are read again at the next use.
+void SetAndReread(std::string DeployState::*which, const std::string& folder) {
     DeployState& s = DState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.folder = folder;
+    s.*which = folder;
     s.loaded = false;
     s.scratchReported = false;
     s.settings = DeploymentSettings{};
 }
 
-void SetConfigurationFolder(const std::string& folder) {
-    DeployState& s = DState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.configuration = folder;
-    s.loaded = false;
-    s.scratchReported = false;
-    s.settings = DeploymentSettings{};
-}
+}  // namespace
+
+void SetDeploymentFolder(const std::string& folder) { SetAndReread(&DeployState::folder, folder); }
+
+void SetConfigurationFolder(const std::string& folder) { SetAndReread(&DeployState::configuration, folder); }
 
 }  // namespace plat
