@@ -22,6 +22,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/runpath.cmake)
 
 set(P ${WORK}/prefix)
 # The prefix as a pattern (a folder name may hold "+", "." ...).
@@ -85,38 +86,6 @@ file(READ ${EXAMPLES}/../apps/Lodrin4/lodrin4.deploy.example source)
 if(NOT template STREQUAL source)
   message(FATAL_ERROR "the installed deployment template differs from apps/Lodrin4/lodrin4.deploy.example")
 endif()
-
-# The RUNPATH of an ELF file: its entries, or "" when it has none.
-function(runpath_of file out_var)
-  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
-  set(paths "")
-  if(out MATCHES "\\(RPATH\\)")
-    message(FATAL_ERROR "${file} carries an RPATH rather than a RUNPATH:\n${out}")
-  elseif(out MATCHES "\\(RUNPATH\\)[^\n]*\\[([^\n]*)\\]")
-    set(paths "${CMAKE_MATCH_1}")
-  endif()
-  set(${out_var} "${paths}" PARENT_SCOPE)
-endfunction()
-# No entry that the loader reads relative to the current folder: an empty one
-# (a leading, trailing or doubled ":") or one that is not absolute.
-function(no_current_folder file paths)
-  if(paths STREQUAL "")
-    return()
-  endif()
-  string(REPLACE ":" ";" entries "${paths}")
-  set(bad FALSE)
-  if(paths MATCHES "^:|:$|::")
-    set(bad TRUE)
-  endif()
-  foreach(e IN LISTS entries)
-    if(NOT e MATCHES "^(/|\\$ORIGIN(/|$))")
-      set(bad TRUE)
-    endif()
-  endforeach()
-  if(bad)
-    message(FATAL_ERROR "${file}: RUNPATH \"${paths}\" searches the current folder")
-  endif()
-endfunction()
 
 # The build tree's programs and libraries.
 file(GLOB build_files LIST_DIRECTORIES false ${BUILD}/bin/* ${BUILD}/lib/*.so*)
