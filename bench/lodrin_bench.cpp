@@ -15,16 +15,21 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
-// Then four cases of their own (each also on its own with --renewal,
-// --hostile-cab, --reversed or --missing-chapters): the list renewal of
+// Then six cases of their own (each also on its own with --renewal,
+// --hostile-cab, --reversed, --missing-chapters, --folders or
+// --without-scratch): the list renewal of
 // 10,000 to 80,000 rows, each run paired with one of 1,000 rows, and what each
 // doubling of the rows costs; a hostile cabinet (253 chapters asked for in the
 // reverse of the archive's order, seven members of 100 MB nobody asks for)
 // against the same cabinet without them, with the most memory each run held;
 // 800 chapters of 120 KB from an archive in reverse order against the same
-// archive in order (ratio), with the most memory each run held; and runs whose
+// archive in order (ratio), with the most memory each run held; runs whose
 // 2,500 to 20,000 chapters are all missing from the archive, each doubling of
-// them as a ratio.
+// them as a ratio; archives of four MS-ZIP folders among which the chapter
+// list moves (in turn, in blocks, at random) against the same chapters in one
+// folder; and 800 chapters from an archive in reverse order with the scratch
+// folder on a full tmpfs (root only) against the scratch folder on the disk,
+// with each doubling of the chapters.
 //
 // The timed children run this program again:
 //
@@ -56,10 +61,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 
 #include "bench_support.h"
 #include "support/delivery.h"
@@ -200,6 +207,13 @@ double TimedRun(const std::vector<std::string>& argv, const std::string& target,
     return wall;
 }
 
+// A whole Lodrin4 run on the case's installation, timed as TimedRun times it
+// (its year directory emptied first).
+double WholeRun(const std::string& self, const Case& f, int& rc, double& cpu) {
+    return TimedRun({self, "--silent", f.program, f.installation->CommandLine(2012, 1)},
+                    f.installation->CataloguePath("ka_12"), rc, cpu);
+}
+
 bool SameContent(const std::string& a, const std::string& b, const std::vector<std::string>& names) {
     for (const auto& n : names) {
         std::ifstream fa(a + "/" + n, std::ios::binary), fb(b + "/" + n, std::ios::binary);
@@ -212,8 +226,8 @@ bool SameContent(const std::string& a, const std::string& b, const std::vector<s
 int Usage() {
     std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] "
                  "[--zip-only|--cabinet-only]\n"
-                 "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters [--repeat PAIRS] "
-                 "[--folder DIR]\n"
+                 "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch\n"
+                 "                    [--repeat PAIRS] [--folder DIR]\n"
                  "       lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]\n"
                  "       lodrin_bench --unpack ARCHIVE TARGET\n";
     return 2;
@@ -676,8 +690,264 @@ int MeasureMissingChapters(const std::string& self, const std::string& folder, i
     return failed;
 }
 
+// ---------------------------------------------------------------- cabinets of several folders
+
+// How the chapters of a delivery lie in the folders of its archive (the year
+// databases close the last folder): chapter c of n in folder folderOf(c, n),
+// each folder's chapters in the list's order or scrambled.
+struct Layout {
+    const char* name;
+    int folders;
+    int (*folderOf)(int chapter, int chapters);
+    bool scrambled;
+};
+
+unsigned Scramble(int c) { return static_cast<unsigned>(c) * 2654435761u >> 5; }
+
+const Layout kOneFolder{"one folder", 1, [](int, int) { return 0; }, false};
+const Layout kLayouts[] = {
+    {"in turn", 4, [](int c, int) { return c % 4; }, false},
+    {"blocks", 4, [](int c, int n) { return 3 - c * 4 / n; }, false},   // the folders in reverse
+    {"random", 4, [](int c, int) { return static_cast<int>(Scramble(c) >> 3) % 4; }, true},
+};
+
+// The archive of the case written again in the layout, MS-ZIP, from the
+// members extracted into `contents`: `out`.
+void Repack(const Case& f, const std::string& contents, const Layout& l, const std::string& out) {
+    std::vector<std::vector<int>> in(static_cast<size_t>(l.folders));
+    for (int c = 0; c < f.chapters; ++c) in[static_cast<size_t>(l.folderOf(c, f.chapters))].push_back(c);
+    std::vector<std::vector<cabfix::Member>> folders(in.size());
+    auto member = [&](size_t k) {
+        std::ifstream file(contents + "/" + f.names[k], std::ios::binary);
+        return cabfix::Member{f.names[k], std::string(std::istreambuf_iterator<char>(file), {})};
+    };
+    for (size_t g = 0; g < in.size(); ++g) {
+        if (l.scrambled) std::sort(in[g].begin(), in[g].end(), [](int a, int b) { return Scramble(a) < Scramble(b); });
+        for (int c : in[g]) folders[g].push_back(member(static_cast<size_t>(c)));
+    }
+    for (size_t k = static_cast<size_t>(f.chapters); k < f.names.size(); ++k) folders.back().push_back(member(k));
+    cabfix::WriteFolders(out, folders);
+}
+
+// A delivery of n chapters of 100 KB in an installation of its own, with its
+// archive written again in each layout (kept beside the delivery, moved into
+// the language folder for a run), and its members extracted for comparing.
+struct FolderCase {
+    Case c;
+    std::string contents;
+    std::map<std::string, std::string> archives;   // layout name -> archive
+};
+
+FolderCase MakeFolderCase(const std::string& folder, int chapters, const std::vector<const Layout*>& layouts,
+                          const std::string& lodrin4) {
+    FolderCase fc;
+    Case& f = fc.c;
+    delivery::Builder d(2012);
+    d.ManyChapters(chapters).ChapterBytes(100000).Pictures(0, 0);
+    f.chapters = chapters;
+    f.folder = folder + "/folders-" + std::to_string(chapters);
+    fs::create_directories(f.folder + "/archives");
+    Install(f, d, lodrin4, f.folder);
+    f.cabPath = f.installation->Delivered().cabPaths.at(0);
+    for (const auto& c : d.Chapters()) f.names.push_back(c.FileName(2012));
+    f.names.push_back("zovo_" + d.YearDigits() + ".mdb");
+    f.names.push_back("Vizer" + d.YearDigits() + ".mdb");
+    fc.contents = f.folder + "/contents";
+    fs::create_directories(fc.contents);
+    if (plat::StartProcess({"gcab", "-x", "-C", fc.contents, f.cabPath}, true) != 0)
+        throw std::runtime_error("gcab -x failed");
+    for (const Layout* l : layouts) {
+        const std::string out = f.folder + "/archives/" + l->name + ".cab";
+        Repack(f, fc.contents, *l, out);
+        fc.archives[l->name] = out;
+    }
+    fs::remove(f.cabPath);
+    return fc;
+}
+
+// A whole Lodrin4 run on the case with the archive of a layout; on `check`,
+// whether every chapter and year database came out as delivered, no error
+// file was written, and the reorganisation flag is set.
+double FolderRun(const std::string& self, const FolderCase& fc, const std::string& layout, bool check, bool& ok,
+                 double& cpu) {
+    const Case& f = fc.c;
+    const std::string archive = fc.archives.at(layout);
+    fs::rename(archive, f.cabPath);
+    int rc = 0;
+    const std::string target = f.installation->CataloguePath("ka_12");
+    const double t = WholeRun(self, f, rc, cpu);
+    fs::rename(f.cabPath, archive);
+    ok = rc == 0;
+    if (ok && check) {
+        const auto flag = f.installation->Rows(f.installation->MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+        ok = SameContent(target, fc.contents, f.names) && !fs::exists(f.installation->ErrorFile()) && flag.size() == 1 &&
+             flag[0].at("fldReorg").AsLong() == -1;
+    }
+    return t;
+}
+
+// The folders an in-process extraction of every member (in the list's order)
+// began, and how many of them again, with the cache as the installation uses it.
+std::pair<int64_t, int64_t> FoldersBegun(const FolderCase& fc, const std::string& layout, const std::string& folder) {
+    const Case& f = fc.c;
+    const std::string cabFolder = f.folder + "/archives";
+    const std::string probe = folder + "/probe";
+    fs::create_directories(probe);
+    lodrin4::CabCache cabs;
+    cabs.WillAskFor(f.names);
+    cabs.KeepOnDiskIn(probe);
+    for (const auto& n : f.names)
+        lodrin4::ExtractFileFromCab(layout + ".cab", "@" + n, probe + "/" + n, 1, cabFolder + "/", &cabs);
+    fs::remove_all(probe);
+    return {cabs.GetStats().folderStarts, cabs.GetStats().restarts};
+}
+
+// Deliveries of 200, 400 and 800 chapters of 100 KB whose archive holds four
+// MS-ZIP folders, the chapter list moving between them in turn (and, for 800
+// chapters, in blocks, the folders in reverse, and at random): whole Lodrin4
+// runs, each paired with the run on the same chapters in one folder (the same
+// writer). The goal: within 1.3 times, in any layout, and memory within the
+// cache's budget plus the base.
+int MeasureFolders(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
+    std::printf("\ncabinet of four MS-ZIP folders: chapters of 100 KB asked for in the list's order, the archive\n"
+                "holding them in turn, in blocks (the folders in reverse) or at random among its folders, against\n"
+                "the same chapters in one folder; whole Lodrin4 runs, %d pairs after one warm-up pair; medians of\n"
+                "wall time (ms) and of the pairs' ratios; folders begun (again) by the extraction alone\n\n",
+                pairs);
+    std::printf("%8s %-10s %11s %13s %8s %15s %9s %12s\n", "chapters", "layout", "run ms", "one folder ms", "ratio",
+                "min-max", "cpu ratio", "begun/again");
+    int failed = 0;
+    for (const int chapters : {200, 400, 800}) {
+        std::vector<const Layout*> layouts{&kOneFolder, &kLayouts[0]};
+        if (chapters == 800) layouts = {&kOneFolder, &kLayouts[0], &kLayouts[1], &kLayouts[2]};
+        const FolderCase fc = MakeFolderCase(folder, chapters, layouts, lodrin4);
+        for (size_t k = 1; k < layouts.size() && !failed; ++k) {
+            const std::string name = layouts[k]->name;
+            bench::PairSeries series;
+            for (int p = 0; p <= pairs && !failed; ++p) {
+                bool okA = false, okB = false;
+                double ca = 0, cb = 0;
+                const double ta = FolderRun(self, fc, name, p == 0, okA, ca);
+                const double tb = FolderRun(self, fc, kOneFolder.name, p == 0, okB, cb);
+                if (!okA || !okB) {
+                    std::fprintf(stderr, "%d chapters, %s: a run failed or its catalogue differs (%d, one folder %d)\n",
+                                 chapters, name.c_str(), okA, okB);
+                    failed = 1;
+                }
+                if (p > 0) series.Add(ta, tb, ca, cb);
+            }
+            if (series.Empty()) continue;
+            const auto begun = FoldersBegun(fc, name, folder);
+            std::printf("%8d %-10s %11.1f %13.1f %8.2f %15s %9.2f %7lld/%lld\n", chapters, name.c_str(),
+                        bench::Median(series.timeA), bench::Median(series.timeB), bench::Median(series.ratio),
+                        series.Span().c_str(), bench::Median(series.cpuRatio), static_cast<long long>(begun.first),
+                        static_cast<long long>(begun.second));
+            std::fflush(stdout);
+        }
+        if (chapters == 800 && !failed) {
+            long kib[2] = {-1, -1};
+            for (int k = 0; k < 2; ++k) {
+                const std::string& archive = fc.archives.at(layouts[k]->name);
+                fs::rename(archive, fc.c.cabPath);
+                kib[k] = PeakMemory(peakMemory, self, fc.c, folder);
+                fs::rename(fc.c.cabPath, archive);
+            }
+            std::printf("%8d %-10s %11.1f %13.1f MB (peak memory of a whole run; the cache's budget %zu MB)\n",
+                        chapters, kLayouts[0].name, kib[1] / 1024.0, kib[0] / 1024.0,
+                        lodrin4::CabCache::kDefaultSpillBudget >> 20);
+        }
+        std::error_code ec;
+        fs::remove_all(fc.c.folder, ec);
+    }
+    return failed;
+}
+
+// ---------------------------------------------------------------- no usable scratch folder
+
+// Deliveries of 200, 400 and 800 chapters of 120 KB in an archive holding
+// them in reverse, with the scratch folder on a tmpfs of 1 MB, which fills
+// long before the chapters passed over are kept: whole Lodrin4 runs of 800
+// chapters against the same run with the scratch folder on the disk, and each
+// doubling of the chapters. The goal: linear (each doubling near 2, the run
+// near the one with a scratch folder). Mounting the tmpfs needs root; without
+// it the rows are left out.
+int MeasureWithoutScratch(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    std::printf("\nno usable scratch folder: chapters of 120 KB from an archive in reverse order, the scratch\n"
+                "folder on a tmpfs of 1 MB; whole Lodrin4 runs, %d pairs after one warm-up pair; medians of wall\n"
+                "time (ms) and of the pairs' ratios\n\n",
+                pairs);
+    std::map<std::string, Case> cases;
+    std::vector<std::string> mounted;
+    auto make = [&](int chapters, bool tmpfs) {
+        Case& f = cases[std::to_string(chapters) + (tmpfs ? "t" : "d")];
+        delivery::Builder d(2012);
+        d.ManyChapters(chapters).ChapterBytes(120000).Pictures(0, 0).ReversedInCab();
+        f.chapters = chapters;
+        f.folder = folder + "/scratch-" + std::to_string(chapters) + (tmpfs ? "-tmpfs" : "-disk");
+        fs::create_directories(f.folder);
+        Install(f, d, lodrin4, f.folder);
+        for (const auto& c : d.Chapters()) f.names.push_back(c.FileName(2012));
+        f.names.push_back("zovo_" + d.YearDigits() + ".mdb");
+        f.names.push_back("Vizer" + d.YearDigits() + ".mdb");
+        if (!tmpfs) return true;
+        const std::string scratch = f.installation->ScratchPath();
+        fs::create_directories(scratch);
+        if (::mount("tmpfs", scratch.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0) return false;
+        mounted.push_back(scratch);
+        return true;
+    };
+    int failed = 0;
+    if (!make(800, true)) {
+        std::printf("(left out: mounting a tmpfs needs root)\n");
+        return 0;
+    }
+    make(800, false);
+    make(400, true);
+    make(200, true);
+    std::printf("%-34s %11s %11s %8s %15s %9s\n", "runs", "run ms", "against ms", "ratio", "min-max", "cpu ratio");
+    const std::pair<const char*, std::pair<std::string, std::string>> rows[] = {
+        {"800, tmpfs full / scratch on disk", {"800t", "800d"}},
+        {"400 / 200, tmpfs full", {"400t", "200t"}},
+        {"800 / 400, tmpfs full", {"800t", "400t"}},
+    };
+    for (const auto& [what, runs] : rows) {
+        Case& a = cases.at(runs.first);
+        Case& b = cases.at(runs.second);
+        bench::PairSeries series;
+        for (int p = 0; p <= pairs && !failed; ++p) {
+            int rcA = 0, rcB = 0;
+            double ca = 0, cb = 0;
+            const double ta = WholeRun(self, a, rcA, ca);
+            const double tb = WholeRun(self, b, rcB, cb);
+            const bool listed = fs::exists(a.installation->ErrorFile()) || fs::exists(b.installation->ErrorFile());
+            const bool same = a.chapters != b.chapters ||
+                              SameContent(a.installation->CataloguePath("ka_12"), b.installation->CataloguePath("ka_12"),
+                                          a.names);
+            const size_t installed = static_cast<size_t>(std::distance(
+                fs::directory_iterator(a.installation->CataloguePath("ka_12")), fs::directory_iterator()));
+            if (rcA != 0 || rcB != 0 || listed || !same || installed != a.names.size()) {
+                std::fprintf(stderr, "%s: a run failed (status %d, %d), listed a chapter, or installed %zu files%s\n",
+                             what, rcA, rcB, installed, same ? "" : " that differ");
+                failed = 1;
+            }
+            if (p > 0) series.Add(ta, tb, ca, cb);
+        }
+        if (series.Empty()) continue;
+        std::printf("%-34s %11.1f %11.1f %8.2f %15s %9.2f\n", what, bench::Median(series.timeA),
+                    bench::Median(series.timeB), bench::Median(series.ratio), series.Span().c_str(),
+                    bench::Median(series.cpuRatio));
+        std::fflush(stdout);
+    }
+    for (const std::string& m : mounted) ::umount2(m.c_str(), MNT_DETACH);
+    return failed;
+}
+
 // One of the cases above on its own:
-// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters [--repeat PAIRS] [--folder DIR]
+// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch
+//              [--repeat PAIRS] [--folder DIR]
 int OneCase(const std::vector<std::string>& a) {
     int pairs = 3;
     std::string folder;
@@ -697,6 +967,8 @@ int OneCase(const std::vector<std::string>& a) {
     if (a[0] == "--renewal") return MeasureRenewal(self, workFolder.Path(), pairs);
     if (a[0] == "--reversed") return MeasureReversed(self, workFolder.Path(), pairs);
     if (a[0] == "--missing-chapters") return MeasureMissingChapters(self, workFolder.Path(), pairs);
+    if (a[0] == "--folders") return MeasureFolders(self, workFolder.Path(), pairs);
+    if (a[0] == "--without-scratch") return MeasureWithoutScratch(self, workFolder.Path(), pairs);
     return MeasureHostileCab(self, workFolder.Path(), pairs);
 }
 
@@ -709,7 +981,7 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--unpack") return a.size() == 3 ? Unpack(a) : Usage();
     if (!a.empty() && a[0] == "--renew-alone") return a.size() == 2 ? RenewAlone(a[1]) : Usage();
     if (!a.empty() && (a[0] == "--renewal" || a[0] == "--hostile-cab" || a[0] == "--reversed" ||
-                       a[0] == "--missing-chapters"))
+                       a[0] == "--missing-chapters" || a[0] == "--folders" || a[0] == "--without-scratch"))
         return OneCase(a);
 
     int pairs = 5;
@@ -826,5 +1098,7 @@ int main(int argc, char** argv) {
     failed |= MeasureHostileCab(self, folder, pairs);
     failed |= MeasureReversed(self, folder, pairs);
     failed |= MeasureMissingChapters(self, folder, pairs);
+    failed |= MeasureFolders(self, folder, pairs);
+    failed |= MeasureWithoutScratch(self, folder, pairs);
     return failed;
 }

@@ -38,8 +38,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "checker/Laufzustand.h"
-#include "checker/TestFehler_Protokoll.h"
+#include "checker/lauf/TestDaten.h"
+#include "checker/protokoll/TestFehler_Protokoll.h"
 #include "support/sia451_samples.h"
 #include "support/vzk_samples.h"
 

@@ -2,8 +2,10 @@
 # so adding a file needs no build edit. An area without sources yet gets an empty one.
 # Areas are compiled with hidden symbols: liblodrin4 is made of their objects and
 # shows only what include/lodrin4 marks LODRIN4_API (see include/lodrin4/export.h).
+# An area sees include/ and src/, or only the include folders INCLUDES names
+# (an area that may use just part of the tree).
 function(lodrin_area name)
-  cmake_parse_arguments(A "QT" "" "DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DIRS;LINKS;INCLUDES" ${ARGN})
   set(srcs)
   foreach(d IN LISTS A_DIRS)
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
@@ -17,7 +19,11 @@ function(lodrin_area name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
+  if(A_INCLUDES)
+    target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
+  endif()
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(A_QT)

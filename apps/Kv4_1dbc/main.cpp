@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "components/dbconv/Abbruch.h"
 #include "components/dbconv/Umzug.h"
 #include "platform/settings.h"
 
 int main(int argc, char** argv) {
+    // Ctrl+C or a request to end leaves no half-made database beside a file.
+    dbconv::BeiAbbruchAufraeumen();
     std::vector<std::string> argumente;
     for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
     return dbconv::Kv4_1dbc(argumente, plat::WorkgroupPassword, std::cout, std::cerr);

@@ -3,7 +3,7 @@
 // is to be shown with a display present; a silent run never does.
 #include <type_traits>
 
-#include "checker/qt/QtFenster.h"
+#include "checker/fenster/qt/QtFenster.h"
 #include "platform/qt/qt_backend.h"
 
 extern "C" __attribute__((visibility("default"))) plat::WindowBackend* lodrin_window_module(

@@ -4,7 +4,7 @@
 // present, so a silent run maps no Qt library) and hands over the arguments.
 #include <csignal>
 
-#include "checker/Main_Start.h"
+#include "checker/start/Main_Start.h"
 #include "platform/window_module.h"
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include "platform/mail.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "trace/trace.h"
 
 namespace components {
 
@@ -89,8 +90,11 @@ bool CKoMail::EMailClientAufrufen() {
         m.attachments.push_back({EMailAnhangDateiName, FileNameOf(EMailAnhangDateiName), ContentTypeOf(EMailAnhangDateiName)});
     m.date = plat::CurrentClock().Now();
     m.fromName = plat::Program().name;
-    // A mail that could not be stored, or that sendmail refused, fails the
-    // call: the caller must not take it for sent.
+    // What the mailer left out, and why it did not send, goes to the trace.
+    m.note = [](const std::string& line) { trace::TraceNote(kProgId, line); };
+    // A mail that could not be stored (no recipient is an address, the outbox
+    // cannot be written), or that sendmail refused or did not take in time,
+    // fails the call: the caller must not take it for sent.
     if (!plat::CurrentMailer().Send(m)) plat::Raise(plat::errDeviceIO, kProgId);
     return true;
 }

@@ -24,8 +24,10 @@ public:
     std::string EMailAnhangDateiName;  // the file to attach ("" or missing: none)
 
     // Writes the message; true when it reached the outbox (and sendmail, where
-    // set). Otherwise run-time error 57 (device I/O error): the outbox could
-    // not be made or written, or sendmail did not take the message.
+    // set). Otherwise run-time error 57 (device I/O error): no entry of EMailAn
+    // is an address, the outbox could not be made or written, or sendmail did
+    // not take the message. Entries of EMailAn that are no address are left
+    // out; they, and the reason of a failure, are lines of the error trace.
     bool EMailClientAufrufen();
 };
 

@@ -7,12 +7,18 @@
 #include <string>
 
 #include "lodrin4/CLodrin.h"
+#include "platform/files.h"
 
 namespace lodrin4 {
 
 class CKoInfo;
 class CKorZip;
 struct KopierLauf;
+
+// How long a run waits for another installation of the suite to end.
+constexpr uint32_t kSperreWartezeitMs = 30000;
+// The suite's lock file in the master-data directory.
+constexpr const char* kSperrdatei = "Lodrin4.lck";
 
 // Kept out of the library's surface, although the class that holds it is published.
 struct __attribute__((visibility("hidden"))) CLodrin::State {
@@ -42,6 +48,16 @@ struct __attribute__((visibility("hidden"))) CLodrin::State {
     void JahresdatenUndBilder(KopierLauf& lauf);
     // Ends the copy early: closes the info window and opens an error file of the run.
     void KopierenAbbrechen(KopierLauf& lauf);
+
+    // ---- one installation at a time per suite (the run of Main)
+    // While another installation holds the suite's lock: waits for it at most
+    // kSperreWartezeitMs by the program's clock, with a line in the info
+    // window, which is closed again; Esc asks whether to cancel, as during the
+    // copy. True once the lock is taken. False when the user cancelled
+    // (mKopierende Abgebrochen) or the time ran out, which ends as a copy
+    // whose chapter list is in use: the box of text 2851 (mKopierende
+    // Vorzeitig); also after a run-time error.
+    bool InstallationAbwarten(plat::LockFile& sperre);
 
     std::string mZipInfoText;
     bool mAbbruch = false;

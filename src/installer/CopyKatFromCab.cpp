@@ -17,7 +17,13 @@ bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName
         fs.at(20);
         const int32_t r = ExtractFileFromCab(archivName, "@" + dateiName, zielPfad, 1, quellOrdner + "\\", cabs);
         fs.at(30);
-        if (r == 0) return false;
+        if (r == 0) {
+            // A fault of this machine (the catalogue's disk full, a read-only
+            // file in the way) is reported as the run-time error it was; the
+            // chapter has failed all the same.
+            if (cabs) cabs->RaiseLocalFault();
+            return false;
+        }
         fs.at(40);
         if (!DateiVorhanden(zielPfad)) return false;
         fs.at(50);

@@ -4,11 +4,19 @@
 //
 // libmspack keeps one unpacking cursor per decompressor: asked for a member that
 // lies after the last one it wrote, in the same folder, it goes on from there;
-// asked for any other, it unpacks the folder again from its start. A run that
-// asks for every chapter in the archive's order therefore reads the archive once
-// when the decompressor stays open; the cache keeps one per archive, and keeps
-// the members it passes over that are still to be asked for (within its
-// budget), so that another order costs no more.
+// asked for any other, it unpacks that member's folder again from its start. So
+// the cache keeps one decompressor per archive and plans by folder: the members
+// still to be asked for that unpacking passes over are kept, and before the
+// cursor leaves a folder for another, the rest of the folder is unpacked and
+// what is still to come of it kept too. Every folder is then unpacked once,
+// whatever order the members are asked for in and however the folders take
+// turns (within the places the cache has to keep them).
+//
+// An error while unpacking stays with libmspack's cursor: every later member of
+// that folder fails until the folder is begun afresh. A place that refuses the
+// bytes kept therefore never fails the unpacking (the next place takes them);
+// a destination that refuses its member's bytes is this machine's fault, not
+// the archive's, and the folder is begun afresh after it.
 #include "installer/ExtractFileFromCab.h"
 
 #include <mspack.h>
@@ -19,6 +27,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -40,42 +49,30 @@ public:
     virtual void Write(const char* p, size_t n) = 0;
 };
 
+// The destination's file. A write it refuses (a full disk, a file-size limit)
+// is kept as the fault of this machine.
 class FileSink final : public Sink {
 public:
     explicit FileSink(plat::FileWriter& w) : w_(w) {}
-    void Write(const char* p, size_t n) override { w_.Write(p, n); }
+    void Write(const char* p, size_t n) override {
+        try {
+            w_.Write(p, n);
+        } catch (...) {
+            fault_ = plat::ToRtError(std::current_exception());
+            throw;
+        }
+    }
+    const std::optional<plat::RtError>& Fault() const { return fault_; }
 
 private:
     plat::FileWriter& w_;
+    std::optional<plat::RtError> fault_;
 };
 
-class MemorySink final : public Sink {
+// Takes the bytes and keeps none: for a member of no bytes at a folder's start.
+class NoSink final : public Sink {
 public:
-    explicit MemorySink(std::string& out) : out_(out) {}
-    void Write(const char* p, size_t n) override { out_.append(p, n); }
-
-private:
-    std::string& out_;
-};
-
-// Bytes appended to a file without a name from an offset on.
-class DiskSink final : public Sink {
-public:
-    DiskSink(plat::UnnamedFile& file, int64_t from) : file_(file), at_(from) {}
-    void Write(const char* p, size_t n) override {
-        if (!file_.WriteAt(at_, std::string_view(p, n))) {
-            failed_ = true;
-            plat::Raise(plat::errDiskFull);
-        }
-        at_ += static_cast<int64_t>(n);
-    }
-    int64_t End() const { return at_; }
-    bool Failed() const { return failed_; }
-
-private:
-    plat::UnnamedFile& file_;
-    int64_t at_;
-    bool failed_ = false;
+    void Write(const char*, size_t) override {}
 };
 
 // libmspack's system table, with the sink of the extraction under way.
@@ -199,15 +196,21 @@ struct CabSet {
     // Folded name -> the first member of that name in the archive's order, the
     // only one a request can ever take.
     std::unordered_map<std::u32string, size_t> byName;
-    // Where the decompressor's cursor stands (libmspack keeps it, we follow it).
+    // Where the decompressor's cursor stands (libmspack keeps it, we follow it);
+    // no folder when it is not known (after an error in the archive's data).
     mscabd_folder* curFolder = nullptr;
     uint32_t curOffset = 0;
-    // A member passed over and kept: its bytes, or where they lie on the disk.
-    struct Kept {
-        std::string bytes;
-        bool onDisk = false;
+    std::set<const mscabd_folder*> begun;   // folders unpacked from their start before
+    // A member passed over and kept: its bytes in pieces, in order, each on one
+    // of the cache's places on the disk or (disk -1) in `bytes`.
+    struct Piece {
+        int disk = -1;
         int64_t offset = 0;
         int64_t length = 0;
+    };
+    struct Kept {
+        std::vector<Piece> pieces;
+        std::string bytes;
     };
     std::map<size_t, Kept> spill;         // members passed over, by index
     std::deque<std::string> paths;        // libmspack keeps the names it opened, not copies
@@ -259,16 +262,24 @@ struct CabCache::Impl {
     size_t budget;
     size_t spillBytes = 0;
     Stats stats;
-    // Where what the budget cannot hold is kept: a file without a name in the
-    // folder given, made when first needed.
+    // The places on the disk for what is kept, tried in this order: the folder
+    // given (the run's scratch folder), then the folder of the destination
+    // being written when that one refuses. Each is a file without a name, made
+    // when first needed; a place that refuses bytes is not used again.
+    struct Disk {
+        std::string folder;
+        std::unique_ptr<plat::UnnamedFile> file;
+        int64_t end = 0;
+        bool refused = false;
+    };
     std::string diskFolder;
-    std::unique_ptr<plat::UnnamedFile> disk;
-    int64_t diskEnd = 0;
-    bool diskRefused = false;
+    std::vector<Disk> disks;
     std::map<std::string, std::unique_ptr<CabSet>> sets;  // by the first part's native path
     // Requests still to come, by folded name, once the run has said them.
     bool announced = false;
     std::unordered_map<std::u32string, int64_t> toCome;
+    // What made the last extraction fail when the fault was this machine's.
+    std::optional<plat::RtError> fault;
 
     // Whether member k of the set is worth keeping when it is passed over.
     bool Wanted(const CabSet& set, size_t k) const {
@@ -288,23 +299,102 @@ struct CabCache::Impl {
         spillBytes += bytes;
         stats.heldPeak = std::max(stats.heldPeak, static_cast<int64_t>(spillBytes));
     }
-    // The file on the disk for members announced that the budget cannot hold;
-    // null when there is no folder for it (or it was refused).
-    plat::UnnamedFile* Disk() {
-        if (!announced || diskFolder.empty() || diskRefused) return nullptr;
-        if (!disk) {
-            try {
-                disk = plat::Files().CreateUnnamed(diskFolder);
-            } catch (...) {
-                diskRefused = true;
-                return nullptr;
+    // The first place on the disk that still takes bytes, its file made when
+    // first needed; -1 when there is none (members not announced, no folder
+    // given, or every place refused).
+    int UsableDisk(const std::string& destFolder) {
+        if (!announced || diskFolder.empty()) return -1;
+        if (disks.empty()) disks.push_back({diskFolder, nullptr, 0, false});
+        for (size_t d = 0;; ++d) {
+            if (d == disks.size()) {
+                if (d > 1 || destFolder.empty()) return -1;
+                disks.push_back({destFolder, nullptr, 0, false});
             }
+            Disk& disk = disks[d];
+            if (disk.refused) continue;
+            if (!disk.file) {
+                try {
+                    disk.file = plat::Files().CreateUnnamed(disk.folder);
+                } catch (...) {
+                    disk.refused = true;
+                    continue;
+                }
+            }
+            return static_cast<int>(d);
         }
-        return disk.get();
     }
 };
 
 namespace {
+
+// Where a member passed over goes: to the first place on the disk that takes
+// its bytes and, when none is left, to memory for the rest of it, within the
+// budget; past that the rest is let go and the member is not kept. The disk
+// comes first: the system's cache holds the bytes at less cost than pages of
+// this process faulted in for them, and this process's memory stays small.
+// It never fails: a refusal here must not become an error of the unpacking
+// under way.
+class SpillSink final : public Sink {
+public:
+    SpillSink(CabCache::Impl& cache, CabSet::Kept& kept, const std::string& destFolder, int64_t length)
+        : cache_(cache), kept_(kept), destFolder_(destFolder), left_(length) {}
+
+    void Write(const char* p, size_t n) override {
+        try {
+            Place(std::string_view(p, n));
+        } catch (...) {
+            Drop();
+        }
+        left_ -= static_cast<int64_t>(n);
+    }
+    bool Dropped() const { return dropped_; }
+    bool OnDisk() const {
+        return std::any_of(kept_.pieces.begin(), kept_.pieces.end(), [](const CabSet::Piece& q) { return q.disk >= 0; });
+    }
+
+private:
+    void Place(std::string_view bytes) {
+        while (!dropped_ && !inMemory_) {
+            const int d = cache_.UsableDisk(destFolder_);
+            if (d < 0) {
+                if (cache_.spillBytes + static_cast<uint64_t>(left_) > cache_.budget) return Drop();
+                inMemory_ = true;
+                kept_.pieces.push_back({-1, 0, 0});
+                break;
+            }
+            CabCache::Impl::Disk& disk = cache_.disks[static_cast<size_t>(d)];
+            bool taken = false;
+            try {
+                taken = disk.file->WriteAt(disk.end, bytes);
+            } catch (...) {
+            }
+            if (!taken) {
+                disk.refused = true;   // full, or failing: the next place takes the rest
+                continue;
+            }
+            const int64_t n = static_cast<int64_t>(bytes.size());
+            if (kept_.pieces.empty() || kept_.pieces.back().disk != d) kept_.pieces.push_back({d, disk.end, 0});
+            kept_.pieces.back().length += n;
+            disk.end += n;
+            cache_.stats.diskBytes += n;
+            return;
+        }
+        if (dropped_) return;
+        kept_.bytes.append(bytes.data(), bytes.size());
+        kept_.pieces.back().length += static_cast<int64_t>(bytes.size());
+    }
+    void Drop() {
+        dropped_ = true;
+        kept_ = CabSet::Kept();
+    }
+
+    CabCache::Impl& cache_;
+    CabSet::Kept& kept_;
+    const std::string& destFolder_;
+    int64_t left_;
+    bool inMemory_ = false;
+    bool dropped_ = false;
+};
 
 // Opens the archive at native path `first` and appends the following parts it
 // names, found in `folder` regardless of case. Null when the archive itself
@@ -357,96 +447,141 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
     return set;
 }
 
-// Unpacks member i into sink; follows the cursor.
+// libmspack begins the folder from its start: counted, and once more for a
+// folder begun before.
+void FolderBegun(CabSet& set, const mscabd_folder* folder, CabCache::Stats& stats) {
+    ++stats.folderStarts;
+    if (!set.begun.insert(folder).second) ++stats.restarts;
+}
+
+// Unpacks member i (of one byte or more) into sink; follows the cursor.
 bool Unpack(CabSet& set, size_t i, Sink& sink, CabCache::Stats& stats) {
     mscabd_file* f = set.members[i].file;
-    if (f->length > 0 && set.curFolder == f->folder && set.curOffset > f->offset) ++stats.restarts;
+    if (set.curFolder != f->folder || set.curOffset > f->offset) FolderBegun(set, f->folder, stats);
     set.sys.sink = &sink;
     int err = set.d->extract(set.d, f, kSinkName);
     set.sys.sink = nullptr;
     if (err != MSPACK_ERR_OK) {
-        set.curFolder = nullptr;  // libmspack starts the folder afresh next time
+        set.curFolder = nullptr;  // where the error left the cursor is not known
         return false;
     }
-    if (f->length > 0) {
-        set.curFolder = f->folder;
-        set.curOffset = f->offset + f->length;
-    }
+    set.curFolder = f->folder;
+    set.curOffset = f->offset + f->length;
     return true;
 }
 
-// Before member i is unpacked: keeps the members that unpacking it passes over
-// and that were not asked for yet, while the budget lasts.
-void SpillOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache) {
-    const mscabd_file* target = set.members[i].file;
-    uint32_t from = (set.curFolder == target->folder && set.curOffset <= target->offset) ? set.curOffset : 0;
+// Begins the folder afresh, which clears the error libmspack keeps for it:
+// asked for a member of no bytes at the folder's start, it sets up the folder
+// anew and unpacks nothing.
+void BeginAfresh(CabSet& set, mscabd_folder* folder, CabCache::Stats& stats) {
+    mscabd_file start{};
+    char noName[] = "";
+    start.filename = noName;
+    start.folder = folder;
+    NoSink sink;
+    set.sys.sink = &sink;
+    const int err = set.d->extract(set.d, &start, kSinkName);
+    set.sys.sink = nullptr;
+    if (err != MSPACK_ERR_OK) {
+        set.curFolder = nullptr;
+        return;
+    }
+    FolderBegun(set, folder, stats);
+    set.curFolder = folder;
+    set.curOffset = 0;
+}
+
+// The members of `folder` that lie wholly within [from, to) and are worth
+// keeping and not kept yet, in the folder's order (of members that overlap,
+// a damaged list, the first).
+std::vector<size_t> Ahead(const CabSet& set, const CabCache::Impl& cache, const mscabd_folder* folder,
+                          uint64_t from, uint64_t to) {
     std::vector<size_t> way;
     for (size_t k = 0; k < set.members.size(); ++k) {
         const mscabd_file* f = set.members[k].file;
-        if (k == i || f->folder != target->folder || f->length == 0) continue;
-        if (f->offset < from || uint64_t(f->offset) + f->length > target->offset || set.spill.count(k)) continue;
-        if (!cache.Wanted(set, k)) continue;
+        if (f->folder != folder || f->length == 0 || f->offset < from) continue;
+        if (uint64_t(f->offset) + f->length > to || set.spill.count(k) || !cache.Wanted(set, k)) continue;
         way.push_back(k);
     }
     std::sort(way.begin(), way.end(), [&](size_t a, size_t b) {
         return set.members[a].file->offset < set.members[b].file->offset;
     });
-    uint32_t at = from;
+    std::vector<size_t> out;
+    uint64_t at = from;
     for (size_t k : way) {
         const mscabd_file* f = set.members[k].file;
-        if (f->offset < at) continue;  // overlaps the one before (a damaged list)
-        CabSet::Kept kept;
-        // The disk first, where there is a folder for it: the system's cache
-        // holds the bytes at less cost than pages of this process faulted in
-        // for them, and this process's memory stays small. Memory, within its
-        // budget, where there is none (or the disk refused the bytes).
-        if (plat::UnnamedFile* disk = cache.Disk()) {
-            DiskSink sink(*disk, cache.diskEnd);
-            if (!Unpack(set, k, sink, cache.stats)) {
-                cache.diskRefused = cache.diskRefused || sink.Failed();
-                return;
-            }
-            kept.onDisk = true;
-            kept.offset = cache.diskEnd;
-            kept.length = sink.End() - cache.diskEnd;
-            cache.diskEnd = sink.End();
-            cache.stats.diskBytes += kept.length;
-            ++cache.stats.spilledToDisk;
-        } else if (cache.spillBytes + f->length <= cache.budget) {
-            kept.bytes.reserve(f->length);
-            MemorySink sink(kept.bytes);
-            if (!Unpack(set, k, sink, cache.stats)) return;
-            cache.Hold(kept.bytes.size());
-            ++cache.stats.spilled;
-        } else {
-            return;
-        }
-        set.spill.emplace(k, std::move(kept));
-        at = f->offset + f->length;
+        if (f->offset < at) continue;
+        out.push_back(k);
+        at = uint64_t(f->offset) + f->length;
     }
+    return out;
+}
+
+// Unpacks the members given (in the folder's order, from the cursor on) and
+// keeps them, as far as there is room for them.
+void KeepMembers(CabSet& set, const std::vector<size_t>& way, CabCache::Impl& cache, const std::string& destFolder) {
+    for (size_t k : way) {
+        const mscabd_file* f = set.members[k].file;
+        if (cache.UsableDisk(destFolder) < 0 && cache.spillBytes + f->length > cache.budget) continue;
+        CabSet::Kept kept;
+        SpillSink sink(cache, kept, destFolder, f->length);
+        if (!Unpack(set, k, sink, cache.stats)) return;   // the archive's fault: its request meets it too
+        if (sink.Dropped()) continue;
+        if (sink.OnDisk()) {
+            ++cache.stats.spilledToDisk;
+        } else {
+            ++cache.stats.spilled;
+        }
+        cache.Hold(kept.bytes.size());
+        set.spill.emplace(k, std::move(kept));
+    }
+}
+
+// Before member i is unpacked: keeps the members that unpacking it passes
+// over and that are still to come. When the cursor stands in another folder,
+// the rest of that folder is unpacked first and what is still to come of it
+// kept, so that no folder is begun twice.
+void KeepOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache, const std::string& destFolder) {
+    const mscabd_file* target = set.members[i].file;
+    if (set.curFolder && set.curFolder != target->folder)
+        KeepMembers(set, Ahead(set, cache, set.curFolder, set.curOffset, UINT64_MAX), cache, destFolder);
+    const uint32_t from =
+        (set.curFolder == target->folder && set.curOffset <= target->offset) ? set.curOffset : 0;
+    KeepMembers(set, Ahead(set, cache, target->folder, from, target->offset), cache, destFolder);
 }
 
 // Writes a kept member to the output.
 void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter& out) {
-    if (!kept.onDisk) {
-        out.Write(kept.bytes.data(), kept.bytes.size());
-        return;
-    }
     static thread_local std::string buf(size_t(1) << 16, '\0');   // one buffer for every member
-    for (int64_t done = 0; done < kept.length;) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(kept.length - done, static_cast<int64_t>(buf.size())));
-        const size_t got = cache.disk->ReadAt(kept.offset + done, buf.data(), want);
-        if (got != want) plat::Raise(plat::errDeviceIO);
-        out.Write(buf.data(), got);
-        done += static_cast<int64_t>(got);
+    int64_t inMemory = 0;
+    for (const CabSet::Piece& piece : kept.pieces) {
+        if (piece.disk < 0) {
+            out.Write(kept.bytes.data() + inMemory, static_cast<size_t>(piece.length));
+            inMemory += piece.length;
+            continue;
+        }
+        plat::UnnamedFile& disk = *cache.disks[static_cast<size_t>(piece.disk)].file;
+        for (int64_t done = 0; done < piece.length;) {
+            const size_t want =
+                static_cast<size_t>(std::min<int64_t>(piece.length - done, static_cast<int64_t>(buf.size())));
+            const size_t got = disk.ReadAt(piece.offset + done, buf.data(), want);
+            if (got != want) plat::Raise(plat::errDeviceIO);
+            out.Write(buf.data(), got);
+            done += static_cast<int64_t>(got);
+        }
     }
+}
+
+// The folder part of a path; empty when it has none.
+std::string FolderOf(const std::string& path) {
+    const size_t sep = plat::LastSeparator(path);
+    return sep == std::string::npos || sep == 0 ? std::string() : path.substr(0, sep);
 }
 
 // The destination's folder must exist; a missing one is made when its parent exists.
 bool EnsureFolder(const std::string& destPath) {
-    size_t sep = plat::LastSeparator(destPath);
-    if (sep == std::string::npos || sep == 0) return true;
-    std::string folder = destPath.substr(0, sep);
+    const std::string folder = FolderOf(destPath);
+    if (folder.empty()) return true;
     const plat::FileSystem& fs = plat::Files();
     if (fs.DirExists(folder)) return true;
     size_t up = plat::LastSeparator(folder);
@@ -455,8 +590,55 @@ bool EnsureFolder(const std::string& destPath) {
     return true;
 }
 
+// Member i to the destination. A fault of this machine (the destination
+// cannot be made or written, a place of the kept bytes cannot be read) is
+// kept for the caller.
+int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::string& name,
+                      const std::string& destPath) {
+    try {
+        if (!EnsureFolder(destPath)) return 0;
+        std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
+        mscabd_file* f = set.members[i].file;
+        auto kept = set.spill.find(i);
+        if (kept != set.spill.end()) {
+            WriteKept(cache, kept->second, *out);
+            out->Commit();
+            ++cache.stats.fromSpill;
+            if (!cache.Served(name)) {   // kept while another request for it is to come
+                cache.spillBytes -= kept->second.bytes.size();
+                set.spill.erase(kept);
+            }
+        } else if (f->length == 0) {
+            // Nothing to unpack; libmspack would move its cursor to the member's
+            // folder for it, and lose its place in another.
+            if (!f->folder) return 0;
+            out->Commit();
+            cache.Served(name);
+        } else {
+            const std::string destFolder = FolderOf(destPath);
+            KeepOnTheWay(set, i, cache, destFolder);
+            FileSink sink(*out);
+            if (!Unpack(set, i, sink, cache.stats)) {
+                if (sink.Fault()) {
+                    cache.fault = sink.Fault();
+                    BeginAfresh(set, f->folder, cache.stats);
+                }
+                return 0;
+            }
+            out->Commit();
+            cache.Served(name);
+        }
+        set.members[i].served = true;
+        return 1;
+    } catch (...) {
+        cache.fault = plat::ToRtError(std::current_exception());
+        return 0;
+    }
+}
+
 int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::string& member,
                 const std::string& destPath, const std::string& srcFolder) {
+    cache.fault.reset();
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     const std::string cabPath = folder + cabName;
@@ -476,28 +658,7 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     if (!name.empty() && name.front() == '@') name.erase(0, 1);
     long found = FindMember(set, name);
     if (found < 0) return 0;
-    size_t i = static_cast<size_t>(found);
-
-    if (!EnsureFolder(destPath)) return 0;
-    std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
-    auto kept = set.spill.find(i);
-    if (kept != set.spill.end()) {
-        WriteKept(cache, kept->second, *out);
-        out->Commit();
-        ++cache.stats.fromSpill;
-        if (!cache.Served(name)) {   // kept while another request for it is to come
-            cache.spillBytes -= kept->second.bytes.size();
-            set.spill.erase(kept);
-        }
-    } else {
-        SpillOnTheWay(set, i, cache);
-        FileSink sink(*out);
-        if (!Unpack(set, i, sink, cache.stats)) return 0;
-        out->Commit();
-        cache.Served(name);
-    }
-    set.members[i].served = true;
-    return 1;
+    return ToDestination(cache, set, static_cast<size_t>(found), name, destPath);
 }
 
 }  // namespace
@@ -508,8 +669,8 @@ CabCache::~CabCache() = default;
 void CabCache::Close() {
     impl_->sets.clear();
     impl_->spillBytes = 0;
-    impl_->disk.reset();
-    impl_->diskEnd = 0;
+    impl_->disks.clear();
+    impl_->fault.reset();
 }
 
 void CabCache::KeepOnDiskIn(const std::string& folder) { impl_->diskFolder = folder; }
@@ -520,6 +681,10 @@ void CabCache::WillAskFor(const std::vector<std::string>& names) {
 }
 
 const CabCache::Stats& CabCache::GetStats() const { return impl_->stats; }
+
+void CabCache::RaiseLocalFault() const {
+    if (impl_->fault) throw *impl_->fault;
+}
 
 int32_t ExtractFileFromCab(const std::string& cabName, const std::string& member, const std::string& destPath,
                            int32_t /*flags*/, const std::string& srcFolder, CabCache* cache) {

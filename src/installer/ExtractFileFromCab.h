@@ -14,8 +14,9 @@
 //   into place: an existing file is replaced only when the whole member was
 //   written, and a failure leaves no partial file. A missing destination folder
 //   is created, one level only, when its parent exists.
-// - Non-zero is success, 0 failure; nothing is ever thrown. The flags argument is
-//   accepted and not used.
+// - Non-zero is success, 0 failure; nothing is ever thrown (a cache tells a
+//   failure of this machine from one of the archive: RaiseLocalFault). The
+//   flags argument is accepted and not used.
 // - The archive, and each following part, must be a regular file under its own
 //   name: a symbolic link is not read (every member of a linked archive fails).
 //
@@ -37,15 +38,18 @@ namespace lodrin4 {
 //
 // Members asked for out of the archive's order are no reason to unpack the
 // archive again from its start: the members passed over on the way to the one
-// asked for are kept until they are asked for. Told which members the run
-// will ask for (WillAskFor), the cache keeps those only: an archive padded
-// with members nobody asks for costs the time to unpack them once, never the
-// room to hold them. Given a folder (KeepOnDiskIn: the run's private scratch
-// folder), it keeps them in a file without a name there, so that every member
-// announced comes from one pass over its folder, in whatever order it is
-// asked for, and the process's memory stays small. Without such a folder (or
-// when the disk refuses the bytes) it keeps them in memory up to a budget, and
-// past it a folder is unpacked again.
+// asked for are kept until they are asked for, and before the unpacking leaves
+// a folder of the archive for another, it unpacks the rest of that folder and
+// keeps what is still to come of it, so that each folder is unpacked once
+// however the requests move between folders. Told which members the run will
+// ask for (WillAskFor), the cache keeps those only: an archive padded with
+// members nobody asks for costs the time to unpack them once, never the room
+// to hold them. Given a folder (KeepOnDiskIn: the run's private scratch
+// folder), it keeps them in a file without a name there, and the process's
+// memory stays small; when that folder cannot take the bytes (full, or no
+// file can be made there), in a file without a name in the destination's
+// folder; and only when neither can, in memory up to a budget, past which a
+// folder is unpacked again. A place that fails never fails an extraction.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
@@ -66,15 +70,24 @@ public:
 
     // The folder (of the original's form) where members announced and passed
     // over are kept, rather than in memory; it must be private to the run's
-    // user. Nothing is left in it: the file has no name.
+    // user. Nothing is left in it: the file has no name. Without it the
+    // destination's folder is not used either.
     void KeepOnDiskIn(const std::string& folder);
+
+    // Why the last extraction failed, when the fault was this machine's rather
+    // than the archive's (the destination could not be made or written: a full
+    // disk, a read-only file; what was kept could not be read back): raises it
+    // as the run-time error it was. Nothing after a success, or when the
+    // archive was at fault (missing, damaged, without the member).
+    void RaiseLocalFault() const;
 
     // What the cache did so far (for tests and the benchmark).
     struct Stats {
         int64_t opens = 0;        // archive sets opened
-        int64_t restarts = 0;     // unpacking begun again at a folder's start
+        int64_t folderStarts = 0; // unpacking begun at a folder's start, the first time included
+        int64_t restarts = 0;     // of these, a folder begun again
         int64_t spilled = 0;         // members kept in memory on the way
-        int64_t spilledToDisk = 0;   // members kept on the disk on the way
+        int64_t spilledToDisk = 0;   // members kept on the disk on the way (partly, at least)
         int64_t fromSpill = 0;       // members written from what was kept
         int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
         int64_t diskBytes = 0;       // bytes written to the disk

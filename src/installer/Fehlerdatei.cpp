@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
 #include "platform/progenv.h"
 
 namespace lodrin4 {
@@ -14,6 +13,24 @@ std::string DatumZeitText() {
     return b;
 }
 
+std::string EineZeile(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += ' ';   // U+0080 to U+009F in UTF-8
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void Fehlerdatei::Anlegen(const std::string& stammDir, const std::string& ueberschrift) {
     const plat::FileSystem& fs = plat::Files();
     const std::string ordner = stammDir + "\\Benutzerdaten";
@@ -21,10 +38,10 @@ void Fehlerdatei::Anlegen(const std::string& stammDir, const std::string& uebers
     // and without it no failure of the run could be written.
     if (!fs.DirExists(ordner)) fs.MkDir(ordner);
     const std::string pfad = ordner + "\\LodrinErr.txt";
-    fs.WriteAtomic(pfad, plat::ToCp1252Lines({DatumZeitText(), ueberschrift}));
+    datei_ = fs.CreateLog(pfad, plat::ToCp1252Lines({DatumZeitText(), EineZeile(ueberschrift)}));
     pfad_ = pfad;
 }
 
-void Fehlerdatei::Zeile(const std::string& text) const { plat::Files().Append(pfad_, plat::ToCp1252Lines({text})); }
+void Fehlerdatei::Zeile(const std::string& text) { datei_->Append(plat::ToCp1252Lines({EineZeile(text)})); }
 
 }  // namespace lodrin4

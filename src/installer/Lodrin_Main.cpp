@@ -2,14 +2,16 @@
 // checks, the shared objects and the database engine, then the installer's
 // three steps in their fixed order.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "lodrin4/CLodrin.h"
+#include "installer/CLodrin.h"
 #include "installer/KopierLauf.h"
 #include "installer/Lodrin.h"
 #include "installer/Temporaerdateien.h"
 #include "installer/Lodrin_intern.h"
+#include "platform/exit_status_guard.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/ui.h"
@@ -79,8 +81,27 @@ Ende KopierEnde(const CLodrin* installer) {
 bool IstZahlfeld(const std::string& feld) { return plat::IsNumeric(feld, DezimalTrenner()); }
 int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalTrenner()); }
 
+namespace {
+
+// The lock file of the suite's master-data folder. Where that folder is
+// missing (or its setting empty) there are no lists for two runs to meet in:
+// the run goes on without the lock, and each step reports its own failure as
+// it always did.
+std::unique_ptr<plat::LockFile> SperreOeffnen(const std::string& pfad) {
+    try {
+        return plat::Files().OpenLock(pfad);
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errPathNotFound) return nullptr;
+        throw;
+    }
+}
+
+}  // namespace
+
 int Main(const std::string& befehlszeile) {
     Fehlerzaehler fehler;
+    std::optional<plat::ExitStatusGuard> waechter;
+    std::unique_ptr<plat::LockFile> sperre;
     std::shared_ptr<CLodrin> installer;
     // Entry and exit are reported by hand: a refused start ends the program at
     // once, without its exit on the error trace and with the hourglass left.
@@ -122,6 +143,10 @@ int Main(const std::string& befehlszeile) {
             Meldung(plat::NativePath(programm + "\\korvo.ini") + " nicht gefunden!");
             return kEndeAbgewiesen;
         }
+        // From here on the run changes the suite: should the window system
+        // end the program (its display gone), the status says that the run
+        // was cut off, never that its start was refused.
+        waechter.emplace(kEndeLaufzeitfehler);
         zeile = 100;
         gDialog().DiaGrndDbName(programm + "\\ko_grund.mdb");
         zeile = 110;
@@ -130,16 +155,24 @@ int Main(const std::string& befehlszeile) {
         gKorIni().KoGlbProgrammVerzeichnis(programm);
         zeile = 130;
         iniKorvoDbEngine(programm + "\\korvo.mdw");
-        AlteTemporaereEntfernen(versionsjahr);
         zeile = 140;
         installer = std::make_shared<CLodrin>();
         zeile = 150;
-        installer->KvKapLstErneuern();
-        zeile = 160;
-        installer->KapKopieren(versionsjahr);
-        zeile = 170;
-        installer->SetReorgFlag();
-        zeile = 180;
+        // One installation at a time per suite: the lists are renewed from
+        // what each run reads of them at its start, so two runs at once would
+        // each add the rows the other adds. The lock is held to the end of
+        // the run; a run that cannot get it in time changes nothing.
+        sperre = SperreOeffnen(gKorIni().gStammDir() + "\\" + kSperrdatei);
+        if (!sperre || sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
+            AlteTemporaereEntfernen(versionsjahr);
+            zeile = 160;
+            installer->KvKapLstErneuern();
+            zeile = 170;
+            installer->KapKopieren(versionsjahr);
+            zeile = 180;
+            installer->SetReorgFlag();
+        }
+        zeile = 190;
         ResetMaus();
     } catch (...) {
         plat::Err().Set(plat::ToRtError(std::current_exception()), zeile);

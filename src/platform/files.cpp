@@ -959,6 +959,133 @@ std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) 
 
 namespace {
 
+class FdLogFile final : public LogFile {
+public:
+    explicit FdLogFile(int fd) : fd_(fd) {}
+    ~FdLogFile() override { ::close(fd_); }
+    FdLogFile(const FdLogFile&) = delete;
+    FdLogFile& operator=(const FdLogFile&) = delete;
+    void Append(std::string_view bytes) override {
+        if (!WriteAllFd(fd_, bytes.data(), bytes.size())) RaiseErrno(errno);
+    }
+
+private:
+    int fd_;
+};
+
+// A lock file this layer creates serves every user who may write in its
+// folder, whatever the creator's umask: it takes the folder's owner and group
+// where the creator may give them (root may; others give the group where they
+// are a member), and read and write for group and others where the folder
+// lets them write. What cannot be given stays as created.
+void ShareWithFolder(int fd, const std::string& folder) {
+    struct stat dir {};
+    struct stat file {};
+    if (::stat(folder.c_str(), &dir) != 0 || ::fstat(fd, &file) != 0) return;
+    if ((file.st_uid != dir.st_uid || file.st_gid != dir.st_gid) && ::fchown(fd, dir.st_uid, dir.st_gid) != 0 &&
+        file.st_gid != dir.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) {
+        // Not a member of the folder's group: the file keeps the creator's.
+    }
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (dir.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+    if (dir.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    (void)::fchmod(fd, mode);
+}
+
+// The lock file under the name, opened for writing (a write lock needs it):
+// never cut, never through a link, never anything but a regular file, and the
+// open never waits (a pipe under the name). Where no name stands, a lock file
+// is made under a temporary name with its owner, group and bits, and given the
+// name only where none stands yet: no other user ever finds it half made.
+int OpenLockFd(const std::string& p) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                Raise(errPathFileAccess);
+            }
+            return fd;
+        }
+        if (errno == ELOOP) Raise(errPathFileAccess);
+        if (errno != ENOENT) RaiseErrno(errno, true);
+        const std::string folder = DirName(p);
+        std::string temp;
+        const int made = MakeTemp(folder, temp);
+        if (made < 0) RaiseErrno(errno, true);
+        ShareWithFolder(made, folder);
+        const bool named = RenameNoReplace(temp, p);
+        const int e = errno;
+        if (!named) ::unlink(temp.c_str());
+        ::close(made);   // its writer's lock goes with it
+        if (!named && e != EEXIST) RaiseErrno(e);
+        // Opened as any other user opens it (another may have been first).
+    }
+    Raise(errPathFileAccess);
+}
+
+class FdLockFile final : public LockFile {
+public:
+    FdLockFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    ~FdLockFile() override { ::close(fd_); }
+    FdLockFile(const FdLockFile&) = delete;
+    FdLockFile& operator=(const FdLockFile&) = delete;
+    bool TryLock() override {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!LockWhole(fd_, F_WRLCK, false)) {
+                if (errno == EAGAIN || errno == EACCES) return false;
+                if (errno == ENOLCK || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return true;
+                RaiseErrno(errno);
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return true;
+            const int fd = OpenLockFd(path_);   // the file under the name now
+            ::close(fd_);
+            fd_ = fd;
+        }
+        return false;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<LogFile> FileSystem::CreateLog(std::string_view path, std::string_view first) const {
+    std::string p = Resolve(path);
+    bool exists = false;
+    struct stat st {};
+    CheckWriteTarget(p, &st, &exists);
+    std::string temp;
+    const int fd = MakeTemp(DirName(p), temp);
+    if (fd < 0) RaiseErrno(errno, true);
+    const bool ok = WriteAllFd(fd, first.data(), first.size()) &&
+                    !(exists && ::fchmod(fd, PermissionBits(st.st_mode)) != 0) && ::fsync(fd) == 0 &&
+                    ::fcntl(fd, F_SETFL, O_APPEND) == 0 && ::rename(temp.c_str(), p.c_str()) == 0;
+    if (!ok) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        ::close(fd);
+        RaiseErrno(e);
+    }
+    // Under its real name now: the writer's lock on the temporary is done.
+    (void)LockWhole(fd, F_UNLCK, false);
+    return std::make_unique<FdLogFile>(fd);
+}
+
+std::unique_ptr<LockFile> FileSystem::OpenLock(std::string_view path) const {
+    std::string p = Resolve(path);
+    return std::make_unique<FdLockFile>(p, OpenLockFd(p));
+}
+
+namespace {
+
 class FdUnnamedFile final : public UnnamedFile {
 public:
     explicit FdUnnamedFile(int fd) : fd_(fd) {}
@@ -1019,7 +1146,48 @@ bool FileSystem::RemoveLeftoverTemp(std::string_view path) const {
             entfernt = ::unlink(p.c_str()) == 0;
     }
     ::close(fd);
+    // A database the engine made under the name may have left its log or journal.
+    if (entfernt) DropDatabaseCompanions(p);
     return entfernt;
+}
+
+namespace {
+
+class HeldTempLock final : public TempLock {
+public:
+    explicit HeldTempLock(int fd) : fd_(fd) {}
+    ~HeldTempLock() override { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<TempLock> FileSystem::LockTemp(std::string_view nativePath) const {
+    const std::string p(nativePath);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0x40000000;   // below SQLite's lock bytes
+    // Held without waiting: a sweep holds its lock for a moment only, and a
+    // lock the engine's own lock stands in for (a shared folder that keeps
+    // whole-file locks alike) is never granted; the file then goes unlocked
+    // (the engine's lock keeps a sweep off it there).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) break;
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES) break;
+        if (errno != EINTR) ::usleep(2000);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<HeldTempLock>(fd);
 }
 
 std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view parent, std::string_view prefix) const {
@@ -1088,6 +1256,8 @@ bool FolderListed(std::string_view path) {
         return Files().DirExists(sep == std::string_view::npos ? std::string_view(".") : path.substr(0, sep + 1));
     return ListedWith(path, attrDirectory);
 }
+
+std::string NewTempFileName() { return TempName(); }
 
 bool IsTempFileName(std::string_view name) {
     if (name.size() != kTempPrefix.size() + kTempDigits || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0)

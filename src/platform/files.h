@@ -81,6 +81,14 @@ public:
     virtual void Commit() = 0;
 };
 
+// The lock a writer of this layer holds on its temporary file (FileWriter),
+// held on a temporary that code outside the layer writes (the database engine
+// making a new database under such a name), until the holder goes.
+class TempLock {
+public:
+    virtual ~TempLock() = default;
+};
+
 // A folder resolved once, for placing many names in it (an archive unpacked
 // into it). Its names are read once, at the first look-up, and what is made
 // through it is added to them: neither the folder's path nor a listing of it
@@ -103,6 +111,31 @@ public:
     // A file written in pieces under the name, as FileSystem::CreateAtomic
     // writes it; its Commit adds the name to the folder's names.
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) = 0;
+};
+
+// A file that a run writes line by line (an error list), kept open by the
+// run: every write goes to the very file the run created, whatever is put
+// under its name meanwhile (a link renamed over it leads nowhere). Each write
+// goes to the system at once, nothing is held back in the program, so a run
+// that ends however it ends loses none of what it wrote.
+class LogFile {
+public:
+    virtual ~LogFile() = default;
+    virtual void Append(std::string_view bytes) = 0;  // 61 when the disk is full
+};
+
+// A lock file that the users of a folder share, to let one of them at a time
+// do something there. The lock is an open-file-description lock on the whole
+// file: held while the object lives, released however its holder ends, and
+// seen by every other holder, in any process (this one too) and any user.
+class LockFile {
+public:
+    virtual ~LockFile() = default;
+    // Takes the lock without waiting: true when this object holds it now,
+    // false while another holder has it. A lock counts only on the file under
+    // the lock file's name: one removed or replaced meanwhile is given up for
+    // what stands there now. Where the file system keeps no locks, true.
+    virtual bool TryLock() = 0;
 };
 
 // The bytes of a whole file, held while the object lives.
@@ -168,6 +201,20 @@ public:
     // as CreateAtomic.
     virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
+    // A file for a run to write line by line, created with its first bytes as
+    // WriteAtomic writes (under a temporary name, renamed into place: a link
+    // under the name is replaced, never followed; a file that stands there
+    // keeps its permission bits, and is refused with 70 when read-only), then
+    // kept open for the later lines.
+    virtual std::unique_ptr<LogFile> CreateLog(std::string_view path, std::string_view first) const;
+    // Opens the lock file at the path, creating it where no name stands, and
+    // never cutting it. No link is followed: a link, a folder or anything else
+    // that is not a regular file under the name gives 75; a lock file this
+    // user may not write gives 70, 76 a missing folder. A lock file it creates
+    // serves every user who may write in the folder: it takes the folder's
+    // group, and read and write for group and others as far as the folder
+    // lets them write, whatever the creator's umask.
+    virtual std::unique_ptr<LockFile> OpenLock(std::string_view path) const;
     // Sets or clears the read-only state of the file itself: a symbolic link
     // under the name is never followed (75), so the change never reaches a
     // file elsewhere.
@@ -207,6 +254,16 @@ public:
     // runs (another process, another container, another host on a shared
     // folder): the file's lock says so, not a process id. True when removed.
     virtual bool RemoveLeftoverTemp(std::string_view path) const;
+    // Locks a temporary file (named by NewTempFileName) that another writer
+    // makes, as this layer's writers lock theirs, so that a sweep leaves it
+    // while the lock is held. The lock spares the bytes from 1 GiB on, where
+    // SQLite keeps its own locks; where the system keeps no such locks the
+    // file goes unlocked. Nothing when no file stands at the path any more
+    // (a sweep took it before it was locked). The file must not be in a
+    // transaction of the engine's when it is locked: the lock is a file
+    // opened anew, and its closing ends the locks SQLite holds on the file
+    // in this process. Drop it after the database is closed.
+    virtual std::unique_ptr<TempLock> LockTemp(std::string_view nativePath) const;
 };
 
 // The file layer in use (the real one unless a test installed another).
@@ -230,6 +287,9 @@ bool FolderListed(std::string_view path);
 // and 16 hexadecimal digits (lower case), whatever the target's name. No
 // other name has it, so no file of a user's is ever taken for a temporary.
 bool IsTempFileName(std::string_view name);
+// A fresh name of that form, for a temporary file that code outside this
+// layer writes (see FileSystem::LockTemp).
+std::string NewTempFileName();
 
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);

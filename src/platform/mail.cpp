@@ -20,6 +20,8 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 
+#include <idn2.h>
+
 namespace plat {
 
 namespace {
@@ -76,13 +78,18 @@ std::string Base64(const std::string& in, size_t lineLength) {
     return out;
 }
 
-// Text as RFC 2047 encoded words, each at most 75 characters long. A text
-// too long for one word is cut after its last blank that fits (the blank stays
-// in the word before the cut), else between characters; the words are
-// separated by a folding line break, which a reader drops between encoded
-// words.
+// Header lines are folded to at most this many characters: RFC 2047 allows
+// no more on a line that holds an encoded word, RFC 5322 asks for 78.
+constexpr size_t kHeaderLineMax = 76;
+
+// Text as RFC 2047 encoded words, each at most 64 characters long, so that
+// one fits on a header's first line after the longest name used ("Subject: ").
+// A text too long for one word is cut after its last blank that fits (the
+// blank stays in the word before the cut), else between characters; the
+// words are separated by a folding line break, which a reader drops between
+// encoded words.
 std::string EncodedWords(const std::string& v) {
-    constexpr size_t kMaxBytes = 45;  // 60 characters of base64 in a word of 72
+    constexpr size_t kMaxBytes = 39;  // 52 characters of base64 in a word of 64
     std::string out;
     size_t start = 0;
     while (start < v.size()) {
@@ -110,6 +117,24 @@ std::string HeaderText(const std::string& s) {
     return EncodedWords(v);
 }
 
+// The subject as the header's value: as it is where it folds at its blanks
+// into lines short enough and holds only printable ASCII (and nothing a
+// reader would take for an encoded word), else as encoded words.
+std::string SubjectText(const std::string& s) {
+    const std::string v = NoLineBreaks(s);
+    bool plain = v.find("=?") == std::string::npos &&
+                 std::all_of(v.begin(), v.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7F); });
+    // The first run shares its line with "Subject: ", every other one follows
+    // the blank that a fold puts before it.
+    size_t room = kHeaderLineMax - std::string("Subject: ").size();
+    for (size_t at = 0; plain && at <= v.size(); room = kHeaderLineMax - 1) {
+        const size_t blank = std::min(v.find(' ', at), v.size());
+        plain = blank - at <= room;
+        at = blank + 1;
+    }
+    return plain ? v : EncodedWords(v);
+}
+
 // Characters of a word that may stand in a display name as they are.
 bool IsAtomText(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -122,7 +147,11 @@ bool IsAtomText(char c) {
 // encoded words. Readers keep the blank between a plain word and an encoded
 // word and drop it between two encoded words, so a run's own blanks go
 // inside its encoded words.
-std::string DisplayNameText(const std::string& name) {
+std::string DisplayNameText(const std::string& given) {
+    // A control character has no place in a name.
+    std::string name = given;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     if (IsAscii(name)) {
         if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsAtomText(c); })) return name;
         std::string q = "\"";
@@ -166,43 +195,25 @@ std::string DisplayNameText(const std::string& name) {
     return out;
 }
 
-// One address of a recipient text for the header: "Name <address>" with its
-// name encoded, or the address as it was given.
-std::string AddressText(const std::string& given) {
-    const std::string a = Trim(given, kBlanks);
-    const size_t open = a.rfind('<');
-    const size_t close = open == std::string::npos ? std::string::npos : a.find('>', open);
-    if (close == std::string::npos) return a;
-    std::string name = Trim(a.substr(0, open), kBlanks);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-        std::string unquoted;
-        for (size_t i = 1; i + 1 < name.size(); ++i) {
-            if (name[i] == '\\' && i + 2 < name.size()) ++i;
-            unquoted += name[i];
-        }
-        name = unquoted;
-    }
-    const std::string address = "<" + Trim(a.substr(open + 1, close - open - 1), kBlanks) + ">";
-    return name.empty() ? address : DisplayNameText(name) + " " + address;
+// One recipient for the header: "Name <address>" with its name encoded, or
+// the address alone.
+std::string AddressText(const MailRecipient& r) {
+    return r.name.empty() ? r.address : DisplayNameText(r.name) + " <" + r.address + ">";
 }
 
 // The header's list of addresses, separated by ", ".
-std::string AddressListText(const std::vector<std::string>& recipients) {
+std::string AddressListText(const std::vector<MailRecipient>& recipients) {
     std::string out;
     for (const auto& r : recipients) {
-        for (const auto& given : SplitAddresses(NoLineBreaks(r))) {
-            const std::string a = AddressText(given);
-            if (a.empty()) continue;
-            if (!out.empty()) out += ", ";
-            out += a;
-        }
+        if (!out.empty()) out += ", ";
+        out += AddressText(r);
     }
     return out;
 }
 
 // A header line "Name: value" folded at its blanks, so that no line passes
-// 78 characters where a blank allows a break; a folding break the value
-// already holds ("\r\n ") is kept.
+// kHeaderLineMax characters where a blank allows a break; a folding break the
+// value already holds ("\r\n ") is kept.
 std::string FoldedHeader(const std::string& name, const std::string& value) {
     std::string out = name + ":";
     size_t column = out.size();
@@ -213,7 +224,7 @@ std::string FoldedHeader(const std::string& name, const std::string& value) {
         const size_t fold = value.find("\r\n ", at);
         const size_t end = std::min(blank, fold);
         const std::string piece = value.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (column + 1 + piece.size() > 78 && column > name.size() + 1) {
+        if (column + 1 + piece.size() > kHeaderLineMax && column > name.size() + 1) {
             out += "\r\n";
             column = 0;
         }
@@ -348,6 +359,30 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Milliseconds as seconds: "60", "0.3".
+std::string Seconds(int32_t ms) {
+    char b[32];
+    if (ms % 1000 == 0) std::snprintf(b, sizeof b, "%d", int(ms / 1000));
+    else std::snprintf(b, sizeof b, "%.1f", ms / 1000.0);
+    return b;
+}
+
+// The lines of what a program wrote, without empty ones; a control
+// character shows as "?".
+std::vector<std::string> MessageLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        if (!Trim(line, kBlanks).empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
 std::mutex gMailMutex;
 std::string gLastFile;
 std::atomic<unsigned> gCounter{0};
@@ -377,46 +412,209 @@ std::string SendmailProgram() {
     }
 }
 
-std::vector<std::string> SplitAddresses(const std::string& recipients) {
-    std::vector<std::string> out;
+namespace {
+
+// The unquoted "<" that opens an entry's address; npos when there is none.
+size_t AddressOpening(const std::string& entry) {
+    bool quoted = false;
+    for (size_t i = 0; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (quoted && c == '\\') ++i;
+        else if (c == '"') quoted = !quoted;
+        else if (c == '<' && !quoted) return i;
+    }
+    return std::string::npos;
+}
+
+// A piece that gives a name before its address in angle brackets.
+bool NamesAnAddress(const std::string& piece) {
+    const std::string t = Trim(piece, kBlanks);
+    const size_t open = AddressOpening(t);
+    return open != std::string::npos && open > 0;
+}
+
+// The pieces of one line, each with the separator that followed it ('\0'
+// for the last). A separator inside a quoted name or an address's angle
+// brackets separates nothing, unless the line leaves a quote or a bracket
+// open: then every separator counts, so that one unclosed quote or bracket
+// cannot take the rest of the line with it.
+std::vector<std::pair<std::string, char>> LinePieces(const std::string& line, bool guarded = true) {
+    std::vector<std::pair<std::string, char>> out;
     std::string current;
     bool quoted = false, angled = false;
-    for (size_t i = 0; i < recipients.size(); ++i) {
-        const char c = recipients[i];
-        if (quoted && c == '\\' && i + 1 < recipients.size()) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (guarded && quoted && c == '\\' && i + 1 < line.size()) {
             current += c;
-            current += recipients[++i];
+            current += line[++i];
             continue;
         }
         if (c == '"' && !angled) quoted = !quoted;
         else if (c == '<' && !quoted) angled = true;
         else if (c == '>' && !quoted) angled = false;
-        if ((c == ';' || c == ',') && !quoted && !angled) {
-            out.push_back(current);
+        if ((c == ';' || c == ',') && !(guarded && (quoted || angled))) {
+            out.push_back({current, c});
             current.clear();
         } else {
             current += c;
         }
     }
-    out.push_back(current);
-    std::vector<std::string> kept;
-    for (auto& a : out) {
-        const std::string t = Trim(a, kBlanks);
-        if (!t.empty()) kept.push_back(t);
+    out.push_back({current, '\0'});
+    if (guarded && (quoted || angled)) return LinePieces(line, false);
+    return out;
+}
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Dot-separated runs of characters that `allowed` takes, none of them empty.
+template <typename Allowed>
+bool IsDotted(const std::string& s, Allowed allowed) {
+    if (s.empty() || s.front() == '.' || s.back() == '.' || s.find("..") != std::string::npos) return false;
+    return std::all_of(s.begin(), s.end(), [&](char c) { return c == '.' || allowed(c); });
+}
+
+// A domain name in ASCII: labels of letters, digits and "-" (not at either
+// end of a label), each at most 63 characters, all at most 253.
+bool IsAsciiDomain(const std::string& d) {
+    if (d.size() > 253 || !IsDotted(d, [](char c) { return IsLetterOrDigit(c) || c == '-'; })) return false;
+    for (size_t at = 0; at <= d.size();) {
+        const size_t dot = std::min(d.find('.', at), d.size());
+        const std::string label = d.substr(at, dot - at);
+        if (label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        at = dot + 1;
     }
-    return kept;
+    return true;
+}
+
+// The address in the form the header takes, or "" with the reason it is none.
+std::string HeaderAddress(const std::string& given, std::string& reason) {
+    reason = "no address";
+    const size_t at = given.find('@');
+    if (at == std::string::npos || given.find('@', at + 1) != std::string::npos) return std::string();
+    const std::string local = given.substr(0, at);
+    std::string domain = given.substr(at + 1);
+    if (!IsAscii(local)) {
+        reason = "local part beyond ASCII";
+        return std::string();
+    }
+    if (local.size() > 64 || !IsDotted(local, IsAtomText)) return std::string();
+    if (!IsAscii(domain)) {
+        char* ascii = nullptr;
+        const int rc = ::idn2_to_ascii_8z(domain.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+        const std::string converted = rc == IDN2_OK && ascii ? ascii : "";
+        ::idn2_free(ascii);
+        if (converted.empty()) {
+            reason = "domain without an ASCII form";
+            return std::string();
+        }
+        domain = converted;
+    }
+    if (!IsAsciiDomain(domain)) return std::string();
+    return local + "@" + domain;
+}
+
+// The text of a name as given: quoted parts without their quotes and escapes.
+std::string UnquotedName(const std::string& given) {
+    std::string name;
+    bool quoted = false;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const char c = given[i];
+        if (quoted && c == '\\' && i + 1 < given.size()) name += given[++i];
+        else if (c == '"') quoted = !quoted;
+        else name += c;
+    }
+    return Trim(name, kBlanks);
+}
+
+// One entry of a recipient text as a recipient; false with the reason when
+// it is none.
+bool ReadRecipient(const std::string& entry, MailRecipient& r, std::string& reason) {
+    reason = "no address";
+    const size_t open = AddressOpening(entry);
+    if (open == std::string::npos) {
+        r.name.clear();
+        r.address = HeaderAddress(entry, reason);
+        return !r.address.empty();
+    }
+    const size_t close = entry.find('>', open);
+    // Nothing but the address inside the brackets, and nothing after them.
+    if (close == std::string::npos || entry.find('<', open + 1) < close ||
+        !Trim(entry.substr(close + 1), kBlanks).empty())
+        return false;
+    const std::string name = entry.substr(0, open);
+    if (name.find('>') != std::string::npos) return false;
+    r.name = UnquotedName(name);
+    r.address = HeaderAddress(Trim(entry.substr(open + 1, close - open - 1), kBlanks), reason);
+    return !r.address.empty();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitAddresses(const std::string& recipients) {
+    std::vector<std::string> out;
+    auto keep = [&out](const std::string& entry) {
+        const std::string t = Trim(entry, kBlanks);
+        if (!t.empty()) out.push_back(t);
+    };
+    // A line break always ends an entry: nothing of one line can reach into
+    // the next, whatever quotes or brackets it leaves open.
+    for (size_t start = 0; start <= recipients.size();) {
+        const size_t end = std::min(recipients.find_first_of("\r\n", start), recipients.size());
+        std::string pending;  // pieces without "@", each with its separator
+        std::vector<std::string> pendingPieces;
+        for (const auto& [piece, separator] : LinePieces(recipients.substr(start, end - start))) {
+            if (Trim(piece, kBlanks).empty()) continue;
+            if (piece.find('@') == std::string::npos) {
+                pending += piece + (separator ? std::string(1, separator) : std::string());
+                pendingPieces.push_back(piece);
+                // Only "," may stand inside a name ("Müller, Jürg"); ";" ends it.
+                if (separator != ',') {
+                    for (const auto& p : pendingPieces) keep(p);
+                    pending.clear();
+                    pendingPieces.clear();
+                }
+                continue;
+            }
+            if (!pendingPieces.empty() && NamesAnAddress(piece)) {
+                keep(pending + piece);
+            } else {
+                for (const auto& p : pendingPieces) keep(p);
+                keep(piece);
+            }
+            pending.clear();
+            pendingPieces.clear();
+        }
+        for (const auto& p : pendingPieces) keep(p);
+        start = end + 1;
+    }
+    return out;
+}
+
+RecipientList ReadRecipients(const std::vector<std::string>& to) {
+    RecipientList list;
+    for (const auto& text : to) {
+        for (const auto& entry : SplitAddresses(text)) {
+            MailRecipient r;
+            std::string reason;
+            if (ReadRecipient(entry, r, reason))
+                list.kept.push_back(r);
+            else
+                list.leftOut.push_back(reason + ": " + entry);
+        }
+    }
+    return list;
 }
 
 std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, const std::string& messageId,
                           const std::string& boundary) {
-    const std::string to = AddressListText(m.to);
+    const std::string to = AddressListText(ReadRecipients(m.to).kept);
     std::string s;
     auto header = [&](const std::string& name, const std::string& value) { s += name + ": " + value + kCrLf; };
     header("Date", DateHeader(m.date));
     std::string fromName = NoLineBreaks(m.fromName);
     header("From", fromName.empty() ? "<" + fromAddress + ">" : HeaderText(fromName) + " <" + fromAddress + ">");
     s += FoldedHeader("To", to);
-    header("Subject", HeaderText(m.subject));
+    s += FoldedHeader("Subject", SubjectText(m.subject));
     header("Message-ID", "<" + messageId + ">");
     header("MIME-Version", "1.0");
     header("Content-Type", "multipart/mixed; boundary=\"" + boundary + "\"");
@@ -446,6 +644,15 @@ std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, 
 }
 
 bool OutboxMailer::Send(const MailMessage& m) const {
+    auto note = [&m](const std::string& line) {
+        if (m.note) m.note(line);
+    };
+    const RecipientList recipients = ReadRecipients(m.to);
+    for (const auto& left : recipients.leftOut) note("recipient left out, " + left);
+    if (recipients.kept.empty()) {
+        note("no recipient address: the mail is not written");
+        return false;
+    }
     const std::string folder = OutboxFolder();
     if (!MakeFolders(folder)) return false;
     const std::string host = HostName();
@@ -501,12 +708,25 @@ bool OutboxMailer::Send(const MailMessage& m) const {
     const std::string program = SendmailProgram();
     if (program.empty()) return true;
     // sendmail reads the message on its standard input. One that does not
-    // return within the limit is ended: the message stays in the outbox.
+    // return within the limit is ended, with what it started: the message
+    // stays in the outbox.
     int in = ::open(final.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int status = RunProcessWithin({program, "-oi", "-t"}, sendmailLimitMs_, in);
+    if (in < 0) {
+        note("the message file cannot be read for sendmail: " + final);
+        return false;
+    }
+    std::string messages;
+    const int status = RunProcessWithin({program, "-oi", "-t"}, sendmailLimitMs_, in, &messages);
     ::close(in);
-    return status == 0;
+    if (status == 0) return true;
+    if (status == kProcessTimedOut)
+        note("sendmail " + program + " did not return within " + Seconds(sendmailLimitMs_) + " s and was ended");
+    else if (status < 0)
+        note("sendmail " + program + " could not be started");
+    else
+        note("sendmail " + program + " ended with status " + std::to_string(status));
+    for (const auto& line : MessageLines(messages)) note("sendmail: " + line);
+    return false;
 }
 
 std::string OutboxMailer::LastMessageFile() {

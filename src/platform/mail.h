@@ -11,10 +11,16 @@
 // "Mail", key "Sendmail" (in $XDG_CONFIG_HOME/VENTEKSoftware.ini) names the
 // program, e.g. "Sendmail=/usr/sbin/sendmail". When it is set, the message
 // file is given to that program on its standard input as
-// `<program> -oi -t` (recipients taken from the message's headers); one that
-// has not returned within kSendmailLimitMs is ended and the mail counts as not
-// sent. The message stays in the outbox either way.
+// `<program> -oi -t` (recipients taken from the message's headers); its
+// standard output goes nowhere, and what it writes to its standard error goes
+// to the message's note when it fails (never to this program's own outputs). One that has not returned within
+// kSendmailLimitMs is ended with every process of its process group, and the
+// mail counts as not sent. The message stays in the outbox either way.
+//
+// Recipients: see ReadRecipients. A message none of whose recipients is an
+// address is not written, and the mail counts as not sent.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,9 @@ struct MailMessage {
     std::vector<MailAttachment> attachments;
     LocalTime date;         // the "Date:" header (local time)
     std::string fromName;   // display name of the sender ("Lodrin4")
+    // Told, one line at a time, what was left out and why a mail was not
+    // sent (the caller's error trace); may be empty.
+    std::function<void(const std::string&)> note;
 };
 
 class Mailer {
@@ -68,17 +77,41 @@ inline constexpr const char* kMailSettingsApp = "VENTEKSoftware";
 inline constexpr const char* kMailSettingsSection = "Mail";
 inline constexpr const char* kMailSettingsKey = "Sendmail";
 
-// The addresses of a recipient text: separated by "," or by ";" (the habit of
-// Windows mail programs), outside a quoted name and the angle brackets of an
-// address; blanks around each dropped, empty ones left out.
+// The entries of a recipient text: separated by "," or ";" (the habit of
+// Windows mail programs) outside a quoted name and the angle brackets of an
+// address, and by every CR or LF; blanks around each dropped, empty ones left
+// out. A piece without "@" that "," follows belongs to the next piece of its
+// line when that one gives a name before its "<" (the unquoted
+// "Müller, Jürg <j@x.ch>" is one entry); ";" always ends an entry.
 std::vector<std::string> SplitAddresses(const std::string& recipients);
 
-// The message text (CR LF line ends). Each entry of `to` may hold several
-// addresses (SplitAddresses); a display name ("Name <address>") is written as
-// RFC 2047 encoded words when it holds more than ASCII, as Subject and the
-// sender's name are. Attachments are read from their paths;
-// an attachment that cannot be read is left out. Header values lose any CR or
-// LF, so a value can never add a header of its own.
+// One recipient as the To header names it.
+struct MailRecipient {
+    std::string name;     // display name (UTF-8), "" when none was given
+    std::string address;  // the address in ASCII: local part "@" domain
+};
+struct RecipientList {
+    std::vector<MailRecipient> kept;
+    std::vector<std::string> leftOut;  // "<reason>: <entry as given>"
+};
+// The recipients of the texts of a message's `to` (each split by
+// SplitAddresses). An entry is an address ("a@example.ch"), or one in angle
+// brackets after an optional name ("Name <a@example.ch>", the name quoted or
+// not). The address is a local part of ASCII letters, digits and the other
+// characters RFC 5322 allows in an atom, in dot-separated runs, "@" and a
+// domain of dot-separated labels of letters, digits and "-"; a domain beyond
+// ASCII is written in its ASCII form (IDNA 2008 with the UTS #46 mapping). An
+// entry that is no such address, or whose local part goes beyond ASCII
+// (which needs a mail system this program cannot assume), is left out.
+RecipientList ReadRecipients(const std::vector<std::string>& to);
+
+// The message text (CR LF line ends). The To header names the recipients
+// that ReadRecipients keeps; a display name is written as RFC 2047 encoded
+// words when it holds more than ASCII, as the sender's name is. The subject
+// is folded to lines of at most 76 characters, as encoded words where it
+// holds more than ASCII or a run too long for a line. Attachments are read
+// from their paths; an attachment that cannot be read is left out. Header
+// values lose any CR or LF, so a value can never add a header of its own.
 std::string BuildMailText(const MailMessage& message, const std::string& fromAddress,
                           const std::string& messageId, const std::string& boundary);
 

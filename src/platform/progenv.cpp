@@ -19,6 +19,8 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -158,65 +160,167 @@ int StartProcess(const std::vector<std::string>& argv, bool wait) {
 
 namespace {
 
-// The exit status as StartProcess gives it; -1 when it neither exited nor was signalled.
-int ExitStatus(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
+// A child started by RunProcessWithin: waited for while what it writes to its
+// standard error is read, so that a program with much to say never blocks on
+// a full pipe.
+class LimitedChild {
+public:
+    LimitedChild(pid_t pid, int errorFd, std::string* errorOutput)
+        : pid_(pid), errorFd_(errorFd), errorOutput_(errorOutput) {}
+    ~LimitedChild() { CloseErrors(); }
+    LimitedChild(const LimitedChild&) = delete;
+    LimitedChild& operator=(const LimitedChild&) = delete;
 
-// Waits for the child up to the deadline; true with its status when it ended.
-bool ReapBefore(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return true;
-        if (r < 0 && errno != EINTR) {
-            status = -1;
-            return true;  // nothing left to wait for
+    // Waits for the program up to the deadline; true when it ended (its
+    // status kept), or when there is nothing left to wait for.
+    bool EndsBefore(std::chrono::steady_clock::time_point deadline) {
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (reaped_) return true;
+            const pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) {
+                if (r != pid_) status_ = -1;
+                reaped_ = true;
+                // What it wrote before it ended; a process it left behind
+                // keeps its copy of the pipe, but not our attention.
+                ReadErrors();
+                CloseErrors();
+                return true;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            Pause(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
-}
+
+    // Waits until the deadline, or until no process of its group is left.
+    void GroupEndsBefore(std::chrono::steady_clock::time_point deadline) {
+        EndsBefore(deadline);
+        while (::kill(-pid_, 0) == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return;
+            Pause(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(10), deadline - now));
+        }
+    }
+
+    void Reap() {
+        while (!reaped_ && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+    }
+
+    // The exit status as StartProcess gives it; -1 when it neither exited nor was signalled.
+    int ExitStatus() const {
+        if (status_ == -1) return -1;
+        if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+        if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+        return -1;
+    }
+
+private:
+    // Waits a while, reading its standard error meanwhile.
+    void Pause(std::chrono::steady_clock::duration d) {
+        const int ms = int(std::max<int64_t>(
+            1, int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(d).count())));
+        if (errorFd_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        pollfd p{errorFd_, POLLIN, 0};
+        if (::poll(&p, 1, ms) > 0) ReadErrors();
+    }
+
+    // Reads what is there; the first kKeptErrorOutput bytes are kept.
+    void ReadErrors() {
+        char buf[4096];
+        while (errorFd_ >= 0) {
+            const ssize_t n = ::read(errorFd_, buf, sizeof buf);
+            if (n > 0) {
+                if (errorOutput_ && errorOutput_->size() < kKeptErrorOutput)
+                    errorOutput_->append(buf, std::min(size_t(n), kKeptErrorOutput - errorOutput_->size()));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) CloseErrors();  // every writer has gone
+            return;
+        }
+    }
+
+    void CloseErrors() {
+        if (errorFd_ >= 0) ::close(errorFd_);
+        errorFd_ = -1;
+    }
+
+    pid_t pid_;
+    int errorFd_;
+    std::string* errorOutput_;
+    int status_ = 0;
+    bool reaped_ = false;
+};
 
 }  // namespace
 
-int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd) {
+int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd, std::string* errorOutput) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    // Its own process group, so that what it starts ends with it.
+    // Its standard error into a pipe of ours, when wanted.
+    int errorPipe[2] = {-1, -1};
+    if (errorOutput) {
+        errorOutput->clear();
+        if (::pipe2(errorPipe, O_CLOEXEC) != 0) return -1;
+        // Ours only is not blocking: the program writes as to any pipe.
+        ::fcntl(errorPipe[0], F_SETFL, ::fcntl(errorPipe[0], F_GETFL) | O_NONBLOCK);
+    }
+    auto closePipe = [&errorPipe] {
+        for (int& fd : errorPipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    };
+    // Its own process group, so that what it starts can be ended with it.
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
-    if (::posix_spawnattr_init(&attr) != 0) return -1;
+    if (::posix_spawnattr_init(&attr) != 0) {
+        closePipe();
+        return -1;
+    }
     if (::posix_spawn_file_actions_init(&actions) != 0) {
         ::posix_spawnattr_destroy(&attr);
+        closePipe();
         return -1;
     }
     bool ready = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP) == 0 &&
                  ::posix_spawnattr_setpgroup(&attr, 0) == 0;
     if (ready && stdinFd >= 0) ready = ::posix_spawn_file_actions_adddup2(&actions, stdinFd, 0) == 0;
+    // Never this process's own outputs: a process it leaves behind would hold
+    // them open, and whoever reads them would wait for it.
+    if (ready) ready = ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0;
+    if (ready)
+        ready = errorOutput ? ::posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2) == 0
+                            : ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
     pid_t pid = 0;
     const bool started = ready && ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attr);
-    if (!started) return -1;
-    int status = 0;
-    if (ReapBefore(pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(limitMs, 0)),
-                   status))
-        return status == -1 ? -1 : ExitStatus(status);
-    // Past the limit: asked to end, then made to, the whole group.
-    ::kill(-pid, SIGTERM);
-    if (!ReapBefore(pid, std::chrono::steady_clock::now() + std::chrono::milliseconds(kProcessEndGraceMs), status)) {
-        ::kill(-pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (errorPipe[1] >= 0) ::close(errorPipe[1]);
+    if (!started) {
+        if (errorPipe[0] >= 0) ::close(errorPipe[0]);
+        return -1;
     }
+    LimitedChild child(pid, errorPipe[0], errorOutput);
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    if (child.EndsBefore(now() + std::chrono::milliseconds(std::max<int32_t>(limitMs, 0)))) return child.ExitStatus();
+    // Past the limit: the whole group is asked to end, and after the grace
+    // made to, whatever the program itself did meanwhile: a process that
+    // ignores the request must not outlive it.
+    ::kill(-pid, SIGTERM);
+    child.GroupEndsBefore(now() + std::chrono::milliseconds(kProcessEndGraceMs));
+    ::kill(-pid, SIGKILL);
+    child.Reap();
     return kProcessTimedOut;
 }
 

@@ -48,14 +48,22 @@ public:
 // Returns -1 when it could not be started.
 int StartProcess(const std::vector<std::string>& argv, bool wait);
 // Starts a program with an argument vector, in a process group of its own,
-// and waits for it at most limitMs milliseconds; its standard input is stdinFd
-// (-1: this process's). Past the limit the group is asked to end (SIGTERM),
-// made to after kProcessEndGraceMs (SIGKILL), and the program is reaped.
+// and waits for it at most limitMs milliseconds. Its standard input is stdinFd
+// (-1: this process's). Its standard output goes nowhere, its standard error
+// into *errorOutput (the first kKeptErrorOutput bytes; nowhere when null): no
+// process it starts holds this process's own outputs open. Past the limit the
+// group is asked to end (SIGTERM); after kProcessEndGraceMs (sooner when
+// nothing is left of the group) every process still in it is made to
+// (SIGKILL), whatever became of the program itself, and the program is
+// reaped. What a program that ended by itself within the limit left running
+// is left alone (a mail program may deliver in the background).
 // Returns its exit status (128 + the signal when a signal ended it), -1 when
 // it could not be started, kProcessTimedOut when the limit ended it.
 inline constexpr int kProcessTimedOut = -2;
 inline constexpr int32_t kProcessEndGraceMs = 1000;
-int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd = -1);
+inline constexpr size_t kKeptErrorOutput = 4096;
+int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd = -1,
+                     std::string* errorOutput = nullptr);
 // "Open with the shell": xdg-open when a display is present, otherwise the
 // path is printed to standard output. Returns false when nothing could be done.
 bool ShellOpen(const std::string& path);

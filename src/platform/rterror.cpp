@@ -214,6 +214,17 @@ void ErrState::Set(const RtError& e, int32_t ln) {
     helpFile = e.helpFile;
     helpContext = e.helpContext;
     line = ln;
+    reason.clear();
+}
+
+void ErrState::Set(std::exception_ptr e, int32_t ln) {
+    Set(ToRtError(e), ln);
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const ReasonedError& r) {
+        reason = r.reason;
+    } catch (...) {
+    }
 }
 
 ErrState& Err() {

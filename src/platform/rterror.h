@@ -59,6 +59,16 @@ std::string WriteFailureText(int32_t number);
 // The description is always the standard text, never the exception's message.
 RtError ToRtError(std::exception_ptr e);
 
+// A run-time error with a reason that our own code built from what it found
+// (what a check of a file saw, the names of its tables and columns; never a
+// password, nor the path of a user's file). The error trace shows the reason after the number's
+// standard text; the description of any other error never reaches it.
+struct ReasonedError : RtError {
+    std::string reason;
+    ReasonedError(int32_t num, std::string src, std::string why)
+        : RtError(num, std::move(src), why), reason(std::move(why)) {}
+};
+
 // The pending error of the current procedure ("Err" of the original runtime):
 // filled by the trace helper's catch, read by the error trace, cleared by it.
 struct ErrState {
@@ -68,8 +78,11 @@ struct ErrState {
     std::string helpFile;
     int32_t helpContext = 0;
     int32_t line = 0;  // number of the failing statement (10, 20, ...), 0 if none
+    std::string reason;  // of a ReasonedError, "" for any other
     void Clear() { *this = ErrState{}; }
     void Set(const RtError& e, int32_t ln);
+    // The exception as ToRtError makes it, with the reason of a ReasonedError.
+    void Set(std::exception_ptr e, int32_t ln);
 };
 ErrState& Err();
 

@@ -457,6 +457,7 @@ struct Trace::PendingError {
     int32_t line = 0;
     std::string source, helpFile;
     int32_t helpContext = 0;
+    std::string reason;
 };
 
 std::string Trace::BeginError(const PendingError& e) {
@@ -502,6 +503,8 @@ void Trace::RecordOwnError(const PendingError& e) {
     r.helpFile[0] = e.helpFile;
     r.helpContext[0] = e.helpContext;
     r.text[0] = plat::StandardErrorText(e.number);
+    // A reason our own code gave (no path, no password) follows the standard text.
+    if (!e.reason.empty()) r.text[0] += " : " + e.reason;
     if (e.number < 0) {
         // An object error: shown as its offset from the object-error base.
         const int32_t offset = int32_t(int64_t(e.number) + 2147221504LL);
@@ -576,7 +579,7 @@ std::optional<int> Trace::ShowReportWindow() {
 
 std::optional<int> Trace::Error(const std::string& M, const std::string& L) {
     plat::ErrState& err = plat::Err();
-    const PendingError pending{err.number, err.line, err.source, err.helpFile, err.helpContext};
+    const PendingError pending{err.number, err.line, err.source, err.helpFile, err.helpContext, err.reason};
     std::optional<int> answer;
     // Up to the failing procedure's entry a failure is reported once in the
     // internal error box, and the error goes no further.
@@ -669,6 +672,13 @@ std::optional<int> fsERROR(const std::string& module, const std::string& label) 
         plat::Err().Clear();
         return std::nullopt;
     }
+}
+
+void TraceNote(const std::string& source, const std::string& text) {
+    plat::Step([&] {
+        Trace& t = Default();
+        t.WriteLine(t.Prefix() + source + ": " + text + "\r\n");
+    });
 }
 
 void SetProgrammVerzeichnis(const std::string& folder) { ProgDir() = folder; }

@@ -19,7 +19,7 @@ Proc::~Proc() {
 }
 
 void Proc::fail() {
-    plat::Err().Set(plat::ToRtError(std::current_exception()), line_);
+    plat::Err().Set(std::current_exception(), line_);
     fsERROR(module_, label_);
 }
 

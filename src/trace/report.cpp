@@ -166,6 +166,9 @@ void Trace::MailReport() {
 
     const std::string kept = settings_.reportPath;
     settings_.reportPath = file;
+    // What the mailer notices goes to the trace once the report path is its
+    // own again (the capture output shares the report file).
+    std::vector<std::string> notes;
     plat::Step([&] {
         WriteReport();
         const std::string name = Program().name;
@@ -177,10 +180,12 @@ void Trace::MailReport() {
         m.attachments.push_back({file, "fserror.log", "text/plain; charset=windows-1252"});
         m.date = Clock().Now();
         m.fromName = name;
+        m.note = [&notes](const std::string& line) { notes.push_back(line); };
         const plat::Mailer& mailer = svc_.mailer ? *svc_.mailer : plat::CurrentMailer();
         mailer.Send(m);  // its result is not examined
     });
     settings_.reportPath = kept;
+    for (const auto& line : notes) plat::Step([&] { WriteLine(prefix_ + "mail: " + line + "\r\n"); });
 }
 
 // ---------------------------------------------------------------------------

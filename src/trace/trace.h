@@ -64,6 +64,11 @@ void fsPOP(const std::string& module, const std::string& label, const std::strin
 // 1 or 2 in this system, so the caller always leaves through its normal exit).
 std::optional<int> fsERROR(const std::string& module, const std::string& label);
 
+// A line of what a component noticed on the trace's outputs (capture file,
+// circular log, monitor, as the settings switch them on): the program's
+// prefix, the source, ": " and the text.
+void TraceNote(const std::string& source, const std::string& text);
+
 class Proc {
 public:
     Proc(const char* module, std::string label);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "checker/TestFehler_Protokoll.h"
-#include "checker/TestInhalt_Ablauf.h"
-#include "checker/TestTechnisch.h"
+#include "checker/inhalt/TestInhalt_Ablauf.h"
+#include "checker/protokoll/TestFehler_Protokoll.h"
+#include "checker/technisch/TestTechnisch.h"
 
 namespace orvalis_test {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "checker/Fenster.h"
-#include "checker/Laufzustand.h"
+#include "checker/fenster/Fenster.h"
+#include "checker/lauf/TestDaten.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"
-#include "support/sia451_samples.h"
 #include "support/sia451_realistic.h"
+#include "support/sia451_samples.h"
 #include "support/test_files.h"
 
 namespace orvalis_test {

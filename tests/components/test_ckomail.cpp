@@ -7,11 +7,14 @@
 #include <functional>
 
 #include "components/ckomail.h"
+#include "platform/codepage.h"
 #include "platform/mail.h"
 #include "support/error_of.h"
 #include "support/mail_parser.h"
 #include "support/mail_text.h"
 #include "support/test_files.h"
+#include "trace/failsafe.h"
+#include "trace/trace.h"
 
 using namespace testutil;
 
@@ -143,4 +146,45 @@ TEST_F(MailComponent, AMailNotStoredOrNotTakenFailsTheCall) {
         EXPECT_EQ(ErrorOf([&] { m->Call("EMailClientAufrufen"); }), plat::errDeviceIO);
         EXPECT_EQ(Outbox().size(), c.stored);
     }
+}
+
+// Entries of EMailAn that are no address are left out, and lines of the
+// error trace say so; with no address left the call fails with 57 and no
+// message is written.
+TEST_F(MailComponent, RecipientsThatAreNoAddressesAreTraced) {
+    TempFolder prog;
+    WriteBytes(prog / "FSCLIENT.INI", "[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n");
+    trace::Services s;
+    plat::ProgramInfo p;
+    p.folder = prog.path();
+    p.name = "Lodrin4";
+    s.program = p;
+    trace::ResetDefault(s);
+    struct RestoreTrace {
+        ~RestoreTrace() { trace::ResetDefault(); }
+    } restore;
+    { trace::Proc started("lodrin", "Sub Main"); }  // the program's start starts the trace
+    auto traced = [&] { return plat::Cp1252ToUtf8(ReadBytes(prog / "error.log")); };
+
+    auto m = Make();
+    m->PutProperty("EMailAn", automation::Variant("keine adresse; M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>; j\xC3\xBCrg@x.ch"));
+    m->PutProperty("EMailText", automation::Variant("Text\r\n"));
+    EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+    ASSERT_EQ(Outbox().size(), 1u);
+    WriteBytes(files / "m.eml", Message());  // the reader's files go beside it
+    const auto decoded = PythonDecodedAddresses({files / "m.eml"}, "To");
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    EXPECT_EQ(decoded->at(0).modern, "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>\n");
+    std::string log = traced();
+    EXPECT_NE(log.find("[Lodrin4] Kv4_2Std.ckomail: recipient left out, no address: keine adresse\r\n"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("[Lodrin4] Kv4_2Std.ckomail: recipient left out, local part beyond ASCII: j\xC3\xBCrg@x.ch\r\n"),
+              std::string::npos) << log;
+
+    m->PutProperty("EMailAn", automation::Variant(" ; , "));
+    EXPECT_EQ(ErrorOf([&] { m->Call("EMailClientAufrufen"); }), plat::errDeviceIO);
+    EXPECT_EQ(Outbox().size(), 1u);
+    log = traced();
+    EXPECT_NE(log.find("[Lodrin4] Kv4_2Std.ckomail: no recipient address: the mail is not written\r\n"),
+              std::string::npos) << log;
 }

@@ -103,6 +103,44 @@ std::vector<std::pair<size_t, uint8_t>> NullBits(const std::string& file, const 
     return out;
 }
 
+std::vector<std::pair<size_t, size_t>> WidenValues(const std::string& file, const std::string& table,
+                                                   const std::string& column, const std::string& through) {
+    std::vector<std::pair<size_t, size_t>> out;
+    std::vector<std::pair<size_t, uint16_t>> writes;
+    {
+        OpenTable o(file, table);
+        const MdbColumn& c = o.ColumnNamed(column);
+        const MdbColumn& last = o.ColumnNamed(through);
+        if (c.is_fixed || last.is_fixed || last.var_col_num <= c.var_col_num)
+            throw std::runtime_error("not two variable-length columns in their order");
+        mdb_rewind_table(o.t.get());
+        while (mdb_fetch_row(o.t.get())) {
+            int start = 0;
+            size_t length = 0;
+            if (mdb_find_row(o.mdb.get(), static_cast<int>(o.t->cur_row - 1), &start, &length) != 0)
+                throw std::runtime_error("a row cannot be found");
+            start &= 0x1fff;
+            // From the row's end back: the null mask, the count of variable
+            // values, then the place of each (from the row's start), the first last.
+            const size_t page = size_t(o.t->cur_phys_pg) * kPage;
+            const unsigned columnCount = o.mdb->pg_buf[start] | (o.mdb->pg_buf[start + 1] << 8);
+            const size_t rowEnd = size_t(start) + length - 1, mask = (columnCount + 7) / 8;
+            const unsigned varCount = o.mdb->pg_buf[rowEnd - mask - 1] | (o.mdb->pg_buf[rowEnd - mask] << 8);
+            if (last.var_col_num >= varCount) throw std::runtime_error("a row without the columns");
+            auto placeAt = [&](unsigned i) { return rowEnd - mask - 3 - 2 * i; };
+            auto place = [&](unsigned i) {
+                return unsigned(o.mdb->pg_buf[placeAt(i)] | (o.mdb->pg_buf[placeAt(i) + 1] << 8));
+            };
+            const unsigned from = place(c.var_col_num), to = place(last.var_col_num + 1);
+            for (unsigned i = c.var_col_num + 1; i <= last.var_col_num; ++i)
+                writes.emplace_back(page + placeAt(i), static_cast<uint16_t>(to));
+            out.emplace_back(page + size_t(start) + from, size_t(to - from));
+        }
+    }
+    for (const auto& [at, value] : writes) Set16(file, at, value);
+    return out;
+}
+
 uint16_t ColumnNumber(const std::string& file, const std::string& table, const std::string& column) {
     return static_cast<uint16_t>(OpenTable(file, table).ColumnNamed(column).col_num);
 }

@@ -31,6 +31,14 @@ TableParts PartsOf(const std::string& file, const std::string& table);
 std::vector<std::pair<size_t, uint8_t>> NullBits(const std::string& file, const std::string& table,
                                                  const std::string& column);
 
+// For each row of the table: the value of the variable-length column
+// `column` made to reach over the values of the columns stored after it, up
+// to and including `through` (which become empty), by moving the ends in the
+// row's table of value places; the file offset and length of each row's value
+// so widened. Bytes written there become the column's value.
+std::vector<std::pair<size_t, size_t>> WidenValues(const std::string& file, const std::string& table,
+                                                   const std::string& column, const std::string& through);
+
 // The libmdb number of a column (by which indexes name it).
 uint16_t ColumnNumber(const std::string& file, const std::string& table, const std::string& column);
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include "components/dbconv/BoundedReader.h"
@@ -104,7 +105,8 @@ TEST_F(Leser, EachWayAReaderFailsIsARefusalThatSaysWhy) {
         {"status", nullptr, 3343, "the reader of the file ended with status 5"},
         {"loop", [](ReaderLimits& l) { l.cpuSeconds = 1; }, 3343,
          "the reader of the file was stopped by its limit of 1 s of processor time"},
-        {"sleep", [](ReaderLimits& l) { l.waitSeconds = 1; }, 3343, "the reader of the file did not end within 1 seconds"},
+        {"sleep", [](ReaderLimits& l) { l.waitSeconds = 1; }, 3343,
+         "the reader of the file stood still for 1 s: it neither ran nor wrote"},
         {"flood", [](ReaderLimits& l) { l.output = 1 << 20; }, 3343,
          "the reader of the file wrote more than its limit of 1048576 bytes"},
         {"chatter", [](ReaderLimits& l) { l.messages = 1 << 16; }, 3343,
@@ -124,6 +126,60 @@ TEST_F(Leser, EachWayAReaderFailsIsARefusalThatSaysWhy) {
         EXPECT_LE(a.meldungen.size(), 65u);
         EXPECT_TRUE(KeinKindMehr());
     }
+}
+
+// The backstop on waiting stops a reader that stands still, not one that is
+// slow: one that works long without a word, or writes its stream in pieces
+// with pauses, takes longer than the backstop in all and is read whole.
+TEST_F(Leser, AReaderThatIsSlowButWorksIsNotStoppedByTheBackstop) {
+    for (const char* art : {"slow", "busy"}) {
+        SCOPED_TRACE(art);
+        ReaderLimits l = Klein();
+        l.waitSeconds = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        const Ausgang a = Lies(Datei(art), Bin() + "/fake_jetreader", l);
+        EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        EXPECT_EQ(a.fehler, 0) << a.grund;
+        EXPECT_EQ(a.zeilen.size(), 2u);
+        EXPECT_TRUE(KeinKindMehr());
+    }
+}
+
+// The conversion holds a row whole, bounded as the reader is: a row larger
+// than its limit is refused before it is held.
+TEST_F(Leser, ARowLargerThanItsLimitIsRefused) {
+    const std::string pfad = dir_ / "gross.mdb";
+    testutil::WriteBytes(pfad, "bigrow 20 1\n");
+    ReaderLimits l = Klein();
+    l.row = 8u << 20;
+    const Ausgang a = Lies(pfad, Bin() + "/fake_jetreader", l);
+    EXPECT_EQ(a.fehler, 3343);
+    EXPECT_EQ(a.grund, "a row of table 't' is larger than the limit of 8388608 bytes");
+    EXPECT_TRUE(a.zeilen.empty());
+    EXPECT_TRUE(KeinKindMehr());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out while the reader writes a row is said as such, not
+// taken for a damaged answer.
+TEST_F(Leser, AReaderThatRunsOutOfMemoryInARowSaysSo) {
+    ReaderLimits l = Klein();
+    l.addressSpace = 128u << 20;
+    l.row = l.output;
+    const Ausgang a = Lies(Datei("hungry"), Bin() + "/fake_jetreader", l);
+    EXPECT_EQ(a.fehler, 3343);
+    EXPECT_EQ(a.grund, "the reader of the file ran out of memory");
+    EXPECT_TRUE(KeinKindMehr());
+}
+#endif
+
+// What a refusal quotes of the reader's messages (libmdb's words) is left
+// out of the reason the error report shows.
+TEST(ReaderRefusal, TheReasonWithoutTheReadersWords) {
+    EXPECT_EQ(dbconv::ReasonWithoutReaderWords("the reader of the file crashed (SIGSEGV) (the first: \"Warning: x\")"),
+              "the reader of the file crashed (SIGSEGV)");
+    for (const char* grund : {"the reader of the file crashed (SIGSEGV)", "table 'a (the first: \"b': 1 of its 2 rows"})
+        EXPECT_EQ(dbconv::ReasonWithoutReaderWords(grund), grund);
 }
 
 TEST_F(Leser, AReaderThatCannotBeStartedOrFoundIsNoCrash) {
@@ -194,7 +250,12 @@ TEST(ReaderLimits, GrowWithTheFileFromAFloor) {
     EXPECT_GT(gross.cpuSeconds, klein.cpuSeconds);
     EXPECT_GT(gross.addressSpace, klein.addressSpace + (100u << 20));
     EXPECT_GT(gross.output, klein.output + (100u << 20));
-    EXPECT_GT(klein.waitSeconds, klein.cpuSeconds);
+    // A row: a quarter of what the reader may write, or hold for a large file.
+    EXPECT_EQ(klein.row, klein.output / 4);
+    EXPECT_EQ(gross.row, gross.addressSpace / 4);
+    // The backstop does not grow with the file: processor time bounds the work.
+    EXPECT_GE(klein.waitSeconds, 60u);
+    EXPECT_EQ(gross.waitSeconds, klein.waitSeconds);
 }
 
 }  // namespace

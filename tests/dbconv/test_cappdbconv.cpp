@@ -38,14 +38,18 @@ protected:
         automation::UnregisterComponent(dbconv::CAppDbConv::kProgId);
         trace::ResetDefaultForTests();
     }
-    // The calls DbOeffnen makes: the answer of Datenbankwandeln.
-    Variant Wandle(const std::string& pfad) {
+    // The calls DbOeffnen makes: the answer of Datenbankwandeln (and where
+    // the original was kept, in `original`).
+    Variant Wandle(const std::string& pfad, std::string* original = nullptr) {
         automation::ObjectRef k = automation::CreateObject("kv4_1dbc.cappdbconv");
         k->PutProperty("ProgrammVerzeichnis", Variant(dir_.path()));
         EXPECT_EQ(k->GetProperty("ProgrammVerzeichnis"), Variant(dir_.path()));
         EXPECT_EQ(k->Call("Starten"), Variant(true));
+        EXPECT_EQ(k->GetProperty("Original"), Variant(""));
         Args a{Variant(pfad), Variant(true)};
-        return k->CallRef("Datenbankwandeln", a);
+        const Variant antwort = k->CallRef("Datenbankwandeln", a);
+        if (original) *original = k->GetProperty("Original").AsString();
+        return antwort;
     }
     testutil::TempFolder dir_;
     std::shared_ptr<trace::ScriptedReportWindow> window_;
@@ -55,7 +59,9 @@ TEST_F(Komponente, ConvertsAndAnswersMinusOne) {
     const std::string pfad = jetfix::CopyInto("ASampleDatabase.accdb", dir_.path(), "liste.mdb");
     ASSERT_FALSE(pfad.empty());
     trace::Recorder rec;
-    EXPECT_EQ(Wandle(pfad), Variant(int16_t(-1)));
+    std::string original;
+    EXPECT_EQ(Wandle(pfad, &original), Variant(int16_t(-1)));
+    EXPECT_EQ(original, pfad + ".jet");
     EXPECT_EQ(rec.Lines(), (std::vector<std::string>{"PUSH 1 CAppDbConv : Function Datenbankwandeln",
                                                       "POP 1 CAppDbConv : Function Datenbankwandeln"}));
     EXPECT_TRUE(window_->shown.empty());
@@ -79,7 +85,9 @@ TEST_F(Komponente, AnswersZeroAndTracesTheReason) {
         SCOPED_TRACE(f.datei);
         window_->shown.clear();
         trace::Recorder rec;
-        EXPECT_EQ(Wandle(dir_ / f.datei), Variant(int16_t(0)));
+        std::string original = "?";
+        EXPECT_EQ(Wandle(dir_ / f.datei, &original), Variant(int16_t(0)));
+        EXPECT_EQ(original, "");
         ASSERT_EQ(window_->shown.size(), 1u);
         EXPECT_EQ(window_->shown[0].number[0], f.nummer);
         EXPECT_EQ(window_->shown[0].line[0], 30);
@@ -133,20 +141,24 @@ TEST_F(KomponenteMitTracedatei, LibmdbsWarningsGoToTheTrace) {
         << log;
 }
 
-// The reason of a refusal is a line of the trace's file, beside the error record.
-TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalGoesToTheTrace) {
+// The reason of a refusal stands in the error report after the number's
+// standard text: in the window, the error line of the trace and the report
+// written to the trace's file.
+TEST_F(KomponenteMitTracedatei, TheReasonOfARefusalStandsInTheErrorReport) {
     const std::string ganz = testutil::ReadBytes(jetfix::Path("nwind.mdb"));
     ASSERT_FALSE(ganz.empty());
     testutil::WriteBytes(dir_ / "kurz.mdb", ganz.substr(0, 590 * 2048));
     EXPECT_EQ(Wandle(dir_ / "kurz.mdb"), Variant(int16_t(0)));
     ASSERT_EQ(window_->shown.size(), 1u);
     EXPECT_EQ(window_->shown[0].number[0], 3343);
+    const std::string text = "Application-defined or object-defined error : the file is cut short: pages of table "
+                             "'MSysObjects' lie beyond its end";
+    EXPECT_EQ(window_->shown[0].text[0], text);
     const std::string log = Tracedatei();
-    EXPECT_NE(log.find("[Lodrin4] Kv4_1dbc.CAppDbConv: the file is cut short: pages of table 'MSysObjects' lie beyond its "
-                       "end\r\n"),
+    EXPECT_NE(log.find("ERROR 3343 at CAppDbConv : Function Datenbankwandeln : Line 30 : " + text + "\r\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("ERROR 3343 at CAppDbConv : Function Datenbankwandeln : Line 30"), std::string::npos) << log;
+    EXPECT_NE(log.find("              Description   " + text + "\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -99,6 +99,43 @@ std::string Le64Bytes(int64_t v) {
     return b;
 }
 
+// A decimal as a calculated column keeps it: the type word 14, the scale,
+// the sign, the high 32 and the low 64 bits of the magnitude.
+std::string Dezimal(unsigned skala, bool negativ, uint32_t hoch, uint64_t tief, uint16_t typ = 14) {
+    std::string b{char(typ), char(typ >> 8), char(skala), char(negativ ? 0x80 : 0)};
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(hoch >> (8 * i)));
+    return b + Le64Bytes(static_cast<int64_t>(tief));
+}
+
+TEST(JetWerte, ACalculatedDecimalIsTheDoubleNearestIt) {
+    using dbconv::reader::DecimalValue;
+    struct Fall {
+        std::string bytes;
+        std::optional<double> wert;
+    } const faelle[] = {
+        // [Hours] * [Rate]: 40 * 12.5 and the like.
+        {Dezimal(2, false, 0, 50000), 500.0},
+        {Dezimal(0, false, 0, 0), 0.0},
+        {Dezimal(4, true, 0, 19955), -1.9955},
+        {Dezimal(28, false, 0, 1), 1e-28},
+        {Dezimal(3, false, 0, 7), 0.007},
+        // All 96 bits: 79228162514264337593543950335.
+        {Dezimal(0, false, 0xFFFFFFFFu, UINT64_MAX), 79228162514264337593543950335.0},
+        {Dezimal(10, true, 1, 0), -18446744073709551616e-10},
+        // Another type word is taken as it stands.
+        {Dezimal(1, false, 0, 25, 0), 2.5},
+        // Not a decimal: a scale beyond 28, a sign of another kind, another size.
+        {Dezimal(29, false, 0, 1), std::nullopt},
+        {Dezimal(2, false, 0, 1).replace(3, 1, 1, '\x01'), std::nullopt},
+        {Dezimal(2, false, 0, 1).substr(0, 12), std::nullopt},
+        {Dezimal(2, false, 0, 1) + std::string(4, '\0'), std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::PrintToString(f.wert));
+        EXPECT_EQ(DecimalValue(f.bytes), f.wert);
+    }
+}
+
 TEST(JetWerte, TheResultACalculatedColumnKeepsInItsResultsType) {
     using db::Variant;
     using dbconv::reader::CalculatedValue;
@@ -125,6 +162,7 @@ TEST(JetWerte, TheResultACalculatedColumnKeepsInItsResultsType) {
         {r::kJetDouble, Berechnet(d), Variant(2.5)},
         {r::kJetDatum, Berechnet(d), Variant("1900-01-01 12:00:00")},
         {r::kJetGuid, Berechnet(std::string(16, '\x11')), Variant("{11111111-1111-1111-1111-111111111111}")},
+        {r::kJetDezimal, Berechnet(Dezimal(2, true, 0, 123456)), Variant(-1234.56)},
         // Not a result of its type: the wrong size, a length beyond the value,
         // a value too short for its head, a type without a counterpart.
         {r::kJetWaehrung, Berechnet(std::string(4, '\0')), std::nullopt},

@@ -258,4 +258,36 @@ TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
     EXPECT_EQ(e.err, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// (A sanitizer build cannot limit the address space: its shadow takes it.)
+// A crafted file whose row is far larger than the file could hold (memo
+// columns that all point to one value; here a reader that writes such a
+// row): the program refuses the row before it holds it, within a limit on its
+// own memory that holding the row and writing it would pass.
+TEST_F(Programm, ARowLargerThanItsLimitIsRefusedBeforeTheProgramHoldsIt) {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin);
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    fs::copy_file(std::string(bin) + "/fake_jetreader", prog / "lodrin4-jetreader");
+    testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\nWorkgroupPassword=" + kPasswort + "\n");
+    fs::permissions(prog / "lodrin4.deploy", fs::perms::owner_read | fs::perms::owner_write);
+    // A file that begins as a Jet file does; its last line tells the reader what to write.
+    const std::string datei = P("gross.mdb");
+    const std::string inhalt = testutil::ReadBytes(P("katalog/ka_12/N2411112.KA1")).substr(0, 4096) + "\nbigrow 30 1\n";
+    testutil::WriteBytes(datei, inhalt);
+    testutil::Child k;
+    k.argv = {prog / "Kv4_1dbc", datei};
+    k.outputDir = prog.path();
+    k.addressSpaceLimit = 96u << 20;
+    const testutil::ChildExit e = testutil::RunChild(k);
+    EXPECT_EQ(e.status, 1) << e.err;
+    const uint64_t grenze = ((64u << 20) + 16 * inhalt.size()) / 4;
+    EXPECT_EQ(e.err, "failed: " + datei + ": a row of table 't' is larger than the limit of " + std::to_string(grenze) +
+                         " bytes\n");
+    EXPECT_EQ(testutil::ReadBytes(datei), inhalt);
+    EXPECT_FALSE(fs::exists(datei + ".jet"));
+}
+#endif
+
 }  // namespace

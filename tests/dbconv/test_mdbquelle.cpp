@@ -119,6 +119,58 @@ TEST_F(Quelle, ACalculatedColumnComesOutInItsResultsType) {
     EXPECT_EQ(zeilen, 65);
 }
 
+// A calculated column of a decimal result (a rate times hours) keeps the
+// decimal in its stored value; it is carried as a decimal column is, as the
+// double nearest it. The copy's rows get such values in the place of their
+// texts from "Asset Category" to "Serial No".
+TEST_F(Quelle, ACalculatedDecimalIsCarriedAsADecimalColumnIs) {
+    jetpatch::SetColumnProperty(pfad_, "Asset Category", "ColumnOrder", 16);
+    jetpatch::RenameProperty(pfad_, "ColumnOrder", "ResultType");
+    Erweitert("Asset Category", 0xC0);
+    const auto werte = jetpatch::WidenValues(pfad_, kTabelle, "Asset Category", "Serial No");
+    ASSERT_EQ(werte.size(), 65u);
+    std::vector<double> erwartet;
+    for (size_t i = 0; i < werte.size(); ++i) {
+        // Row i: (i + 1) * 12.3456, every third negative; the result after a head of 16 bytes and its length.
+        const uint64_t betrag = 123456 * (i + 1);
+        std::string wert(16, '\x5a');
+        wert += std::string{16, 0, 0, 0, 14, 0, 4, static_cast<char>(i % 3 == 0 ? 0x80 : 0)} + std::string(4, '\0');
+        for (int k = 0; k < 8; ++k) wert.push_back(static_cast<char>(betrag >> (8 * k)));
+        ASSERT_GE(werte[i].second, wert.size());
+        jetpatch::WriteBytesAt(pfad_, werte[i].first, wert);
+        erwartet.push_back((i % 3 == 0 ? -1.0 : 1.0) * 12.3456 * static_cast<double>(i + 1));
+    }
+    const Ergebnis e = Wandle();
+    ASSERT_EQ(e.art, Ergebnis::Art::Gewandelt) << e.fehler.description;
+    db::Database d = Oeffne();
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM [Asset Items] ORDER BY [Asset No]", db::dbOpenSnapshot);
+    EXPECT_EQ(rs.Fields("Asset Category").Type(), db::dbDouble);
+    std::vector<double> gelesen;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        gelesen.push_back(rs.Fields("Asset Category").Value().AsDouble());
+        EXPECT_EQ(rs.Fields("Serial No").Value(), db::Variant(""));
+    }
+    ASSERT_EQ(gelesen.size(), erwartet.size());
+    for (size_t i = 0; i < gelesen.size(); ++i) EXPECT_DOUBLE_EQ(gelesen[i], erwartet[i]) << i;
+}
+
+// A calculated text keeps the size it was declared with: its stored size
+// counts the head and tail of the result besides (120 characters: 263 bytes).
+TEST_F(Quelle, ACalculatedTextKeepsItsSize) {
+    jetpatch::SetColumnProperty(pfad_, "Owner", "ColumnOrder", 10);
+    jetpatch::RenameProperty(pfad_, "ColumnOrder", "ResultType");
+    Erweitert("Owner", 0xC0);
+    OhneWerte("Owner");
+    jetpatch::Set16(pfad_, teile_.columns.at("Owner") + 23, 120 * 2 + 23);
+    const Ergebnis e = Wandle();
+    ASSERT_EQ(e.art, Ergebnis::Art::Gewandelt) << e.fehler.description;
+    db::Database d = Oeffne();
+    db::Recordset rs = d.OpenRecordset("[Asset Items]", db::dbOpenTable);
+    EXPECT_EQ(rs.Fields("Owner").Type(), db::dbText);
+    EXPECT_EQ(rs.Fields("Owner").Size(), 120);
+    EXPECT_EQ(rs.Fields("Description").Size(), 40);
+}
+
 TEST_F(Quelle, ACalculatedColumnWhoseResultCannotBeReadIsRefusedNamingIt) {
     struct Fall {
         const char* spalte;

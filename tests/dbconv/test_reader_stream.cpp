@@ -65,15 +65,18 @@ std::string Strom(std::function<std::unique_ptr<JetQuelle>()> q) {
     return s;
 }
 
-// A source over bytes, handed out `stueck` at a time.
-std::unique_ptr<StreamSource> Lies(const std::string& bytes, size_t stueck = 7) {
+// A source over bytes, handed out `stueck` at a time, with a limit on a row.
+std::unique_ptr<StreamSource> Lies(const std::string& bytes, size_t stueck = 7,
+                                   uint64_t zeilengrenze = dbconv::kOhneGrenze) {
     auto pos = std::make_shared<size_t>(0);
-    return std::make_unique<StreamSource>([bytes, pos, stueck](char* b, size_t n) {
-        const size_t k = std::min({n, stueck, bytes.size() - *pos});
-        std::memcpy(b, bytes.data() + *pos, k);
-        *pos += k;
-        return k;
-    });
+    return std::make_unique<StreamSource>(
+        [bytes, pos, stueck](char* b, size_t n) {
+            const size_t k = std::min({n, stueck, bytes.size() - *pos});
+            std::memcpy(b, bytes.data() + *pos, k);
+            *pos += k;
+            return k;
+        },
+        zeilengrenze);
 }
 
 // Reads a stream to its end; the rows of each table.
@@ -193,6 +196,95 @@ TEST(ReaderStream, AValueItsColumnCannotHoldOrANameJetDoesNotAllowIsDamaged) {
     EXPECT_EQ(Fehler(EineZeile("a]) ; DROP TABLE x; --", Spaltentyp::Text, std::string(1, '\0'))), 3343);
     EXPECT_EQ(Fehler(EineZeile("a", Spaltentyp::Text, std::string(1, '\0'), "b")), 3343);
     EXPECT_EQ(Fehler(EineZeile("a", Spaltentyp::Text, std::string(1, '\0'), "a")), 0);
+}
+
+// The reason of the refusal of a name names it, with the table of a column
+// or index (a control character shown as "?").
+TEST(ReaderStream, ANameJetDoesNotAllowIsNamed) {
+    struct Fall {
+        std::string tabelle, spalte, index, grund;
+    } const faelle[] = {
+        {"Kunden]", "a", "", "table 'Kunden]' has a name Jet does not allow"},
+        {"t", "Preis]) ; DROP TABLE x; --", "", "column 'Preis]) ; DROP TABLE x; --' of table 't' has a name Jet does not allow"},
+        {"t", std::string("a\0b", 3), "", "column 'a?b' of table 't' has a name Jet does not allow"},
+        {"t", "a", "ix]", "index 'ix]' of table 't' has a name Jet does not allow"},
+        {"", "a", "", "a table has no name"},
+        {"t", "", "", "a column of table 't' has no name"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.grund);
+        const std::string bytes = Strom([&] {
+            auto q = std::make_unique<Skript>();
+            JetTabelle t;
+            t.name = f.tabelle;
+            t.spalten = {{f.spalte, Spaltentyp::Text, 10}};
+            if (!f.index.empty()) t.indexe = {{f.index, {f.spalte}, false}};
+            q->tabellen.push_back(t);
+            q->zeilen.emplace_back();
+            return q;
+        });
+        try {
+            Lies(bytes);
+            ADD_FAILURE() << "not refused";
+        } catch (const plat::RtError& e) {
+            EXPECT_EQ(e.number, 3343);
+            EXPECT_EQ(e.description, f.grund);
+        }
+    }
+}
+
+// A row that fails while it is written (a value of no kind the stream
+// carries; memory that runs out) is taken back: the reader's error stands
+// where the row would have, and is raised as its own.
+TEST(ReaderStream, ARowThatFailsWhileItIsWrittenLeavesTheReadersError) {
+    const std::string bytes = Strom([] {
+        auto q = std::make_unique<Skript>();
+        JetTabelle t;
+        t.name = "t";
+        t.spalten = {{"a", Spaltentyp::Text, 10}, {"b", Spaltentyp::Text, 10}};
+        q->tabellen.push_back(t);
+        q->zeilen.push_back({{Variant("eins"), Variant("zwei")}, {Variant(std::string(1000, 'x')), Variant()}});
+        return q;
+    });
+    std::unique_ptr<StreamSource> s = Lies(bytes);
+    std::vector<std::vector<Variant>> zeilen;
+    try {
+        s->Zeilen(0, [&](const std::vector<Variant>& z) { zeilen.push_back(z); });
+        ADD_FAILURE() << "no error";
+    } catch (const plat::RtError& e) {
+        EXPECT_EQ(e.number, db::errConversion);
+        EXPECT_EQ(e.description, "a value of a kind the conversion does not carry");
+    }
+    EXPECT_EQ(zeilen, (std::vector<std::vector<Variant>>{{Variant("eins"), Variant("zwei")}}));
+}
+
+// The conversion holds a row whole: one whose texts take more than its limit
+// is refused as the length that passes the limit is read.
+TEST(ReaderStream, ARowLargerThanTheLimitIsRefusedNamingItsTable) {
+    const std::string bytes = Strom([] {
+        auto q = std::make_unique<Skript>();
+        JetTabelle t;
+        t.name = "Notizen";
+        t.spalten = {{"a", Spaltentyp::Memo, 0}, {"b", Spaltentyp::Memo, 0}, {"n", Spaltentyp::Long, 0}};
+        q->tabellen.push_back(t);
+        q->zeilen.push_back({{Variant(std::string(600, 'a')), Variant(std::string(400, 'b')), Variant(int32_t(1))},
+                             {Variant(std::string(999, 'a')), Variant(db::kNull), Variant(int32_t(2))}});
+        return q;
+    });
+    for (uint64_t grenze : {uint64_t(1000), dbconv::kOhneGrenze})
+        EXPECT_EQ(Lies(bytes, 7, grenze)->Zeilen(0, [](const std::vector<Variant>&) {}), 2);
+    for (uint64_t grenze : {uint64_t(999), uint64_t(600)}) {
+        SCOPED_TRACE(grenze);
+        std::unique_ptr<StreamSource> s = Lies(bytes, 7, grenze);
+        try {
+            s->Zeilen(0, [](const std::vector<Variant>&) {});
+            ADD_FAILURE() << "not refused";
+        } catch (const plat::RtError& e) {
+            EXPECT_EQ(e.number, 3343);
+            EXPECT_EQ(e.description,
+                      "a row of table 'Notizen' is larger than the limit of " + std::to_string(grenze) + " bytes");
+        }
+    }
 }
 
 TEST(ReaderStream, TablesAreReadInTheirOrder) {

@@ -130,10 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         laufe(rueckwaerts, &cabs, "r");
     }
     {
-        // Told the requests beforehand, the cache keeps only members still to come.
+        // Told the requests beforehand, the cache keeps only members still to
+        // come, in a file without a name in the scratch folder.
         lodrin4::CabCache cabs(size_t(1) << 20);
         const std::vector<std::string> rueckwaerts(Namen().rbegin(), Namen().rend());
         cabs.WillAskFor(rueckwaerts);
+        fs::create_directories(arbeit + "/scratch");
+        erlaubt.insert("scratch");
+        cabs.KeepOnDiskIn(arbeit + "/scratch");
         laufe(rueckwaerts, &cabs, "a");
     }
     laufe(Namen(), nullptr, "o");

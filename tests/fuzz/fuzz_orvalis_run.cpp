@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "checker/Laufzustand.h"
-#include "checker/Main_Start.h"
+#include "checker/lauf/TestDaten.h"
+#include "checker/start/Main_Start.h"
 #include "harness.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "checker/Laufzustand.h"
-#include "checker/VZKEntpackung.h"
-#include "checker/VZKKapiteldatei.h"
-#include "checker/VZKKapitelliste.h"
-#include "checker/VZKVeravuv.h"
+#include "checker/lauf/TestDaten.h"
+#include "checker/veravuv/VZKEntpackung.h"
+#include "checker/veravuv/VZKKapiteldatei.h"
+#include "checker/veravuv/VZKKapitelliste.h"
+#include "checker/veravuv/VZKVeravuv.h"
 #include "harness.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Seed inputs of the CAB extraction: a real archive made by gcab (MS-ZIP, names
 // marked UTF-8 where they are not ASCII), archives of our own writer with names
-// in ISO-8859-1, hostile names and odd attributes, the first part of a cabinet
-// set, and a damaged archive.
+// in ISO-8859-1, hostile names and odd attributes, or the members in several
+// MS-ZIP folders, the first part of a cabinet set, and a damaged archive.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +46,11 @@ std::vector<fuzz::Seed> fuzz::Seeds() {
     };
     cabfix::WriteCab(ordner + "/roh.cab", roh);
     out.push_back({"roh.cab", Lies(ordner + "/roh.cab")});
+
+    cabfix::WriteFolders(ordner + "/ordner.cab", {{{"Vizer12.mdb", std::string(40000, 'v')}, {"a", "1"}},
+                                                  {{"N2411112.ka1", std::string(3000, 'N')}},
+                                                  {{"zovo_12.mdb", "ZOVO 12"}, {"n2411112.KA1", "zweiter"}}});
+    out.push_back({"ordner.cab", Lies(ordner + "/ordner.cab")});
 
     cabfix::WriteCabSet({ordner + "/teil1.cab", ordner + "/teil2.cab"}, {"Katalog.cab", "TEIL2.CAB"},
                         {{"N2411112.ka1", std::string(2000, 'a')}, {"zovo_12.mdb", std::string(2000, 'b')}});

@@ -9,12 +9,15 @@
 
 #include "installer/ExtractFileFromCab.h"
 #include "support/cabfixture.h"
+#include "support/refusing_files.h"
 #include "support/test_files.h"
+#include "support/watched_files.h"
 
 namespace {
 
 using lodrin4::CabCache;
 using lodrin4::ExtractFileFromCab;
+using testutil::RefusingFiles;
 using testutil::Listing;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
@@ -53,8 +56,32 @@ protected:
         cabfix::Gcab(src + "/" + cabName, tmp / "inhalt", names);
     }
 
+    // n chapters "N100..." of `size` bytes each (seeds from `seed` on), in a
+    // gcab archive Kap.cab in this order.
+    std::vector<std::pair<std::string, std::string>> GcabOfChapters(unsigned n, size_t size, unsigned seed) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (unsigned i = 0; i < n; ++i) members.push_back({"N" + std::to_string(100 + i) + "1112.ka1", Data(size, seed + i)});
+        MakeGcab("Kap.cab", members);
+        return members;
+    }
+    static std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<std::string> out;
+        for (const auto& m : members) out.push_back(m.first);
+        return out;
+    }
+
     // Every name below the temporary folder, hidden ones included.
     std::vector<std::string> Everything() { return Listing(tmp.path(), true); }
+
+    // The error number the cache raises for the last extraction's fault; 0 when none.
+    static int32_t LocalFault(const CabCache& cabs) {
+        try {
+            cabs.RaiseLocalFault();
+        } catch (const lodrin4::RtError& e) {
+            return e.number;
+        }
+        return 0;
+    }
 };
 
 TEST_F(CabExtract, FindsArchiveAndMemberRegardlessOfCase) {
@@ -382,8 +409,8 @@ TEST_F(CabExtract, TheCacheHoldsOnlyMembersStillToBeAskedFor) {
 // Given a folder, the cache keeps what is still to come on the disk, in a
 // file without a name there: every member announced comes from one pass over
 // the folder, in any order, and nothing is held in memory. Junk nobody asks
-// for is kept nowhere. Where the folder cannot take the file, memory within
-// the budget takes its place, and past it the folder is unpacked again.
+// for is kept nowhere. Where no file can be made in the folder given, one in
+// the destination's folder takes its place.
 TEST_F(CabExtract, GivenAFolderTheCacheKeepsWhatIsToComeOnTheDisk) {
     std::vector<std::pair<std::string, std::string>> members;
     std::vector<std::string> chapters;
@@ -408,31 +435,190 @@ TEST_F(CabExtract, GivenAFolderTheCacheKeepsWhatIsToComeOnTheDisk) {
         const std::vector<std::string>& order;
         std::string folder;
         size_t budget;
-        int64_t restarts, inMemory, onDisk;
+        int64_t onDisk;
     } cases[] = {
-        {"reversed", reversed, scratch, CabCache::kDefaultSpillBudget, 0, 0, 7},
-        {"reversed, no memory at all", reversed, scratch, 0, 0, 0, 7},
-        {"shuffled", shuffled, scratch, CabCache::kDefaultSpillBudget, 0, 0, 6},
-        {"no folder for the file: two chapters in memory", reversed, tmp / "fehlt", 40000, 5, 2, 0},
-        {"no folder for the file, no memory", reversed, tmp / "fehlt", 0, 7, 0, 0},
+        {"reversed", reversed, scratch, CabCache::kDefaultSpillBudget, 7},
+        {"reversed, no memory at all", reversed, scratch, 0, 7},
+        {"shuffled", shuffled, scratch, CabCache::kDefaultSpillBudget, 6},
+        {"no scratch folder: the destination's folder", reversed, tmp / "fehlt", 40000, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CabCache cabs(c.budget);
         cabs.WillAskFor(chapters);
         cabs.KeepOnDiskIn(c.folder);
+        std::vector<std::string> written{".keep"};
         for (const std::string& name : c.order) {
             ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
             EXPECT_TRUE(ReadBytes(dst + "/" + name) == content(name)) << name;
-            // Nothing shows in the scratch folder, at any time.
+            // Nothing shows in the scratch folder or the destination's, at any time.
+            written.insert(std::upper_bound(written.begin(), written.end(), name), name);
             EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+            EXPECT_EQ(Listing(dst), written);
         }
-        EXPECT_EQ(cabs.GetStats().restarts, c.restarts);
-        EXPECT_EQ(cabs.GetStats().spilled, c.inMemory);
+        EXPECT_EQ(cabs.GetStats().restarts, 0);
+        EXPECT_EQ(cabs.GetStats().spilled, 0);
         EXPECT_EQ(cabs.GetStats().spilledToDisk, c.onDisk);
         EXPECT_EQ(cabs.GetStats().diskBytes, c.onDisk * 20000);
-        EXPECT_EQ(cabs.GetStats().heldPeak, c.inMemory * 20000);
-        EXPECT_EQ(cabs.GetStats().fromSpill, c.inMemory + c.onDisk);
+        EXPECT_EQ(cabs.GetStats().heldPeak, 0);
+        EXPECT_EQ(cabs.GetStats().fromSpill, c.onDisk);
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// The places that keep what is passed over may fill up at any time, or refuse
+// from the start: the next place takes the rest (the destination's folder,
+// then memory within the budget, past which a folder is unpacked again), and
+// no extraction fails for it, nor is anything left behind.
+TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
+    const auto members = GcabOfChapters(12, 20000, 300);
+    const std::vector<std::string> chapters = NamesOf(members);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    const std::vector<std::string> reversed(chapters.rbegin(), chapters.rend());
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, int64_t>> rooms;   // folder, bytes its file without a name takes
+        size_t budget;
+        bool restarts;
+    } cases[] = {
+        {"the scratch folder fills after 50 kB", {{"scratch", 50000}}, CabCache::kDefaultSpillBudget, false},
+        {"no file can be made in the scratch folder", {{"scratch", RefusingFiles::kCannotMake}},
+         CabCache::kDefaultSpillBudget, false},
+        {"both folders fill: memory takes the rest", {{"scratch", 50000}, {"ka_12", 30000}},
+         CabCache::kDefaultSpillBudget, false},
+        {"both folders fill and memory holds 60 kB", {{"scratch", 50000}, {"ka_12", 30000}}, 60000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusingFiles files;
+        for (const auto& [folder, bytes] : c.rooms) files.UnnamedIn(folder, bytes);
+        testutil::ScopedFileLayer layer(files);
+        CabCache cabs(c.budget);
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(scratch);
+        for (size_t k = 0; k < reversed.size(); ++k) {
+            const std::string& name = reversed[k];
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            EXPECT_EQ(LocalFault(cabs), 0) << name;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == members[reversed.size() - 1 - k].second) << name;
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.restarts > 0, c.restarts);
+        EXPECT_EQ(st.fromSpill, st.spilled + st.spilledToDisk);
+        if (!c.restarts) {
+            EXPECT_EQ(st.fromSpill, 11);
+        }
+        EXPECT_LE(st.heldPeak, static_cast<int64_t>(c.budget));
+        EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);   // the chapters and ".keep", nothing else
+        EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// A destination that cannot be written is this machine's fault, not the
+// archive's: the extraction fails, the cache raises the fault as the run-time
+// error it was, nothing is left of the member, and the members after it in
+// the same folder come out as if nothing had happened. A fault of the archive
+// raises nothing.
+TEST_F(CabExtract, ADestinationThatCannotBeWrittenIsThisMachinesFault) {
+    const auto members = GcabOfChapters(6, 70000, 400);
+    const std::vector<std::string> chapters = NamesOf(members);
+    RefusingFiles files;
+    files.WritesTo("N1021112.ka1", 40000);   // the disk fills while it is written
+    testutil::ScopedFileLayer layer(files);
+    CabCache cabs(0);   // nothing kept: the member that failed is not unpacked again on the way
+    cabs.WillAskFor(chapters);
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const std::string& name = chapters[i];
+        const int32_t r = ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs);
+        if (i == 2) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(LocalFault(cabs), 61);
+            continue;
+        }
+        EXPECT_NE(r, 0) << name;
+        EXPECT_EQ(LocalFault(cabs), 0) << name;
+        EXPECT_TRUE(ReadBytes(dst + "/" + name) == members[i].second) << name;
+    }
+    std::vector<std::string> expected{".keep"};
+    for (size_t i = 0; i < chapters.size(); ++i)
+        if (i != 2) expected.push_back(chapters[i]);
+    EXPECT_EQ(Listing(dst), expected);
+    EXPECT_EQ(cabs.GetStats().restarts, 1);   // the folder begun afresh after the fault
+
+    // The archive at fault: no member of the name, an archive that is not there.
+    EXPECT_EQ(ExtractFileFromCab("Kap.cab", "@N9991112.ka1", dst + "/x", 1, src, &cabs), 0);
+    EXPECT_EQ(LocalFault(cabs), 0);
+    EXPECT_EQ(ExtractFileFromCab("Fehlt.cab", "@N1001112.ka1", dst + "/x", 1, src, &cabs), 0);
+    EXPECT_EQ(LocalFault(cabs), 0);
+    // A read-only file in the way.
+    WriteBytes(dst + "/x", "kept");
+    ::chmod((dst + "/x").c_str(), 0444);
+    EXPECT_EQ(ExtractFileFromCab("Kap.cab", "@N1001112.ka1", dst + "/x", 1, src, &cabs), 0);
+    EXPECT_EQ(LocalFault(cabs), 70);
+}
+
+// A cabinet of four MS-ZIP folders, the requests moving between them: in
+// turn, in blocks (the folders in reverse), or at random (each folder's
+// members in another order too). Each folder is unpacked once, with what is
+// passed over kept on the disk or in memory, announced or not.
+TEST_F(CabExtract, EachFolderIsUnpackedOnceHoweverTheRequestsMoveBetweenFolders) {
+    constexpr int kFolders = 4, kChapters = 24;
+    std::vector<std::string> chapters;
+    std::vector<std::string> content;
+    for (int c = 0; c < kChapters; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        content.push_back(Data(30000, 500 + static_cast<unsigned>(c)));
+    }
+    // A fixed scramble of 0 .. n-1.
+    auto scramble = [](int c) { return static_cast<int>((static_cast<unsigned>(c) * 7919u + 13u) % 101u); };
+    const struct {
+        const char* what;
+        int (*folderOf)(int chapter);
+        bool scrambled;   // each folder's members in another order than the requests'
+    } layouts[] = {
+        {"in turn", [](int c) { return c % kFolders; }, false},
+        {"in blocks, the folders in reverse", [](int c) { return kFolders - 1 - c * kFolders / kChapters; }, false},
+        {"at random", [](int c) { return static_cast<int>((static_cast<unsigned>(c) * 2654435761u >> 7) % kFolders); },
+         true},
+    };
+    const struct {
+        const char* what;
+        bool announced, onDisk;
+    } places[] = {
+        {"announced, kept on the disk", true, true},
+        {"announced, kept in memory", true, false},
+        {"not announced, kept in memory", false, false},
+    };
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    for (const auto& layout : layouts) {
+        std::vector<std::vector<int>> order(kFolders);
+        for (int c = 0; c < kChapters; ++c) order[static_cast<size_t>(layout.folderOf(c))].push_back(c);
+        std::vector<std::vector<cabfix::Member>> folders(kFolders);
+        for (int f = 0; f < kFolders; ++f) {
+            std::vector<int>& in = order[static_cast<size_t>(f)];
+            ASSERT_FALSE(in.empty()) << layout.what;
+            if (layout.scrambled)
+                std::sort(in.begin(), in.end(), [&](int a, int b) { return scramble(a) < scramble(b); });
+            for (int c : in) folders[static_cast<size_t>(f)].push_back({chapters[c], content[c]});
+        }
+        cabfix::WriteFolders(src + "/Kap.cab", folders);
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(layout.what) + ", " + place.what);
+            CabCache cabs;
+            if (place.announced) cabs.WillAskFor(chapters);
+            if (place.onDisk) cabs.KeepOnDiskIn(scratch);
+            for (int c = 0; c < kChapters; ++c) {
+                ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[c], dst + "/" + chapters[c], 1, src, &cabs), 0)
+                    << chapters[c];
+                EXPECT_TRUE(ReadBytes(dst + "/" + chapters[c]) == content[c]) << chapters[c];
+            }
+            EXPECT_EQ(cabs.GetStats().folderStarts, kFolders);
+            EXPECT_EQ(cabs.GetStats().restarts, 0);
+            EXPECT_EQ(place.onDisk ? cabs.GetStats().spilled : cabs.GetStats().spilledToDisk, 0);
+        }
     }
 }
 

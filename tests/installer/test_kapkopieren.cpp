@@ -11,6 +11,8 @@
 #include "copy_test_env.h"
 #include "platform/db/dao.h"
 #include "platform/form.h"
+#include "support/refusing_files.h"
+#include "support/watched_files.h"
 
 namespace {
 
@@ -109,6 +111,50 @@ TEST_F(Kapitelkopie, TheErrorFileIsWrittenOnlyByARunWithFailures) {
     Run();
     EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
                                                         ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1")}));
+}
+
+// Someone who may write in "Benutzerdaten" renames a link over the error file
+// once the run has created it: the later lines still go to the file the run
+// created (here moved aside first), never to what the link points at. And a
+// title's line breaks and other control characters start no line of their
+// own: they are written as blanks.
+TEST_F(Kapitelkopie, EveryLineGoesToTheErrorFileTheRunCreatedAsOneLine) {
+    d_.Chapter("N", 1, 2011).NotInCab();
+    d_.Chapter("N", 2, 2011).NotInCab().Title(1, "zwei\r\n- N 9 eingeschmuggelt\tmit\u0085und\x7f" "ende\n");
+    d_.Chapter("N", 3, 2011).NotInCab();
+    Inst().WithCatalogueDelivery(d_);
+    Write();
+    const std::string draussen = Inst().Root() + "/draussen.txt", beiseite = Inst().Root() + "/beiseite.txt";
+    testutil::WriteBytes(draussen, "fremd\n");
+    bool getauscht = false;
+    Ui().onDoEvents = [&](int) {
+        if (getauscht || !fs::exists(Inst().ErrorFile())) return;
+        fs::rename(Inst().ErrorFile(), beiseite);
+        fs::create_symlink(draussen, Inst().ErrorFile());
+        getauscht = true;
+    };
+    Run();
+    Ui().onDoEvents = nullptr;
+    ASSERT_TRUE(getauscht);
+    EXPECT_EQ(testutil::ReadBytes(draussen), "fremd\n");
+    EXPECT_TRUE(fs::is_symlink(Inst().ErrorFile()));
+    std::vector<std::string> zeilen;
+    const std::string text = testutil::ReadBytes(beiseite);
+    for (size_t a = 0; a < text.size();) {
+        const size_t e = text.find("\r\n", a);
+        ASSERT_NE(e, std::string::npos) << text;
+        zeilen.push_back(text.substr(a, e - a));
+        a = e + 2;
+    }
+    ASSERT_EQ(zeilen.size(), 5u) << text;
+    std::vector<std::string> kapitel(zeilen.begin() + 2, zeilen.end());
+    std::sort(kapitel.begin(), kapitel.end());
+    EXPECT_EQ(kapitel, (std::vector<std::string>{
+                           ErrorLine("N", 1, "Kapitel N1 1", "N11112.ka1"),
+                           ErrorLine("N", 2, "zwei  - N 9 eingeschmuggelt mit und ende ", "N21112.ka1"),
+                           ErrorLine("N", 3, "Kapitel N3 1", "N31112.ka1"),
+                       }));
+    EXPECT_TRUE(env_.Errors().empty());
 }
 
 TEST_F(Kapitelkopie, AMissingUserDataFolderIsMadeAtTheFirstFailure) {
@@ -271,6 +317,74 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     fs::create_directory_symlink(Inst().Root() + "/anderswo", Inst().ScratchPath());
     EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
+}
+
+// ------------------------------------------------------------ a full disk
+
+// A scratch folder that fills up while the chapters passed over are kept
+// there, or where no file can be made, fails no chapter: the rest is kept
+// elsewhere and the run ends as if the folder had room.
+TEST_F(Kapitelkopie, AFullScratchFolderFailsNoChapter) {
+    for (int k = 1; k <= 30; ++k) d_.Chapter("N", k, 2011);
+    d_.ReversedInCab();
+    Inst().WithCatalogueDelivery(d_);
+    for (const int64_t room : {int64_t(20000), testutil::RefusingFiles::kCannotMake}) {
+        SCOPED_TRACE(room);
+        testutil::RefusingFiles files;
+        files.UnnamedIn(Inst().ScratchPath(), room);
+        testutil::ScopedFileLayer layer(files);
+        fs::remove_all(Inst().CataloguePath("ka_12"));
+        fs::create_directories(Inst().CataloguePath("ka_12"));
+        EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
+        EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12")).size(), 32u);   // 30 chapters, 2 year databases
+        EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
+        EXPECT_TRUE(opened_.empty());
+        EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
+    }
+}
+
+// A chapter whose file the catalogue's disk cannot take (full, or a read-only
+// file in its place) is this machine's fault, not the delivery's: a run-time
+// error of CopyKatFromCab with its number, the chapter listed as not
+// installed, and the chapters after it installed.
+TEST_F(Kapitelkopie, AChapterTheDiskCannotTakeIsARunTimeErrorWithItsReason) {
+    for (int k = 1; k <= 3; ++k) d_.Chapter("N", k, 2011);
+    Inst().WithCatalogueDelivery(d_);
+    const std::string chapter2 = Inst().CataloguePath("ka_12/N21112.ka1");
+    const struct {
+        const char* what;
+        int number;
+        bool readOnlyFile;
+    } cases[] = {
+        {"the disk is full", 61, false},
+        {"a read-only file in its place", 70, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Inst().CataloguePath("ka_12"));
+        fs::create_directories(Inst().CataloguePath("ka_12"));
+        testutil::RefusingFiles files;
+        if (c.readOnlyFile) {
+            testutil::WriteBytes(chapter2, "alt");
+            ::chmod(chapter2.c_str(), 0444);
+        } else {
+            files.WritesTo("N21112.ka1", 0);
+        }
+        testutil::ScopedFileLayer layer(files);
+        EXPECT_EQ(Run(), lodrin4::kEndeLaufzeitfehler);
+        EXPECT_EQ(env_.Errors(), std::vector<std::string>{"ERROR " + std::to_string(c.number) +
+                                                          " CLodrin : Function CopyKatFromCab : Line 30"});
+        EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
+                                                            ErrorLine("N", 2, "Kapitel N2 1", "N21112.ka1")}));
+        EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N11112.ka1")));
+        if (c.readOnlyFile) {
+            EXPECT_EQ(testutil::ReadBytes(chapter2), "alt");
+        } else {
+            EXPECT_FALSE(fs::exists(chapter2));
+        }
+        EXPECT_TRUE(fs::exists(Inst().CataloguePath("ka_12/N31112.ka1")));
+        EXPECT_TRUE(ClosingBox());
+    }
 }
 
 // ------------------------------------------------------------ cancel

@@ -49,12 +49,21 @@ int Ende(pid_t pid, std::chrono::milliseconds zeit) {
 // is a run-time error of the chapter installation while its info window is
 // shown, so the window stays open when Main has returned. The error report is
 // silent, so no report window waits for an answer.
+//
+// Or, with a chapter that installs, a run that stops at its closing message
+// ("Die Kataloge wurden installiert."), a box that waits for its OK while the
+// run still has its reorganisation flag to set.
 class LaufMitOffenemFenster {
 public:
+    enum Fall { FensterBleibt, Schlussmeldung };
     // Starts the program on the display (the inherited DISPLAY when empty).
-    explicit LaufMitOffenemFenster(const std::string& anzeige = "") {
+    explicit LaufMitOffenemFenster(const std::string& anzeige = "", Fall fall = FensterBleibt) : fall_(fall) {
         delivery::Builder d(2012);
-        d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
+        if (fall == FensterBleibt) {
+            d.Pictures(0, 0).Chapter("N", 1, 2011).WithoutInfo();
+        } else {
+            d.Pictures(0, 0).Chapter("N", 1, 2011);
+        }
         inst_.WithCatalogueDelivery(d).Reorg({false});
         inst_.Write();
         const std::string bin = inst_.Root() + "/bin";
@@ -91,8 +100,12 @@ public:
                 return false;
             }
             if (x.Shown("Lodrin4").empty()) continue;
-            const auto zeilen = inst_.Rows(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
-            if (zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1) return true;
+            if (fall_ == Schlussmeldung) {
+                // The last year database is in; the box follows the info window.
+                if (std::filesystem::exists(inst_.CataloguePath("ka_12/Vizer12.mdb"))) return true;
+                continue;
+            }
+            if (Reorganisiert()) return true;
         }
         return false;
     }
@@ -104,9 +117,15 @@ public:
         return status_;
     }
     int Status() const { return status_; }
+    // Whether the run has set its reorganisation flag (its last step).
+    bool Reorganisiert() {
+        const auto zeilen = inst_.Rows(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+        return zeilen.size() == 1 && zeilen[0].at("fldReorg").AsLong() == -1;
+    }
     std::string Fehler() const { return testutil::ReadBytes(ausgaben_ + "/stderr"); }
 
 private:
+    Fall fall_;
     lodrinfix::Installation inst_;
     std::string ausgaben_;
     pid_t pid_ = -1;
@@ -190,11 +209,12 @@ private:
     std::string anzeige_;
 };
 
-// The display goes away (its X server ends) while the program waits for the
-// info window that a run-time error left open: Qt's X11 platform then ends
-// the program, which must still end with the status of its run (2), never
-// with 1, which says that its start was refused.
-TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) {
+// Runs the case on a display of its own and ends the display (its X server)
+// once the run is where the case wants it: Qt's X11 platform then ends the
+// program, which must still end with the status of its run (2), never with 1,
+// which says that its start was refused. reorganisiert: whether the run had
+// set its reorganisation flag, its last step, by then.
+void AnzeigeGehtWeg(LaufMitOffenemFenster::Fall fall, bool reorganisiert) {
     if (std::getenv(kInnen)) GTEST_SKIP() << "inside the run under xvfb-run";
     if (!testutil::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
     EigenerXServer server;
@@ -202,15 +222,27 @@ TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) 
     testutil::XWindows x(server.Anzeige().c_str());
     ASSERT_TRUE(x.Connected()) << "no X server at " << server.Anzeige();
 
-    LaufMitOffenemFenster lauf(server.Anzeige());
-    ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status()
-                                << ") or never showed its info window:\n"
+    LaufMitOffenemFenster lauf(server.Anzeige(), fall);
+    ASSERT_TRUE(lauf.Bereit(x)) << "the run ended (status " << lauf.Status() << ") or never showed its window:\n"
                                 << lauf.Fehler();
-    // Main has returned and the program waits for its window; the display goes.
     server.Beenden();
     const int status = lauf.Warte(std::chrono::seconds(20));
     ASSERT_NE(status, -1) << "the program did not end when its display went away";
     EXPECT_EQ(status, 2) << lauf.Fehler();
+    EXPECT_EQ(lauf.Reorganisiert(), reorganisiert);
+}
+
+// Main has returned and the program waits for the info window that a
+// run-time error left open; the display goes.
+TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayTheProgramEndsWithTheStatusOfItsRun) {
+    AnzeigeGehtWeg(LaufMitOffenemFenster::FensterBleibt, true);
+}
+
+// The display goes while the run is still under way (its closing message
+// waits for an OK; the reorganisation flag is still to be set): the lists are
+// renewed and chapters installed, so the status is that of a run cut off.
+TEST(Lodrin4Fenster, WhenTheDisplayGoesAwayDuringTheRunTheProgramEndsWithTwo) {
+    AnzeigeGehtWeg(LaufMitOffenemFenster::Schlussmeldung, false);
 }
 
 }  // namespace

@@ -528,6 +528,33 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
     EXPECT_FALSE(fs::exists(inst_.CataloguePath("ka_12/N2411112.ka1")));
 }
 
+// The chapters passed over in an archive that holds them in reverse are kept
+// in a file without a name in the scratch folder; here it cannot grow past
+// 1 MB (a limit on the size of the files the program writes, which that
+// file reaches long before any other), as on a scratch folder that fills up.
+// The run installs every chapter all the same, each as delivered, lists none,
+// and ends with status 0.
+TEST_F(Programm, AScratchFolderThatFillsUpFailsNoChapter) {
+    delivery::Builder d(2012);
+    d.ManyChapters(100).ReversedInCab().Pictures(0, 0);
+    inst_.WithCatalogueDelivery(d).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 1024 * 1024);
+    EXPECT_EQ(l.signal, 0);
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
+    const std::string delivered = inst_.Root() + "/geliefert";
+    fs::create_directories(delivered);
+    ASSERT_EQ(Starte({"/usr/bin/gcab", "-x", "-C", delivered, inst_.Delivered().cabPaths.at(0)}, Ausgaben()).status, 0);
+    const auto members = testutil::Listing(delivered);
+    EXPECT_EQ(members.size(), 102u);
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), members);
+    for (const std::string& m : members)
+        EXPECT_TRUE(testutil::ReadBytes(inst_.CataloguePath("ka_12/" + m)) == testutil::ReadBytes(delivered + "/" + m))
+            << m;
+    EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
+}
+
 // What runs killed while they wrote left behind goes at the start of the next
 // run, in the folders it writes to. The temporary file of a run going on
 // beside it stays (its writer holds it locked, whatever process id it has or

@@ -3,6 +3,7 @@
 #include "platform/mail.h"
 #include "platform_test_util.h"
 #include "support/mail_parser.h"
+#include "support/outputs_of.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -40,6 +41,35 @@ std::string OneBlank(const std::string& s) {
 // The header lines of a message text, folded lines joined to their header.
 std::string Headers(const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); }
 
+// Each header line of a message text is ASCII and at most 76 characters
+// long, and so is every encoded word in it (75 at most).
+void ExpectAsciiHeaderLines(const std::string& text) {
+    const std::string headers = Headers(text);
+    for (unsigned char ch : headers) ASSERT_LT(ch, 0x80) << headers;
+    for (size_t at = 0, next; (next = headers.find("\r\n", at)) != std::string::npos; at = next + 2)
+        EXPECT_LE(next - at, 76u) << headers.substr(at, next - at);
+    for (size_t at = 0; (at = headers.find("=?", at)) != std::string::npos;) {
+        const size_t end = headers.find("?=", headers.find('?', headers.find('?', at + 2) + 1) + 1);
+        ASSERT_NE(end, std::string::npos) << headers.substr(at);
+        EXPECT_LE(end + 2 - at, 75u) << headers.substr(at, end + 2 - at);
+        at = end + 2;
+    }
+}
+
+// The texts of the messages, each checked by ExpectAsciiHeaderLines and
+// written to a file of the folder; the files' paths.
+std::vector<std::string> WrittenMessages(const TempFolder& t, const std::vector<plat::MailMessage>& messages) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i));
+        const std::string text = plat::BuildMailText(messages[i], "me@host", "id@host", "BOUNDARY");
+        ExpectAsciiHeaderLines(text);
+        files.push_back(t / ("m" + std::to_string(i) + ".eml"));
+        WriteBytes(files.back(), text);
+    }
+    return files;
+}
+
 // Addresses separated by ";" (the Windows habit) or ",", display names beyond
 // ASCII as encoded words: the header is ASCII in lines a reader takes, and
 // the reader gets back every name and address as given.
@@ -76,17 +106,9 @@ TEST(Mail, RecipientsOfTheToHeader) {
          "\xC3\xA9\xC3\xA8 \xC3\xA0\xC3\xA7 \xC3\x84\xC3\xA4 \xC3\x96\xC3\xB6 <run@example.ch>\n"},
     };
     TempFolder t;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const std::string text = plat::BuildMailText(MessageTo(cases[i].to), "me@host", "id@host", "BOUNDARY");
-        const std::string headers = Headers(text);
-        for (unsigned char ch : headers) ASSERT_LT(ch, 0x80) << headers;
-        for (size_t at = 0, next; (next = headers.find("\r\n", at)) != std::string::npos; at = next + 2)
-            EXPECT_LE(next - at, 78u) << headers.substr(at, next - at);
-        files.push_back(t / ("m" + std::to_string(i) + ".eml"));
-        WriteBytes(files.back(), text);
-    }
+    std::vector<plat::MailMessage> messages;
+    for (const auto& c : cases) messages.push_back(MessageTo(c.to));
+    const auto files = WrittenMessages(t, messages);
     const auto decoded = testutil::PythonDecodedAddresses(files, "To");
     ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -99,11 +121,134 @@ TEST(Mail, RecipientsOfTheToHeader) {
     EXPECT_EQ(decoded->at(0).modern, cases[0].decoded);
 }
 
+// Entries that are no address are left out, one recipient's name keeps its
+// comma, a domain beyond ASCII is written in its ASCII form, and a line break
+// separates entries: as a standard reader takes the To header, it names just
+// the addresses meant, and every header is ASCII.
+TEST(Mail, RecipientsThatAreNoAddressesAreLeftOut) {
+    struct Case {
+        const char* name;
+        std::string to;
+        std::string decoded;                // as the reader lists the To header
+        std::vector<std::string> leftOut;  // with the reason
+    };
+    const std::vector<Case> cases = {
+        {"the Windows habit: a name with a comma, unquoted", "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>",
+         "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>\n", {}},
+        {"the same in ASCII, with a title", "Dr., Mueller, Juerg <j@x.ch>; b@x.ch",
+         "Dr., Mueller, Juerg <j@x.ch>\n<b@x.ch>\n", {}},
+        {"\";\" ends a name", "keine adresse; Mueller, Juerg <j@x.ch>", "Mueller, Juerg <j@x.ch>\n",
+         {"no address: keine adresse"}},
+        {"a piece without \"@\" before a bare address", "keine adresse; a@example.ch",
+         "<a@example.ch>\n", {"no address: keine adresse"}},
+        {"two \"@\"", "a@b@c, ok@example.ch", "<ok@example.ch>\n", {"no address: a@b@c"}},
+        {"an unclosed bracket", "<unclosed@x.ch; ok@example.ch", "<ok@example.ch>\n",
+         {"no address: <unclosed@x.ch"}},
+        {"empty brackets", "Name <>, ok@example.ch", "<ok@example.ch>\n", {"no address: Name <>"}},
+        {"text after the brackets", "Name <n@x.ch> Zusatz", "", {"no address: Name <n@x.ch> Zusatz"}},
+        {"dots and blanks out of place", ".a@x.ch; a..b@x.ch; a b@x.ch; a@x..ch; a@-x.ch; a@x.ch.", "",
+         {"no address: .a@x.ch", "no address: a..b@x.ch", "no address: a b@x.ch", "no address: a@x..ch",
+          "no address: a@-x.ch", "no address: a@x.ch."}},
+        {"a local part beyond ASCII, a domain beyond ASCII",
+         "j\xC3\xBCrg@beispiel.ch; j@b\xC3\xBC" "cher.ch; J\xC3\xBCrg <j@B\xC3\x9C" "CHER.ch>",
+         "<j@xn--bcher-kva.ch>\nJ\xC3\xBCrg <j@xn--bcher-kva.ch>\n",
+         {"local part beyond ASCII: j\xC3\xBCrg@beispiel.ch"}},
+        {"a domain that has no ASCII form", "a@b\xFF.ch; b@\xE2\x98\x83.ch", "",
+         {"domain without an ASCII form: a@b\xFF.ch", "domain without an ASCII form: b@\xE2\x98\x83.ch"}},
+        {"a line break separates entries", "a@example.ch\r\nBcc: x@y", "<a@example.ch>\n",
+         {"no address: Bcc: x@y"}},
+        {"a line break ends an open quote", "\"Name\nb@example.ch", "<b@example.ch>\n", {"no address: \"Name"}},
+        {"only separators", " ;, ;\r\n", "", {}},
+    };
+    TempFolder t;
+    std::vector<plat::MailMessage> messages;
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::ReadRecipients({c.to}).leftOut, c.leftOut) << c.name;
+        messages.push_back(MessageTo(c.to));
+    }
+    const auto files = WrittenMessages(t, messages);
+    const auto decoded = testutil::PythonDecodedAddresses(files, "To");
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(decoded->at(i).classic, cases[i].decoded) << cases[i].name;
+        EXPECT_EQ(decoded->at(i).modern, cases[i].decoded) << cases[i].name;
+    }
+}
+
+// A mail none of whose recipients is an address is not written and counts
+// as not sent; the message's note hears why, and what was left out.
+TEST(Mail, NoAddressLeftIsAFailure) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path().c_str());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path().c_str());
+    const plat::OutboxMailer mailer;
+    struct Case {
+        std::string to;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {" ;, ; ", {"no recipient address: the mail is not written"}},
+        {"keine adresse",
+         {"recipient left out, no address: keine adresse", "no recipient address: the mail is not written"}},
+        {"j\xC3\xBCrg@beispiel.ch",
+         {"recipient left out, local part beyond ASCII: j\xC3\xBCrg@beispiel.ch",
+          "no recipient address: the mail is not written"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        plat::MailMessage m = MessageTo(c.to);
+        std::vector<std::string> notes;
+        m.note = [&notes](const std::string& line) { notes.push_back(line); };
+        EXPECT_FALSE(mailer.Send(m));
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(testutil::Listing(data / "lodrin4/outbox"), std::vector<std::string>{});
+    }
+    // One address is enough; what was left out is told all the same.
+    plat::MailMessage m = MessageTo("keine adresse; a@example.ch");
+    std::vector<std::string> notes;
+    m.note = [&notes](const std::string& line) { notes.push_back(line); };
+    EXPECT_TRUE(mailer.Send(m));
+    EXPECT_EQ(notes, std::vector<std::string>{"recipient left out, no address: keine adresse"});
+    EXPECT_EQ(testutil::Listing(data / "lodrin4/outbox").size(), 1u);
+}
+
+// A subject too long for one line is folded: at its blanks where its runs
+// fit a line, else as encoded words; a standard reader gets it back whole.
+TEST(Mail, LongSubjectsAreFolded) {
+    std::string words, run, umlauts, umlautRun;
+    while (words.size() < 1200) words += "Fehler beim Kopieren von Kapitel 241 ";
+    while (run.size() < 1200) run += "Kapitel241";
+    while (umlauts.size() < 1200) umlauts += "\xC3\x9C" "berpr\xC3\xBC" "fung der L\xC3\xA4nge ";
+    while (umlautRun.size() < 1200) umlautRun += "\xC3\xA4\xE2\x82\xAC" "x";
+    const std::vector<std::string> subjects = {
+        "Fehlerzettel:", words, run, umlauts, umlautRun, "=?UTF-8?B?YWJj?= is no encoded word",
+        std::string(67, 'a'), std::string(68, 'a') + " b", "a " + std::string(76, 'b'),
+    };
+    TempFolder t;
+    std::vector<plat::MailMessage> messages;
+    for (const auto& subject : subjects) {
+        messages.push_back(MessageTo("a@example.ch"));
+        messages.back().subject = subject;
+    }
+    const auto files = WrittenMessages(t, messages);
+    EXPECT_NE(ReadBytes(files[0]).find("\r\nSubject: Fehlerzettel:\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(files[6]).find("\r\nSubject: " + subjects[6] + "\r\n"), std::string::npos);
+    const auto decoded = testutil::PythonDecodedText(files, "Subject");
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        EXPECT_EQ(decoded->at(i).classic, subjects[i]) << i;
+        EXPECT_EQ(decoded->at(i).modern, subjects[i]) << i;
+    }
+}
+
 TEST(Mail, SplitAddresses) {
     EXPECT_EQ(plat::SplitAddresses("a@x.ch; \"B, C\" <b@x.ch>,<c;d@x.ch>"),
               (std::vector<std::string>{"a@x.ch", "\"B, C\" <b@x.ch>", "<c;d@x.ch>"}));
     EXPECT_EQ(plat::SplitAddresses(" ;, "), std::vector<std::string>{});
     EXPECT_EQ(plat::SplitAddresses("\"A \\\" ; B\" <a@x.ch>"), std::vector<std::string>{"\"A \\\" ; B\" <a@x.ch>"});
+    EXPECT_EQ(plat::SplitAddresses("Dr., M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>;\nkeine, Adresse\r\nx@y.ch; A; B, C <c@x.ch>"),
+              (std::vector<std::string>{"Dr., M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>", "keine", "Adresse", "x@y.ch", "A",
+                                        "B, C <c@x.ch>"}));
 }
 
 // A sendmail that does not return is ended after the limit: the mail counts
@@ -124,6 +269,40 @@ TEST(Mail, SendmailThatDoesNotReturnIsEnded) {
     errno = 0;
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);  // ended and reaped
     EXPECT_EQ(errno, ESRCH);
+}
+
+// A sendmail that starts a process which ignores the request to end, and
+// waits for it: past the limit the process ends with it, and neither holds
+// the caller's outputs open. The note hears what became of sendmail, and
+// what it said on its standard error.
+TEST(Mail, SendmailPastItsLimitLeavesNothingBehind) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path().c_str());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path().c_str());
+    const std::string sendmail = config / "lingering-sendmail";
+    WriteBytes(sendmail,
+               "#!/bin/sh\necho gestartet\necho Warteschlange voll >&2\n"
+               "( trap '' TERM; exec sleep 600 ) &\necho $! > \"$0.child\"\nwait\n");
+    ::chmod(sendmail.c_str(), 0700);
+    WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + sendmail + "\r\n");
+    std::vector<std::string> notes;
+    const auto run = testutil::OutputsOf([&] {
+        return plat::OutboxMailer(300).Send(MessageTo("support@example.ch")) ? 1 : 0;
+    });
+    EXPECT_TRUE(run.closed) << "a process sendmail left holds the caller's outputs";
+    EXPECT_EQ(run.status, 0) << "the mail counts as sent";
+    EXPECT_EQ(run.text, "");
+    const long child = std::stol(ReadBytes(sendmail + ".child"));
+    EXPECT_TRUE(testutil::ProcessEnded(child));
+    if (!testutil::ProcessEnded(child, 1)) ::kill(static_cast<pid_t>(child), SIGKILL);
+
+    // What the note hears (in this process).
+    plat::MailMessage m = MessageTo("support@example.ch");
+    m.note = [&notes](const std::string& line) { notes.push_back(line); };
+    EXPECT_FALSE(plat::OutboxMailer(300).Send(m));
+    EXPECT_EQ(notes, (std::vector<std::string>{"sendmail " + sendmail + " did not return within 0.3 s and was ended",
+                                                "sendmail: Warteschlange voll"}));
+    EXPECT_EQ(testutil::Listing(data / "lodrin4/outbox").size(), 2u);
 }
 
 }  // namespace

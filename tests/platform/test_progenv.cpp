@@ -1,9 +1,11 @@
 #include "platform/progenv.h"
 #include "platform_test_util.h"
+#include "support/outputs_of.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -83,24 +85,6 @@ TEST(StartProcess, ArgumentVectorNeverAShell) {
     EXPECT_EQ(plat::StartProcess({"no-such-program-platio"}, false), -1);
 }
 
-namespace {
-
-// Whether the process has ended: gone, or a zombie its parent has not reaped
-// yet; waits up to two seconds for it to go.
-bool Ended(long pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text;
-        if (!std::getline(stat, text)) return true;
-        const size_t close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-}  // namespace
-
 // A program waited for with a limit: its exit status and its input within the
 // limit; past it, the program and what it started end, and the call says so.
 TEST(RunProcessWithin, ExitStatusInputAndTheLimit) {
@@ -119,12 +103,49 @@ TEST(RunProcessWithin, ExitStatusInputAndTheLimit) {
     EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", script, t / "hang"}, 300), plat::kProcessTimedOut);
     const long shell = std::stol(platform_test::ReadBytes(t / "hang.pid"));
     const long child = std::stol(platform_test::ReadBytes(t / "hang.child"));
-    EXPECT_TRUE(Ended(shell));
-    EXPECT_TRUE(Ended(child));
+    EXPECT_TRUE(testutil::ProcessEnded(shell));
+    EXPECT_TRUE(testutil::ProcessEnded(child));
     // One that ignores the request to end is made to.
     const std::string stubborn = "trap '' TERM; echo $$ > \"$0.pid\"; while :; do sleep 1; done";
     EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", stubborn, t / "stubborn"}, 300), plat::kProcessTimedOut);
-    EXPECT_TRUE(Ended(std::stol(platform_test::ReadBytes(t / "stubborn.pid"))));
+    EXPECT_TRUE(testutil::ProcessEnded(std::stol(platform_test::ReadBytes(t / "stubborn.pid"))));
+}
+
+// Past the limit every process of the program's group ends, also one that
+// ignores the request to end while the program itself obeys it at once.
+TEST(RunProcessWithin, NothingOfItsGroupOutlivesTheLimit) {
+    TempFolder t;
+    const std::string script = "( trap '' TERM; exec sleep 600 ) & echo $! > \"$0.child\"; wait";
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", script, t / "hang"}, 300), plat::kProcessTimedOut);
+    const long child = std::stol(platform_test::ReadBytes(t / "hang.child"));
+    EXPECT_TRUE(testutil::ProcessEnded(child));
+    if (!testutil::ProcessEnded(child, 1)) ::kill(static_cast<pid_t>(child), SIGKILL);
+}
+
+// The program's standard output goes nowhere and its standard error to the
+// caller's text, never to this process's own outputs: what it leaves running
+// after it ended in time (and which is left alone) holds none of them open.
+TEST(RunProcessWithin, ItsProcessesHoldNoneOfOurOutputs) {
+    TempFolder t;
+    const std::string script =
+        "sleep 600 & echo $! > \"$0.child\"; echo Ausgabe; echo Meldung 1 >&2; echo Meldung 2 >&2; exit 4";
+    std::string messages;
+    const auto run = testutil::OutputsOf([&] {
+        return plat::RunProcessWithin({"sh", "-c", script, t / "left"}, 10000, -1, &messages) == 4 &&
+                       messages == "Meldung 1\nMeldung 2\n"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(run.closed) << "a process the program left holds our outputs";
+    EXPECT_EQ(run.status, 0) << "exit status or messages not as written";
+    EXPECT_EQ(run.text, "");
+    const long child = std::stol(platform_test::ReadBytes(t / "left.child"));
+    EXPECT_FALSE(testutil::ProcessEnded(child, 1));  // left running
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    // Much to say: the program never waits on a full pipe, and the caller
+    // keeps the first part.
+    EXPECT_EQ(plat::RunProcessWithin({"sh", "-c", "head -c 200000 /dev/zero | tr '\\0' x >&2"}, 10000, -1, &messages), 0);
+    EXPECT_EQ(messages, std::string(plat::kKeptErrorOutput, 'x'));
 }
 
 TEST(Display, PresentWhenEitherVariableIsSet) {

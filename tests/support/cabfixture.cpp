@@ -1,5 +1,7 @@
 #include "support/cabfixture.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -38,6 +40,110 @@ std::string Load(const std::string& path) {
 
 // Where a member lies relative to one part's stretch of the folder.
 constexpr uint16_t kFromPrev = 0xFFFD, kToNext = 0xFFFE;  // (0xFFFF, both at once, is never written here)
+
+constexpr uint16_t kStored = 0, kMsZip = 1;   // the folder's compression
+constexpr size_t kFrame = 32768;              // what one data block unpacks to at most
+
+// One data block of a folder: its bytes as stored and what they unpack to
+// (0: the block goes on in the next part).
+struct DataBlock {
+    std::string bytes;
+    uint16_t unpacked;
+};
+
+struct FolderData {
+    uint16_t compression = kStored;
+    std::vector<DataBlock> blocks;
+};
+
+// One part of a cabinet: the header with the names of the parts before and
+// after it (when there are), the folder entries, the file entries, then each
+// folder's data blocks.
+struct Part {
+    uint16_t index = 0;
+    const std::string* prevName = nullptr;
+    const std::string* nextName = nullptr;
+    std::string files;   // the file entries
+    uint16_t fileCount = 0;
+    std::vector<FolderData> folders;
+
+    void AddFile(const Member& m, uint32_t offset, uint16_t folder) {
+        Put32(files, static_cast<uint32_t>(m.data.size()));
+        Put32(files, offset);
+        Put16(files, folder);
+        Put16(files, 0x5A8E);  // date
+        Put16(files, 0x6000);  // time
+        Put16(files, m.attribs);
+        files += m.name;
+        files.push_back('\0');
+        ++fileCount;
+    }
+
+    std::string Bytes() const {
+        std::string head = "MSCF";
+        Put32(head, 0);
+        Put32(head, 0);  // size, set below
+        Put32(head, 0);
+        Put32(head, 0);  // offset of the files, set below
+        Put32(head, 0);
+        head.push_back(3);
+        head.push_back(1);
+        Put16(head, static_cast<uint16_t>(folders.size()));
+        Put16(head, fileCount);
+        Put16(head, static_cast<uint16_t>((prevName ? 1 : 0) | (nextName ? 2 : 0)));
+        Put16(head, 0x1234);  // set id
+        Put16(head, index);
+        if (prevName) {
+            head += *prevName + '\0';
+            head += "Disk " + std::to_string(index) + '\0';
+        }
+        if (nextName) {
+            head += *nextName + '\0';
+            head += "Disk " + std::to_string(index + 2) + '\0';
+        }
+        const size_t foldersAt = head.size();
+        head.resize(foldersAt + 8 * folders.size());
+        Set32(head, 16, static_cast<uint32_t>(head.size()));
+        std::string cab = head + files;
+        for (size_t k = 0; k < folders.size(); ++k) {
+            Set32(cab, foldersAt + 8 * k, static_cast<uint32_t>(cab.size()));
+            const size_t blocks = folders[k].blocks.size();
+            cab[foldersAt + 8 * k + 4] = static_cast<char>(blocks & 0xFF);
+            cab[foldersAt + 8 * k + 5] = static_cast<char>(blocks >> 8);
+            cab[foldersAt + 8 * k + 6] = static_cast<char>(folders[k].compression);
+            cab[foldersAt + 8 * k + 7] = 0;
+            for (const DataBlock& b : folders[k].blocks) {
+                Put32(cab, 0);  // no checksum
+                Put16(cab, static_cast<uint16_t>(b.bytes.size()));
+                Put16(cab, b.unpacked);
+                cab += b.bytes;
+            }
+        }
+        Set32(cab, 8, static_cast<uint32_t>(cab.size()));
+        return cab;
+    }
+};
+
+// One MS-ZIP block: the signature "CK", then the frame as raw deflate data
+// ending in a final block. Each frame is compressed on its own; a reader that
+// keeps the frame before as history finds none used.
+std::string MsZipBlock(std::string_view frame) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("cabfix: deflateInit2 failed");
+    std::string out(2 + deflateBound(&z, static_cast<uLong>(frame.size())), '\0');
+    out[0] = 'C';
+    out[1] = 'K';
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(frame.data()));
+    z.avail_in = static_cast<uInt>(frame.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[2]);
+    z.avail_out = static_cast<uInt>(out.size() - 2);
+    const int r = deflate(&z, Z_FINISH);
+    out.resize(2 + z.total_out);
+    deflateEnd(&z);
+    if (r != Z_STREAM_END) throw std::runtime_error("cabfix: deflate failed");
+    return out;
+}
 
 // A set is written as makecab lays it out, and as libmspack reads it: at each
 // seam one member lies across the cut; its folder ends with it, and the part
@@ -84,88 +190,39 @@ void WriteParts(const std::vector<std::string>& paths, const std::vector<std::st
         folders.push_back(std::move(fo));
     }
 
-    struct Block {
-        size_t folder, at, size, unpacked;
-    };
+    // The stored blocks of folder f's data from `from` to `to`; the last one
+    // goes on in the next part when the stretch ends at a cut.
     auto blocksOf = [&](size_t f, size_t from, size_t to, bool endsCut) {
-        std::vector<Block> out;
+        FolderData out;
         const std::string& st = folders[f].stream;
         for (size_t b = from / blockSize * blockSize; b < to; b += blockSize) {
             size_t at = std::max(b, from), end = std::min({b + blockSize, to, st.size()});
             size_t unpacked = std::min(b + blockSize, st.size()) - b;
             if (endsCut && end == to) unpacked = 0;
-            out.push_back({f, at, end - at, unpacked});
+            out.blocks.push_back({st.substr(at, end - at), static_cast<uint16_t>(unpacked)});
         }
         return out;
     };
 
     for (size_t p = 0; p < parts; ++p) {
         const bool first = p == 0, last = p + 1 == parts;
-        std::vector<std::vector<Block>> partFolders;  // the folders of this part, in order
-        std::string files;
-        uint16_t fileCount = 0;
-        auto addFile = [&](size_t i, uint32_t offset, uint16_t folder) {
-            Put32(files, static_cast<uint32_t>(members[i].data.size()));
-            Put32(files, offset);
-            Put16(files, folder);
-            Put16(files, 0x5A8E);  // date
-            Put16(files, 0x6000);  // time
-            Put16(files, members[i].attribs);
-            files += members[i].name;
-            files.push_back('\0');
-            ++fileCount;
-        };
+        Part part;
+        part.index = static_cast<uint16_t>(p);
+        if (!first) part.prevName = &storedNames[p - 1];
+        if (!last) part.nextName = &storedNames[p + 1];
         if (!first) {
             const Folder& prev = folders[p - 1];
-            partFolders.push_back(blocksOf(p - 1, prev.cut, prev.stream.size(), false));
-            addFile(across[p - 1], prev.offsets.back(), kFromPrev);
+            part.folders.push_back(blocksOf(p - 1, prev.cut, prev.stream.size(), false));
+            part.AddFile(members[across[p - 1]], prev.offsets.back(), kFromPrev);
         }
         const Folder& own = folders[p];
-        partFolders.push_back(blocksOf(p, 0, last ? own.stream.size() : own.cut, !last));
+        part.folders.push_back(blocksOf(p, 0, last ? own.stream.size() : own.cut, !last));
         for (size_t i = own.firstMember; i < own.endMember; ++i) {
             const bool cutHere = !last && i == across[p];
-            addFile(i, own.offsets[i - own.firstMember], static_cast<uint16_t>(cutHere ? kToNext : first ? 0 : 1));
+            part.AddFile(members[i], own.offsets[i - own.firstMember],
+                         static_cast<uint16_t>(cutHere ? kToNext : first ? 0 : 1));
         }
-
-        std::string head = "MSCF";
-        Put32(head, 0);
-        Put32(head, 0);  // size, set below
-        Put32(head, 0);
-        Put32(head, 0);  // offset of the files, set below
-        Put32(head, 0);
-        head.push_back(3);
-        head.push_back(1);
-        Put16(head, static_cast<uint16_t>(partFolders.size()));
-        Put16(head, fileCount);
-        Put16(head, static_cast<uint16_t>((first ? 0 : 1) | (last ? 0 : 2)));
-        Put16(head, 0x1234);  // set id
-        Put16(head, static_cast<uint16_t>(p));
-        if (!first) {
-            head += storedNames[p - 1] + '\0';
-            head += "Disk " + std::to_string(p) + '\0';
-        }
-        if (!last) {
-            head += storedNames[p + 1] + '\0';
-            head += "Disk " + std::to_string(p + 2) + '\0';
-        }
-        const size_t foldersAt = head.size();
-        head.resize(foldersAt + 8 * partFolders.size());
-        Set32(head, 16, static_cast<uint32_t>(head.size()));
-        std::string cab = head + files;
-        for (size_t k = 0; k < partFolders.size(); ++k) {
-            Set32(cab, foldersAt + 8 * k, static_cast<uint32_t>(cab.size()));
-            cab[foldersAt + 8 * k + 4] = static_cast<char>(partFolders[k].size() & 0xFF);
-            cab[foldersAt + 8 * k + 5] = static_cast<char>(partFolders[k].size() >> 8);
-            cab[foldersAt + 8 * k + 6] = cab[foldersAt + 8 * k + 7] = 0;  // stored, no compression
-            for (const Block& b : partFolders[k]) {
-                Put32(cab, 0);  // no checksum
-                Put16(cab, static_cast<uint16_t>(b.size));
-                Put16(cab, static_cast<uint16_t>(b.unpacked));
-                cab.append(folders[b.folder].stream, b.at, b.size);
-            }
-        }
-        Set32(cab, 8, static_cast<uint32_t>(cab.size()));
-        Save(paths[p], cab);
+        Save(paths[p], part.Bytes());
     }
 }
 
@@ -179,7 +236,28 @@ void Gcab(const std::string& cabPath, const std::string& folder, const std::vect
 }
 
 void WriteCab(const std::string& path, const std::vector<Member>& members) {
-    WriteParts({path}, {""}, members, 32768);
+    WriteFolders(path, {members}, Packing::Stored);
+}
+
+void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders, Packing packing) {
+    if (folders.empty() || folders.size() > 0xFFFF) throw std::invalid_argument("cabfix: 1 to 65535 folders");
+    Part part;
+    for (size_t f = 0; f < folders.size(); ++f) {
+        std::string stream;
+        for (const Member& m : folders[f]) {
+            part.AddFile(m, static_cast<uint32_t>(stream.size()), static_cast<uint16_t>(f));
+            stream += m.data;
+        }
+        FolderData data;
+        data.compression = packing == Packing::MsZip ? kMsZip : kStored;
+        for (size_t at = 0; at < stream.size(); at += kFrame) {
+            const std::string_view frame = std::string_view(stream).substr(at, kFrame);
+            data.blocks.push_back({packing == Packing::MsZip ? MsZipBlock(frame) : std::string(frame),
+                                   static_cast<uint16_t>(frame.size())});
+        }
+        part.folders.push_back(std::move(data));
+    }
+    Save(path, part.Bytes());
 }
 
 void WriteCabSet(const std::vector<std::string>& paths, const std::vector<std::string>& storedNames,

@@ -7,10 +7,12 @@
 //   cabfix::Gcab(dir + "/Kap.cab", dir + "/inhalt", {"N2411112.ka1", "zovo_12.mdb"});
 //
 // What gcab cannot make (a cabinet set in parts, names stored in ISO-8859-1 or
-// with "\" and "..", any attribute byte) comes from our own small writer, which
-// stores the data uncompressed in one folder:
+// with "\" and "..", any attribute byte, several folders) comes from our own
+// small writer, which stores the data uncompressed in one folder, or in the
+// folders given, MS-ZIP compressed (zlib's deflate, one 32 KB frame a block):
 //
 //   cabfix::WriteCab(dir + "/roh.cab", {{"..\\x.ka1", "data"}, {"\xC4nderung.ka1", "d", 0x20}});
+//   cabfix::WriteFolders(dir + "/Kap.cab", {{{"A.ka1", a}, {"C.ka1", c}}, {{"B.ka1", b}}});
 //   cabfix::WriteCabSet({dir + "/Teil1.cab", dir + "/TEIL2.CAB"}, {"Teil1.cab", "teil2.cab"}, members);
 //
 // In a set one member lies across each seam, split between the two parts as
@@ -33,6 +35,12 @@ struct Member {
 void Gcab(const std::string& cabPath, const std::string& folder, const std::vector<std::string>& names);
 
 void WriteCab(const std::string& path, const std::vector<Member>& members);
+
+enum class Packing { Stored, MsZip };
+
+// A cabinet of one part whose folder f holds folders[f], in that order.
+void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders,
+                  Packing packing = Packing::MsZip);
 
 // paths[i] is written as part i; storedNames[i] is how the other parts name it.
 // The seams lie near even shares of the data, each inside a member of two

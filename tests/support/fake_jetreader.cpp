@@ -1,7 +1,7 @@
 // A reader program that misbehaves on purpose, in place of lodrin4-jetreader
 // in tests of the bounded reading (components/dbconv/BoundedReader.h). It is
-// started as the reader is (--cpu N --memory N -- FILE); the file's first
-// line says what it does:
+// started as the reader is (--cpu N --memory N -- FILE); the file's last
+// line (the file may begin as a Jet file does) says what it does:
 //
 //   good        a sound stream of one table t (a LONG, b TEXT) with two rows
 //   warning     the same, after a warning on standard error
@@ -14,13 +14,22 @@
 //   garbage     the stream's mark, then bytes of no form
 //   trailing    a sound stream with more after its end
 //   error       the stream's error record (3031, "the file is encrypted")
+//   slow        a sound stream in five pieces, 0.4 s apart
+//   busy        1.5 s on the processor without a word, then a sound stream
+//   stall PIDFILE  writes its process id to PIDFILE, then the stream of the
+//               tables up to the last row, then waits for ever
+//   bigrow N M  a table of N memo columns with one row, each value M MB
+//   hungry      under its memory limit (--memory), a row of four memo values
+//               of 16 MB each: held, but not written out whole within 128 MB
 #include <signal.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "components/dbconv/ReaderStream.h"
@@ -67,13 +76,50 @@ std::string Strom() {
     return s;
 }
 
+// One table "t" of memo columns with one row, each value the same.
+class Memozeile : public dbconv::JetQuelle {
+public:
+    Memozeile(size_t spalten, std::string wert) : wert_(std::move(wert)) {
+        dbconv::JetTabelle t;
+        t.name = "t";
+        for (size_t i = 0; i < spalten; ++i) t.spalten.push_back({"m" + std::to_string(i), dbconv::Spaltentyp::Memo, 0});
+        t.zeilen = 1;
+        tabellen_.push_back(t);
+    }
+    std::string Format() const override { return "ACE"; }
+    const std::vector<dbconv::JetTabelle>& Tabellen() const override { return tabellen_; }
+    int64_t Zeilen(size_t, const std::function<void(const std::vector<db::Variant>&)>& zeile) override {
+        zeile(std::vector<db::Variant>(tabellen_[0].spalten.size(), db::Variant(wert_)));
+        return 1;
+    }
+
+private:
+    std::string wert_;
+    std::vector<dbconv::JetTabelle> tabellen_;
+};
+
+double Prozessorzeit() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The last line of the file that is not empty.
+std::string LetzteZeile(const std::string& datei) {
+    std::ifstream f(datei, std::ios::binary);
+    std::string zeile, letzte;
+    while (std::getline(f, zeile))
+        if (!zeile.empty()) letzte = zeile;
+    return letzte;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    std::ifstream f(argv[argc - 1]);
-    std::string art;
-    std::getline(f, art);
+    std::istringstream zeile(LetzteZeile(argv[argc - 1]));
+    std::string art, argument, weiteres;
+    zeile >> art >> argument >> weiteres;
     // No core file of a crash or a stopped loop in the test's folder.
     const struct rlimit keinKern {0, 0};
     ::setrlimit(RLIMIT_CORE, &keinKern);
@@ -82,6 +128,10 @@ int main(int argc, char** argv) {
             const rlim_t s = std::strtoull(argv[i + 1], nullptr, 10);
             const struct rlimit r {s, s + 1};
             ::setrlimit(RLIMIT_CPU, &r);
+        } else if (std::string(argv[i]) == "--memory" && art == "hungry") {
+            const rlim_t s = std::strtoull(argv[i + 1], nullptr, 10);
+            const struct rlimit r {s, s};
+            ::setrlimit(RLIMIT_AS, &r);
         }
     if (art == "good") {
         Schreibe(Strom());
@@ -115,6 +165,28 @@ int main(int argc, char** argv) {
                 plat::Raise(db::errInvalidPassword, "test", "the file is encrypted");
             },
             Schreibe);
+    } else if (art == "slow") {
+        const std::string s = Strom();
+        const size_t stueck = s.size() / 5 + 1;
+        for (size_t pos = 0; pos < s.size(); pos += stueck) {
+            if (pos > 0) ::usleep(400000);
+            Schreibe(std::string_view(s).substr(pos, stueck));
+        }
+    } else if (art == "busy") {
+        volatile unsigned long n = 0;
+        while (Prozessorzeit() < 1.5) n = n + 1;
+        Schreibe(Strom());
+    } else if (art == "stall") {
+        std::ofstream(argument) << ::getpid() << "\n";
+        const std::string s = Strom();
+        Schreibe(s.substr(0, s.rfind('T')));   // up to the table's end
+        for (;;) ::pause();
+    } else if (art == "bigrow") {
+        const size_t spalten = std::strtoul(argument.c_str(), nullptr, 10);
+        const std::string wert(std::strtoul(weiteres.c_str(), nullptr, 10) << 20, 'm');
+        dbconv::WriteStream([&] { return std::make_unique<Memozeile>(spalten, wert); }, Schreibe);
+    } else if (art == "hungry") {
+        dbconv::WriteStream([] { return std::make_unique<Memozeile>(4, std::string(16u << 20, 'm')); }, Schreibe);
     } else {
         return 4;
     }

@@ -35,31 +35,61 @@ inline std::optional<std::string> PythonDecodedTextPart(const std::string& emlPa
 struct DecodedAddresses {
     std::string modern, classic;
 };
-// One reader for all the files; no value when python3 could not read them.
-inline std::optional<std::vector<DecodedAddresses>> PythonDecodedAddresses(const std::vector<std::string>& emlPaths,
-                                                                          const std::string& header) {
-    static const char* const kScript =
+
+namespace detail {
+// Reads the files with Python's email package: for each file `modern` (a
+// Python expression over `m`, the message as its default policy reads it)
+// and `classic` (over `c`, the message as its older interface reads it) are
+// written beside it as ".modern" and ".classic"; `h` is the header's name,
+// `line(name, addr)` one address line, `decoded(s)` a text's encoded words
+// decoded by RFC 2047. No value when python3 could not run it.
+inline std::optional<std::vector<DecodedAddresses>> RunPythonReader(const std::string& modern,
+                                                                   const std::string& classic,
+                                                                   const std::vector<std::string>& emlPaths,
+                                                                   const std::string& header) {
+    const std::string script =
         "import email, email.header, email.utils, sys\n"
         "from email import policy\n"
         "def line(name, addr):\n"
         "    return (name + ' ' if name else '') + '<' + addr + '>\\n'\n"
+        "def decoded(s):\n"
+        "    return str(email.header.make_header(email.header.decode_header(s)))\n"
+        "h = sys.argv[1]\n"
         "for path in sys.argv[2:]:\n"
         "    with open(path, 'rb') as f:\n"
         "        raw = f.read()\n"
         "    m = email.message_from_bytes(raw, policy=policy.default)\n"
+        "    c = email.message_from_bytes(raw)\n"
         "    with open(path + '.modern', 'w', encoding='utf-8') as out:\n"
-        "        for a in m[sys.argv[1]].addresses:\n"
-        "            out.write(line(a.display_name, a.addr_spec))\n"
-        "    m = email.message_from_bytes(raw)\n"
+        "        out.write(" + modern + ")\n"
         "    with open(path + '.classic', 'w', encoding='utf-8') as out:\n"
-        "        for name, addr in email.utils.getaddresses(m.get_all(sys.argv[1])):\n"
-        "            out.write(line(str(email.header.make_header(email.header.decode_header(name))), addr))\n";
-    std::vector<std::string> argv = {"python3", "-c", kScript, header};
+        "        out.write(" + classic + ")\n";
+    std::vector<std::string> argv = {"python3", "-c", script, header};
     argv.insert(argv.end(), emlPaths.begin(), emlPaths.end());
     if (plat::StartProcess(argv, true) != 0) return std::nullopt;
     std::vector<DecodedAddresses> out;
     for (const auto& p : emlPaths) out.push_back({ReadBytes(p + ".modern"), ReadBytes(p + ".classic")});
     return out;
+}
+}  // namespace detail
+
+// One reader for all the files; no value when python3 could not read them.
+inline std::optional<std::vector<DecodedAddresses>> PythonDecodedAddresses(const std::vector<std::string>& emlPaths,
+                                                                          const std::string& header) {
+    return detail::RunPythonReader("''.join(line(a.display_name, a.addr_spec) for a in m[h].addresses)",
+                                   "''.join(line(decoded(n), a) for n, a in email.utils.getaddresses(c.get_all(h)))",
+                                   emlPaths, header);
+}
+
+// The text of an unstructured header (Subject) of each message file as
+// readers decode it: `modern` by the package's default policy, `classic` by
+// RFC 2047 from the unfolded value. One reader for all the files; no value
+// when python3 could not read them.
+using DecodedText = DecodedAddresses;
+inline std::optional<std::vector<DecodedText>> PythonDecodedText(const std::vector<std::string>& emlPaths,
+                                                                const std::string& header) {
+    return detail::RunPythonReader("str(m[h])", "decoded(c[h].replace('\\r\\n', '').replace('\\n', ''))", emlPaths,
+                                   header);
 }
 
 // The text with CR LF (and a lone CR) as "\n", as the reader gives it.

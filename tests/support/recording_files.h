@@ -90,6 +90,14 @@ public:
         Note("Append", p);
         FileSystem::Append(p, bytes);
     }
+    std::unique_ptr<plat::LogFile> CreateLog(std::string_view p, std::string_view first) const override {
+        Note("CreateLog", p);
+        return FileSystem::CreateLog(p, first);
+    }
+    std::unique_ptr<plat::LockFile> OpenLock(std::string_view p) const override {
+        Note("OpenLock", p);
+        return FileSystem::OpenLock(p);
+    }
     void SetReadOnly(std::string_view p, bool readOnly) const override {
         Note("SetReadOnly", p);
         FileSystem::SetReadOnly(p, readOnly);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/progenv.h"
 #include "support/test_files.h"
@@ -56,15 +57,18 @@ inline QPixmap CaptureWidget(QWidget* w) {
 }
 
 // Runs this test program again under xvfb-run, with `variable` naming the
-// build folder, for the tests that `filter` selects; its exit status.
-inline int RunUnderXvfb(const char* variable, const std::string& filter) {
+// build folder and the further NAME=VALUE settings of `env`, for the tests
+// that `filter` selects; its exit status.
+inline int RunUnderXvfb(const char* variable, const std::string& filter, const std::vector<std::string>& env = {}) {
     char exe[4096];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return -1;
     exe[n] = 0;
-    return plat::StartProcess({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env", "QT_QPA_PLATFORM=xcb",
-                               std::string(variable) + "=" + BuildFolder(), exe, "--gtest_filter=" + filter},
-                              true);
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env", "QT_QPA_PLATFORM=xcb",
+                                     std::string(variable) + "=" + BuildFolder()};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), {exe, "--gtest_filter=" + filter});
+    return plat::StartProcess(argv, true);
 }
 
 }  // namespace testutil

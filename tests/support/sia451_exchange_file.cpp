@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "checker/TestTechnisch.h"
+#include "checker/technisch/TestTechnisch.h"
 
 namespace sia451 {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "checker/SIA451Felder.h"
+#include "checker/lauf/SIA451Felder.h"
 #include "platform/codepage.h"
 
 namespace sia451 {

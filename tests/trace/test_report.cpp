@@ -1,6 +1,7 @@
 // Error interception, the report file (golden), the report mail through the
 // outbox, the remote error chain and the error categories.
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/mail.h"
@@ -185,6 +186,37 @@ TEST_F(Report, MailGoesToOutboxWithAttachmentAndLeavesNoTemporaryFile) {
               (std::vector<std::string>{"lodrin4", "lodrin4/outbox", "lodrin4/outbox/" + files[0]}));
 }
 
+// Recipients of the report mail that are no address are left out, and a
+// mail without any is not written: the trace's file says so, after the
+// report the mail carries (the capture output shares that file).
+TEST_F(Report, RecipientsLeftOutGoToTheTraceNotIntoTheReport) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    const std::string settings =
+        "[log file]\r\nWrite To Disk=1\r\nCapture To Disk=1\r\n[preferences]\r\nSilent Run=1\r\n[email]\r\nAddress=";
+    Ini(settings + "keine adresse; a@example.com\r\n");
+    Wire();
+    Top();
+    const auto files = Listing(data / "lodrin4/outbox");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string mail = ReadBytes(data / ("lodrin4/outbox/" + files[0]));
+    EXPECT_NE(mail.find("To: a@example.com\r\n"), std::string::npos);
+    const std::string mark = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const size_t p = mail.find(mark) + mark.size();
+    EXPECT_EQ(Base64Decode(mail.substr(p, mail.find("--", p) - p)).find("left out"), std::string::npos);
+    EXPECT_NE(ReadBytes(prog / "error.log").find("[Lodrin4] mail: recipient left out, no address: keine adresse\r\n"),
+              std::string::npos);
+
+    std::filesystem::remove(prog / "error.log");
+    Ini(settings + " ; \r\n");
+    Wire();
+    Top();
+    EXPECT_EQ(Listing(data / "lodrin4/outbox").size(), 1u);
+    EXPECT_NE(ReadBytes(prog / "error.log").find("[Lodrin4] mail: no recipient address: the mail is not written\r\n"),
+              std::string::npos);
+}
+
 TEST_F(Report, MailFirstThenReportFile) {
     TempFolder data, config;
     ScopedEnv xdgData("XDG_DATA_HOME", data.path());
@@ -230,7 +262,9 @@ TEST(Mail, HeaderValuesCannotAddHeaders) {
     const std::string text = plat::BuildMailText(m, "me@host", "id@host", "BOUNDARY");
     EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
     EXPECT_EQ(text.find("\r\nX-Injected:"), std::string::npos);
-    EXPECT_NE(text.find("To: x@example.comBcc: evil@example.com\r\n"), std::string::npos);
+    // A line break separates recipients: the second line is no address.
+    EXPECT_NE(text.find("To: x@example.com\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("evil"), std::string::npos);
     EXPECT_NE(text.find("line1\r\nline2 =C3=A4\r\n"), std::string::npos);
     EXPECT_NE(text.find("filename=\"a_.txt\""), std::string::npos);
     EXPECT_NE(text.find("YWJj\r\n--BOUNDARY--\r\n"), std::string::npos);
@@ -277,6 +311,27 @@ TEST_F(Report, ErrorOfAStandardExceptionIsItsNumber) {
     ASSERT_EQ(window->shown.size(), 1u);
     EXPECT_EQ(window->shown[0].number[0], 7);
     EXPECT_EQ(window->shown[0].text[0], plat::StandardErrorText(7));
+}
+
+// A reason our own code gave follows the number's standard text; the
+// description of any other error (which may hold a path or a password) is
+// never shown, and a reason does not outlive its error.
+TEST_F(Report, AReasonOfOurOwnFollowsTheStandardTextAnyOtherDescriptionNever) {
+    Wire();
+    const auto fehler = [](const std::exception_ptr& e) {
+        trace::Proc fs("CTest", "Sub Wandeln");
+        try {
+            fs.at(10);
+            std::rethrow_exception(e);
+        } catch (...) {
+            fs.fail();
+        }
+    };
+    fehler(std::make_exception_ptr(plat::ReasonedError(3343, "Kv4_1dbc.CAppDbConv", "table 't' is cut short")));
+    fehler(std::make_exception_ptr(plat::RtError(3044, "DAO.DBEngine", "'/home/anna/geheim/x.mdb' is not a valid path")));
+    ASSERT_EQ(window->shown.size(), 2u);
+    EXPECT_EQ(window->shown[0].text[0], plat::StandardErrorText(3343) + " : table 't' is cut short");
+    EXPECT_EQ(window->shown[1].text[0], plat::StandardErrorText(3044));
 }
 
 TEST_F(Report, NegativeErrorNumberIsShownAsItsOffset) {

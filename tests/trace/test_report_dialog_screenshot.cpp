@@ -1,7 +1,8 @@
 // Screenshots of the report window under a virtual X server: the window on
 // each of its four tabs, and the screen picture that OK mails through the
-// shipped converter, saved in the build folder and checked not to be blank.
-// The test program runs itself under xvfb-run (the capture case below).
+// shipped converter, saved in the build folder and checked not to be blank;
+// and the frame lines of the large boxes on a screen of 144 dots per inch.
+// The test program runs itself under xvfb-run (the capture cases below).
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 
 #include "components/ckomail.h"
@@ -145,5 +147,122 @@ TEST_F(ReportWindowScreenshotCapture, SavesPictures) {
     EXPECT_GT(double(like) / all, 0.95) << like << " of " << all << " pixels show the window behind";
     EXPECT_EQ(Listing(tmp.path(), true), std::vector<std::string>{});
     trace::SetProgrammVerzeichnis("");
+    plat::SetUi(nullptr);
+}
+
+namespace {
+
+const char* const kFramesVar = "LODRIN_REPORT_FRAMES_DIR";
+
+// The boxes that fill their page, and the tab of each.
+struct FramedBox {
+    int tab;
+    const char* name;
+};
+const FramedBox kFramedBoxes[] = {{0, "Text1"}, {1, "errtext"}, {2, "nsCtrlCalls"}, {3, "nsCtrlArgs"}};
+
+std::string FramePicture(const std::string& dir, const char* box) {
+    return dir + "/screenshot_report_frame_" + box + ".png";
+}
+
+// The sides of the box whose frame line the picture of the dialog does not
+// show ("" when it shows all four). A side shows its line when, within two
+// pixels of the box's edge, one row or column of pixels is darker than the
+// window's face and the box's white inside along nine tenths of the side.
+std::string MissingFrameLines(const QImage& shot, const QWidget& dialog, const QWidget& box) {
+    const double ratio = double(shot.width()) / dialog.width();
+    const QRect logical(box.mapTo(&dialog, QPoint(0, 0)), box.size());
+    const int left = int(std::floor(logical.left() * ratio)), top = int(std::floor(logical.top() * ratio));
+    const int right = int(std::ceil((logical.right() + 1) * ratio)) - 1;
+    const int bottom = int(std::ceil((logical.bottom() + 1) * ratio)) - 1;
+    auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && qGray(shot.pixel(x, y)) < 215;
+    };
+    // A line at `at` across the side from `from` to `to` (x when vertical).
+    auto line = [&](bool vertical, int at, int from, int to) {
+        const int margin = (to - from) / 20;
+        int count = 0, all = 0;
+        for (int i = from + margin; i <= to - margin; ++i, ++all) count += vertical ? dark(at, i) : dark(i, at);
+        return all > 0 && count * 10 >= all * 9;
+    };
+    auto side = [&](bool vertical, int edge, int inward, int from, int to) {
+        for (int d = -1; d <= 2; ++d)
+            if (line(vertical, edge + d * inward, from, to)) return true;
+        return false;
+    };
+    std::string missing;
+    if (!side(true, left, 1, top, bottom)) missing += " left";
+    if (!side(true, right, -1, top, bottom)) missing += " right";
+    if (!side(false, top, 1, left, right)) missing += " top";
+    if (!side(false, bottom, -1, left, right)) missing += " bottom";
+    return missing;
+}
+
+}  // namespace
+
+// On a screen of 144 dots per inch (the scale factor 1.5 of a high-density
+// screen) the boxes that fill their tab's page keep all four frame lines.
+TEST(ReportWindowScreenshot, FrameLinesAt144DpiUnderXvfb) {
+    if (std::getenv(kFramesVar)) GTEST_SKIP() << "inside the capture run";
+    if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    const std::string dir = testutil::BuildFolder();
+    const std::string started = dir + "/screenshot_report_frames.started";
+    std::filesystem::remove(started);
+    for (const FramedBox& b : kFramedBoxes) std::filesystem::remove(FramePicture(dir, b.name));
+    const int status = testutil::RunUnderXvfb(kFramesVar, "ReportWindowFrameLinesCapture.*", {"QT_SCALE_FACTOR=1.5"});
+    if (status != 0 && !std::filesystem::exists(started)) GTEST_SKIP() << "no X server could be started";
+    std::filesystem::remove(started);
+    EXPECT_EQ(status, 0) << "the capture run found frame lines missing (its output above)";
+    for (const FramedBox& b : kFramedBoxes) testutil::ExpectNotBlank(FramePicture(dir, b.name), 4);
+}
+
+// Runs only under xvfb-run, started by the test above.
+class ReportWindowFrameLinesCapture : public TraceFixture {};
+
+TEST_F(ReportWindowFrameLinesCapture, BoxesShowTheirFrames) {
+    const char* dirEnv = std::getenv(kFramesVar);
+    if (!dirEnv) GTEST_SKIP() << "runs only under xvfb-run, started by ReportWindowScreenshot";
+    const std::string dir = dirEnv;
+    auto qtUi = testutil::MakeQtUi();
+    plat::SetUi(qtUi);
+    ASSERT_EQ(qtUi->Kind(), "qt");
+    WriteBytes(dir + "/screenshot_report_frames.started", "");  // the X server is there
+    ASSERT_NEAR(qApp->devicePixelRatio(), 1.5, 0.01);
+    trace::qt::ReportParts parts;
+    trace::Services s;
+    s.program = program;
+    s.ui = qtUi.get();
+    s.monitor = monitor;
+    s.window = trace::MakeReportWindow(parts);
+    trace::ResetDefault(s);
+    trace::SetProgrammVerzeichnis("");  // no suite mail
+
+    std::string missing[std::size(kFramedBoxes)];
+    bool saved[std::size(kFramedBoxes)] = {};
+    QTimer::singleShot(800, [&] {
+        auto* d = qobject_cast<QWidget*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto* tab = d->findChild<QTabWidget*>(QStringLiteral("tabErrInfo"));
+        ASSERT_NE(tab, nullptr);
+        for (size_t i = 0; i < std::size(kFramedBoxes); ++i) {
+            tab->setCurrentIndex(kFramedBoxes[i].tab);
+            Pump(400);
+            const QImage shot = testutil::CaptureWidget(d).toImage();
+            saved[i] = shot.save(QString::fromStdString(FramePicture(dir, kFramedBoxes[i].name)));
+            auto* box = d->findChild<QWidget*>(QString::fromLatin1(kFramedBoxes[i].name));
+            missing[i] = box ? MissingFrameLines(shot, *d, *box) : "the box itself";
+        }
+        d->findChild<QPushButton*>(QStringLiteral("nsCtrlContinue"))->click();
+    });
+    {
+        trace::Proc fs("CLodrin", "Function KapKopieren");
+        fs.at(40);
+        plat::Err().Set(plat::RtError(plat::errPathNotFound), 40);
+        EXPECT_EQ(trace::fsERROR("CLodrin", "Function KapKopieren"), 0);
+    }
+    for (size_t i = 0; i < std::size(kFramedBoxes); ++i) {
+        EXPECT_TRUE(saved[i]) << kFramedBoxes[i].name;
+        EXPECT_EQ(missing[i], "") << kFramedBoxes[i].name << " lacks these frame lines";
+    }
     plat::SetUi(nullptr);
 }

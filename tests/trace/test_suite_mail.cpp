@@ -290,17 +290,20 @@ TEST_F(SuiteMail, AMailNotStoredOrNotSentShowsTheFailureBox) {
         const char* name;
         std::string outboxParent, settings;
         size_t stored;  // messages left in the outbox
+        std::string recipient = "support@example.com";
     };
     const std::vector<Case> cases = {
         {"outbox path is a file", "not a folder", "", 0},
         {"sendmail exits 1", "", "[Mail]\r\nSendmail=" + sendmail + "\r\n", 1},
         {"sendmail does not return", "", "[Mail]\r\nSendmail=" + hanging + "\r\n", 1},
+        {"no recipient is an address", "", "", 0, "keine adresse; j\xC3\xBCrg@beispiel.ch; a@b@c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(data / "lodrin4");
         if (!c.outboxParent.empty()) WriteBytes(data / "lodrin4", c.outboxParent);
         WriteBytes(config / "VENTEKSoftware.ini", c.settings);
+        services.supportAddress = [&c] { return c.recipient; };
         components::RegisterMailComponent();
         ui->boxes.clear();
         WireForm();

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
+#include "components/dbconv/Abbruch.h"
 #include "components/dbconv/ReaderStream.h"
 #include "platform/db/dao.h"
 #include "platform/progenv.h"
@@ -38,6 +40,9 @@ const char* const kUmgebung[] = {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTION
 using Uhr = std::chrono::steady_clock;
 
 [[noreturn]] void Scheitert(const std::string& grund) { plat::Raise(db::errUnrecognizedFormat, kQuelle, grund); }
+
+// How a refusal quotes the reader's first message, at its end.
+const std::string kErsteMeldung = " (the first: \"";
 
 std::string Ordner(const std::string& datei) {
     const size_t p = datei.rfind('/');
@@ -107,6 +112,7 @@ public:
             plat::Raise(db::errUnrecognizedFormat, kQuelle,
                         "the reader " + programm + " cannot be started (" + std::strerror(rc) + ")");
         }
+        abbruch_ = std::make_unique<AbbruchLeser>(pid_);
         ::fcntl(aus_, F_SETFL, O_NONBLOCK);
         ::fcntl(fehler_, F_SETFL, O_NONBLOCK);
     }
@@ -148,20 +154,56 @@ public:
 
 private:
     // Waits until the stream (or, with -1, nothing) has more, taking in the
-    // reader's messages meanwhile; stops the reader when its time is up.
+    // reader's messages meanwhile. A reader that has stood still (written
+    // nothing, neither run nor been ready to run) for the backstop's time is
+    // stopped; one the machine gives little time is only slow.
     void Pumpe(int strom) {
         pollfd p[2];
         nfds_t n = 0;
         if (strom >= 0) p[n++] = {strom, POLLIN, 0};
         if (fehler_ >= 0) p[n++] = {fehler_, POLLIN, 0};
-        const double rest = double(limits_.waitSeconds) - gewartet_;
-        if (rest <= 0) Abbrechen("did not end within " + std::to_string(limits_.waitSeconds) + " seconds");
-        const int ms = n == 0 ? 20 : static_cast<int>(std::min(rest * 1000.0 + 1.0, 60000.0));
+        const double rest = double(limits_.waitSeconds) - still_;
+        if (rest <= 0)
+            Abbrechen("stood still for " + std::to_string(limits_.waitSeconds) + " s: it neither ran nor wrote");
+        // Looked at every second while nothing comes.
+        const int ms = n == 0 ? 20 : static_cast<int>(std::min(rest * 1000.0 + 1.0, 1000.0));
         const auto t0 = Uhr::now();
         const int r = ::poll(p, n, ms);
-        gewartet_ += std::chrono::duration<double>(Uhr::now() - t0).count();
+        const double dauer = std::chrono::duration<double>(Uhr::now() - t0).count();
         if (r < 0 && errno != EINTR) Abbrechen("cannot be waited for");
+        if (r > 0 || Arbeitet())
+            still_ = 0;
+        else
+            still_ += dauer;
         if (fehler_ >= 0) NimmMeldungen();
+    }
+
+    // Whether the reader is at work: running or ready to run, or with
+    // processor time used since the last look (a read from the disk takes
+    // some). Not when the system does not tell.
+    bool Arbeitet() {
+        if (pid_ <= 0) return false;
+        char name[64];
+        std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid_));
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        char b[1024];
+        const ssize_t k = ::read(fd, b, sizeof b - 1);
+        ::close(fd);
+        if (k <= 0) return false;
+        b[k] = '\0';
+        // "pid (name) state ppid ...": the fields after the name's last ")";
+        // the state first, the processor time in user and system mode 12th and 13th.
+        const char* f = std::strrchr(b, ')');
+        if (!f) return false;
+        char zustand = 0;
+        unsigned long long user = 0, system = 0;
+        if (std::sscanf(f + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &zustand, &user,
+                        &system) != 3)
+            return false;
+        const bool gerechnet = user + system != zeit_;
+        zeit_ = user + system;
+        return gerechnet || zustand == 'R';
     }
 
     void NimmMeldungen() {
@@ -190,7 +232,7 @@ private:
 
     std::string ErsteMeldung() const {
         const std::string z = meldungen_.substr(0, meldungen_.find('\n'));
-        return z.empty() ? std::string() : " (the first: \"" + z.substr(0, 200) + "\")";
+        return z.empty() ? std::string() : kErsteMeldung + z.substr(0, 200) + "\")";
     }
 
     // After the stream's end: waits for the reader to end and raises unless
@@ -200,13 +242,13 @@ private:
             int status = 0;
             const pid_t r = ::waitpid(pid_, &status, WNOHANG);
             if (r == pid_) {
-                pid_ = -1;
+                Geerntet();
                 while (fehler_ >= 0) Pumpe(-1);
                 Pruefe(status, false);
                 return;
             }
             if (r < 0 && errno != EINTR) {
-                pid_ = -1;   // reaped by someone else: its end is not known
+                Geerntet();   // reaped by someone else: its end is not known
                 Scheitert("the reader's end could not be learnt");
             }
             Pumpe(-1);
@@ -243,14 +285,22 @@ private:
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
+        Geerntet();
+    }
+
+    // The reader has ended: its number is no longer its.
+    void Geerntet() {
         pid_ = -1;
+        abbruch_.reset();
     }
 
     ReaderLimits limits_;
     pid_t pid_ = -1;
+    std::unique_ptr<AbbruchLeser> abbruch_;   // stopped by an interrupted program's handler
     int aus_ = -1, fehler_ = -1;
     uint64_t ausgabe_ = 0, meldungsbytes_ = 0;
-    double gewartet_ = 0;
+    double still_ = 0;               // seconds the reader has stood still
+    unsigned long long zeit_ = 0;    // its processor time at the last look, in ticks
     std::string meldungen_;
 };
 
@@ -262,8 +312,8 @@ public:
         : meldungen_(std::move(meldungen)) {
         try {
             prozess_ = std::make_unique<Leserprozess>(programm, datei, l);
-            strom_ = std::make_unique<StreamSource>(
-                [this](char* b, size_t n) { return prozess_->Lies(b, n); });
+            strom_ = std::make_unique<StreamSource>([this](char* b, size_t n) { return prozess_->Lies(b, n); },
+                                                    l.row ? l.row : kOhneGrenze);
         } catch (...) {
             Melde();
             throw;
@@ -314,6 +364,13 @@ private:
 
 }  // namespace
 
+std::string ReasonWithoutReaderWords(const std::string& grund) {
+    const size_t p = grund.rfind(kErsteMeldung);
+    return p != std::string::npos && grund.size() >= 2 && grund.compare(grund.size() - 2, 2, "\")") == 0
+               ? grund.substr(0, p)
+               : grund;
+}
+
 void TraceLine(const std::string& zeile) {
     trace::Trace& t = trace::Default();
     t.WriteLine(t.Prefix() + std::string(kQuelle) + ": " + zeile + "\r\n");
@@ -325,12 +382,18 @@ ReaderLimits LimitsFor(uint64_t groesse) {
     // A good file is read at several MB a second; the floor leaves room for a
     // machine under load and a build with sanitizers.
     l.cpuSeconds = 10 + 2 * mb;
-    l.waitSeconds = 2 * l.cpuSeconds + 10;
+    // A reader reads a file of the machine's own: it waits for nothing but the disk.
+    l.waitSeconds = 300;
     // libmdb and the reader hold a table's definition, one row and one value
     // at a time; a value is never larger than the file.
     l.addressSpace = 512 * kMB + 4 * groesse;
     // A stream is a few times the file (a bit of a Boolean becomes a byte).
     l.output = 64 * kMB + 16 * groesse;
+    // A row of a good file holds at most about twice its share of the file
+    // (compressed text in UTF-8); the conversion holds it whole, and the
+    // engine twice more while it writes it: never more than the reader may
+    // write or hold.
+    l.row = std::min(l.output, l.addressSpace) / 4;
     // libmdb warns now and then; a stream of warnings is a reader in a loop.
     l.messages = 4 * kMB;
     return l;

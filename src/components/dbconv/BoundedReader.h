@@ -29,15 +29,23 @@ inline constexpr const char* kLeserprogramm = "lodrin4-jetreader";
 
 // What a reading may take.
 struct ReaderLimits {
-    uint64_t cpuSeconds = 0;     // processor time of the reader
+    uint64_t cpuSeconds = 0;     // processor time of the reader: what bounds its work
     uint64_t addressSpace = 0;   // the reader's address space, bytes
     uint64_t output = 0;         // bytes of its stream
+    uint64_t row = 0;            // bytes of the texts of one row, which the conversion holds whole
     uint64_t messages = 0;       // bytes on its standard error
-    uint64_t waitSeconds = 0;    // how long the conversion waits for it, in all
+    // A backstop against a reader that waits on something without end: how
+    // long it may stand still, neither running (nor ready to run) nor
+    // writing, before it is stopped. A reader that a busy machine gives
+    // little time is not standing still: its processor time bounds it.
+    uint64_t waitSeconds = 0;
 };
 
-// The limits for a file of that size: processor time and memory in
-// proportion to it, each with a floor.
+// The limits for a file of that size: processor time, memory and output in
+// proportion to it, each with a floor; a row a quarter of the output or the
+// memory, whichever is less (the conversion holds a row three times while the
+// engine writes it, so never more than the reader may write or hold); and a
+// fixed backstop.
 ReaderLimits LimitsFor(uint64_t fileSize);
 
 // The folders the reader is looked for in, in order.
@@ -58,6 +66,12 @@ struct ReaderSetup {
 // and monitor, when the trace is switched on): the reader's messages, the
 // reason of a refusal (the trace's error record holds only its number's text).
 void TraceLine(const std::string& zeile);
+
+// The reason of a refusal without the reader's own words that it quotes at
+// its end (its first message, as in: ... of messages (the first: "Warning:
+// ...")): those are libmdb's, and go to the error trace with the reader's
+// other messages, not into the error report.
+std::string ReasonWithoutReaderWords(const std::string& reason);
 
 // Opens a Jet source at a native path through the reader. Raises 53 when
 // the reader is not installed, 3343 for a reader that failed as above, and

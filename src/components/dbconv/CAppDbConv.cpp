@@ -39,6 +39,8 @@ automation::ClassInfo MakeClassInfo() {
                          [](Dispatchable& o, Args& a) {
                              return Variant(Self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()));
                          }});
+    c.members.push_back({"Original", 0x68030003, MemberKind::PropertyGet, VarType::String, {}, "",
+                         [](Dispatchable& o, Args&) { return Variant(Self(o).Original); }});
     c.factory = [] { return std::make_shared<CAppDbConv>(); };
     c.defined = true;
     return c;
@@ -61,17 +63,25 @@ int16_t CAppDbConv::Datenbankwandeln(const std::string& pfad, bool) {
     try {
         fs.at(10);
         result = 0;
+        Original.clear();
         fs.at(20);
         const Ergebnis e = WandleDatenbank(pfad, plat::WorkgroupPassword());
         fs.at(30);
         if (e.art == Ergebnis::Art::SchonUnseres)
-            plat::Raise(db::errUnrecognizedFormat, kProgId, "not a Jet or ACE database: a database of this engine");
+            throw plat::ReasonedError(db::errUnrecognizedFormat, kProgId,
+                                      "not a Jet or ACE database: a database of this engine");
         if (e.art == Ergebnis::Art::Fehlgeschlagen) {
-            // The error record keeps the number's text: the reason goes to the trace beside it.
-            TraceLine(e.fehler.description);
+            // The reason of a refusal of the conversion's own goes into the
+            // error report after the number's text (what it quotes of the
+            // reader's messages goes to the trace with them); the description
+            // of an error the engine or the file system raised (which may
+            // hold a path) does not.
+            if (e.fehler.source == kProgId)
+                throw plat::ReasonedError(e.fehler.number, kProgId, ReasonWithoutReaderWords(e.fehler.description));
             throw e.fehler;
         }
         fs.at(40);
+        Original = e.original;
         result = -1;
     } catch (...) {
         fs.fail();

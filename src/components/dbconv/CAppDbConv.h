@@ -8,10 +8,13 @@
 //   Datenbankwandeln(sPfad, bMeldung)
 //                         -1 when the database at sPfad was converted and can
 //                         be opened again, 0 when not; the error of a 0 goes
-//                         to the error trace, its reason as a line of the
-//                         trace's file. bMeldung is taken and not used:
+//                         to the error trace, the reason of a refusal after
+//                         its number's text. bMeldung is taken and not used:
 //                         the conversion asks nothing and shows nothing (its
 //                         caller has warned the user already).
+//   Original              (read only) where the last Datenbankwandeln kept the
+//                         original (native path, "KvKaplst.mdb.jet" or
+//                         ".2.jet" ...); "" when it converted nothing
 //
 // The new database carries the workgroup password of the deployment settings
 // as its database password, so that DbOeffnen's ";pwd=" open succeeds.
@@ -30,6 +33,7 @@ public:
     const automation::ClassInfo& Class() const override;
 
     std::string ProgrammVerzeichnis;
+    std::string Original;
     bool Starten();
     int16_t Datenbankwandeln(const std::string& pfad, bool meldung);
 };

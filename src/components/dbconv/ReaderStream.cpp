@@ -44,6 +44,10 @@ public:
         U32(static_cast<uint32_t>(t.size()));
         Raw(t);
     }
+    // Where the record written next begins; Zurueck takes back what was
+    // written since (a row that could not be written whole).
+    size_t Marke() const { return puffer_.size(); }
+    void Zurueck(size_t marke) { puffer_.resize(std::min(marke, puffer_.size())); }
     // Hands on what is gathered once it makes a piece worth a write.
     void Weiter() {
         if (puffer_.size() >= kStueck) Flush();
@@ -139,10 +143,18 @@ bool Passt(Tag tag, Spaltentyp typ) {
 }
 
 // A name as Jet allows it: not empty, no "]" (which would end it in the
-// engine's SQL) and no NUL.
-std::string Name(std::string n, const char* was) {
-    if (n.empty() || n.find(']') != std::string::npos || n.find('\0') != std::string::npos)
-        Kaputt(std::string("a ") + was + " name Jet does not allow");
+// engine's SQL) and no NUL. A refusal names it, and the table of a column or
+// index (`tabelle`; empty for a table); control characters are shown as "?".
+std::string Name(std::string n, const char* art, const std::string& tabelle = "") {
+    const std::string von = tabelle.empty() ? "" : " of table '" + tabelle + "'";
+    if (n.empty()) plat::Raise(db::errUnrecognizedFormat, kQuelle, std::string("a ") + art + von + " has no name");
+    if (n.find(']') != std::string::npos || n.find('\0') != std::string::npos) {
+        std::string gezeigt = n;
+        for (char& c : gezeigt)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        plat::Raise(db::errUnrecognizedFormat, kQuelle,
+                    std::string(art) + " '" + gezeigt + "'" + von + " has a name Jet does not allow");
+    }
     return n;
 }
 
@@ -152,13 +164,20 @@ void WriteStream(const std::function<std::unique_ptr<JetQuelle>()>& oeffnen,
                  const std::function<void(std::string_view)>& out) {
     Schreiber s(out);
     s.Raw(std::string_view(kMarke, 4));
+    // A row is gathered whole before it is handed on: one that fails on the
+    // way (memory that runs out) is taken back, so the error record stands
+    // where the next row would.
+    constexpr size_t kKeineZeile = SIZE_MAX;
+    size_t zeilenanfang = kKeineZeile;
     try {
         std::unique_ptr<JetQuelle> q = oeffnen();
         SchreibeKopf(s, *q);
         for (size_t i = 0; i < q->Tabellen().size(); ++i) {
             const int64_t n = q->Zeilen(i, [&](const std::vector<db::Variant>& zeile) {
+                zeilenanfang = s.Marke();
                 s.Byte(kZeile);
                 for (const db::Variant& v : zeile) SchreibeWert(s, v);
+                zeilenanfang = kKeineZeile;
                 s.Weiter();
             });
             s.Byte(kTabellenende);
@@ -167,6 +186,7 @@ void WriteStream(const std::function<std::unique_ptr<JetQuelle>()>& oeffnen,
         s.Byte(kEnde);
     } catch (...) {
         const plat::RtError e = plat::ToRtError(std::current_exception());
+        if (zeilenanfang != kKeineZeile) s.Zurueck(zeilenanfang);
         s.Byte(kFehler);
         s.U32(static_cast<uint32_t>(e.number));
         s.Text(e.description.substr(0, kLaengsteBeschreibung));
@@ -176,6 +196,8 @@ void WriteStream(const std::function<std::unique_ptr<JetQuelle>()>& oeffnen,
 
 struct StreamSource::Impl {
     Input in;
+    uint64_t zeilengrenze = kOhneGrenze;
+    uint64_t zeilenrest = kOhneGrenze;   // what the row being read may still take
     std::string puffer;
     size_t pos = 0;
     bool zuEnde = false;
@@ -213,10 +235,14 @@ struct StreamSource::Impl {
         return lo | (uint64_t(U32()) << 32);
     }
     // A text of at most `hoechstens` bytes, taken piece by piece as it comes.
-    std::string Text(uint64_t hoechstens) {
-        const uint32_t n = U32();
+    std::string Text(uint64_t hoechstens) { return TextDerLaenge(U32(), hoechstens); }
+    // A text whose length `n` was read: held in one piece of its size when it
+    // is bounded by a limit (`genau`), else grown as its bytes come (a length
+    // the stream does not keep to never takes more than what came).
+    std::string TextDerLaenge(uint32_t n, uint64_t hoechstens, bool genau = false) {
         if (n > hoechstens) Kaputt("a text longer than it can be");
         std::string t;
+        if (genau) t.reserve(n);
         while (t.size() < n) {
             Bereit(1);
             const size_t k = std::min<size_t>(n - t.size(), puffer.size() - pos);
@@ -243,6 +269,8 @@ struct StreamSource::Impl {
         }
         return art;
     }
+    const JetTabelle* tabelle = nullptr;   // the table whose rows are read
+
     db::Variant Wert(const JetSpalte& s) {
         const auto tag = static_cast<Tag>(Byte());
         if (tag > kText || !Passt(tag, s.typ)) Kaputt("a value of a kind its column cannot hold");
@@ -270,7 +298,17 @@ struct StreamSource::Impl {
                 std::memcpy(&d, &bits, 8);
                 return db::Variant(d);
             }
-            case kText: return db::Variant(Text(UINT32_MAX));
+            case kText: {
+                // The row is held whole, and taken twice more by the engine
+                // as it writes it: its values are bounded before they are held.
+                const uint32_t n = U32();
+                if (n > zeilenrest)
+                    plat::Raise(db::errUnrecognizedFormat, kQuelle,
+                                "a row of table '" + tabelle->name + "' is larger than the limit of " +
+                                    std::to_string(zeilengrenze) + " bytes");
+                zeilenrest -= n;
+                return db::Variant(TextDerLaenge(n, UINT32_MAX, zeilengrenze != kOhneGrenze));
+            }
         }
         Kaputt("a value of an unknown kind");
     }
@@ -290,7 +328,7 @@ struct StreamSource::Impl {
             if (spalten == 0) Kaputt("a table without columns");
             for (uint32_t k = 0; k < spalten; ++k) {
                 JetSpalte s;
-                s.name = Name(Text(kLaengsterName), "column");
+                s.name = Name(Text(kLaengsterName), "column", t.name);
                 const unsigned char typ = Byte();
                 if (typ > kLetzterTyp) Kaputt("a column type of no kind");
                 s.typ = static_cast<Spaltentyp>(typ);
@@ -301,7 +339,7 @@ struct StreamSource::Impl {
             const uint32_t indexe = Anzahl(kMeisteIndexe, "indexes");
             for (uint32_t k = 0; k < indexe; ++k) {
                 JetIndex x;
-                x.name = Name(Text(kLaengsterName), "index");
+                x.name = Name(Text(kLaengsterName), "index", t.name);
                 x.primaer = Byte() != 0;
                 const uint32_t m = Anzahl(kMeisteIndexspalten, "index columns");
                 if (m == 0) Kaputt("an index without columns");
@@ -319,8 +357,9 @@ struct StreamSource::Impl {
     }
 };
 
-StreamSource::StreamSource(Input in) : impl_(std::make_unique<Impl>()) {
+StreamSource::StreamSource(Input in, uint64_t zeilengrenze) : impl_(std::make_unique<Impl>()) {
     impl_->in = std::move(in);
+    impl_->zeilengrenze = zeilengrenze;
     impl_->Kopf();
 }
 
@@ -336,12 +375,16 @@ int64_t StreamSource::Zeilen(size_t tabelle, const std::function<void(const std:
         plat::Raise(db::errUnrecognizedFormat, kQuelle, "the tables of a stream are read in their order");
     ++m.naechste;
     const JetTabelle& t = m.tabellen[tabelle];
+    m.tabelle = &t;
     std::vector<db::Variant> werte(t.spalten.size());
     int64_t n = 0;
     for (;;) {
         const unsigned char art = m.Satz();
         if (art == kTabellenende) break;
         if (art != kZeile) Kaputt("neither a row nor the end of a table");
+        // The values of the row before go as this row's come.
+        for (db::Variant& w : werte) w = db::Variant();
+        m.zeilenrest = m.zeilengrenze;
         for (size_t k = 0; k < t.spalten.size(); ++k) werte[k] = m.Wert(t.spalten[k]);
         zeile(werte);
         ++n;

@@ -21,6 +21,7 @@
 // which would end the name in the engine's SQL) or more of anything than a
 // Jet file can hold is a damaged file (3343).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,15 +38,20 @@ namespace dbconv {
 void WriteStream(const std::function<std::unique_ptr<JetQuelle>()>& oeffnen,
                  const std::function<void(std::string_view)>& out);
 
+// No limit on a row's values.
+inline constexpr uint64_t kOhneGrenze = UINT64_MAX;
+
 // A source read from a stream. `in` fills a buffer and answers how many
 // bytes it gave, 0 at the stream's end (it may raise, ending the conversion).
 // The constructor reads up to the tables and raises the error the stream
 // reports instead; Zeilen takes the tables in their order; Finish reads the
-// end and raises when the stream does not end there.
+// end and raises when the stream does not end there. A row is held whole
+// while it is handed on: one whose texts take more than `zeilengrenze` bytes
+// is refused (3343) as the length that passes it is read, before its bytes.
 class StreamSource : public JetQuelle {
 public:
     using Input = std::function<size_t(char* buffer, size_t size)>;
-    explicit StreamSource(Input in);
+    explicit StreamSource(Input in, uint64_t zeilengrenze = kOhneGrenze);
     ~StreamSource() override;
 
     std::string Format() const override;

@@ -1,5 +1,7 @@
 #include "components/dbconv/Umzug.h"
 
+#include <set>
+
 #include "components/dbconv/Wandlung.h"
 #include "platform/consoletext.h"
 #include "platform/files.h"
@@ -36,6 +38,8 @@ public:
             Fehlzeile(Gezeigt(pfad) + ": not found");
             ++fehlgeschlagen_;
         } else {
+            const size_t p = plat::LastSeparator(pfad);
+            Fege(p == std::string::npos ? "." : p == 0 ? pfad.substr(0, 1) : pfad.substr(0, p));
             Datei(pfad);
         }
     }
@@ -47,7 +51,35 @@ public:
     }
 
 private:
+    // What a conversion or copy that was cut off left in a folder the run
+    // converts in (a temporary name of the file layer's form, which no user's
+    // file has) goes, once no writer holds it; each folder is looked at once.
+    void Fege(const std::string& ordner) {
+        std::string schluessel = ordner;
+        try {
+            schluessel = plat::Files().Resolve(ordner);
+        } catch (...) {
+        }
+        if (!gefegt_.insert(schluessel).second) return;
+        std::vector<std::string> namen;
+        try {
+            namen = plat::Files().List(ordner + "/*", plat::attrHidden | plat::attrSystem);
+        } catch (...) {
+            return;
+        }
+        for (const auto& name : namen) {
+            const std::string pfad = ordner + "/" + name;
+            try {
+                if (plat::IsTempFileName(name) && plat::Files().RemoveLeftoverTemp(pfad))
+                    Zeile("removed leftover: " + Gezeigt(pfad));
+            } catch (...) {
+                // gone meanwhile, or not to be looked at: passed by
+            }
+        }
+    }
+
     void Ordner(const std::string& ordner) {
+        Fege(ordner);
         std::vector<std::string> namen;
         try {
             namen = plat::Files().List(ordner + "/*", plat::attrDirectory);
@@ -108,6 +140,7 @@ private:
     std::ostream& aus_;
     std::ostream& fehler_;
     int gewandelt_ = 0, ersetzt_ = 0, unsere_ = 0, fehlgeschlagen_ = 0;
+    std::set<std::string> gefegt_;
 };
 
 }  // namespace

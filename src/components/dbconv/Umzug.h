@@ -12,10 +12,15 @@
 // settings; its Jet accounts are not carried over. A file of this engine
 // already is left as it is.
 //
+// In each folder it converts in (a folder named, or the folder of a file
+// named) it first removes what a conversion or copy that was cut off left:
+// a temporary file of the file layer's form that no writer holds locked.
+//
 // One line per file on `aus`, a failure's on `fehler`, then a summary on `aus`:
 //   converted: /suite/stamm/KvKaplst.mdb (Jet 4; original kept as /suite/stamm/KvKaplst.mdb.jet)
 //   workgroup replaced: /suite/korvo.mdw (user Korvo; Jet accounts not carried over; original kept as ...)
 //   already ours: /suite/stamm/kapliz.mdb
+//   removed leftover: /suite/stamm/.~lodrin4~62ed3faabe3b5f10
 //   failed: /suite/x.mdb: not a Jet or ACE database                  (on `fehler`)
 //   2 converted, 1 workgroup file replaced, 1 already ours, 1 failed
 // The status: 0 when nothing failed, 1 otherwise (a wrong command line too,

@@ -1,9 +1,12 @@
 #include "components/dbconv/Wandlung.h"
 
+#include <cstring>
+
+#include "components/dbconv/Abbruch.h"
 #include "platform/db/dbadmin.h"
 #include "platform/db/fileformat.h"
 #include "platform/db/jetsql.h"
-#include "platform/db/sha256.h"
+#include "platform/db_companions.h"
 #include "platform/files.h"
 
 namespace dbconv {
@@ -15,6 +18,16 @@ constexpr const char* kQuelle = "Kv4_1dbc.CAppDbConv";
 [[noreturn]] void Fehler(int32_t nummer, const std::string& grund) { plat::Raise(nummer, kQuelle, grund); }
 
 std::string Klammern(const std::string& name) { return "[" + name + "]"; }
+
+// The engine's text for the number of an error it raised, without what it
+// fills in (a path may stand there): the reason names the table itself.
+std::string Motortext(const plat::RtError& e) {
+    std::string t = db::ErrorText(e.number);
+    if (t.empty()) return plat::StandardErrorText(e.number);
+    for (const char* fuellung : {" '|'", "'|'", "|"})
+        for (size_t p; (p = t.find(fuellung)) != std::string::npos;) t.erase(p, std::strlen(fuellung));
+    return t;
+}
 
 // The type of a column as the engine's SQL names it.
 std::string Typname(const JetSpalte& s) {
@@ -49,51 +62,76 @@ std::string Ordner(const std::string& nativ) {
     return p == std::string::npos ? std::string(".") : nativ.substr(0, p);
 }
 
-// A file of the conversion under a hidden temporary name beside the target,
-// removed again, once made, unless it was renamed into place.
+// A file of the conversion under a temporary name beside the target, of the
+// file layer's form (a hidden name no user's file has) and locked while it is
+// written, so that a sweep of leftovers (Lodrin4's at its start, Kv4_1dbc's
+// in the folders it converts) takes it only once its writer is gone. It is
+// removed again, with the companions the engine may keep beside it, unless it
+// was renamed into place, and by the handlers of an interrupted program
+// (Abbruch.h) while it is not in place.
 class Zwischendatei {
 public:
-    explicit Zwischendatei(const std::string& nativ) {
-        for (int versuch = 0; versuch < 16 && pfad_.empty(); ++versuch) {
-            const std::string p = Ordner(nativ) + "/.Kv4_1dbc-" + db::ToHex(db::RandomBytes(6)) + ".tmp";
-            if (!plat::Files().Status(p, false)) pfad_ = p;
-        }
-        if (pfad_.empty()) Fehler(322, "no temporary name is free beside the file");
-    }
+    explicit Zwischendatei(const std::string& nativ) : ordner_(Ordner(nativ)) {}
     ~Zwischendatei() {
-        if (!angelegt_ || behalten_) return;
+        sperre_.reset();
+        if (pfad_.empty() || behalten_) return;
         try {
             if (plat::Files().Status(pfad_, false)) plat::Files().Kill(pfad_);
+            plat::DropDatabaseCompanions(pfad_);
         } catch (...) {
         }
     }
     const std::string& Pfad() const { return pfad_; }
-    // Makes the file through `anlegen`: a failure but for a name taken
-    // meanwhile (3204, 58) may have left a piece of it, which goes again.
+    // Makes the file through `anlegen` (which creates it at the path it is
+    // given, and raises 3204 or 58 when a file stands there) and locks it. A
+    // file a sweep took between its making and its lock is made again under
+    // another name. Drop what `anlegen` gave (a database: closed) before the
+    // object goes, and never lock in the middle of the engine's transaction.
     template <typename F>
     auto Anlegen(F&& anlegen) {
-        try {
-            auto r = anlegen(pfad_);
-            angelegt_ = true;
-            return r;
-        } catch (const plat::RtError& x) {
-            if (x.number != 3204 && x.number != 58) angelegt_ = true;
-            throw;
-        } catch (...) {
-            angelegt_ = true;
-            throw;
+        for (int versuch = 0; versuch < 16; ++versuch) {
+            std::string p = ordner_ + "/" + plat::NewTempFileName();
+            if (plat::Files().Status(p, false)) continue;
+            Neu(std::move(p));
+            try {
+                auto r = anlegen(pfad_);
+                sperre_ = plat::Files().LockTemp(pfad_);
+                if (sperre_) return r;
+            } catch (const plat::RtError& x) {
+                // A name taken meanwhile: the file there is not ours.
+                if (x.number == 3204 || x.number == 58) {
+                    abbruch_.reset();
+                    pfad_.clear();
+                    continue;
+                }
+                throw;
+            }
         }
+        Fehler(322, "no temporary name is free beside the file");
     }
-    void Behalten() { behalten_ = true; }
+    // Put in place: no longer the conversion's to remove.
+    void Behalten() {
+        behalten_ = true;
+        abbruch_.reset();
+    }
 
 private:
+    void Neu(std::string p) {
+        abbruch_.reset();
+        pfad_ = std::move(p);
+        abbruch_ = std::make_unique<AbbruchDatei>(pfad_);
+    }
+
+    std::string ordner_;
     std::string pfad_;
-    bool angelegt_ = false;
+    std::unique_ptr<AbbruchDatei> abbruch_;
+    std::unique_ptr<plat::TempLock> sperre_;
     bool behalten_ = false;
 };
 
 // Keeps the original under a free name with ".jet" added and puts the new
-// file in its place; the name of the kept original.
+// file in its place; the name of the kept original. Signals that would end
+// the program wait meanwhile, so that the file never stands without its name.
 std::string Tausche(const std::string& nativ, Zwischendatei& neu) {
     std::string behalten;
     for (int n = 1; n < 1000 && behalten.empty(); ++n) {
@@ -101,6 +139,7 @@ std::string Tausche(const std::string& nativ, Zwischendatei& neu) {
         if (!plat::Files().Status(k, false)) behalten = k;
     }
     if (behalten.empty()) Fehler(58, "no free name to keep the original under");
+    const SignaleAufgeschoben aufgeschoben;
     plat::Files().Rename(nativ, behalten);   // 58 when the name was taken meanwhile
     try {
         plat::Files().Rename(neu.Pfad(), nativ);
@@ -143,7 +182,7 @@ void Fuelle(db::Database& d, JetQuelle& quelle) {
                     fueller.Add(zeile);
                 } catch (const plat::RtError& e) {
                     // A value the column cannot hold (a text longer than the column) is named with its table.
-                    Fehler(e.number, "table '" + t.name + "': a row cannot be written (" + e.description + ")");
+                    Fehler(e.number, "table '" + t.name + "': a row cannot be written (" + Motortext(e) + ")");
                 }
             });
         }
@@ -162,7 +201,7 @@ void Fuelle(db::Database& d, JetQuelle& quelle) {
                           ")" + (ix.primaer ? " WITH PRIMARY" : ""));
             } catch (const plat::RtError& e) {
                 // Rows of one key under a unique index: the file is damaged.
-                Fehler(e.number, "index '" + ix.name + "' of table '" + t.name + "' cannot be made (" + e.description + ")");
+                Fehler(e.number, "index '" + ix.name + "' of table '" + t.name + "' cannot be made (" + Motortext(e) + ")");
             }
         }
     }

@@ -99,6 +99,19 @@ void WhiteBackground(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
+// The frame of a box as a plain line in the colour of the style's frames. The
+// style's own frame of a scroll area is a line of one pixel at the box's
+// edge, which a fractional scale (1.5 at 144 dots per inch) can put beside
+// the box's first whole device pixel, where it is cut away; a plain line is
+// drawn on whole device pixels.
+void PlainFrame(QFrame* box) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Window).darker(140).lighter(108));
+    box->setPalette(p);
+    box->setFrameStyle(QFrame::Box | QFrame::Plain);
+    box->setLineWidth(1);
+}
+
 class ReportDialog : public QDialog {
 public:
     ReportDialog(frmFAILSAFE& form, ReportFormEvents& events) : form_(form), events_(events) {
@@ -175,6 +188,9 @@ public:
         nsCtrlContinue_ = MakeButton("nsCtrlContinue", kNsCtrlContinue);
         cmdEnde_ = MakeButton("cmdEnde", kCmdEnde);
         nsCtrlContinue_->setDefault(true);
+
+        for (QFrame* box : std::initializer_list<QFrame*>{txtErrInfo_, Text1_, errtext_, nsCtrlCalls_, nsCtrlArgs_})
+            PlainFrame(box);
 
         // Focus order of the design. The boxes are plain text boxes, not
         // editors of tabulated text: Tab and Shift+Tab move the focus in

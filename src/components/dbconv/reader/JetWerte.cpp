@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,29 @@ std::optional<db::Variant> Festwert(int typ, std::string_view b, bool genau) {
     }
 }
 
+std::optional<double> DecimalValue(std::string_view b) {
+    // The type word (2 bytes), the scale, the sign, then the 96-bit magnitude:
+    // its high 32 bits, then its low 64 bits, each little-endian.
+    constexpr size_t kGroesse = 16;
+    constexpr unsigned kGroessteSkala = 28;
+    if (b.size() != kGroesse) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    const unsigned skala = p[2], vorzeichen = p[3];
+    if (skala > kGroessteSkala || (vorzeichen != 0 && vorzeichen != 0x80)) return std::nullopt;
+    unsigned __int128 betrag = (static_cast<unsigned __int128>(Le32(p + 4)) << 64) | Le64(p + 8);
+    // Its decimal digits, the point set by the scale: the double nearest the decimal.
+    std::string ziffern;
+    do {
+        ziffern.insert(ziffern.begin(), static_cast<char>('0' + static_cast<int>(betrag % 10)));
+        betrag /= 10;
+    } while (betrag != 0);
+    if (ziffern.size() <= skala) ziffern.insert(0, skala + 1 - ziffern.size(), '0');
+    if (skala > 0) ziffern.insert(ziffern.size() - skala, 1, '.');
+    double v = 0;
+    if (std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), v).ec != std::errc()) return std::nullopt;
+    return vorzeichen ? -v : v;
+}
+
 std::optional<db::Variant> CalculatedValue(int ergebnistyp, std::string_view stored) {
     const std::optional<std::string_view> ergebnis = CalculatedResult(stored);
     if (!ergebnis) return std::nullopt;
@@ -166,6 +190,11 @@ std::optional<db::Variant> CalculatedValue(int ergebnistyp, std::string_view sto
             return db::Variant((*ergebnis)[0] != 0);
         case kJetText:
         case kJetMemo: return db::Variant(Jet4Text(*ergebnis));
+        case kJetDezimal: {
+            const std::optional<double> d = DecimalValue(*ergebnis);
+            if (!d) return std::nullopt;
+            return db::Variant(*d);
+        }
         default: return Festwert(ergebnistyp, *ergebnis, true);
     }
 }

@@ -50,10 +50,17 @@ std::optional<std::string_view> CalculatedResult(std::string_view stored);
 // bytes too few (or, when `genau`, other than the type's size).
 std::optional<db::Variant> Festwert(int typ, std::string_view bytes, bool genau);
 
+// A decimal as a calculated column keeps its result: 16 bytes, a type word,
+// the scale (0 to 28), the sign (0 or 0x80 for a negative number) and the
+// magnitude, 96 bits (its high 32, then its low 64, each little-endian); as
+// the double nearest it, as a decimal column is carried. Nothing for bytes
+// of another size, scale or sign.
+std::optional<double> DecimalValue(std::string_view bytes);
+
 // The value a calculated column keeps of its result (CalculatedResult), in
 // the result's type: a Yes/No from its one byte, a text or memo from its
-// (compressed) UTF-16, any other of its size exactly. Nothing when it cannot
-// be read so.
+// (compressed) UTF-16, a decimal as DecimalValue, any other of its size
+// exactly. Nothing when it cannot be read so.
 std::optional<db::Variant> CalculatedValue(int ergebnistyp, std::string_view stored);
 
 // A replication ID (GUID) as text: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".

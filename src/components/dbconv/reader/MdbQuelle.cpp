@@ -230,6 +230,10 @@ private:
 
     JetSpalte Spalte(const MdbColumn& col, const ColumnDefinition& def, const std::string& tabelle,
                      Spaltenart& art) const {
+        constexpr int kLaengsterText = 255;   // characters of a text column
+        // The bytes a calculated column stores besides its result (a head of
+        // 20, a tail of 3), counted in its size.
+        constexpr int kBerechnetZusatz = 23;
         const bool jet3 = layout_.jet3;
         JetSpalte s;
         s.name = col.name;
@@ -258,9 +262,10 @@ private:
             case MDB_DATETIME: s.typ = Spaltentyp::Datum; break;
             case MDB_TEXT:
                 s.typ = Spaltentyp::Text;
-                // Jet 4 counts bytes of UTF-16; a calculated text's size holds more than its result.
-                s.laenge = art.berechnet ? 255 : jet3 ? col.col_size : col.col_size / 2;
-                if (s.laenge <= 0) s.laenge = 255;
+                // Jet 4 counts bytes of UTF-16; a calculated text's size holds
+                // the head and tail of its stored result besides.
+                s.laenge = jet3 ? col.col_size : (col.col_size - (art.berechnet ? kBerechnetZusatz : 0)) / 2;
+                if (s.laenge <= 0 || s.laenge > kLaengsterText) s.laenge = kLaengsterText;
                 break;
             case MDB_REPID:
                 s.typ = Spaltentyp::Text;
@@ -271,10 +276,11 @@ private:
                 NichtUebertragbar(Wo(s.name, tabelle) +
                                   " holds attachments, several values or the versions of a memo (a complex "
                                   "column), which cannot be carried over");
+            // A decimal is carried as the double nearest it, its result too.
+            case MDB_NUMERIC: s.typ = Spaltentyp::Double; break;
             default:
                 if (!art.berechnet) {
                     switch (art.typ) {
-                        case MDB_NUMERIC: s.typ = Spaltentyp::Double; return s;
                         case MDB_BINARY:
                             s.typ = Spaltentyp::Binaer;
                             s.laenge = col.col_size > 0 ? col.col_size : 255;

@@ -1,7 +1,0 @@
-#include "checker/Laufzustand.h"
-
-namespace orvalis {
-
-void Laufzustand::Zuruecksetzen() { *this = Laufzustand(); }
-
-}  // namespace orvalis

@@ -1,0 +1,7 @@
+#include "checker/lauf/TestDaten.h"
+
+namespace orvalis {
+
+void Laufzustand::Zuruecksetzen() { *this = Laufzustand(); }
+
+}  // namespace orvalis

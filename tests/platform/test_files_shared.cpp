@@ -1,0 +1,180 @@
+// Files in a folder that several users write in: a log that a run keeps open
+// (every line goes to the file it created, whatever is put under its name
+// later), and a lock file that lets one holder at a time in (opened without
+// following a link, never cut, usable by whoever may write in the folder).
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/rterror.h"
+#include "support/error_of.h"
+#include "support/test_files.h"
+#include "support/waiting_child.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t Modus(const std::string& pfad) {
+    struct stat st {};
+    return ::lstat(pfad.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(LogFile, LinesGoToTheFileItCreatedWhateverIsPutUnderTheNameLater) {
+    testutil::TempFolder tmp;
+    const std::string draussen = tmp / "draussen.txt";
+    testutil::WriteBytes(draussen, "fremd");
+    // A link planted before: the log takes its place.
+    fs::create_symlink(draussen, tmp / "log.txt");
+    auto log = plat::Files().CreateLog(tmp / "log.txt", "a\r\n");
+    EXPECT_FALSE(fs::is_symlink(tmp / "log.txt"));
+    log->Append("b\r\n");
+    // A link renamed over it meanwhile leads nowhere.
+    fs::rename(tmp / "log.txt", tmp / "beiseite.txt");
+    fs::create_symlink(draussen, tmp / "log.txt");
+    log->Append("c\r\n");
+    EXPECT_EQ(testutil::ReadBytes(tmp / "beiseite.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(testutil::ReadBytes(draussen), "fremd");
+    // No temporary is left, and the file is not held locked: a sweep leaves it.
+    EXPECT_EQ(testutil::Listing(tmp.path()), (std::vector<std::string>{"beiseite.txt", "draussen.txt", "log.txt"}));
+}
+
+TEST(LogFile, ReplacesAnEarlierFileKeepingItsBits) {
+    testutil::TempFolder tmp;
+    testutil::WriteBytes(tmp / "log.txt", "von frueher\r\n");
+    ASSERT_EQ(::chmod((tmp / "log.txt").c_str(), 0640), 0);
+    plat::Files().CreateLog(tmp / "log.txt", "neu\r\n")->Append("x\r\n");
+    EXPECT_EQ(testutil::ReadBytes(tmp / "log.txt"), "neu\r\nx\r\n");
+    EXPECT_EQ(Modus(tmp / "log.txt"), 0640u);
+    ASSERT_EQ(::chmod((tmp / "log.txt").c_str(), 0440), 0);
+    EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().CreateLog(tmp / "log.txt", ""); }), plat::errPermission);
+    EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().CreateLog(tmp / "fehlt/log.txt", ""); }), plat::errPathNotFound);
+}
+
+TEST(LockFile, OneHolderAtATimeInThisProcessOrAnother) {
+    testutil::TempFolder tmp;
+    const std::string pfad = tmp / "x.lck";
+    auto a = plat::Files().OpenLock(pfad);
+    auto b = plat::Files().OpenLock(pfad);
+    EXPECT_TRUE(a->TryLock());
+    EXPECT_TRUE(a->TryLock());   // held already
+    EXPECT_FALSE(b->TryLock());
+    {
+        testutil::WaitingChild nebenan([&] { return !plat::Files().OpenLock(pfad)->TryLock(); });
+        EXPECT_GT(nebenan.Pid(), 0) << "another process got the lock";
+    }
+    a.reset();
+    EXPECT_TRUE(b->TryLock());
+    // Held by another process, which ends without letting go: the system lets go.
+    b.reset();
+    {
+        testutil::WaitingChild nebenan([&] {
+            static std::unique_ptr<plat::LockFile> l = plat::Files().OpenLock(pfad);
+            return l->TryLock();
+        });
+        ASSERT_GT(nebenan.Pid(), 0);
+        EXPECT_FALSE(plat::Files().OpenLock(pfad)->TryLock());
+        nebenan.Kill();
+    }
+    EXPECT_TRUE(plat::Files().OpenLock(pfad)->TryLock());
+}
+
+TEST(LockFile, AFileThatStandsThereIsUsedAsItIsNeverCut) {
+    testutil::TempFolder tmp;
+    testutil::WriteBytes(tmp / "x.lck", "inhalt");
+    ASSERT_EQ(::chmod((tmp / "x.lck").c_str(), 0640), 0);
+    EXPECT_TRUE(plat::Files().OpenLock(tmp / "X.LCK")->TryLock());   // found regardless of case
+    EXPECT_EQ(testutil::ReadBytes(tmp / "x.lck"), "inhalt");
+    EXPECT_EQ(Modus(tmp / "x.lck"), 0640u);
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{"x.lck"});
+}
+
+TEST(LockFile, NothingButARegularFileUnderTheName) {
+    testutil::TempFolder tmp;
+    const std::string draussen = tmp / "draussen.txt";
+    testutil::WriteBytes(draussen, "fremd");
+    ASSERT_EQ(::chmod(draussen.c_str(), 0600), 0);
+    fs::create_symlink(draussen, tmp / "link.lck");
+    fs::create_symlink(tmp / "nirgends", tmp / "tot.lck");
+    fs::create_directory(tmp / "ordner.lck");
+    ASSERT_EQ(::mkfifo((tmp / "rohr.lck").c_str(), 0600), 0);
+    for (const char* name : {"link.lck", "tot.lck", "ordner.lck", "rohr.lck"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenLock(tmp / name); }), plat::errPathFileAccess);
+    }
+    EXPECT_EQ(testutil::ReadBytes(draussen), "fremd");
+    EXPECT_EQ(Modus(draussen), 0600u);
+    EXPECT_FALSE(fs::exists(tmp / "nirgends"));
+    EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenLock(tmp / "fehlt/x.lck"); }), plat::errPathNotFound);
+}
+
+// A lock file removed and made again under its name while a holder has the
+// old one: the lock counts on the file that stands there now.
+TEST(LockFile, TheLockCountsOnTheFileUnderTheName) {
+    testutil::TempFolder tmp;
+    const std::string pfad = tmp / "x.lck";
+    auto a = plat::Files().OpenLock(pfad);
+    ASSERT_TRUE(a->TryLock());
+    fs::remove(pfad);
+    auto b = plat::Files().OpenLock(pfad);   // makes a new one
+    EXPECT_TRUE(b->TryLock());
+    auto c = plat::Files().OpenLock(pfad);
+    EXPECT_FALSE(c->TryLock());
+    EXPECT_FALSE(a->TryLock());   // a gives up its old file for the one b holds
+}
+
+TEST(LockFile, ANewLockFileServesWhoeverMayWriteInTheFolder) {
+    testutil::TempFolder tmp;
+    const mode_t alt = ::umask(077);
+    const struct {
+        mode_t ordner, datei;
+    } faelle[] = {{0700, 0600}, {0755, 0600}, {0770, 0660}, {02775, 0660}, {0777, 0666}, {01777, 0666}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.ordner);
+        const std::string ordner = tmp / ("o" + std::to_string(f.ordner));
+        fs::create_directory(ordner);
+        ASSERT_EQ(::chmod(ordner.c_str(), f.ordner), 0);
+        plat::Files().OpenLock(ordner + "/x.lck");
+        EXPECT_EQ(Modus(ordner + "/x.lck"), f.datei);
+        EXPECT_EQ(testutil::Listing(ordner), std::vector<std::string>{"x.lck"});   // no temporary left
+    }
+    ::umask(alt);
+}
+
+// A lock file that root made in a folder others may write in serves another
+// user; one that user may not write is refused (70), not taken for free.
+TEST(LockFile, AnotherUsersLockFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a child as another user";
+    const struct passwd* pw = ::getpwnam("nobody");
+    if (!pw) GTEST_SKIP() << "no user \"nobody\"";
+    testutil::TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    auto gehalten = plat::Files().OpenLock(tmp / "x.lck");
+    testutil::WriteBytes(tmp / "fremd.lck", "");
+    ASSERT_EQ(::chmod((tmp / "fremd.lck").c_str(), 0644), 0);
+    // What the child running as "nobody" finds: 1 held by another, 2 taken, 100 + the error number.
+    const auto AlsNobody = [&](const std::string& name) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) ::_exit(99);
+            const int32_t fehler = testutil::ErrorOf([&] { ::_exit(plat::Files().OpenLock(tmp / name)->TryLock() ? 2 : 1); });
+            ::_exit(100 + fehler);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(AlsNobody("x.lck"), 2);
+    ASSERT_TRUE(gehalten->TryLock());
+    EXPECT_EQ(AlsNobody("x.lck"), 1);
+    EXPECT_EQ(AlsNobody("fremd.lck"), 100 + plat::errPermission);
+}
+
+}  // namespace
