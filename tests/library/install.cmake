@@ -5,6 +5,7 @@
 # RUNPATHs of the installed tree and of the build tree (relative to the program
 # or absolute, never an empty entry, which would be the current folder), the
 # installed programs run (also in a folder holding planted libraries), the
+# packages asking a client for nothing the library is built on, the
 # deployment settings of the tree's configuration folder read by another user
 # through the group of the file, a staged installation free of the stage's
 # path, and the example client built against the installed package alone,
@@ -23,6 +24,7 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/runpath.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 set(P ${WORK}/prefix)
 # The prefix as a pattern (a folder name may hold "+", "." ...).
@@ -31,14 +33,6 @@ set(bin ${P}/${BINDIR})
 set(lib ${P}/${LIBDIR})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-
-function(run what)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(run_out "${out}" PARENT_SCOPE)
-endfunction()
 
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${P})
 
@@ -255,7 +249,19 @@ endif()
 file(REMOVE_RECURSE ${stage})
 
 # ---- the example against the installed package: pkg-config
-set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${lib}/pkgconfig)
+# The library is shared, and its headers name nothing it is built on (SQLite,
+# OpenSSL, libmspack, libzip, libidn2, Qt): its packages ask a client for none
+# of them. pkg-config sees the installed file alone, also for a static link's
+# flags; the CMake package looks for no other package.
+set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${lib}/pkgconfig PKG_CONFIG_PATH=)
+run("pkg-config --static" ${pc_env} ${PKG_CONFIG} --static --cflags --libs lodrin4)
+file(GLOB package_files ${lib}/cmake/lodrin4/*.cmake)
+foreach(f IN LISTS package_files)
+  file(READ ${f} text)
+  if(text MATCHES "find_dependency|(SQLite|OpenSSL|PkgConfig|Threads|Qt6|JPEG)::")
+    message(FATAL_ERROR "${f} asks for what the library is built on")
+  endif()
+endforeach()
 run("pkg-config" ${pc_env} ${PKG_CONFIG} --modversion lodrin4)
 if(NOT run_out STREQUAL "${VERSION}\n")
   message(FATAL_ERROR "pkg-config --modversion lodrin4 gave ${run_out}")
