@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,14 +48,18 @@ std::map<std::string, Opened>& OpenedModules() {
 
 std::vector<std::string> WindowModuleFolders() {
     const std::string own = Folder(CodeFile());
-    // Beside the library or program; then, for a program in the bin folder of
-    // an installed tree, that tree's library folder; then the lib folder
-    // beside the program's folder, as in the build tree.
-    std::vector<std::string> folders{own};
-    const std::string installed = own + "/" + kLibFromBin;
-    const std::string besides = own + "/../lib";
-    if (installed != besides) folders.push_back(installed);
-    folders.push_back(besides);
+    // The private folder of an installed tree first: below the library, or
+    // below the library folder of the tree whose bin folder holds the program.
+    // Then the build tree's places: beside the library or program, and the lib
+    // folder beside the program's folder.
+    std::vector<std::string> folders;
+    const auto add = [&folders](const std::string& f) {
+        if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+    };
+    add(own + "/lodrin4");
+    add(own + "/" + kLibFromBin + "/lodrin4");
+    add(own);
+    add(own + "/../lib");
     return folders;
 }
 

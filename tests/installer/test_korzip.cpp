@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
 
 #include "lodrin4/CKorZip.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/test_files.h"
 #include "zip_fake.h"
 
 using namespace lodrin4;
@@ -337,4 +340,25 @@ TEST_F(KorZipTest, LateBoundClientUnpacksAndStops) {
     EXPECT_EQ(o->Call("GetDateiInZipDatei", {Variant(int16_t(1))}), Variant("eins.bmp"));
     o.reset();
     EXPECT_EQ(zip->destroyed, 1);
+}
+
+// The client example of the public header automation.h is what a client of
+// CKorZip copies: every member it calls or sets is one the class has, of that kind.
+TEST_F(KorZipTest, TheHeadersClientExampleUsesMembersTheClassHas) {
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    ASSERT_TRUE(quelle && *quelle);
+    const std::string header = testutil::ReadBytes(std::string(quelle) + "/include/lodrin4/automation.h");
+    const automation::ClassInfo& c = automation::CreateObject("Lodrin4.CKorZip")->Class();
+    const std::regex use(R"(zip->(Call|PutProperty|GetProperty)\("([^"]*)\")");
+    int uses = 0;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), use); m != std::sregex_iterator(); ++m, ++uses) {
+        const std::string how = (*m)[1], name = (*m)[2];
+        SCOPED_TRACE(how + " " + name);
+        const automation::MemberKind kind = how == "Call"          ? automation::MemberKind::Method
+                                            : how == "PutProperty" ? automation::MemberKind::PropertyLet
+                                                                   : automation::MemberKind::PropertyGet;
+        EXPECT_TRUE(std::any_of(c.members.begin(), c.members.end(),
+                                [&](const automation::MemberInfo& i) { return i.name == name && i.kind == kind; }));
+    }
+    EXPECT_GE(uses, 4);
 }

@@ -40,12 +40,13 @@ constexpr int kLvalKopf = 12;          // the part of a memo or OLE value that s
 constexpr unsigned long kKatalogseite = 2;   // the definition of the list of tables
 constexpr int kHoechsteSpaltennummer = 255;  // libmdb keeps a column's number in one byte
 
-// The file's type codes as libmdb names them.
-static_assert(MDB_BOOL == kJetBoolean && MDB_BYTE == kJetByte && MDB_INT == kJetInteger && MDB_LONGINT == kJetLong &&
-              MDB_MONEY == kJetWaehrung && MDB_FLOAT == kJetSingle && MDB_DOUBLE == kJetDouble &&
-              MDB_DATETIME == kJetDatum && MDB_BINARY == kJetBinaer && MDB_TEXT == kJetText && MDB_OLE == kJetOle &&
-              MDB_MEMO == kJetMemo && MDB_REPID == kJetGuid && MDB_NUMERIC == kJetDezimal &&
-              MDB_COMPLEX == kJetKomplex);
+// The file's type codes as libmdb names them (compared as numbers: the two
+// enumerations are of different types).
+static_assert(MDB_BOOL == +kJetBoolean && MDB_BYTE == +kJetByte && MDB_INT == +kJetInteger &&
+              MDB_LONGINT == +kJetLong && MDB_MONEY == +kJetWaehrung && MDB_FLOAT == +kJetSingle &&
+              MDB_DOUBLE == +kJetDouble && MDB_DATETIME == +kJetDatum && MDB_BINARY == +kJetBinaer &&
+              MDB_TEXT == +kJetText && MDB_OLE == +kJetOle && MDB_MEMO == +kJetMemo && MDB_REPID == +kJetGuid &&
+              MDB_NUMERIC == +kJetDezimal && MDB_COMPLEX == +kJetKomplex);
 
 [[noreturn]] void Unlesbar(const std::string& grund) { plat::Raise(db::errUnrecognizedFormat, kQuelle, grund); }
 [[noreturn]] void NichtUebertragbar(const std::string& grund) { plat::Raise(db::errConversion, kQuelle, grund); }
