@@ -6,6 +6,7 @@
 #include "platform/db_companions.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -460,18 +461,6 @@ private:
     int64_t size_;
 };
 
-char32_t FoldChar(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    switch (c) {
-    case 0x160: return 0x161;  // S caron
-    case 0x152: return 0x153;  // OE
-    case 0x17D: return 0x17E;  // Z caron
-    case 0x178: return 0xFF;   // Y diaeresis
-    default: return c;
-    }
-}
-
 // "*" takes any run of characters, "?" one character, anything else itself.
 // Greedy, and on a mismatch the last "*" takes one character more: a later
 // "*" can always stand in for what an earlier one would have taken, so going
@@ -504,32 +493,9 @@ std::atomic<const FileSystem*> gInstalled{nullptr};
 }  // namespace
 
 std::u32string FoldCase(std::string_view utf8) {
-    // Decoded here rather than with the shared decoder: a malformed byte must
-    // stay distinct (U+DC00 + byte) so two different names never fold alike.
-    std::u32string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + len <= utf8.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
-            if ((cb & 0xC0) != 0x80) ok = false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        static const char32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (c < minOf[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(0xDC00 + b);
-            ++i;
-            continue;
-        }
-        out.push_back(FoldChar(c));
-        i += len;
-    }
-    return out;
+    // A malformed byte stays apart from every character, so that two
+    // different names never fold alike.
+    return FoldText(utf8, 0xDC00);
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

@@ -301,7 +301,9 @@ size_t LastSeparator(std::string_view path);
 std::string ToCp1252Lines(const std::vector<std::string>& lines);
 
 // Names compared as the original's file system and profile functions did:
-// ASCII and the Latin letters of CP1252 regardless of case.
+// letters regardless of case, by the case fold of unicode.h (ASCII, Latin-1,
+// Latin Extended-A, Greek, Cyrillic). A byte that is not part of well-formed
+// UTF-8 equals only itself.
 std::u32string FoldCase(std::string_view utf8);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Dir's wildcard match ("*", "?"; "*.*" matches every name), regardless of case.

@@ -19,6 +19,7 @@
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 #include <idn2.h>
 
@@ -99,8 +100,10 @@ std::string EncodedWords(const std::string& v) {
             if (blank != std::string::npos && blank > start) {
                 end = blank + 1;
             } else {
-                // Back to the start of a character (never behind a lead byte).
-                while (end > start + 1 && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) --end;
+                // After the last whole character that fits, the first one at least.
+                end = start + DecodeUtf8(v, start).size;
+                for (size_t next; end < v.size() && (next = end + DecodeUtf8(v, end).size) <= start + kMaxBytes;)
+                    end = next;
             }
         }
         if (!out.empty()) out += "\r\n ";

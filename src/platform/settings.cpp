@@ -7,6 +7,7 @@
 #include "platform/ini.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

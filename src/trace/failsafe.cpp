@@ -18,6 +18,7 @@
 #include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 #include "trace/trace.h"
 

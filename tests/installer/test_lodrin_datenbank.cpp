@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "installer_test_env.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "support/error_of.h"
 
 using automation::Args;

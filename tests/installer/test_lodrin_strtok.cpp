@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/Lodrin.h"
+#include "support/utf8_cases.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 
@@ -57,6 +58,32 @@ TEST_F(Strtok, SplitsAtRunsOfDelimiters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Scan(c.text, c.trenner), c.tokens);
+    }
+    EXPECT_TRUE(window_->shown.empty());
+}
+
+TEST_F(Strtok, EachByteOfAMalformedUnitIsACharacterOfItsOwn) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> zeichen;   // the characters of the text as strtok sees them
+        for (const auto& p : c.pieces) {
+            if (p.wellFormed)
+                zeichen.push_back(p.bytes);
+            else
+                for (char b : p.bytes) zeichen.emplace_back(1, b);
+        }
+        // Each character as the delimiter: the tokens are the runs of the others.
+        for (const std::string& trenner : zeichen) {
+            std::vector<std::string> tokens(1);
+            for (const std::string& z : zeichen) {
+                if (z != trenner)
+                    tokens.back() += z;
+                else if (!tokens.back().empty())
+                    tokens.emplace_back();
+            }
+            if (tokens.back().empty()) tokens.pop_back();
+            EXPECT_EQ(Scan(c.bytes, trenner), tokens) << trenner;
+        }
     }
     EXPECT_TRUE(window_->shown.empty());
 }

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "platform_test_util.h"
 #include "support/error_of.h"
+#include "support/utf8_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,14 @@ struct ResolveCase {
     const char* expected;  // relative to the test folder, native
 };
 
+template <size_t N>
+void ExpectResolved(const TempFolder& t, const ResolveCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
+    }
+}
+
 TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
     TempFolder t;
     WriteBytes(t / "ko_grund.mdb", "x");
@@ -53,10 +63,7 @@ TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
         {"dir\\missing\\x.txt", "Dir/missing/x.txt"},  // missing parts kept as given
         {"Dir\\Sub\\", "Dir/Sub/"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
-    }
+    ExpectResolved(t, cases);
     EXPECT_TRUE(F().FileExists(t.path() + "\\Ko_grund.mdb"));
     EXPECT_EQ(F().ReadAll(t.path() + "\\a\\b/c"), "abc");
     EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
@@ -713,6 +720,40 @@ TEST(FilesText, PatternsAndCase) {
     EXPECT_FALSE(plat::EqualsIgnoreCase("a", "b"));
     EXPECT_FALSE(plat::EqualsIgnoreCase("\xFC.txt", "\xE4.txt"));  // malformed names stay distinct
     EXPECT_TRUE(plat::EqualsIgnoreCase("\xFC.TXT", "\xFC.txt"));
+}
+
+TEST(FilesText, AMalformedByteOfANameEqualsOnlyItself) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::u32string want = testutil::CharsOrBytes(c, 0xDC00);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
+        EXPECT_EQ(plat::FoldCase(c.bytes), want);
+    }
+    // Bytes that spell another name only when read some other way.
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xE0\x81\x81", "a"));   // an overlong "A"
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xC4", "\xC3\xA4"));     // Latin-1 "Ä", UTF-8 "ä"
+}
+
+TEST(FilesResolve, LettersBeyondLatin1RegardlessOfCase) {
+    // The original's file system ignored the case of every letter: a name in
+    // Polish, Greek or Russian is found however its letters are written,
+    // but I with dot above and dotless i are letters of their own.
+    TempFolder t;
+    WriteBytes(t / "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt", "pl");
+    WriteBytes(t / "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", "ru");
+    WriteBytes(t / "\xC4\xB0stanbul.txt", "tr");
+    const ResolveCase cases[] = {
+        {"\xC5\x82\xC3\x93\x44\xC5\xB9\\\xCF\x83\xCE\xA7\xCE\xAD\xCE\x94\xCE\x99\xCE\x9F.TXT",
+         "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt"},   // łÓDŹ\σΧέΔΙΟ.TXT
+        {"\xD0\xBC\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90.TXT",
+         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"},                                // мОСКВА.TXT
+        {"\xC4\xB0STANBUL.TXT", "\xC4\xB0stanbul.txt"},
+        {"istanbul.txt", "istanbul.txt"},                                                      // not found
+        {"\xC4\xB1stanbul.txt", "\xC4\xB1stanbul.txt"},
+    };
+    ExpectResolved(t, cases);
+    EXPECT_EQ(F().List(t.path() + "\\\xD0\xBC*", plat::attrNormal),
+              std::vector<std::string>{"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"});
 }
 
 TEST(FilesSeam, InstalledFileSystemIsUsedUntilRestored) {

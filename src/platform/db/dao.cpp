@@ -39,6 +39,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace db {
 
@@ -370,13 +371,6 @@ void BindColumn(sqlite3_stmt* st, int idx, const Variant& v, const ColMeta& c) {
 
 namespace {
 
-size_t CharCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 double ToNumber(const Variant& v) {
     try {
         return v.AsDouble();
@@ -405,7 +399,7 @@ Variant Coerce(const Variant& v, const ColMeta& c) {
         case dbMemo:
         case dbDate: {
             std::string s = v.get_if<std::string>() ? *v.get_if<std::string>() : v.AsString();
-            if (c.type == dbText && c.size > 0 && CharCount(s) > static_cast<size_t>(c.size))
+            if (c.type == dbText && c.size > 0 && plat::Utf8Length(s) > static_cast<size_t>(c.size))
                 Fail(errFieldTooSmall, "DAO.Field");
             return Variant(s);
         }

@@ -15,8 +15,8 @@
 #include "checker/protokoll/TestFehler_Protokoll.h"
 #include "checker/technisch/TestTechnisch.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "checker/technisch/TestTechnisch_Leser.h"
 #include "checker/technisch/TestTechnisch_Record.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 #include "support/recording_files.h"
 
 namespace {
