@@ -8,7 +8,6 @@
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,9 +110,7 @@ std::string ScratchFolder() {
     try {
         const FileSystem& fs = Files();
         const std::string native = fs.Resolve(folder);
-        if (!fs.Status(native, false)) {
-            if (::mkdir(native.c_str(), 0700) != 0) return std::string();
-        }
+        if (!fs.Status(native, false)) fs.MkPrivateDir(native);
         const auto st = fs.Status(native, false);
         if (!st || st->kind != FileStatus::Kind::Directory) return std::string();
         if (st->owner != ::geteuid() || (st->mode & 077) != 0) return std::string();

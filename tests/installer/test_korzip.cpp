@@ -10,6 +10,7 @@
 #include "trace/failsafe.h"
 #include "trace/trace.h"
 #include "zip_fake.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 using automation::Args;
@@ -24,7 +25,7 @@ namespace {
 
 class KorZipTest : public ::testing::Test {
 protected:
-    void SetUp() override { window = trace::ResetDefaultForTests(); }
+    void SetUp() override { window = testutil::ResetDefaultForTests(); }
     // The trace's error lines ("ERROR <number> CKorZip : <label> : Line <n>").
     std::vector<std::string> Errors() const {
         std::vector<std::string> out;
@@ -32,7 +33,7 @@ protected:
             if (l.rfind("ERROR", 0) == 0) out.push_back(l);
         return out;
     }
-    std::shared_ptr<trace::ScriptedReportWindow> window;
+    std::shared_ptr<testutil::ScriptedReportWindow> window;
     std::shared_ptr<ziptest::FakeZipState> zip = std::make_shared<ziptest::FakeZipState>();
     components::ScopedZipComponentFactory useFake{ziptest::FakeFactory(zip)};
     trace::Recorder rec;
