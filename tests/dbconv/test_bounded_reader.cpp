@@ -185,9 +185,12 @@ TEST(ReaderRefusal, TheReasonWithoutTheReadersWords) {
 }
 
 TEST_F(Leser, AReaderThatCannotBeStartedOrFoundIsNoCrash) {
-    const Ausgang a = Lies(Datei("good"), dir_ / "kein-leser", Klein());
+    const std::string datei = Datei("good");
+    const size_t offen = testutil::Listing("/proc/self/fd").size();
+    const Ausgang a = Lies(datei, dir_ / "kein-leser", Klein());
     EXPECT_EQ(a.fehler, 3343);
     EXPECT_NE(a.grund.find("cannot be started"), std::string::npos) << a.grund;
+    EXPECT_EQ(testutil::Listing("/proc/self/fd").size(), offen) << "a pipe for the reader is left open";
     // The real reader lies beside the test programs, as beside the programs.
     const std::optional<std::string> gefunden = dbconv::FindReader();
     ASSERT_TRUE(gefunden);

@@ -82,6 +82,8 @@ public:
         ::close(messages[1]);
         if (pid_ < 0) {
             pid_ = -1;
+            ::close(stream_);   // no destructor runs for an object never made
+            ::close(messages_);
             plat::Raise(db::errUnrecognizedFormat, kSource,
                         "the reader " + program + " cannot be started (" + std::strerror(failure) + ")");
         }
