@@ -17,6 +17,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -59,16 +60,6 @@ bool OwnerWriteClear(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0
 std::string BaseName(const std::string& native) {
     auto p = native.find_last_of('/');
     return p == std::string::npos ? native : native.substr(p + 1);
-}
-
-// Folder of a native path ("." when it has none, "/" for the root).
-std::string DirName(const std::string& native) {
-    std::string s = native;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    auto p = s.find_last_of('/');
-    if (p == std::string::npos) return ".";
-    if (p == 0) return "/";
-    return s.substr(0, p);
 }
 
 std::string JoinNative(const std::string& base, const std::string& name) {
@@ -241,13 +232,15 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
 // onlyNew: Commit never replaces a file that stands under the target's name (58).
+// ownerOnly: the file is its owner's alone (0600) before a byte is written.
 class TempWriter final : public FileWriter {
 public:
-    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false)
-        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr),
-          mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false, bool ownerOnly = false)
+        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
+          mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
         fd_ = MakeTemp(DirName(target_), temp_);
         if (fd_ < 0) RaiseErrno(errno, true);
+        if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
     }
     ~TempWriter() override {
         // Removed while still locked: no sweep takes it in between.
@@ -345,6 +338,8 @@ FileStatus StatusOf(const struct stat& st) {
     f.device = static_cast<uint64_t>(st.st_dev);
     f.inode = static_cast<uint64_t>(st.st_ino);
     f.modified = static_cast<int64_t>(st.st_mtime);
+    f.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return f;
 }
 
@@ -671,14 +666,23 @@ void FileSystem::Kill(std::string_view path) const {
     }
 }
 
-void FileSystem::MkDir(std::string_view path) const {
-    std::string p = Resolve(path);
+namespace {
+
+// A new folder where no name stands (75 when one does, 76 when the parent is missing).
+void MakeFolder(const FileSystem& fs, std::string_view path, mode_t mode) {
+    std::string p = fs.Resolve(path);
     struct stat st {};
     if (StatPath(p, st)) Raise(errPathFileAccess);
     std::string parent = DirName(p);
     if (!StatPath(parent, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
-    if (::mkdir(p.c_str(), 0777) != 0) RaiseErrno(errno, true);
+    if (::mkdir(p.c_str(), mode) != 0) RaiseErrno(errno, true);
 }
+
+}  // namespace
+
+void FileSystem::MkDir(std::string_view path) const { MakeFolder(*this, path, 0777); }
+
+void FileSystem::MkPrivateDir(std::string_view path) const { MakeFolder(*this, path, 0700); }
 
 void FileSystem::RmDir(std::string_view path) const {
     std::string p = Resolve(path);
@@ -849,12 +853,12 @@ std::unique_ptr<Folder> FileSystem::OpenFolder(std::string_view path) const {
     return std::make_unique<RealFolder>(std::move(p), false);
 }
 
-std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
+std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path, NewFileOptions options) const {
     std::string p = Resolve(path);
     struct stat st {};
     if (!StatPath(DirName(p), st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
     if (::lstat(p.c_str(), &st) == 0) Raise(errFileExists);
-    return std::make_unique<TempWriter>(p, nullptr, false, true);
+    return std::make_unique<TempWriter>(p, nullptr, options.forced, true, options.ownerOnly);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
@@ -912,6 +916,44 @@ bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) co
     if (::unlink(p.c_str()) != 0) RaiseErrno(errno);
     DropDatabaseCompanions(p);
     return true;
+}
+
+namespace {
+
+class FdHeldFile final : public HeldFile {
+public:
+    FdHeldFile(int fd, const struct stat& st) : fd_(fd), status_(StatusOf(st)) {}
+    ~FdHeldFile() override { ::close(fd_); }
+    FdHeldFile(const FdHeldFile&) = delete;
+    FdHeldFile& operator=(const FdHeldFile&) = delete;
+    const FileStatus& Status() const override { return status_; }
+    bool TryUse(bool exclusive) override {
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (errno != EINTR) return false;
+        }
+        return true;
+    }
+    void EndUse() override { (void)::flock(fd_, LOCK_UN); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+
+private:
+    int fd_;
+    FileStatus status_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFile> FileSystem::OpenHeld(std::string_view path) const {
+    std::string p = Resolve(path);
+    // Not waiting: a pipe or a device at the path must not hold the open up.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Raise(errFileNotFound);
+    }
+    return std::make_unique<FdHeldFile>(fd, st);
 }
 
 std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) const {
@@ -1238,6 +1280,15 @@ std::string NativePath(std::string_view path) {
 }
 
 size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
+
+std::string DirName(std::string_view nativePath) {
+    std::string_view s = nativePath;
+    while (s.size() > 1 && s.back() == '/') s.remove_suffix(1);
+    const size_t p = s.find_last_of('/');
+    if (p == std::string_view::npos) return ".";
+    if (p == 0) return "/";
+    return std::string(s.substr(0, p));
+}
 
 std::string ToCp1252Lines(const std::vector<std::string>& lines) {
     std::string out;

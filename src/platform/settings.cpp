@@ -190,7 +190,11 @@ std::string ScratchProblem(const std::string& folder, std::string& usable) {
         const FileSystem& fs = Files();
         const std::string native = fs.Resolve(folder);
         if (!fs.Status(native, false)) {
-            if (::mkdir(native.c_str(), 0700) != 0) return "names a folder that is missing and cannot be made";
+            try {
+                fs.MkPrivateDir(native);
+            } catch (const RtError&) {
+                return "names a folder that is missing and cannot be made";
+            }
         }
         const auto st = fs.Status(native, false);
         if (!st || st->kind != FileStatus::Kind::Directory) return "names no folder (a link or a file stands there)";

@@ -13,6 +13,7 @@
 #include "trace/trace.h"
 #include "support/test_files.h"
 #include "zip_fake.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 using automation::Args;
@@ -27,7 +28,7 @@ namespace {
 
 class KorZipTest : public ::testing::Test {
 protected:
-    void SetUp() override { window = trace::ResetDefaultForTests(); }
+    void SetUp() override { window = testutil::ResetDefaultForTests(); }
     // The trace's error lines ("ERROR <number> CKorZip : <label> : Line <n>").
     std::vector<std::string> Errors() const {
         std::vector<std::string> out;
@@ -35,7 +36,7 @@ protected:
             if (l.rfind("ERROR", 0) == 0) out.push_back(l);
         return out;
     }
-    std::shared_ptr<trace::ScriptedReportWindow> window;
+    std::shared_ptr<testutil::ScriptedReportWindow> window;
     std::shared_ptr<ziptest::FakeZipState> zip = std::make_shared<ziptest::FakeZipState>();
     components::ScopedZipComponentFactory useFake{ziptest::FakeFactory(zip)};
     trace::Recorder rec;

@@ -257,6 +257,31 @@ TEST(FilesFolders, MkDirRmDirErrors) {
     EXPECT_EQ(ErrorOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
 }
 
+// A folder of the user's own (the outbox, the scratch folder): only its owner
+// may enter it, whatever the umask; otherwise as MkDir.
+TEST(FilesFolders, PrivateFolderIsItsOwnersAlone) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    F().MkPrivateDir(t.path() + "\\Post");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "Post").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\post"); }), plat::errPathFileAccess);
+    WriteBytes(t / "datei", "x");
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t / "datei"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
+}
+
+TEST(FilesPaths, DirNameOfANativePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c.so", "/a/b"}, {"/a/b/", "/a"}, {"/a//", "/"}, {"/c.so", "/"}, {"/", "/"},
+        {"c.so", "."},         {"", "."},       {"a/b", "a"},  {"a/b//", "a"},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(plat::DirName(path), folder) << path;
+}
+
 TEST(FilesRename, ErrorsAndCaseChange) {
     TempFolder t;
     WriteBytes(t / "old.txt", "o");
@@ -454,6 +479,28 @@ TEST(FilesWrite, NewFileNeverReplacesOneThatAppeared) {
     EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "missing/x"); }), plat::errPathNotFound);
     { auto w = F().CreateNew(t / "dropped.xml"); }  // without Commit
     EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{"out.xml", "race.xml"}));
+}
+
+// A new file for its owner only (a message of the user's outbox): no other
+// user may read it, not even while it is written under its temporary name.
+TEST(FilesWrite, NewFileForItsOwnerOnly) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    auto w = F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true});
+    ::umask(old);
+    w->Write("Inhalt", 6);
+    const std::vector<std::string> during = RawNames(t.path());
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(plat::IsTempFileName(during[0]));
+    struct stat st {};
+    ASSERT_EQ(::stat((t / during[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    w->Commit();
+    ASSERT_EQ(::stat((t / "brief.eml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(t / "brief.eml"), "Inhalt");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"brief.eml"});
+    EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true}); }), plat::errFileExists);
 }
 
 TEST(FilesWrite, NewFileWithTheLongestNames) {

@@ -13,7 +13,6 @@
 #include "platform/rterror.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "platform/window_ui.h"
 
 namespace orvalis {
 namespace {
