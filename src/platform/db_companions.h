@@ -13,6 +13,8 @@ namespace plat {
 // Removes the companions of the file at the native path. Only files that
 // carry SQLite's own mark go; anything else under such a name is left alone.
 void DropDatabaseCompanions(const std::string& nativePath);
+// The same for a name in the folder open as `dir` (AT_FDCWD: a path).
+void DropDatabaseCompanionsAt(int dir, const std::string& name);
 
 // A database renamed takes its companions along (its log may hold committed
 // rows); stale ones under the new name go.

@@ -6,6 +6,7 @@
 // separator and came from an empty setting ("\name") is refused with 76.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,10 +98,13 @@ public:
     virtual ~TempLock() = default;
 };
 
-// A folder resolved once, for placing many names in it (an archive unpacked
-// into it). Its names are read once, at the first look-up, and what is made
-// through it is added to them: neither the folder's path nor a listing of it
-// is taken again for every file placed in it. Names are single path steps.
+// A folder resolved and opened once, for placing many names in it (an
+// archive unpacked into it, a chapter's extra files). Its names are read once,
+// at the first look-up, and what is made through it is added to them: neither
+// the folder's path nor a listing of it is taken again for every file placed
+// in it. The folder is held open: what is made through it lands in that very
+// folder, whatever is put in its place meanwhile, and a subfolder (Sub) is
+// opened below it without following a link. Names are single path steps.
 class Folder {
 public:
     virtual ~Folder() = default;
@@ -113,12 +117,21 @@ public:
     virtual std::optional<FileStatus> Status(std::string_view spelled) const = 0;
     // Makes the subfolder `name` where no name stands (75 when one does).
     virtual void MkDir(std::string_view name) = 0;
-    // The subfolder under a name as Find spelled it or MkDir made it; a folder
-    // made by MkDir is known to be empty and is not read.
+    // The subfolder under a name as Find spelled it or MkDir made it, never a
+    // link: 75 when a link or anything but a folder stands there, 76 when
+    // nothing does. A folder made by MkDir is known to be empty and is not read.
     virtual std::unique_ptr<Folder> Sub(std::string_view spelled) = 0;
     // A file written in pieces under the name, as FileSystem::CreateAtomic
     // writes it; its Commit adds the name to the folder's names.
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) = 0;
+    // Copies the file at the path `from` (the original's form) under the name,
+    // as FileSystem::Copy copies it; the name is added to the folder's names.
+    virtual void Copy(std::string_view from, std::string_view name) = 0;
+    // Each name that stands in the folder now (hidden ones too), with what
+    // stands under it, links not followed, from one reading of the folder: a
+    // name is looked at by itself only where the reading does not say what it
+    // is. In the folder's own order; nothing when it cannot be read.
+    virtual void EachEntry(const std::function<void(std::string_view name, FileStatus::Kind kind)>& visit) = 0;
 };
 
 // A file that a run writes line by line (an error list), kept open by the
@@ -287,8 +300,8 @@ public:
     // folder "<prefix>XXXXXX" of its owner only with an empty file in it.
     virtual std::unique_ptr<PrivateTempFile> CreatePrivateTemp(std::string_view parent,
                                                                std::string_view prefix) const;
-    // The folder at the path, resolved once for placing many names in it; 76
-    // when no folder stands there.
+    // The folder at the path, resolved once for placing many names in it
+    // (links on the way to it followed); 76 when no folder stands there.
     virtual std::unique_ptr<Folder> OpenFolder(std::string_view path) const;
     // A file without a name in the folder (76 when the folder is missing).
     virtual std::unique_ptr<UnnamedFile> CreateUnnamed(std::string_view folder) const;
@@ -308,6 +321,22 @@ public:
     // opened anew, and its closing ends the locks SQLite holds on the file
     // in this process. Drop it after the database is closed.
     virtual std::unique_ptr<TempLock> LockTemp(std::string_view nativePath) const;
+};
+
+// While an object of this class lives (one run of an installation), the
+// file layer keeps the names of the folders it reads to find a name
+// regardless of case, so that a folder the run places many new files into is
+// read once rather than once per file. The layer's own changes are entered as
+// they are made; another program's change shows in the folder's times and has
+// it read again (one made in the very instant of one of the layer's own may
+// go unseen until the folder changes again). All is dropped when the last
+// such object ends.
+class KeptFolderNames {
+public:
+    KeptFolderNames();
+    ~KeptFolderNames();
+    KeptFolderNames(const KeptFolderNames&) = delete;
+    KeptFolderNames& operator=(const KeptFolderNames&) = delete;
 };
 
 // The file layer in use (the real one unless a test installed another).

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "support/jet_fixtures.h"
 #include "support/child_process.h"
+#include "support/lodrin4_program.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 #include "support/waiting_child.h"
@@ -26,11 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Gebaut() {
-    const char* bin = std::getenv("LODRIN_TEST_BIN");
-    if (bin && *bin) return std::string(bin) + "/Lodrin4";
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "Lodrin4").string();
-}
+std::string Gebaut() { return testutil::BuiltLodrin4(); }
 
 using Lauf = testutil::ChildExit;
 
@@ -352,12 +349,9 @@ TEST_F(Programm, AJetChapterOfTheDeliveryIsConvertedOnceAndOpenedAgain) {
     // be written here, and none of the ones at hand has the chapter's table
     // "Info": the run converts the chapter, opens it again, and then stops at
     // the missing table as with any chapter without it.
-    const std::string jet = jetfix::Path("DateTestDatabase.mdb");
-    ASSERT_TRUE(fs::exists(jet));
-    delivery::Builder d(2012);
-    d.Pictures(0, 0).Chapter("N", 241, 2011).NotInCab();
-    d.Member("N2411112.ka1", testutil::ReadBytes(jet));
-    inst_.WithCatalogueDelivery(d).Reorg({false});
+    const std::optional<delivery::Builder> d = testutil::JetChapterDelivery();
+    ASSERT_TRUE(d);
+    inst_.WithCatalogueDelivery(*d).Reorg({false});
     Schreiben();
     const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 2) << l.err;
@@ -787,9 +781,7 @@ std::vector<std::string> MitInhalt(const std::string& ordner, const std::string&
 
 // Gives a tree to a user (links themselves, not what they point at).
 void Uebergeben(const std::string& wurzel, uid_t benutzer, gid_t gruppe) {
-    ASSERT_EQ(::lchown(wurzel.c_str(), benutzer, gruppe), 0);
-    for (const auto& e : fs::recursive_directory_iterator(wurzel))
-        ASSERT_EQ(::lchown(e.path().c_str(), benutzer, gruppe), 0) << e.path();
+    ASSERT_EQ(testutil::GiveTreeTo(wurzel, benutzer, gruppe), std::vector<std::string>{});
 }
 
 // A delivery whose chapter L102 carries, among its extra files, a program of

@@ -472,6 +472,54 @@ void SetUpConnection(sqlite3* conn) {
                                nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// The system's file access for SQLite, except for the full name of a file:
+// SQLite finds it by looking at every folder of its path for a link, at each
+// open. A path that names the file plainly (absolute, no "." or ".." step, no
+// doubled separator) and is no link itself is the file's full name as it
+// stands; a link in a folder of the path leads to the same folder for the
+// database and for its journal and log beside it. Any other path is left to
+// the system's own way.
+sqlite3_vfs* gSystemVfs = nullptr;
+
+bool PlainPath(const char* p) {
+    if (p[0] != '/') return false;
+    for (const char* c = p; *c; ++c) {
+        if (*c != '/') continue;
+        if (c[1] == '/' || c[1] == '\0') return false;
+        if (c[1] == '.' && (c[2] == '/' || c[2] == '\0' || (c[2] == '.' && (c[3] == '/' || c[3] == '\0'))))
+            return false;
+    }
+    return true;
+}
+
+int PlainFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
+    struct stat st {};
+    const size_t n = std::strlen(name);
+    if (PlainPath(name) && n < static_cast<size_t>(nOut) && ::lstat(name, &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::memcpy(out, name, n + 1);
+        return SQLITE_OK;
+    }
+    return gSystemVfs->xFullPathname(gSystemVfs, name, nOut, out);
+}
+
+// The name of that access, registered at its first use.
+const char* EngineVfs() {
+    static const char* const name = [] {
+        gSystemVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = *gSystemVfs;
+        vfs.zName = "lodrin-unix";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = PlainFullPathname;
+        sqlite3_vfs_register(&vfs, 0);
+        return vfs.zName;
+    }();
+    return name;
+}
+
+}  // namespace
+
 HeaderCheck CheckHeader(plat::HeldFile& file) {
     const int64_t size = file.Status().size;
     unsigned char h[100];
@@ -647,40 +695,67 @@ void DatabaseImpl::Check() const {
     if (closed) Fail(errObjectInvalid, "DAO.Database");
 }
 
+namespace {
+
+// A column of a table as the schema declares it.
+ColMeta ColumnOf(const std::string& name, const char* decl, bool notNull, const std::optional<std::string>& dflt) {
+    ColMeta c;
+    c.name = name;
+    FieldTypeInfo ti = TypeFromDecl(decl);
+    c.type = ti.type;
+    c.size = ti.size;
+    c.counter = ti.counter;
+    c.notNull = notNull;
+    if (dflt) c.dflt = *dflt;
+    c.baseColumn = c.name;
+    c.updatable = true;
+    return c;
+}
+
+bool AsciiName(const std::string& n) {
+    return std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void DatabaseImpl::LearnTables(const std::vector<SchemaTable>& schema) {
+    // A name beyond ASCII may equal another one regardless of case in more
+    // ways than the key below knows: such a schema is looked up by Table.
+    for (const SchemaTable& t : schema)
+        if (!AsciiName(t.name)) return;
+    for (const SchemaTable& t : schema) {
+        TableInfo info;
+        info.name = t.name;
+        for (const SchemaColumn& c : t.cols) info.cols.push_back(ColumnOf(c.name, c.type.c_str(), c.notNull, c.dflt));
+        tables.emplace(plat::LowerAscii(t.name), std::move(info));
+    }
+}
+
 const TableInfo* DatabaseImpl::Table(const std::string& name) {
     std::string key = plat::LowerAscii(name);
     auto it = tables.find(key);
     if (it != tables.end()) return &it->second;
     TableInfo info;
-    {
-        Stmt s(conn, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
-        if (!s.st) return nullptr;
-        sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        int rc = sqlite3_step(s.st);
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
-            return nullptr;
-        }
-        info.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+    // The table's own name and its columns in one statement (a database is
+    // opened and one table read for each of hundreds of chapters).
+    Stmt s(conn,
+           "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_master AS m "
+           "LEFT JOIN pragma_table_info(m.name) AS c WHERE m.type IN ('table','view') AND m.name = ? COLLATE NOCASE");
+    if (!s.st) return nullptr;
+    sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        const std::string tabelle = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        if (info.name.empty()) info.name = tabelle;
+        if (tabelle != info.name) break;   // one table only
+        if (sqlite3_column_type(s.st, 1) == SQLITE_NULL) continue;
+        const char* dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 4));
+        info.cols.push_back(ColumnOf(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)),
+                                     reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)),
+                                     sqlite3_column_int(s.st, 3) != 0, dflt ? std::optional<std::string>(dflt) : std::nullopt));
     }
-    Stmt s(conn, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
-    if (!s.st) FailSqlite(conn, SQLITE_ERROR, "DAO.Database", this->name);
-    sqlite3_bind_text(s.st, 1, info.name.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(s.st) == SQLITE_ROW) {
-        ColMeta c;
-        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
-        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
-        FieldTypeInfo ti = TypeFromDecl(decl);
-        c.type = ti.type;
-        c.size = ti.size;
-        c.counter = ti.counter;
-        c.notNull = sqlite3_column_int(s.st, 2) != 0;
-        if (sqlite3_column_type(s.st, 3) != SQLITE_NULL)
-            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 3));
-        c.baseColumn = c.name;
-        c.updatable = true;
-        info.cols.push_back(std::move(c));
-    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
+    if (info.name.empty()) return nullptr;
     return &tables.emplace(key, std::move(info)).first->second;
 }
 
@@ -979,29 +1054,37 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     d->readOnly = readOnly || (st.mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
     int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, nullptr);
+    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
         Fail(errCantOpenFile, src, shown);
     }
     SetUpConnection(d->conn);
-    // A cheap query now, so that a damaged file fails here and not at the first use.
-    {
-        sqlite3_stmt* st2 = nullptr;
-        rc = sqlite3_prepare_v2(d->conn, "SELECT count(*) FROM sqlite_master", -1, &st2, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(st2);
-        sqlite3_finalize(st2);
-        int code = rc & 0xff;
+    // The checks of the open read the file under one lock: a database opened
+    // for each of hundreds of chapters takes it once rather than once a check.
+    // A failure below ends the connection, and with it the transaction.
+    // The lock is taken by a statement that needs no schema, so that the
+    // reading of the schema does not take and leave a lock of its own.
+    // Whether it succeeds tells nothing yet: the schema's reading says it.
+    sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // The schema is read now, so that a damaged file fails here and not at
+    // the first use; what it holds is learnt at the same time.
+    std::vector<SchemaTable> schema;
+    int readFailure = 0;
+    const SchemaCheck check = CheckSchema(d->conn, &schema, &readFailure);
+    if (check == SchemaCheck::Unreadable) {
+        int code = readFailure & 0xff;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
-        if (code != SQLITE_ROW) {
-            if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
-                Fail(errCantOpenFile, src, shown);
-            Fail(errUnrecognizedFormat, src, shown);
-        }
+        if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
+            Fail(errCantOpenFile, src, shown);
+        Fail(errUnrecognizedFormat, src, shown);
     }
-    if (!SchemaHoldsOnlyData(d->conn)) Fail(errUnrecognizedFormat, src, shown);
+    if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
+    d->LearnTables(schema);
     auto read = ReadMeta(d->conn);
+    sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
     if (!read) Fail(errUnrecognizedFormat, src, shown);
     auto& meta = *read;
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);

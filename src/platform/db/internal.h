@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/db/dataonly.h"
 #include "platform/db/stmtcache.h"
 #include "platform/files.h"
 
@@ -105,7 +106,9 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     bool syncedCommits = false;   // ... except in an explicit transaction, synced at its COMMIT
     std::string version = "4.0";
     std::vector<std::weak_ptr<RecordsetImpl>> recordsets;
-    std::map<std::string, TableInfo> tables;
+    std::map<std::string, TableInfo> tables;   // by the name in lower case (ASCII)
+    // The tables as the schema check at the open read them.
+    void LearnTables(const std::vector<SchemaTable>& schema);
     StmtCache stmts;   // finalized before the connection closes
     // The schema changed: what was learnt of it goes.
     void ForgetSchema() {
