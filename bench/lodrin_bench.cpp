@@ -15,9 +15,9 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
-// Then six cases of their own (each also on its own with --renewal,
-// --hostile-cab, --reversed, --missing-chapters, --folders or
-// --without-scratch): the list renewal of
+// Then seven cases of their own (each also on its own with --renewal,
+// --hostile-cab, --reversed, --missing-chapters, --folders,
+// --without-scratch or --whole-runs): the list renewal of
 // 10,000 to 80,000 rows, each run paired with one of 1,000 rows, and what each
 // doubling of the rows costs; a hostile cabinet (253 chapters asked for in the
 // reverse of the archive's order, seven members of 100 MB nobody asks for)
@@ -27,9 +27,10 @@
 // 2,500 to 20,000 chapters are all missing from the archive, each doubling of
 // them as a ratio; archives of four MS-ZIP folders among which the chapter
 // list moves (in turn, in blocks, at random) against the same chapters in one
-// folder; and 800 chapters from an archive in reverse order with the scratch
+// folder; 800 chapters from an archive in reverse order with the scratch
 // folder on a full tmpfs (root only) against the scratch folder on the disk,
-// with each doubling of the chapters.
+// with each doubling of the chapters; and whole runs on deliveries grown from
+// the samples (MeasureWholeRuns).
 //
 // The timed children run this program again:
 //
@@ -49,6 +50,7 @@
 //
 //   lodrin_bench --unpack ARCHIVE TARGET      (the timed child)
 //   lodrin_bench --zip-only [--repeat PAIRS]           (the picture archives alone)
+//   lodrin_bench --cabinet-only [--repeat PAIRS]       (the rows against gcab -x alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,18 +194,23 @@ struct Candidate {
     std::function<std::string(const Case&)> folder;
 };
 
-// Wall time of one run into an emptied target folder; cpu gets its CPU time,
-// which a busy machine disturbs less than the wall time.
-double TimedRun(const std::vector<std::string>& argv, const std::string& target, int& rc, double& cpu) {
-    std::error_code ec;
-    fs::remove_all(target, ec);
-    fs::create_directories(target);
+// Wall time of one run; cpu gets its CPU time, which a busy machine disturbs
+// less than the wall time.
+double TimedRunAsItStands(const std::vector<std::string>& argv, int& rc, double& cpu) {
     const double cpu0 = bench::ChildCpuMs();
     const auto t0 = Clock::now();
     rc = plat::StartProcess(argv, true);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     cpu = bench::ChildCpuMs() - cpu0;
     return wall;
+}
+
+// The same into an emptied target folder.
+double TimedRun(const std::vector<std::string>& argv, const std::string& target, int& rc, double& cpu) {
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    fs::create_directories(target);
+    return TimedRunAsItStands(argv, rc, cpu);
 }
 
 // A whole Lodrin4 run on the case's installation, timed as TimedRun times it
@@ -223,9 +230,10 @@ bool SameContent(const std::string& a, const std::string& b, const std::vector<s
 }
 
 int Usage() {
-    std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] [--zip-only]\n"
-                 "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch\n"
-                 "                    [--repeat PAIRS] [--folder DIR]\n"
+    std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] "
+                 "[--zip-only|--cabinet-only]\n"
+                 "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|\n"
+                 "                    --whole-runs [--repeat PAIRS] [--folder DIR]\n"
                  "       lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]\n"
                  "       lodrin_bench --unpack ARCHIVE TARGET\n";
     return 2;
@@ -688,6 +696,187 @@ int MeasureMissingChapters(const std::string& self, const std::string& folder, i
     return failed;
 }
 
+// ---------------------------------------------------------------- whole runs
+
+// A delivery as make-samples makes it (N241 in three languages, N311, L102
+// with extra files, N500 listed but missing from the cabinet), grown to n
+// chapters with chapters of kind "N", every third in three languages; no
+// picture archives (the year folder is emptied before each run).
+delivery::Builder GrownDelivery(int n, size_t chapterBytes) {
+    delivery::Builder d(2012);
+    d.ChapterBytes(chapterBytes).Pictures(0, 0);
+    d.Chapter("N", 241, 2011).Languages({1, 2, 3});
+    d.Chapter("N", 311, 2011);
+    d.Chapter("L", 102, 2011).Languages({1, 2}).Extras('D', {"plan.pdf", "liesmich.txt"}).Extras('F', {"plan.pdf"});
+    d.Chapter("N", 500, 2011).NotInCab();
+    for (int i = 5; i <= n; ++i) {
+        if (i % 3 == 0)
+            d.Chapter("N", 1000 + i, 2011).Languages({1, 2, 3});
+        else
+            d.Chapter("N", 1000 + i, 2011);
+    }
+    return d;
+}
+
+// The year folder as a run leaves it, checked after the run: every chapter of
+// the cabinet byte-equal to what gcab -x unpacked, the extra files, the error
+// file naming the missing chapter alone, the reorganisation flag set.
+bool RunLeftWhatItShould(const Case& f, const std::string& gcabTarget) {
+    const std::string year = f.installation->CataloguePath("ka_12");
+    if (!SameContent(year, gcabTarget, f.names)) return false;
+    if (!fs::is_regular_file(year + "/L102/D/liesmich.txt") || !fs::is_regular_file(year + "/L102/F/plan.pdf"))
+        return false;
+    std::ifstream e(f.installation->ErrorFile(), std::ios::binary);
+    const std::string errors((std::istreambuf_iterator<char>(e)), {});
+    size_t lines = 0;
+    for (char c : errors) lines += c == '\n';
+    if (lines != 3 || errors.find("/Kap_dfi/N5001112.ka1)") == std::string::npos) return false;
+    try {
+        const auto flag = f.installation->Rows(f.installation->MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg");
+        return !flag.empty() && flag.front().at("fldReorg").AsInteger() == -1;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Makes `others` files that are no part of the delivery in the folder.
+void OtherFiles(const std::string& folder, int others) {
+    for (int i = 0; i < others; ++i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "/A%05d0911.ka1", i);
+        std::ofstream(folder + n) << "ein Kapitel eines anderen Jahres\n";
+    }
+}
+
+// The year folder before a run: empty, or holding only the other files.
+void ResetYearFolder(const Case& f, bool withOthers, int others) {
+    const std::string year = f.installation->CataloguePath("ka_12");
+    std::error_code ec;
+    if (!withOthers) {
+        fs::remove_all(year, ec);
+        fs::create_directories(year);
+        return;
+    }
+    for (const auto& n : f.names) fs::remove(year + "/" + n, ec);
+    fs::remove_all(year + "/L102", ec);
+    if (!fs::exists(year + "/A000000911.ka1")) OtherFiles(year, others);
+}
+
+// One whole Lodrin4 run on the case's installation, its year folder as it stands.
+double RunAsItStands(const std::string& self, const Case& f, int& rc, double& cpu) {
+    return TimedRunAsItStands({self, "--silent", f.program, f.installation->CommandLine(2012, 1)}, rc, cpu);
+}
+
+// Whole Lodrin4 runs on deliveries grown from the samples to 100, 200, 400
+// and 800 chapters of about 110 KB: each against gcab -x of its cabinet into
+// an empty folder (the ratio; goal 2, target 1.5 at 800 chapters), each
+// against the run of half its chapters (the doubling; goal 2.1), and the run
+// of 200 chapters into a year folder that already holds 20,000 other files
+// against the same run into an empty one (goal 1.1). Then the most memory a
+// run of 800 chapters held against one of a single chapter (the base): the
+// difference stays within the cabinet cache's budget, 64 MB. Medians of the
+// pairs, with their spread; the load average of the machine with them.
+int MeasureWholeRuns(const std::string& self, const std::string& folder, int pairs) {
+    const size_t chapterBytes = 100000;
+    const int others = 20000;
+    std::map<int, Case> cases;
+    for (int n : {1, 100, 200, 400, 800}) {
+        const delivery::Builder d = GrownDelivery(n, chapterBytes);
+        Case& f = cases[n];
+        f.chapters = n;
+        f.folder = folder + "/grown-" + std::to_string(n);
+        fs::create_directories(f.folder);
+        Install(f, d, (fs::path(self).parent_path() / "Lodrin4").string(), f.folder);
+        f.cabPath = f.installation->Delivered().cabPaths.at(0);
+        f.megabytes = static_cast<double>(fs::file_size(f.cabPath)) / (1024.0 * 1024.0);
+        for (const auto& c : d.Chapters())
+            if (c.inCab) f.names.push_back(c.FileName(2012));
+        f.names.push_back("zovo_" + d.YearDigits() + ".mdb");
+        f.names.push_back("Vizer" + d.YearDigits() + ".mdb");
+    }
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("\nwhole runs: deliveries as make-samples makes them, grown to n chapters of about %zu bytes\n"
+                "(one missing from the cabinet, one with extra files); %d pairs after one warm-up pair;\n"
+                "medians of wall time (ms) and of the pairs' ratios; load average at the start %.1f %.1f %.1f\n\n",
+                chapterBytes, pairs, load[0], load[1], load[2]);
+    std::printf("%-34s %8s %10s %10s %8s %15s %9s\n", "row", "chapters", "run ms", "other ms", "ratio", "min-max",
+                "cpu ratio");
+    int failed = 0;
+    const std::string gcabTarget = folder + "/gcab-target";
+    auto row = [&](const std::string& name, int chapters, const bench::PairSeries& s) {
+        if (s.Empty()) return;
+        std::printf("%-34s %8d %10.1f %10.1f %8.2f %15s %9.2f\n", name.c_str(), chapters, bench::Median(s.timeA),
+                    bench::Median(s.timeB), bench::Median(s.ratio), s.Span().c_str(), bench::Median(s.cpuRatio));
+        std::fflush(stdout);
+    };
+    // One warm-up pair and `pairs` pairs while none failed; `pair` times the
+    // run and its yardstick (p is the pair's number, 0 the warm-up) and says
+    // whether both did their job.
+    auto paired = [&](const std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>& pair) {
+        bench::PairSeries s;
+        for (int p = 0; p <= pairs && !failed; ++p) {
+            double ta = 0, tb = 0, ca = 0, cb = 0;
+            if (!pair(p, ta, tb, ca, cb)) failed = 1;
+            if (p > 0) s.Add(ta, tb, ca, cb);
+        }
+        return s;
+    };
+    // Against gcab -x.
+    for (int n : {100, 200, 400, 800}) {
+        const Case& f = cases[n];
+        row("run / gcab -x", n, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(f, false, others);
+                ta = RunAsItStands(self, f, rcA, ca);
+                tb = TimedRun({"gcab", "-x", "-C", gcabTarget, f.cabPath}, gcabTarget, rcB, cb);
+                if (rcA == 0 && rcB == 0 && (p > 0 || RunLeftWhatItShould(f, gcabTarget))) return true;
+                std::fprintf(stderr, "whole run of %d chapters: failed (status %d, gcab %d) or left something else\n",
+                             n, rcA, rcB);
+                return false;
+            }));
+    }
+    // Each doubling.
+    for (int n : {200, 400, 800}) {
+        const Case& large = cases[n];
+        const Case& half = cases[n / 2];
+        row("run / run of half the chapters", n, paired([&](int, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(large, false, others);
+                ta = RunAsItStands(self, large, rcA, ca);
+                ResetYearFolder(half, false, others);
+                tb = RunAsItStands(self, half, rcB, cb);
+                return rcA == 0 && rcB == 0;
+            }));
+    }
+    // A year folder that holds 20,000 other files.
+    {
+        const Case& f = cases[200];
+        row("20,000 other files / none", 200, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
+                int rcA = 0, rcB = 0;
+                ResetYearFolder(f, true, others);
+                ta = RunAsItStands(self, f, rcA, ca);
+                if (p == 0 && !RunLeftWhatItShould(f, gcabTarget)) rcA = -1;
+                ResetYearFolder(f, false, others);
+                tb = RunAsItStands(self, f, rcB, cb);
+                if (rcA == 0 && rcB == 0) return true;
+                std::fprintf(stderr, "run into a full year folder: failed (status %d, empty %d)\n", rcA, rcB);
+                return false;
+            }));
+    }
+    if (!failed) {
+        const std::string peakMemory = (fs::path(self).parent_path() / "peak_memory").string();
+        const long kibBase = PeakMemory(peakMemory, self, cases[1], folder);
+        const long kibLarge = PeakMemory(peakMemory, self, cases[800], folder);
+        std::printf("%-34s %8d %10.1f MB; base (1 chapter) %.1f MB: %.1f MB above it (budget 64 MB)\n",
+                    "peak memory of a run", 800, kibLarge / 1024.0, kibBase / 1024.0, (kibLarge - kibBase) / 1024.0);
+    }
+    std::error_code ec;
+    fs::remove_all(gcabTarget, ec);
+    std::fflush(stdout);
+    return failed;
+}
+
 // ---------------------------------------------------------------- cabinets of several folders
 
 // How the chapters of a delivery lie in the folders of its archive (the year
@@ -944,7 +1133,7 @@ int MeasureWithoutScratch(const std::string& self, const std::string& folder, in
 }
 
 // One of the cases above on its own:
-// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch
+// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|--whole-runs
 //              [--repeat PAIRS] [--folder DIR]
 int OneCase(const std::vector<std::string>& a) {
     int pairs = 3;
@@ -965,6 +1154,7 @@ int OneCase(const std::vector<std::string>& a) {
     if (a[0] == "--renewal") return MeasureRenewal(self, workFolder.Path(), pairs);
     if (a[0] == "--reversed") return MeasureReversed(self, workFolder.Path(), pairs);
     if (a[0] == "--missing-chapters") return MeasureMissingChapters(self, workFolder.Path(), pairs);
+    if (a[0] == "--whole-runs") return MeasureWholeRuns(self, workFolder.Path(), pairs);
     if (a[0] == "--folders") return MeasureFolders(self, workFolder.Path(), pairs);
     if (a[0] == "--without-scratch") return MeasureWithoutScratch(self, workFolder.Path(), pairs);
     return MeasureHostileCab(self, workFolder.Path(), pairs);
@@ -979,16 +1169,19 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--unpack") return a.size() == 3 ? Unpack(a) : Usage();
     if (!a.empty() && a[0] == "--renew-alone") return a.size() == 2 ? RenewAlone(a[1]) : Usage();
     if (!a.empty() && (a[0] == "--renewal" || a[0] == "--hostile-cab" || a[0] == "--reversed" ||
-                       a[0] == "--missing-chapters" || a[0] == "--folders" || a[0] == "--without-scratch"))
+                       a[0] == "--missing-chapters" || a[0] == "--folders" || a[0] == "--without-scratch" ||
+                       a[0] == "--whole-runs"))
         return OneCase(a);
 
     int pairs = 5;
     size_t chapterBytes = 100000;
     std::string folder;
-    bool zipOnly = false;
+    bool zipOnly = false, cabinetOnly = false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == "--zip-only")
             zipOnly = true;
+        else if (a[i] == "--cabinet-only")
+            cabinetOnly = true;
         else if (a[i] == "--repeat" && i + 1 < a.size())
             pairs = std::max(1, std::atoi(a[++i].c_str()));
         else if (a[i] == "--chapter-bytes" && i + 1 < a.size())
@@ -1088,11 +1281,13 @@ int main(int argc, char** argv) {
                     bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
+    if (cabinetOnly) return failed;
     failed |= PictureArchiveRows(folder, self, pairs);
     failed |= MeasureRenewal(self, folder, pairs);
     failed |= MeasureHostileCab(self, folder, pairs);
     failed |= MeasureReversed(self, folder, pairs);
     failed |= MeasureMissingChapters(self, folder, pairs);
+    failed |= MeasureWholeRuns(self, folder, pairs);
     failed |= MeasureFolders(self, folder, pairs);
     failed |= MeasureWithoutScratch(self, folder, pairs);
     return failed;

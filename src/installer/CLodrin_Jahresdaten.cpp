@@ -20,8 +20,6 @@ constexpr int32_t kTxtNichtInstalliert = 362;
 constexpr int32_t kTxtBilderEntpacken = 5983;
 constexpr int32_t kTxtInstalliert = 3782;
 
-std::string Dz(int32_t nr) { return gDialog().DzText(nr); }
-
 // Unpacks one picture archive into its folder with the zip object: every file,
 // the other settings at their defaults; the result is not looked at (the
 // wrapper reports its own failures).
@@ -42,32 +40,31 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     lauf.kapitel = db::Recordset();
     fs.at(510);
     const std::string jahr = ZweiStellig(lauf.versJahr);
-    // The databases and the pictures go to the year directory of the chapters,
-    // whichever way a step spells it.
-    const std::string jahrDir = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
+    // The databases and the pictures go to the year folder of the chapters.
+    JahrOrdner& jahrOrdner = *lauf.jahrOrdner;
 
     fs.at(520);
     const std::string zovo = "zovo_" + jahr + ".mdb";
-    mInfo->infoup(zovo + " " + Dz(kTxtWirdInstalliert));
+    mInfo->infoup(zovo + " " + lauf.texte.Dz(kTxtWirdInstalliert));
     fs.at(530);
-    const std::string zovoZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\zovo_" + jahr + ".mdb";
+    const std::string zovoZiel = jahrOrdner.Pfad() + "\\zovo_" + jahr + ".mdb";
     if (CopyKatFromCab(lauf.sprachOrdner, zovo, zovoZiel, lauf.archivName, &lauf.cabs)) {
         Zaehlen(lauf.installiert);
     } else {
         fs.at(540);
         mKopierende = Kopierende::Vorzeitig;
         ResetMaus();
-        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + zovo) + Dz(kTxtNichtInstalliert), "");
+        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + zovo) + lauf.texte.Dz(kTxtNichtInstalliert), "");
         Uhrmaus();
     }
 
     fs.at(550);
-    const std::string bilder = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\ZOVOBld\\";
+    const std::string bilder = jahrOrdner.Pfad() + "\\ZOVOBld\\";
     const std::string erstes = bilder + "ZOVOBld.zip";
     const std::string zweites = bilder + "Industr\\ZOVOBldIndustr.zip";
     if (DateiVorhanden(erstes)) {
         fs.at(560);
-        mZipInfoText = Dz(kTxtBilderEntpacken) + "..." + "\r\n";
+        mZipInfoText = lauf.texte.Dz(kTxtBilderEntpacken) + "..." + "\r\n";
         fs.at(570);
         ZipHalten(std::make_shared<CKorZip>());
         fs.at(580);
@@ -91,15 +88,15 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
 
     fs.at(630);
     const std::string vizer = "Vizer" + jahr + ".mdb";
-    mInfo->infoup(vizer + " " + Dz(kTxtWirdInstalliert));
+    mInfo->infoup(vizer + " " + lauf.texte.Dz(kTxtWirdInstalliert));
     fs.at(640);
-    const std::string vizerZiel = JahrOrdner(lauf.jahrOrdner, jahrDir) + "\\" + vizer;
+    const std::string vizerZiel = jahrOrdner.Pfad() + "\\" + vizer;
     if (CopyKatFromCab(lauf.sprachOrdner, vizer, vizerZiel, lauf.archivName, &lauf.cabs)) {
         Zaehlen(lauf.installiert);
     } else {
         fs.at(650);
         mKopierende = Kopierende::Vorzeitig;
-        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + vizer) + Dz(kTxtNichtInstalliert), "");
+        gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\" + vizer) + lauf.texte.Dz(kTxtNichtInstalliert), "");
     }
 
     fs.at(660);
@@ -115,7 +112,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     fs.at(680);
     if (lauf.installiert > 0) {
         ResetMaus();
-        gKoInfo().IBox(Dz(kTxtInstalliert), "");
+        gKoInfo().IBox(lauf.texte.Dz(kTxtInstalliert), "");
         Uhrmaus();
     }
     fs.at(690);

@@ -41,8 +41,6 @@ constexpr int32_t kTxtArtN = 842;
 constexpr int32_t kTxtArtAndere = 850;
 constexpr int32_t kTxtFehlerUeberschrift = 6173;
 
-std::string Dz(int32_t nr) { return gDialog().DzText(nr); }
-
 // The first CAB archive the language folder lists (files only); empty when none.
 std::string ErstesArchiv(const std::string& sprachOrdner) {
     try {
@@ -74,6 +72,21 @@ bool IstVerweis(const std::string& pfad) {
     } catch (const plat::RtError&) {
         return false;
     }
+}
+
+// The subfolder `name` of a folder below the year directory, found regardless
+// of case, or made where the folder lists no such name. Nothing where a link
+// stands under the name: the data of a chapter names these folders, and a
+// link there would lead its files elsewhere.
+std::unique_ptr<plat::Folder> Unterordner(plat::Folder& ordner, const std::string& name) {
+    const std::optional<std::string> da = ordner.Find(name);
+    if (!da) {
+        ordner.MkDir(name);
+        return ordner.Sub(name);
+    }
+    const std::optional<plat::FileStatus> st = ordner.Status(*da);
+    if (st && st->kind == plat::FileStatus::Kind::Link) return nullptr;
+    return ordner.Sub(*da);   // anything but a folder there: a run-time error, as a failed folder creation
 }
 
 // A chapter's file name: Art, VKapitel, the two-digit issue and version years
@@ -127,15 +140,6 @@ void Zaehlen(int32_t& anzahl) {
     ++anzahl;
 }
 
-std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut) {
-    if (aufgeloest.empty() && plat::Files().DirExists(gebaut)) {
-        std::string ordner = plat::Files().Resolve(gebaut);
-        while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
-        aufgeloest = ordner;
-    }
-    return aufgeloest.empty() ? gebaut : aufgeloest;
-}
-
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
     KopierLauf lauf(fs);
@@ -147,11 +151,12 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         const std::string inst = gInstallationsVerzeichnis();
         lauf.stammDir = gKorIni().gStammDir();
         lauf.veravuvDir = gKorIni().gVeravuvDir();
+        lauf.jahrOrdner.emplace(lauf.veravuvDir, lauf.versJahr);
         const std::string lieferliste = inst + "\\KapliV1.mdb";
         fs.at(20);
         if (!DateiVorhanden(lieferliste)) {
             ResetMaus();
-            gKoInfo().EBox(plat::NativePath(lieferliste) + " " + Dz(kTxtNichtGefunden), "");
+            gKoInfo().EBox(plat::NativePath(lieferliste) + " " + lauf.texte.Dz(kTxtNichtGefunden), "");
             return;
         }
         fs.at(30);
@@ -160,7 +165,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         fs.at(40);
         if (DbFileUsed(lauf.stammDir + "\\kapliz.mdb", 0) > 0) {
             ResetMaus();
-            gKoInfo().IBox(Dz(kTxtListeBenutzt), "");
+            gKoInfo().IBox(lauf.texte.Dz(kTxtListeBenutzt), "");
             return;
         }
         fs.at(50);
@@ -170,14 +175,14 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         fs.at(70);
         lauf.archivName = ErstesArchiv(lauf.sprachOrdner);
         if (lauf.archivName.empty()) {
-            gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\*.cab") + " " + Dz(kTxtNichtGefunden), "");
+            gKoInfo().EBox(plat::NativePath(lauf.sprachOrdner + "\\*.cab") + " " + lauf.texte.Dz(kTxtNichtGefunden), "");
             return;
         }
         fs.at(80);
         lauf.windowsDir = plat::ScratchFolder();
         if (lauf.windowsDir.empty()) {
             ResetMaus();
-            gKoInfo().EBox("WindowsDirectory " + Dz(kTxtKeinWindowsVerzeichnis), "");
+            gKoInfo().EBox("WindowsDirectory " + lauf.texte.Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
         // What the archive's cache cannot hold in memory it keeps there.
@@ -188,8 +193,8 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             plat::Files().SetReadOnly(kopie, false);
             if (!DateiLoeschen(kopie)) {
                 ResetMaus();
-                gKoInfo().EBox(Dz(kTxtKopieBleibt) + ": " + plat::NativePath(kopie) + "\r\n" +
-                                   Dz(kTxtKopieBleibtZeile2),
+                gKoInfo().EBox(lauf.texte.Dz(kTxtKopieBleibt) + ": " + plat::NativePath(kopie) + "\r\n" +
+                                   lauf.texte.Dz(kTxtKopieBleibtZeile2),
                                "");
                 return;
             }
@@ -226,13 +231,12 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
     lauf.versionsjahr = lauf.kapitel.Fields("Versionsjahr").Value();
     lauf.ausgabejahr = lauf.kapitel.Fields("Ausgabejahr").Value();
     const bool tauglich = PfadTauglich(lauf.art, lauf.vkapitel, lauf.ausgabejahr);
-    const std::string jahr = ZweiStellig(lauf.versionsjahr.AsLong());
     lauf.dateiName =
         KapitelDateiName(lauf.art, lauf.vkapitel, lauf.ausgabejahr, lauf.versionsjahr, gGlbConst().KAT_EXT());
-    const std::string jahrOrdner = lauf.veravuvDir + "\\" + gKorConst().KAT_JAHR_DIR() + jahr;
-    lauf.zielPfad = JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + lauf.dateiName;
+    // The chapters of the list are those of the run's year: its year folder.
+    lauf.zielPfad = lauf.jahrOrdner->Pfad() + "\\" + lauf.dateiName;
     fs.at(210);
-    mInfo->infoup(lauf.dateiName + " " + Dz(kTxtWirdInstalliert), Variant(Dz(kTxtKapitelTitel)));
+    mInfo->infoup(lauf.dateiName + " " + lauf.texte.Dz(kTxtWirdInstalliert), Variant(lauf.texte.Dz(kTxtKapitelTitel)));
     fs.at(220);
     if (mAbbruch) {
         KopierenAbbrechen(lauf);
@@ -247,10 +251,12 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
         Zaehlen(lauf.installiert);
         fs.at(250);
         lauf.info = db::Recordset();
-        lauf.kapitelDb = DbOeffnen(lauf.zielPfad);
-        // A chapter from Windows was converted in place: the original kept
-        // beside it is only a copy of the delivered file.
-        if (lauf.kapitelDb) JetOriginaleLoeschen(lauf.zielPfad);
+        std::vector<JetOriginal> originale;
+        lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, false, &originale);
+        // A chapter from Windows was converted in place: the original that
+        // conversion kept beside it is only a copy of the delivered file.
+        if (lauf.kapitelDb)
+            for (const JetOriginal& o : originale) JetOriginalLoeschen(lauf.zielPfad, o);
         fs.at(260);
         lauf.info = lauf.kapitelDb.OpenRecordset("SELECT * FROM Info");
         if (lauf.info.RecordCount() > 0) {
@@ -299,17 +305,18 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
     fs.at(330);
     if (!DateiVorhanden(quelle + "\\*.*")) return true;
     fs.at(340);
-    const plat::FileSystem& dateien = plat::Files();
-    const std::string jahrOrdner = lauf.veravuvDir + "\\Ka_" + ZweiStellig(lauf.versionsjahr.AsLong());
-    std::string ziel = JahrOrdner(lauf.jahrOrdner, jahrOrdner) + "\\" + kapitel;
-    if (!plat::FolderListed(ziel)) dateien.MkDir(ziel);
+    // The year directory may be a link of the administrator's; the folders
+    // below it that the chapter's data names are not followed where they are
+    // links: nothing is made or written through one, and the files that would
+    // have gone there are listed as not installed.
+    if (!lauf.jahr) lauf.jahr = plat::Files().OpenFolder(lauf.jahrOrdner->Pfad());
+    std::unique_ptr<plat::Folder> ziel = Unterordner(*lauf.jahr, kapitel);
     fs.at(350);
-    // Without a letter (no language row before) this names the chapter's own
-    // folder, with a separator at its end.
-    ziel += "\\" + lauf.sprachBuchstabe;
-    if (!plat::FolderListed(ziel)) dateien.MkDir(ziel);
+    // Without a letter (no language row before) the files go to the
+    // chapter's own folder.
+    if (ziel && !lauf.sprachBuchstabe.empty()) ziel = Unterordner(*ziel, lauf.sprachBuchstabe);
     fs.at(360);
-    for (const std::string& name : dateien.List(quelle + "\\*")) {
+    for (const std::string& name : plat::Files().List(quelle + "\\*")) {
         fs.at(370);
         if (mAbbruch) {
             KopierenAbbrechen(lauf);
@@ -321,10 +328,18 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
             Fehlerzeile(lauf);
             continue;
         }
+        if (!ziel) {   // a link where its folder would be
+            if (lauf.gemeldet.insert(quelle + "\\" + name).second) {
+                lauf.fehlerQuelle = quelle + "\\" + name;
+                Fehlerzeile(lauf);
+            }
+            continue;
+        }
         fs.at(380);
-        mInfo->infoup(lauf.dateiName + " " + lauf.sprachBuchstabe + ": " + name + " " + Dz(kTxtWirdInstalliert));
+        mInfo->infoup(lauf.dateiName + " " + lauf.sprachBuchstabe + ": " + name + " " +
+                      lauf.texte.Dz(kTxtWirdInstalliert));
         fs.at(390);
-        dateien.Copy(quelle + "\\" + name, ziel + "\\" + name);
+        ziel->Copy(quelle + "\\" + name, name);
     }
     return true;
 }
@@ -332,7 +347,7 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
 void CLodrin::State::Fehlerzeile(KopierLauf& lauf) {
     trace::Proc& fs = lauf.fs;
     fs.at(400);
-    const std::string artText = Dz(Text(lauf.art) == "N" ? kTxtArtN : kTxtArtAndere);
+    const std::string artText = lauf.texte.Dz(Text(lauf.art) == "N" ? kTxtArtN : kTxtArtAndere);
     fs.at(410);
     // The titles are read once, at the first failure: a query per failed
     // chapter would read the whole list each time.
@@ -343,7 +358,7 @@ void CLodrin::State::Fehlerzeile(KopierLauf& lauf) {
     if (!titel && sprache != 1)
         titel = lauf.titel->Titel(lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr, 1);
     fs.at(420);
-    if (!lauf.fehler.Angelegt()) lauf.fehler.Anlegen(lauf.stammDir, Dz(kTxtFehlerUeberschrift));
+    if (!lauf.fehler.Angelegt()) lauf.fehler.Anlegen(lauf.stammDir, lauf.texte.Dz(kTxtFehlerUeberschrift));
     fs.at(430);
     lauf.fehler.Zeile("- " + artText + " " + Text(lauf.vkapitel) + " " + titel.value_or("") + " V'" +
                       Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.fehlerQuelle) + ")");

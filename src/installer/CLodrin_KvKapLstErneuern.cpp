@@ -181,6 +181,7 @@ void CLodrin::KvKapLstErneuern() {
     trace::Proc fs("CLodrin", "Sub KvKapLstErneuern");
     db::Database quelle;
     db::Database ziel;
+    std::vector<JetOriginal> originale;   // what a conversion of the working copy kept
     try {
         fs.at(10);
         const std::string stamm = gKorIni().gStammDir();
@@ -198,7 +199,7 @@ void CLodrin::KvKapLstErneuern() {
         fs.at(30);
         plat::Files().SetReadOnly(arbeitskopie, false);
         fs.at(40);
-        quelle = DbOeffnen(arbeitskopie);
+        quelle = DbOeffnen(arbeitskopie, false, false, &originale);
         fs.at(50);
         ziel = DbOeffnen(stamm + "\\KvKaplst.mdb");
         Zusammenfuehren(quelle, ziel, kKatalogliste, fs, 60);
@@ -215,9 +216,10 @@ void CLodrin::KvKapLstErneuern() {
         DateiLoeschen(arbeitskopie);
         fs.at(310);
         // A delivered list from Windows is converted where its working copy
-        // lies; the Jet original kept beside it is only a copy of the delivered
-        // list, which stays on the delivery: it goes with the working copy.
-        JetOriginaleLoeschen(arbeitskopie);
+        // lies; the Jet original that conversion kept beside it is only a copy
+        // of the delivered list, which stays on the delivery: it goes with the
+        // working copy. Other originals there are the user's.
+        for (const JetOriginal& o : originale) JetOriginalLoeschen(arbeitskopie, o);
     } catch (...) {
         fs.fail();
     }

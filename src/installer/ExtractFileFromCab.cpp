@@ -275,6 +275,10 @@ struct CabCache::Impl {
     std::string diskFolder;
     std::vector<Disk> disks;
     std::map<std::string, std::unique_ptr<CabSet>> sets;  // by the first part's native path
+    // The path of each archive asked for, as the caller gives it, to the key
+    // of its set: an archive opened once is neither looked at nor resolved
+    // again for each of the members taken from it.
+    std::unordered_map<std::string, std::string> named;
     // Requests still to come, by folded name, once the run has said them.
     bool announced = false;
     std::unordered_map<std::u32string, int64_t> toCome;
@@ -642,15 +646,19 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     const std::string cabPath = folder + cabName;
-    if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
-    const std::string key = plat::Files().Resolve(cabPath);
-
-    auto it = cache.sets.find(key);
+    auto known = cache.named.find(cabPath);
+    auto it = known != cache.named.end() ? cache.sets.find(known->second) : cache.sets.end();
     if (it == cache.sets.end()) {
-        auto set = OpenSet(key, folder);
-        if (!set) return 0;
-        ++cache.stats.opens;
-        it = cache.sets.emplace(key, std::move(set)).first;
+        if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
+        const std::string key = plat::Files().Resolve(cabPath);
+        it = cache.sets.find(key);
+        if (it == cache.sets.end()) {
+            auto set = OpenSet(key, folder);
+            if (!set) return 0;
+            ++cache.stats.opens;
+            it = cache.sets.emplace(key, std::move(set)).first;
+        }
+        cache.named[cabPath] = key;
     }
     CabSet& set = *it->second;
 
@@ -668,6 +676,7 @@ CabCache::~CabCache() = default;
 
 void CabCache::Close() {
     impl_->sets.clear();
+    impl_->named.clear();
     impl_->spillBytes = 0;
     impl_->disks.clear();
     impl_->fault.reset();

@@ -3,7 +3,7 @@
 //
 //     CabCache cabs;                       // lives for one installation run
 //     int32_t ok = ExtractFileFromCab("Kap2012.cab", "@N2411112.ka1",
-//         catDir + "\\ka_12\\N2411112.ka1", 1, langFolder + "\\", &cabs);
+//         jahrOrdner.Pfad() + "\\N2411112.ka1", 1, langFolder + "\\", &cabs);
 //
 // - The archive is found in the folder regardless of case, and so are the
 //   following parts of a cabinet set, which the archive names itself.

@@ -2,15 +2,19 @@
 // and the steps after it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "installer/Dialogtexte.h"
 #include "installer/ExtractFileFromCab.h"
 #include "installer/Fehlerdatei.h"
+#include "installer/JahrOrdner.h"
 #include "installer/Kapiteltitel.h"
 #include "installer/CLodrin.h"
 #include "platform/db/dao.h"
+#include "platform/files.h"
 #include "trace/trace.h"
 
 namespace lodrin4 {
@@ -19,6 +23,9 @@ struct KopierLauf {
     explicit KopierLauf(trace::Proc& proc) : fs(proc) {}
 
     trace::Proc& fs;   // the call's trace entry: statements are marked on it
+    // The run places hundreds of files in the year directory: the names of
+    // the folders it looks in are read once for the run.
+    plat::KeptFolderNames namen;
     int16_t versJahr = 0;
     std::string stammDir, veravuvDir;
     std::string sprachOrdner;   // installation directory \ Kap_dfi
@@ -31,9 +38,13 @@ struct KopierLauf {
     // What the next line of the error file names: the chapter file in the
     // archive's folder, or a delivered extra file or folder that was not copied.
     std::string fehlerQuelle;
-    std::set<std::string> gemeldet;   // the extra-file folders already named
+    std::set<std::string> gemeldet;   // the extra files and their folders already named
     std::string sprachBuchstabe;   // kept from one Info row and chapter to the next
-    std::string jahrOrdner;        // the year directory as resolved once in the run (JahrOrdner)
+    std::optional<JahrOrdner> jahrOrdner;   // the year folder of every step of the run
+    // The year directory held open, for the folders of the extra files below
+    // it (opened when the first extra file is copied).
+    std::unique_ptr<plat::Folder> jahr;
+    Dialogtexte texte;             // the dialog texts of the run, each read once
     // The archive stays open for the run: every chapter is read from it once.
     CabCache cabs;
 
@@ -53,10 +64,5 @@ std::string ZweiStellig(int32_t jahr);
 std::string Text(const db::Variant& v);
 // Adds one installed file to the count (a run-time error past its range).
 void Zaehlen(int32_t& anzahl);
-// The year directory for a path of it as a step builds it ("ka_12", "KA_12",
-// "Ka_12"): every step of the run uses the one folder. It is resolved once,
-// when it is first found to exist, so that a folder present in two spellings
-// never splits the year; until then the step's own path.
-std::string JahrOrdner(std::string& aufgeloest, const std::string& gebaut);
 
 }  // namespace lodrin4

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/files.h"
 
 namespace lodrin4 {
 
@@ -72,21 +74,35 @@ void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei = std::nu
 bool DateiVorhanden(const std::string& pfad);
 // True when the file was deleted; a missing, read-only or busy file gives False.
 bool DateiLoeschen(const std::string& pfad);
+// The Jet original that a conversion kept beside a database: where the
+// conversion component says it kept it, and the file that stood there right
+// after the conversion.
+struct JetOriginal {
+    std::string pfad;        // native form
+    plat::FileStatus datei;
+};
 // Opens a database with the workgroup password. An old database (engine error
 // 3033, or a version below 1.0) is offered to the conversion component after a
 // warning; when it reports success the database is opened again and returned
 // without a second version check; an open still refused with 3033 brings the
 // offer back (three offers at most). When the conversion fails, an error box
-// says so and the result is Nothing. Every other error is passed on to the caller.
-db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurLesen = false);
+// says so and the result is Nothing. Every other error is passed on to the
+// caller. originale, when given, gets the originals that the conversions of
+// this call kept.
+db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurLesen = false,
+                       std::vector<JetOriginal>* originale = nullptr);
 // Hands a database to the suite's conversion component ("Kv4_1dbc.CAppDbConv");
-// not 0 when it was converted.
-int16_t DbKonvertieren(const std::string& pfad);
-// Deletes the Jet originals the conversion kept beside a database (its name
-// with ".jet", ".2.jet", ... added, case ignored). For a database that is only
-// a copy of a delivered file (the working copy of the list, a chapter), they
-// are copies too, and each delivery from Windows would leave one more.
-void JetOriginaleLoeschen(const std::string& pfad);
+// not 0 when it was converted. original, when given, gets where the component
+// kept the original (when it says so).
+int16_t DbKonvertieren(const std::string& pfad, std::optional<JetOriginal>* original = nullptr);
+// Deletes a Jet original that a conversion of this run kept beside a database
+// that is only a copy of a delivered file (the working copy of the list, a
+// chapter): such an original is a copy too, and each delivery from Windows
+// would leave one more. Only that file goes, while it stands under that name,
+// and only a name of the originals' form beside the database (its name with
+// ".jet", ".2.jet", ... added, case ignored): any other file, a user's own
+// originals among them, stays.
+void JetOriginalLoeschen(const std::string& datenbank, const JetOriginal& original);
 // Probes a database with an exclusive open: 0 when it is free, else the
 // engine's error number (with a box when anzeigen is not 0, and always for an
 // unforeseen number).

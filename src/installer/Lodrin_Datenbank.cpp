@@ -57,6 +57,35 @@ db::Database OeffnenWennNichtAlt(const std::string& pfad, bool exklusiv, bool nu
     return d;
 }
 
+// Whether a name is that of a database with ".jet" added, or ".<number>.jet".
+bool JetOriginalVon(const std::string& name, const std::string& datenbank) {
+    const std::string n = plat::LowerAscii(name);
+    const std::string kopf = plat::LowerAscii(datenbank) + ".", fuss = "jet";
+    if (n.size() < kopf.size() + fuss.size() || n.compare(0, kopf.size(), kopf) != 0 ||
+        n.compare(n.size() - fuss.size(), fuss.size(), fuss) != 0)
+        return false;
+    // Between the two: nothing, or a number and a dot (".2.jet").
+    const std::string mitte = n.substr(kopf.size(), n.size() - kopf.size() - fuss.size());
+    return mitte.empty() || (mitte.size() >= 2 && mitte.back() == '.' &&
+                             mitte.find_first_not_of("0123456789") == mitte.size() - 1);
+}
+
+// Where the conversion component kept the original of the database it
+// converted, with the file that stands there now.
+std::optional<JetOriginal> BehaltenesOriginal(automation::Dispatchable& konverter) {
+    // A component that does not say where it kept the original (an older
+    // one) leaves it where it is: nothing is looked for by name.
+    try {
+        const std::string pfad = konverter.GetProperty("Original").AsString();
+        if (pfad.empty()) return std::nullopt;
+        const std::optional<plat::FileStatus> datei = plat::Files().Status(pfad, false);
+        if (!datei || datei->kind != plat::FileStatus::Kind::Regular) return std::nullopt;
+        return JetOriginal{pfad, *datei};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei) {
@@ -78,7 +107,7 @@ void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei) {
     }
 }
 
-db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
+db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen, std::vector<JetOriginal>* originale) {
     // A path that an empty directory setting made root-relative ("\x.mdb")
     // names nothing: it never reaches the file system root.
     if (!pfad.empty() && pfad.front() == '\\') plat::Raise(plat::errPathNotFound);
@@ -92,7 +121,10 @@ db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
     // success without converting cannot hold the run in a loop.
     for (int angebot = 1;; ++angebot) {
         gKoInfo().Wbox(plat::NativePath(pfad) + kCrLf + gDialog().DzText(kTxtMussKonvertieren), "");
-        if (DbKonvertieren(pfad) == 0) break;
+        std::optional<JetOriginal> original;
+        const int16_t gewandelt = DbKonvertieren(pfad, originale ? &original : nullptr);
+        if (original) originale->push_back(*original);
+        if (gewandelt == 0) break;
         try {
             return Oeffnen(pfad, exklusiv, nurLesen);
         } catch (const plat::RtError& e) {
@@ -104,7 +136,7 @@ db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
     return db::Database();
 }
 
-int16_t DbKonvertieren(const std::string& pfad) {
+int16_t DbKonvertieren(const std::string& pfad, std::optional<JetOriginal>* original) {
     int16_t result = 0;
     trace::Proc fs(kModul, "Function DbKonvertieren");
     try {
@@ -121,6 +153,8 @@ int16_t DbKonvertieren(const std::string& pfad) {
         automation::Args a{Variant(pfad), Variant(true)};
         result = konverter->CallRef("Datenbankwandeln", a).AsInteger();
         fs.at(60);
+        if (result != 0 && original) *original = BehaltenesOriginal(*konverter);
+        fs.at(70);
         konverter.reset();
     } catch (...) {
         fs.fail();
@@ -128,29 +162,18 @@ int16_t DbKonvertieren(const std::string& pfad) {
     return result;
 }
 
-namespace {
-
-// Whether a name is that of a database with ".jet" added, or ".<number>.jet".
-bool JetOriginalVon(const std::string& name, const std::string& datenbank) {
-    const std::string n = plat::LowerAscii(name);
-    const std::string kopf = plat::LowerAscii(datenbank) + ".", fuss = "jet";
-    if (n.size() < kopf.size() + fuss.size() || n.compare(0, kopf.size(), kopf) != 0 ||
-        n.compare(n.size() - fuss.size(), fuss.size(), fuss) != 0)
-        return false;
-    // Between the two: nothing, or a number and a dot (".2.jet").
-    const std::string mitte = n.substr(kopf.size(), n.size() - kopf.size() - fuss.size());
-    return mitte.empty() || (mitte.size() >= 2 && mitte.back() == '.' &&
-                             mitte.find_first_not_of("0123456789") == mitte.size() - 1);
-}
-
-}  // namespace
-
-void JetOriginaleLoeschen(const std::string& pfad) {
-    const size_t p = plat::LastSeparator(pfad);
-    if (p == std::string::npos) return;
-    const std::string ordner = pfad.substr(0, p), name = pfad.substr(p + 1);
-    for (const std::string& n : plat::Files().List(ordner + "\\" + name + "*.jet"))
-        if (JetOriginalVon(n, name)) DateiLoeschen(ordner + "\\" + n);
+void JetOriginalLoeschen(const std::string& datenbank, const JetOriginal& original) {
+    const size_t p = plat::LastSeparator(datenbank), q = plat::LastSeparator(original.pfad);
+    if (p == std::string::npos || q == std::string::npos) return;
+    // Beside the database, under a name of the originals' form.
+    if (!JetOriginalVon(original.pfad.substr(q + 1), datenbank.substr(p + 1))) return;
+    try {
+        const std::optional<plat::FileStatus> ordner = plat::Files().Status(datenbank.substr(0, p + 1));
+        const std::optional<plat::FileStatus> dort = plat::Files().Status(original.pfad.substr(0, q + 1));
+        if (ordner && dort && ordner->SameFile(*dort)) plat::Files().KillIfSame(original.pfad, original.datei);
+    } catch (...) {
+        // An original that cannot be deleted stays, as any file DateiLoeschen cannot delete.
+    }
 }
 
 int16_t DbFileUsed(const std::string& pfad, int16_t anzeigen) {

@@ -56,7 +56,7 @@ void AlteTemporaereEntfernen(int16_t versionsjahr) {
         const std::string stamm = gKorIni().gStammDir();
         const std::string katalog = gKorIni().gVeravuvDir();
         std::vector<Aufraeumort> orte{{stamm, false}, {stamm + "\\Benutzerdaten", false}};
-        if (!katalog.empty()) orte.push_back({katalog + "\\ka_" + ZweiStellig(versionsjahr), true});
+        if (!katalog.empty()) orte.push_back({JahrOrdner(katalog, versionsjahr).Pfad(), true});
         AlteTemporaerdateienEntfernen(orte);
     } catch (...) {
     }
@@ -164,6 +164,9 @@ int Main(const std::string& befehlszeile) {
         // the run; a run that cannot get it in time changes nothing.
         sperre = SperreOeffnen(gKorIni().gStammDir() + "\\" + kSperrdatei);
         if (!sperre || sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
+            // The folders the run reads to find names regardless of case
+            // (the year directory above all) are read once for the run.
+            const plat::KeptFolderNames namen;
             AlteTemporaereEntfernen(versionsjahr);
             zeile = 160;
             installer->KvKapLstErneuern();

@@ -15,28 +15,32 @@ struct Lauf {
     int entfernt = 0;
 };
 
-void Aufraeumen(Lauf& l, const std::string& ordner, int tiefe) {
-    std::vector<std::string> namen;
+// One reading of each folder tells what every name in it is: a year folder
+// that holds thousands of files costs no look at each of them.
+void Aufraeumen(Lauf& l, plat::Folder& ordner, int tiefe) {
+    std::vector<std::string> unterordner, temporaere;
     try {
-        namen = l.dateien.List(ordner + "\\*", plat::attrDirectory | plat::attrHidden | plat::attrSystem);
+        ordner.EachEntry([&](std::string_view name, plat::FileStatus::Kind art) {
+            if (name.find('\\') != std::string_view::npos) return;   // no name of the original's form
+            if (art == plat::FileStatus::Kind::Directory && tiefe > 0)
+                unterordner.emplace_back(name);
+            else if (art == plat::FileStatus::Kind::Regular && plat::IsTempFileName(name))
+                temporaere.emplace_back(name);
+        });
     } catch (...) {
         return;
     }
-    for (const std::string& name : namen) {
+    for (const std::string& name : temporaere) {
         try {
-            const std::string pfad = ordner + "\\" + name;
-            const bool temporaer = plat::IsTempFileName(name);
-            if (!temporaer && tiefe <= 0) continue;
-            const std::optional<plat::FileStatus> st = l.dateien.Status(pfad, false);
-            if (!st) continue;
-            if (st->kind == plat::FileStatus::Kind::Directory) {
-                if (tiefe > 0) Aufraeumen(l, pfad, tiefe - 1);
-                continue;
-            }
-            if (temporaer && st->kind == plat::FileStatus::Kind::Regular && l.dateien.RemoveLeftoverTemp(pfad))
-                ++l.entfernt;
+            if (l.dateien.RemoveLeftoverTemp(ordner.Path() + "/" + name)) ++l.entfernt;
         } catch (...) {
             // a name that went meanwhile, or that cannot be looked at: passed by
+        }
+    }
+    for (const std::string& name : unterordner) {
+        try {
+            Aufraeumen(l, *ordner.Sub(name), tiefe - 1);   // never through a link
+        } catch (...) {
         }
     }
 }
@@ -47,7 +51,13 @@ int AlteTemporaerdateienEntfernen(const std::vector<Aufraeumort>& orte) {
     Lauf l{plat::Files()};
     for (const Aufraeumort& o : orte) {
         if (o.ordner.empty()) continue;   // an empty setting names no folder
-        Aufraeumen(l, o.ordner, o.unterordner ? kTiefe : 0);
+        std::unique_ptr<plat::Folder> ordner;
+        try {
+            ordner = l.dateien.OpenFolder(o.ordner);
+        } catch (...) {
+            continue;   // missing, or no folder
+        }
+        Aufraeumen(l, *ordner, o.unterordner ? kTiefe : 0);
     }
     return l.entfernt;
 }

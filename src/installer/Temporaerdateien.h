@@ -5,7 +5,7 @@
 // folders an installation writes to:
 //
 //   AlteTemporaerdateienEntfernen({{stamm, false}, {stamm + "\\Benutzerdaten", false},
-//                                  {veravuv + "\\ka_12", true}});
+//                                  {JahrOrdner(veravuv, 2012).Pfad(), true}});
 //
 // Only what is surely ours and surely abandoned goes: a regular file (no link,
 // no folder) of the user running this, whose name has the file layer's form

@@ -21,10 +21,10 @@ struct Kind {
 constexpr Kind kKinds[] = {{"-wal", Companion::Wal}, {"-shm", Companion::Shm}, {"-journal", Companion::Journal}};
 
 // True when the regular file at p starts with SQLite's mark of that companion.
-bool IsCompanion(const std::string& p, Companion what) {
+bool IsCompanion(const std::string& p, Companion what, int dir = AT_FDCWD) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (::fstatat(dir, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    int fd = ::openat(dir, p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     unsigned char head[8] = {};
     const ssize_t n = ::pread(fd, head, sizeof head, 0);
@@ -51,10 +51,12 @@ bool IsCompanion(const std::string& p, Companion what) {
 
 }  // namespace
 
-void DropDatabaseCompanions(const std::string& nativePath) {
+void DropDatabaseCompanions(const std::string& nativePath) { DropDatabaseCompanionsAt(AT_FDCWD, nativePath); }
+
+void DropDatabaseCompanionsAt(int dir, const std::string& name) {
     for (const Kind& k : kKinds) {
-        const std::string c = nativePath + k.suffix;
-        if (IsCompanion(c, k.what)) ::unlink(c.c_str());
+        const std::string c = name + k.suffix;
+        if (IsCompanion(c, k.what, dir)) ::unlinkat(dir, c.c_str(), 0);
     }
 }
 

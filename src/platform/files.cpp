@@ -17,11 +17,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <list>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -61,62 +64,334 @@ std::string BaseName(const std::string& native) {
     return p == std::string::npos ? native : native.substr(p + 1);
 }
 
-// Folder of a native path ("." when it has none, "/" for the root).
-std::string DirName(const std::string& native) {
-    std::string s = native;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    auto p = s.find_last_of('/');
-    if (p == std::string::npos) return ".";
-    if (p == 0) return "/";
-    return s.substr(0, p);
-}
-
 std::string JoinNative(const std::string& base, const std::string& name) {
     if (base.empty()) return name;
     if (base.back() == '/') return base + name;
     return base + "/" + name;
 }
 
-// The entries of a folder, "." and ".." left out; empty when it cannot be read.
-std::vector<std::string> ReadFolder(const std::string& folder) {
-    std::vector<std::string> names;
+// The entries of a folder with their type as the reading gives it (DT_...),
+// "." and ".." left out; empty when it cannot be read.
+std::vector<std::pair<std::string, unsigned char>> ReadFolderTypes(const std::string& folder) {
+    std::vector<std::pair<std::string, unsigned char>> names;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d) return names;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (n == "." || n == "..") continue;
-        names.push_back(std::move(n));
+        names.emplace_back(std::move(n), e->d_type);
     }
     ::closedir(d);
-    return names;   // in the folder's own order: List gives its names an order of its own
+    return names;
 }
 
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The first name of the folder, in byte order, that equals `name` regardless of
-// case. Called for every new file's name, so it reads the folder once and folds
-// no name that cannot match: an ASCII name only equals ASCII names (no other
-// letter folds to an ASCII one), of the same length.
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return false;
-    const bool ascii = IsAscii(name);
-    const std::u32string want = ascii ? std::u32string() : FoldCase(name);
-    bool any = false;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n == "." || n == "..") continue;
-        bool match = ascii ? EqualsIgnoreAsciiCase(n, name) : FoldCase(n) == want;
-        if (match && (!any || n < found)) {
-            found = std::string(n);
-            any = true;
+// The key under which a name is found regardless of case: an ASCII name in
+// lower case, any other name folded (FoldCase) and marked so that it never
+// equals an ASCII key (no other letter folds to an ASCII one).
+std::string FoldKey(std::string_view name) {
+    if (IsAscii(name)) return LowerAscii(name);
+    const std::u32string f = FoldCase(name);
+    std::string key(1, '\xFF');
+    key.append(reinterpret_cast<const char*>(f.data()), f.size() * sizeof(char32_t));
+    return key;
+}
+
+// The names of one folder, found by the key that ignores case (FoldKey):
+// the names in one buffer, and an open-addressed table of their keys' hashes,
+// so that a folder of tens of thousands of names costs a few allocations.
+class NameTable {
+public:
+    void Reserve(size_t n) {
+        entries_.reserve(n);
+        buffer_.reserve(n * 16);
+        size_t slots = 16;
+        while (slots < 2 * n) slots *= 2;
+        slots_.assign(slots, 0);
+    }
+
+    // Adds a name that is not there yet under that very spelling.
+    void Add(std::string_view name) {
+        const std::string key = FoldKey(name);
+        const uint64_t h = Hash(key);
+        if (Locate(h, [&](const Entry& e) { return NameOf(e) == name; })) return;
+        if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+        entries_.push_back({h, static_cast<uint32_t>(buffer_.size()), static_cast<uint32_t>(name.size()), false});
+        buffer_.append(name);
+        Place(static_cast<uint32_t>(entries_.size()));
+        ++live_;
+    }
+
+    void Remove(std::string_view name) {
+        const uint64_t h = Hash(FoldKey(name));
+        if (Entry* e = Locate(h, [&](const Entry& x) { return NameOf(x) == name; })) {
+            e->removed = true;
+            --live_;
         }
     }
-    ::closedir(d);
-    return any;
+
+    // The first name in byte order whose key is that of `name`.
+    bool Find(std::string_view name, std::string& found) {
+        const std::string key = FoldKey(name);
+        const uint64_t h = Hash(key);
+        bool any = false;
+        std::string_view first;
+        Locate(h, [&](const Entry& e) {
+            const std::string_view n = NameOf(e);
+            if (FoldKey(n) == key && (!any || n < first)) {
+                first = n;
+                any = true;
+            }
+            return false;   // every one of them
+        });
+        if (any) found = std::string(first);
+        return any;
+    }
+
+    size_t Size() const { return live_; }
+
+private:
+    struct Entry {
+        uint64_t hash;
+        uint32_t offset, length;
+        bool removed;
+    };
+
+    static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::string_view NameOf(const Entry& e) const { return std::string_view(buffer_).substr(e.offset, e.length); }
+
+    // The first live entry of the hash for which `match` holds, probing on
+    // from the hash's slot to the first empty one.
+    template <typename Match>
+    Entry* Locate(uint64_t h, Match match) {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            Entry& e = entries_[slots_[i] - 1];
+            if (e.hash == h && !e.removed && match(e)) return &e;
+        }
+        return nullptr;
+    }
+
+    void Place(uint32_t number) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = entries_[number - 1].hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = number;
+    }
+
+    void Grow() {
+        slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
+        for (uint32_t k = 1; k <= entries_.size(); ++k) Place(k);
+    }
+
+    std::string buffer_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;   // entry number + 1; 0 for an empty slot
+    size_t live_ = 0;
+};
+
+// The names of the folders that Resolve read to find a name regardless of
+// case, while a KeptFolderNames lives (a run). A folder that the run places
+// many new files into (the year directory, a picture folder) is read once,
+// not once for every new name: its names are kept while the folder stays as
+// it was read (the same folder, with the times of its last change unchanged),
+// and the changes this layer makes in it (a file written, a folder made, a
+// name removed) are entered as they are made, so that they do not count as a
+// change. A change by another program shows in the folder's times, and the
+// next look-up reads the folder again; one made in the same instant as one of
+// this layer's own may go unseen until the folder changes again: a name is
+// then found as it stood a moment before. Bounded: the names of a few
+// folders, the least used dropped first; all dropped when the run ends.
+class KeptNames {
+public:
+    // The first name of the folder, in byte order, that equals `name`
+    // regardless of case; false when none does or the folder cannot be read.
+    bool Find(const std::string& folder, std::string_view name, std::string& found) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keeping_ == 0) return FindOnce(folder, name, found);
+        auto it = entries_.find(folder);
+        if (it == entries_.end() || !Unchanged(it->second, st)) {
+            if (it != entries_.end()) Drop(it);
+            Entry e;
+            e.stamp = st;   // taken before the reading: a change meanwhile shows at the next look-up
+            if (!Read(folder, e.names)) return false;
+            const bool any = e.names.Find(name, found);
+            if (e.names.Size() <= kMostNames) {
+                held_ += e.names.Size();
+                it = entries_.emplace(folder, std::move(e)).first;
+                it->second.used = ++clock_;
+                Trim(folder);
+            }
+            return any;
+        }
+        it->second.used = ++clock_;
+        return it->second.names.Find(name, found);
+    }
+
+    bool Keeping() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return keeping_ > 0;
+    }
+
+    // Every name of the folder as this layer read them elsewhere, with the
+    // folder's state taken before that reading: kept as if a look-up had read
+    // them, where none is kept yet, so that the folder is not read twice.
+    void Offer(const std::string& folder, const struct stat& stamp, const std::vector<std::string>& all) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keeping_ == 0 || all.size() > kMostNames) return;
+        auto it = entries_.find(folder);
+        if (it != entries_.end()) {
+            if (Unchanged(it->second, stamp)) return;
+            Drop(it);
+        }
+        Entry e;
+        e.stamp = stamp;
+        e.names.Reserve(all.size());
+        for (const std::string& n : all) e.names.Add(n);
+        held_ += e.names.Size();
+        it = entries_.emplace(folder, std::move(e)).first;
+        it->second.used = ++clock_;
+        Trim(folder);
+    }
+
+    void Keep(bool on) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keeping_ += on ? 1 : -1;
+        if (keeping_ == 0) {
+            entries_.clear();
+            held_ = 0;
+        }
+    }
+
+    // This layer made the name in the folder, or removed it.
+    void Added(const std::string& folder, const std::string& name) { Change(folder, name, true); }
+    void Removed(const std::string& folder, const std::string& name) { Change(folder, name, false); }
+
+private:
+    static constexpr size_t kMostNames = 250000;   // of all folders together
+    static constexpr size_t kMostFolders = 32;
+
+    // Without keeping: the folder read for this name alone, folding no name
+    // that cannot match (an ASCII name only equals ASCII names of its length).
+    static bool FindOnce(const std::string& folder, std::string_view name, std::string& found) {
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        const bool ascii = IsAscii(name);
+        const std::u32string want = ascii ? std::u32string() : FoldCase(name);
+        bool any = false;
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            const bool match = ascii ? EqualsIgnoreAsciiCase(n, name) : FoldCase(n) == want;
+            if (match && (!any || n < found)) {
+                found = std::string(n);
+                any = true;
+            }
+        }
+        ::closedir(d);
+        return any;
+    }
+
+    // Every name of the folder; false when it cannot be read.
+    static bool Read(const std::string& folder, NameTable& names) {
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        std::string all;   // the names one after the other, each ended by a NUL
+        size_t count = 0;
+        while (dirent* de = ::readdir(d)) {
+            const std::string_view n = de->d_name;
+            if (n == "." || n == "..") continue;
+            all.append(n).push_back('\0');
+            ++count;
+        }
+        ::closedir(d);
+        names.Reserve(count);
+        for (size_t p = 0; p < all.size();) {
+            const size_t e = all.find('\0', p);
+            names.Add(std::string_view(all).substr(p, e - p));
+            p = e + 1;
+        }
+        return true;
+    }
+
+    struct Entry {
+        struct stat stamp {};
+        NameTable names;
+        uint64_t used = 0;
+    };
+
+    static bool SameTime(const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+    static bool Unchanged(const Entry& e, const struct stat& st) {
+        return e.stamp.st_dev == st.st_dev && e.stamp.st_ino == st.st_ino && SameTime(e.stamp.st_mtim, st.st_mtim) &&
+               SameTime(e.stamp.st_ctim, st.st_ctim);
+    }
+
+    void Change(const std::string& folder, const std::string& name, bool added) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(folder);
+        if (it == entries_.end()) return;
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || st.st_dev != it->second.stamp.st_dev ||
+            st.st_ino != it->second.stamp.st_ino) {
+            Drop(it);
+            return;
+        }
+        Entry& e = it->second;
+        held_ -= e.names.Size();
+        if (added)
+            e.names.Add(name);
+        else
+            e.names.Remove(name);
+        held_ += e.names.Size();
+        e.stamp = st;
+    }
+
+    void Drop(std::unordered_map<std::string, Entry>::iterator it) {
+        held_ -= it->second.names.Size();
+        entries_.erase(it);
+    }
+
+    // Drops the least used folders (never `keep`) until the bounds hold.
+    void Trim(const std::string& keep) {
+        while ((held_ > kMostNames || entries_.size() > kMostFolders) && entries_.size() > 1) {
+            auto least = entries_.end();
+            for (auto it = entries_.begin(); it != entries_.end(); ++it)
+                if (it->first != keep && (least == entries_.end() || it->second.used < least->second.used)) least = it;
+            if (least == entries_.end()) return;
+            Drop(least);
+        }
+    }
+
+    std::mutex mutex_;
+    int keeping_ = 0;
+    std::unordered_map<std::string, Entry> entries_;
+    size_t held_ = 0;
+    uint64_t clock_ = 0;
+};
+
+KeptNames& Kept() {
+    static KeptNames* kept = new KeptNames();   // for the whole process, also during its exit
+    return *kept;
 }
+
+// The folder and the name of a native path, as Resolve built them.
+void NoteChange(std::string native, bool added) {
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (added)
+        Kept().Added(DirName(native), BaseName(native));
+    else
+        Kept().Removed(DirName(native), BaseName(native));
+}
+void NoteAdded(const std::string& native) { NoteChange(native, true); }
+void NoteRemoved(const std::string& native) { NoteChange(native, false); }
 
 void CheckNotBare(std::string_view path) {
     if (path.empty()) Raise(errBadFileNameOrNumber);
@@ -171,11 +446,12 @@ bool LockWhole(int fd, short type, bool wait) {
 // (0666 less the umask) and never over an existing name, locked by its writer
 // from the start. A sweep could take the file between its creation and the
 // lock (it can lock it then): a file found unlinked once locked is given up
-// for another name.
-int MakeTemp(const std::string& folder, std::string& tempName) {
+// for another name. With a folder held open (dir), tempName is a name in it;
+// else a path in `folder`.
+int MakeTemp(const std::string& folder, std::string& tempName, int dir = AT_FDCWD) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = JoinNative(folder, TempName());
-        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        tempName = dir == AT_FDCWD ? JoinNative(folder, TempName()) : TempName();
+        int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -183,7 +459,7 @@ int MakeTemp(const std::string& folder, std::string& tempName) {
         if (!LockWhole(fd, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
             errno != EOPNOTSUPP) {
             const int e = errno;
-            ::unlink(tempName.c_str());
+            ::unlinkat(dir, tempName.c_str(), 0);
             ::close(fd);
             errno = e;
             return -1;
@@ -236,23 +512,47 @@ void CheckWriteTarget(const std::string& target, struct stat* existing, bool* ex
     }
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to);
+// The same for a name in a folder held open (its descriptor): a name
+// replaced by the write, so a link under it is not looked through.
+void CheckWriteTargetAt(int dir, const std::string& name, struct stat* existing, bool* exists) {
+    struct stat st {};
+    *exists = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+    if (*exists) {
+        if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
+        if (OwnerWriteClear(st)) Raise(errPermission);
+        if (existing) *existing = st;
+    }
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, int dir = AT_FDCWD);
 
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
 // onlyNew: Commit never replaces a file that stands under the target's name (58).
+// ownerOnly: the file is its owner's alone (0600) before a byte is written.
+// The target is a path, or a name in a folder held open (its descriptor,
+// which the writer holds a copy of while it lives): then neither the folder's
+// path nor a link put in its place is followed.
 class TempWriter final : public FileWriter {
 public:
-    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false)
-        : target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr),
-          mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
-        fd_ = MakeTemp(DirName(target_), temp_);
-        if (fd_ < 0) RaiseErrno(errno, true);
+    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false, bool ownerOnly = false)
+        : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
+          mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+        Start();
+        if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
+    }
+    TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync)
+        : folder_(std::move(folder)), target_(std::move(name)), sync_(sync), keep_(keepMode != nullptr),
+          mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false) {
+        dir_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        if (dir_ < 0) RaiseErrno(errno, true);
+        Start();
     }
     ~TempWriter() override {
         // Removed while still locked: no sweep takes it in between.
-        if (!committed_) ::unlink(temp_.c_str());
+        if (!committed_ && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
         if (fd_ >= 0) ::close(fd_);
+        if (dir_ != AT_FDCWD) ::close(dir_);
     }
     void Write(const char* p, size_t n) override {
         if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
@@ -271,25 +571,37 @@ public:
             ok = false;
             err = errno;
         }
-        if (ok && !(onlyNew_ ? RenameNoReplace(temp_, target_) : ::rename(temp_.c_str(), target_.c_str()) == 0)) {
+        if (ok && !(onlyNew_ ? RenameNoReplace(temp_, target_, dir_)
+                             : ::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) == 0)) {
             ok = false;
             err = errno;
         }
         if (!ok) {
-            ::unlink(temp_.c_str());
+            ::unlinkat(dir_, temp_.c_str(), 0);
             committed_ = true;   // nothing of it is left to remove
         }
         if (halter >= 0) ::close(halter);
         if (!ok) RaiseErrno(err);
         committed_ = true;
+        NoteAdded(dir_ == AT_FDCWD ? target_ : JoinNative(folder_, target_));
         // A log or journal left beside the file that stood here (a program
         // killed while it wrote to it) belongs to that file, not to this one.
-        DropDatabaseCompanions(target_);
+        DropDatabaseCompanionsAt(dir_, target_);
     }
 
 private:
-    std::string target_;
-    std::string temp_;
+    void Start() {
+        fd_ = MakeTemp(folder_, temp_, dir_);
+        if (fd_ < 0) {
+            temp_.clear();
+            RaiseErrno(errno, true);
+        }
+    }
+
+    int dir_ = AT_FDCWD;
+    std::string folder_;   // native path of the target's folder
+    std::string target_;   // a path, or with a descriptor, a name in its folder
+    std::string temp_;     // the same for the temporary file
     int fd_ = -1;
     bool sync_;
     bool keep_;
@@ -298,14 +610,48 @@ private:
     bool committed_ = false;
 };
 
-// Writes bytes (or the content of fdIn) to a temporary file beside target,
+// Writes bytes to a temporary file beside target,
 // forced to the disk, and renames it into place.
-void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, const mode_t* keepMode) {
+void WriteViaTemp(const std::string& target, std::string_view bytes, const mode_t* keepMode) {
     TempWriter w(target, keepMode, true);
-    if (fdIn >= 0) {
+    w.Write(bytes.data(), bytes.size());
+    w.Commit();
+}
+
+// The source of a copy, open for reading: a regular file under its own name,
+// not what a link under it points at (a copy never follows a link out of the
+// folder it copies from). 53 when nothing stands there, 75 for anything but a
+// regular file, a link put there meanwhile included.
+struct CopySource {
+    int fd = -1;
+    struct stat st {};
+    CopySource() = default;
+    CopySource(const CopySource&) = delete;
+    CopySource& operator=(const CopySource&) = delete;
+    ~CopySource() {
+        if (fd >= 0) ::close(fd);
+    }
+    void Open(const std::string& src) {
+        struct stat sst {};
+        if (::lstat(src.c_str(), &sst) != 0) Raise(errFileNotFound);
+        if (!S_ISREG(sst.st_mode)) Raise(errPathFileAccess);
+        fd = ::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ELOOP) Raise(errPathFileAccess);
+            RaiseErrno(errno);
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != sst.st_dev || st.st_ino != sst.st_ino)
+            Raise(errPathFileAccess);
+    }
+    // The source's permission bits, and the owner may write: a delivery on
+    // read-only media must not make copies that a later run cannot replace.
+    mode_t CopyMode() const { return PermissionBits(st.st_mode) | S_IWUSR; }
+    bool SameAs(const struct stat& o) const { return o.st_dev == st.st_dev && o.st_ino == st.st_ino; }
+    // Its content through the writer, which it then commits.
+    void CopyTo(FileWriter& w) {
         char buf[65536];
         for (;;) {
-            ssize_t r = ::read(fdIn, buf, sizeof buf);
+            ssize_t r = ::read(fd, buf, sizeof buf);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 RaiseErrno(errno);
@@ -313,23 +659,22 @@ void WriteViaTemp(const std::string& target, std::string_view bytes, int fdIn, c
             if (r == 0) break;
             w.Write(buf, static_cast<size_t>(r));
         }
-    } else {
-        w.Write(bytes.data(), bytes.size());
+        w.Commit();
     }
-    w.Commit();
-}
+};
 
 // Gives the file `from` the name `to` only where no name stands yet; false
 // with errno EEXIST when one does. Where the file system cannot rename without
 // replacing, a second link under the new name (which fails on a taken name)
-// and the removal of the old one do the same.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
+// and the removal of the old one do the same. With a folder held open (dir),
+// both are names in it.
+bool RenameNoReplace(const std::string& from, const std::string& to, int dir) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
+    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
+    ::unlinkat(dir, from.c_str(), 0);
     return true;
 }
 
@@ -345,6 +690,8 @@ FileStatus StatusOf(const struct stat& st) {
     f.device = static_cast<uint64_t>(st.st_dev);
     f.inode = static_cast<uint64_t>(st.st_ino);
     f.modified = static_cast<int64_t>(st.st_mtime);
+    f.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return f;
 }
 
@@ -510,28 +857,57 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 std::string FileSystem::Resolve(std::string_view path) const {
     CheckNotBare(path);
-    std::string out = path.front() == '/' ? "/" : "";
-    bool missing = false;  // once a component is missing nothing below it can exist
-    size_t i = path.front() == '/' ? 1 : 0;
-    while (i < path.size()) {
+    const bool rooted = path.front() == '/';
+    std::vector<std::string_view> comps;
+    for (size_t i = rooted ? 1 : 0; i < path.size();) {
         size_t j = i;
         while (j < path.size() && !IsSep(path[j])) ++j;
-        std::string comp(path.substr(i, j - i));
+        if (j > i) comps.push_back(path.substr(i, j - i));   // a doubled separator gives none
         i = j + 1;
-        if (comp.empty()) continue;  // doubled separator
-        std::string candidate = JoinNative(out, comp);
-        struct stat st {};
-        if (!missing && comp != "." && comp != ".." && ::lstat(candidate.c_str(), &st) != 0) {
-            // The exact name is missing: take the first name that equals it regardless of case.
+    }
+    auto finish = [&](std::string out) {
+        if (out.empty()) out = ".";
+        if (IsSep(path.back()) && out.back() != '/') out += '/';
+        return out;
+    };
+    auto join = [&](size_t count) {
+        std::string out = rooted ? "/" : "";
+        for (size_t k = 0; k < count; ++k) {
+            if (!out.empty() && out.back() != '/') out += '/';
+            out.append(comps[k]);
+        }
+        return out;
+    };
+    // Every component under its own spelling: one look at the whole path. A
+    // new name in a folder that stands: found in that folder regardless of
+    // case, without a look at each component on the way.
+    const std::string direct = join(comps.size());
+    struct stat st {};
+    if (comps.empty() || ::lstat(direct.c_str(), &st) == 0) return finish(direct);
+    const std::string_view last = comps.back();
+    if (last != "." && last != "..") {
+        const std::string folder = join(comps.size() - 1);
+        if (folder.empty() || ::lstat(folder.c_str(), &st) == 0) {
             std::string found;
-            missing = !FindIgnoringCase(out.empty() ? "." : out, comp, found);
+            if (!Kept().Find(folder.empty() ? "." : folder, last, found)) return finish(direct);
+            return finish(JoinNative(folder, found));
+        }
+    }
+    // Component by component: where the exact name is missing, the first name
+    // that equals it regardless of case; once one is missing nothing below it
+    // can exist.
+    std::string out = rooted ? "/" : "";
+    bool missing = false;
+    for (const std::string_view comp : comps) {
+        std::string candidate = JoinNative(out, std::string(comp));
+        if (!missing && comp != "." && comp != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+            std::string found;
+            missing = !Kept().Find(out.empty() ? "." : out, comp, found);
             if (!missing) candidate = JoinNative(out, found);
         }
-        out = candidate;
+        out = std::move(candidate);
     }
-    if (out.empty()) out = ".";
-    if (IsSep(path.back()) && out.back() != '/') out += '/';
-    return out;
+    return finish(out);
 }
 
 bool FileSystem::FileExists(std::string_view path) const {
@@ -573,14 +949,19 @@ std::vector<std::string> FileSystem::List(std::string_view pathWithPattern, int 
         std::string name;
     };
     std::vector<Listed> found;
-    for (auto& n : ReadFolder(folder)) {
+    for (auto& [n, type] : ReadFolderTypes(folder)) {
         if (n.find('\\') != std::string::npos) continue;  // no name of the original could hold it
         std::u32string folded = FoldCase(n);
         if (!everything && !MatchFolded(folded, foldedPattern)) continue;
-        struct stat st {};
-        if (!StatPath(JoinNative(folder, n), st)) continue;
-        bool isDir = S_ISDIR(st.st_mode);
-        if (!isDir && !S_ISREG(st.st_mode)) continue;
+        // A link is listed as what it leads to; a name whose kind the reading
+        // does not give is looked at.
+        bool isDir = type == DT_DIR;
+        if (type != DT_DIR && type != DT_REG) {
+            struct stat st {};
+            if (!StatPath(JoinNative(folder, n), st)) continue;
+            isDir = S_ISDIR(st.st_mode);
+            if (!isDir && !S_ISREG(st.st_mode)) continue;
+        }
         if (isDir && !(attributes & attrDirectory)) continue;
         if (n[0] == '.' && !(attributes & attrHidden)) continue;
         found.push_back({std::move(folded), std::move(n)});
@@ -619,35 +1000,15 @@ int64_t FileSystem::FileLen(std::string_view path) const {
 void FileSystem::Copy(std::string_view from, std::string_view to) const {
     std::string src = Resolve(from);
     std::string dst = Resolve(to);
-    struct stat sst {};
-    // The name itself, not what a link under it points at: a copy never
-    // follows a link out of the folder it copies from.
-    if (::lstat(src.c_str(), &sst) != 0) Raise(errFileNotFound);
-    if (!S_ISREG(sst.st_mode)) Raise(errPathFileAccess);
+    CopySource source;
+    source.Open(src);
     bool exists = false;
     struct stat dstSt {};
     CheckWriteTarget(dst, &dstSt, &exists);
-    if (exists && dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) Raise(errPathFileAccess);
-    int fd = ::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) Raise(errPathFileAccess);   // a link put there meanwhile
-        RaiseErrno(errno);
-    }
-    struct stat ost {};
-    if (::fstat(fd, &ost) != 0 || !S_ISREG(ost.st_mode) || ost.st_dev != sst.st_dev || ost.st_ino != sst.st_ino) {
-        ::close(fd);
-        Raise(errPathFileAccess);
-    }
-    try {
-        // The source's permission bits, and the owner may write: a delivery on
-        // read-only media must not make copies that a later run cannot replace.
-        mode_t mode = PermissionBits(ost.st_mode) | S_IWUSR;
-        WriteViaTemp(dst, {}, fd, &mode);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    if (exists && source.SameAs(dstSt)) Raise(errPathFileAccess);
+    const mode_t mode = source.CopyMode();
+    TempWriter w(dst, &mode, true);
+    source.CopyTo(w);
 }
 
 void FileSystem::Kill(std::string_view path) const {
@@ -667,18 +1028,29 @@ void FileSystem::Kill(std::string_view path) const {
         if (!StatPath(t, st) || !S_ISREG(st.st_mode)) Raise(errFileNotFound);
         if (OwnerWriteClear(st)) Raise(errPermission);
         if (::unlink(t.c_str()) != 0) RaiseErrno(errno);
+        NoteRemoved(t);
         DropDatabaseCompanions(t);
     }
 }
 
-void FileSystem::MkDir(std::string_view path) const {
-    std::string p = Resolve(path);
+namespace {
+
+// A new folder where no name stands (75 when one does, 76 when the parent is missing).
+void MakeFolder(const FileSystem& fs, std::string_view path, mode_t mode) {
+    std::string p = fs.Resolve(path);
     struct stat st {};
     if (StatPath(p, st)) Raise(errPathFileAccess);
     std::string parent = DirName(p);
     if (!StatPath(parent, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
-    if (::mkdir(p.c_str(), 0777) != 0) RaiseErrno(errno, true);
+    if (::mkdir(p.c_str(), mode) != 0) RaiseErrno(errno, true);
+    NoteAdded(p);
 }
+
+}  // namespace
+
+void FileSystem::MkDir(std::string_view path) const { MakeFolder(*this, path, 0777); }
+
+void FileSystem::MkPrivateDir(std::string_view path) const { MakeFolder(*this, path, 0700); }
 
 void FileSystem::RmDir(std::string_view path) const {
     std::string p = Resolve(path);
@@ -688,6 +1060,7 @@ void FileSystem::RmDir(std::string_view path) const {
         if (errno == ENOTEMPTY || errno == EEXIST || errno == EBUSY) Raise(errPathFileAccess);
         RaiseErrno(errno, true);
     }
+    NoteRemoved(p);
 }
 
 void FileSystem::Rename(std::string_view from, std::string_view to) const {
@@ -709,6 +1082,8 @@ void FileSystem::Rename(std::string_view from, std::string_view to) const {
         if (errno == EXDEV) Raise(74);  // "Can't rename with different drive"
         RaiseErrno(errno, true);
     }
+    NoteRemoved(src);
+    NoteAdded(dst);
     MoveDatabaseCompanions(src, dst);
 }
 
@@ -724,7 +1099,7 @@ void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) cons
     struct stat st {};
     CheckWriteTarget(p, &st, &exists);
     mode_t mode = PermissionBits(st.st_mode);
-    WriteViaTemp(p, bytes, -1, exists ? &mode : nullptr);
+    WriteViaTemp(p, bytes, exists ? &mode : nullptr);
 }
 
 std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path) const {
@@ -753,62 +1128,260 @@ std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) cons
 
 namespace {
 
-// A folder whose path was resolved once; its names are read at the first
+// A folder held open by a descriptor. One opened by its path follows links
+// on the way, as every path of the layer does, and stays open. A subfolder is
+// opened below its parent's descriptor, never through a link, so that nothing
+// put in a folder's place after it was opened is ever followed. Only a bounded
+// number of subfolders stay open at a time (an archive may make thousands of
+// folders): one closed for want of room is opened again the same way when it
+// is used next, and must then still be the folder it was (75 otherwise).
+class FolderHandle {
+public:
+    static std::shared_ptr<FolderHandle> Open(const std::string& native) {
+        auto h = std::shared_ptr<FolderHandle>(new FolderHandle(native));
+        h->fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (h->fd_ < 0 || ::fstat(h->fd_, &st) != 0) Raise(errPathNotFound);
+        h->dev_ = st.st_dev;
+        h->ino_ = st.st_ino;
+        return h;
+    }
+
+    // The subfolder `name` of `parent`: 76 when no name stands there, 75 when
+    // what stands there is a link or anything but a folder.
+    static std::shared_ptr<FolderHandle> OpenSub(const std::shared_ptr<FolderHandle>& parent, const std::string& name) {
+        auto h = std::shared_ptr<FolderHandle>(new FolderHandle(JoinNative(parent->path_, name)));
+        h->parent_ = parent;
+        h->name_ = name;
+        std::lock_guard<std::recursive_mutex> lock(Mutex());
+        const int fd = h->OpenBelowParent();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) RaiseErrno(errno);
+        h->dev_ = st.st_dev;
+        h->ino_ = st.st_ino;
+        return h;
+    }
+
+    ~FolderHandle() {
+        std::lock_guard<std::recursive_mutex> lock(Mutex());
+        CloseFd();
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    // Runs `use` with the folder's descriptor, opened again when it was closed.
+    template <typename F>
+    auto With(F use) {
+        std::lock_guard<std::recursive_mutex> lock(Mutex());
+        return use(Fd());
+    }
+
+private:
+    static constexpr size_t kMostOpen = 64;   // subfolders open at one time
+
+    explicit FolderHandle(std::string path) : path_(std::move(path)) {}
+
+    static std::recursive_mutex& Mutex() {
+        static auto* m = new std::recursive_mutex();
+        return *m;
+    }
+    // The subfolders open now, the one used last first.
+    static std::list<FolderHandle*>& OpenSubs() {
+        static auto* l = new std::list<FolderHandle*>();
+        return *l;
+    }
+
+    int Fd() {
+        if (fd_ >= 0) {
+            if (parent_) OpenSubs().splice(OpenSubs().begin(), OpenSubs(), place_);
+            return fd_;
+        }
+        const int fd = OpenBelowParent();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+            CloseFd();
+            Raise(errPathFileAccess);   // no longer the folder it was
+        }
+        return fd;
+    }
+
+    // Opens the folder below its parent's descriptor, never through a link.
+    int OpenBelowParent() {
+        const int parentFd = parent_->Fd();
+        const int fd = ::openat(parentFd, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int e = errno;
+            struct stat st {};
+            if (::fstatat(parentFd, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) RaiseErrno(e, true);
+            Raise(errPathFileAccess);   // a link, or a file
+        }
+        fd_ = fd;
+        OpenSubs().push_front(this);
+        place_ = OpenSubs().begin();
+        while (OpenSubs().size() > kMostOpen) OpenSubs().back()->CloseFd();
+        return fd;
+    }
+
+    void CloseFd() {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        fd_ = -1;
+        if (parent_) OpenSubs().erase(place_);
+    }
+
+    std::string path_;
+    std::shared_ptr<FolderHandle> parent_;   // none for a folder opened by its path
+    std::string name_;                        // its name in the parent
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::list<FolderHandle*>::iterator place_;   // in OpenSubs while open
+};
+
+// A folder resolved and opened once; its names are read at the first
 // look-up and kept current with what is made through it.
 class RealFolder final : public Folder {
 public:
-    RealFolder(std::string native, bool knownEmpty) : path_(std::move(native)), loaded_(knownEmpty) {}
+    RealFolder(std::shared_ptr<FolderHandle> handle, bool knownEmpty)
+        : handle_(std::move(handle)), loaded_(knownEmpty) {}
 
-    const std::string& Path() const override { return path_; }
+    const std::string& Path() const override { return handle_->Path(); }
 
     std::optional<std::string> Find(std::string_view name) override {
-        Load();
         std::string n(name);
+        if (!loaded_) {
+            // Before the names are read, a name that stands under its own
+            // spelling needs no reading of a folder that may hold thousands;
+            // nor does a look or two in a folder whose names the run keeps.
+            if (Status(n)) return n;
+            if (++looks_ <= kLooksBeforeReading && Kept().Keeping()) {
+                std::string found;
+                if (!Kept().Find(Path(), n, found)) return std::nullopt;
+                return found;
+            }
+        }
+        Load();
         if (exact_.count(n)) return n;
-        auto it = folded_.find(FoldCase(name));
+        auto it = folded_.find(FoldKey(name));
         if (it == folded_.end()) return std::nullopt;
         return it->second;
     }
 
     std::optional<FileStatus> Status(std::string_view spelled) const override {
+        const std::string n(spelled);
         struct stat st {};
-        if (::lstat(JoinNative(path_, std::string(spelled)).c_str(), &st) != 0) return std::nullopt;
+        const bool found = handle_->With([&](int fd) { return ::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; });
+        if (!found) return std::nullopt;
         return StatusOf(st);
     }
 
     void MkDir(std::string_view name) override {
         if (Find(name)) Raise(errPathFileAccess);
         const std::string n(name);
-        if (::mkdir(JoinNative(path_, n).c_str(), 0777) != 0) RaiseErrno(errno, true);
+        const int e = handle_->With([&](int fd) { return ::mkdirat(fd, n.c_str(), 0777) == 0 ? 0 : errno; });
+        if (e != 0) RaiseErrno(e, true);
+        NoteAdded(JoinNative(Path(), n));
         Add(n);
         made_.insert(n);
     }
 
     std::unique_ptr<Folder> Sub(std::string_view spelled) override {
         const std::string n(spelled);
-        return std::make_unique<RealFolder>(JoinNative(path_, n), made_.count(n) > 0);
+        // Empty when opened first after it was made here; later, names may
+        // have been made in it through another object.
+        const bool leer = made_.erase(n) > 0;
+        return std::make_unique<RealFolder>(FolderHandle::OpenSub(handle_, n), leer);
     }
 
     std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) override;
+    void Copy(std::string_view from, std::string_view name) override;
+
+    void EachEntry(const std::function<void(std::string_view name, FileStatus::Kind kind)>& visit) override {
+        DIR* d = OpenReading();
+        if (!d) return;
+        struct Closer {
+            DIR* d;
+            ~Closer() { ::closedir(d); }
+        } closer{d};
+        // A run that keeps folder names takes them from this reading.
+        struct stat stamp {};
+        const bool offer = Kept().Keeping() && ::fstat(::dirfd(d), &stamp) == 0;
+        std::vector<std::string> all;
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (offer) all.emplace_back(n);
+            FileStatus::Kind kind = FileStatus::Kind::Other;
+            switch (e->d_type) {
+            case DT_REG: kind = FileStatus::Kind::Regular; break;
+            case DT_DIR: kind = FileStatus::Kind::Directory; break;
+            case DT_LNK: kind = FileStatus::Kind::Link; break;
+            case DT_UNKNOWN: {
+                struct stat st {};
+                if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+                kind = StatusOf(st).kind;
+                break;
+            }
+            default: break;
+            }
+            visit(n, kind);
+        }
+        if (offer) Kept().Offer(Path(), stamp, all);
+    }
 
     void Add(const std::string& n) {
-        if (!exact_.insert(n).second) return;
-        auto [it, added] = folded_.emplace(FoldCase(n), n);
+        if (!loaded_ || !exact_.insert(n).second) return;   // before the reading: it reads the name
+        auto [it, added] = folded_.emplace(FoldKey(n), n);
         if (!added && n < it->second) it->second = n;
     }
 
 private:
-    void Load() {
-        if (loaded_) return;
-        loaded_ = true;
-        for (auto& n : ReadFolder(path_)) Add(n);
+    // A reading of the folder's names from its start; nothing when it cannot be read.
+    DIR* OpenReading() {
+        const int fd = handle_->With([](int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!d && fd >= 0) ::close(fd);
+        return d;
     }
 
-    std::string path_;
+    void Load() {
+        if (loaded_) return;
+        DIR* d = OpenReading();
+        if (!d) return;   // an unreadable folder shows no names
+        loaded_ = true;
+        while (dirent* e = ::readdir(d)) {
+            const std::string_view n = e->d_name;
+            if (n != "." && n != "..") Add(std::string(n));
+        }
+        ::closedir(d);
+    }
+
+    // A writer of the name in this folder, replacing what stands there; the
+    // permission bits of the file it replaces, unless keepMode gives others.
+    std::unique_ptr<FileWriter> Writer(const std::string& n, const mode_t* keepMode, bool sync,
+                                       const CopySource* source = nullptr) {
+        return handle_->With([&](int fd) {
+            bool exists = false;
+            struct stat st {};
+            CheckWriteTargetAt(fd, n, &st, &exists);
+            if (exists && source && source->SameAs(st)) Raise(errPathFileAccess);
+            const mode_t mode = PermissionBits(st.st_mode);
+            return std::make_unique<TempWriter>(fd, Path(), n, keepMode ? keepMode : exists ? &mode : nullptr, sync);
+        });
+    }
+
+    // Look-ups in the names a run keeps before this folder reads its own:
+    // one that many names are placed in reads them once.
+    static constexpr int kLooksBeforeReading = 16;
+
+    std::shared_ptr<FolderHandle> handle_;
     bool loaded_;
+    int looks_ = 0;
     std::unordered_set<std::string> exact_;
-    std::unordered_map<std::u32string, std::string> folded_;   // the first spelling in byte order
-    std::unordered_set<std::string> made_;                      // folders made here, empty when made
+    std::unordered_map<std::string, std::string> folded_;   // by FoldKey: the first spelling in byte order
+    std::unordered_set<std::string> made_;                      // folders made here, not opened since
 };
 
 // The writer of a file in a RealFolder: its Commit adds the name.
@@ -830,31 +1403,37 @@ private:
 
 std::unique_ptr<FileWriter> RealFolder::CreateAtomic(std::string_view name) {
     const std::string n(Find(name).value_or(std::string(name)));
-    const std::string target = JoinNative(path_, n);
-    bool exists = false;
-    struct stat st {};
-    CheckWriteTarget(target, &st, &exists);
-    mode_t mode = PermissionBits(st.st_mode);
-    return std::make_unique<FolderWriter>(std::make_unique<TempWriter>(target, exists ? &mode : nullptr, false),
-                                          *this, n);
+    return std::make_unique<FolderWriter>(Writer(n, nullptr, false), *this, n);
+}
+
+void RealFolder::Copy(std::string_view from, std::string_view name) {
+    CopySource source;
+    source.Open(Files().Resolve(from));
+    const std::string n(Find(name).value_or(std::string(name)));
+    const mode_t mode = source.CopyMode();
+    FolderWriter w(Writer(n, &mode, true, &source), *this, n);
+    source.CopyTo(w);
 }
 
 }  // namespace
+
+KeptFolderNames::KeptFolderNames() { Kept().Keep(true); }
+KeptFolderNames::~KeptFolderNames() { Kept().Keep(false); }
 
 std::unique_ptr<Folder> FileSystem::OpenFolder(std::string_view path) const {
     std::string p = Resolve(path);
     struct stat st {};
     if (!StatPath(p, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return std::make_unique<RealFolder>(std::move(p), false);
+    return std::make_unique<RealFolder>(FolderHandle::Open(p), false);
 }
 
-std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
+std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path, NewFileOptions options) const {
     std::string p = Resolve(path);
     struct stat st {};
     if (!StatPath(DirName(p), st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
     if (::lstat(p.c_str(), &st) == 0) Raise(errFileExists);
-    return std::make_unique<TempWriter>(p, nullptr, false, true);
+    return std::make_unique<TempWriter>(p, nullptr, options.forced, true, options.ownerOnly);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
@@ -863,6 +1442,7 @@ void FileSystem::Append(std::string_view path, std::string_view bytes) const {
     CheckWriteTarget(p, nullptr, &exists, false);
     int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseErrno(errno, true);
+    if (!exists) NoteAdded(p);
     bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
     int e = errno;
     ::close(fd);
@@ -877,6 +1457,7 @@ void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
     if (S_ISLNK(st.st_mode)) Raise(errPathFileAccess);
     mode_t m = st.st_mode & 07777;
     m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
+    if (m == (st.st_mode & 07777)) return;   // already so: nothing to change
     // On the name itself: a link put there meanwhile is refused, not followed.
     if (::fchmodat(AT_FDCWD, p.c_str(), m, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == EOPNOTSUPP || errno == ELOOP) Raise(errPathFileAccess);
@@ -896,6 +1477,7 @@ FileStatus FileSystem::CreateExclusive(std::string_view path) const {
     std::string p = Resolve(path);
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) RaiseErrno(errno, true);
+    NoteAdded(p);
     struct stat st {};
     bool known = ::fstat(fd, &st) == 0;
     int e = errno;
@@ -910,8 +1492,47 @@ bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) co
     if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (!StatusOf(st).SameFile(created)) return false;
     if (::unlink(p.c_str()) != 0) RaiseErrno(errno);
+    NoteRemoved(p);
     DropDatabaseCompanions(p);
     return true;
+}
+
+namespace {
+
+class FdHeldFile final : public HeldFile {
+public:
+    FdHeldFile(int fd, const struct stat& st) : fd_(fd), status_(StatusOf(st)) {}
+    ~FdHeldFile() override { ::close(fd_); }
+    FdHeldFile(const FdHeldFile&) = delete;
+    FdHeldFile& operator=(const FdHeldFile&) = delete;
+    const FileStatus& Status() const override { return status_; }
+    bool TryUse(bool exclusive) override {
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (errno != EINTR) return false;
+        }
+        return true;
+    }
+    void EndUse() override { (void)::flock(fd_, LOCK_UN); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+
+private:
+    int fd_;
+    FileStatus status_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFile> FileSystem::OpenHeld(std::string_view path) const {
+    std::string p = Resolve(path);
+    // Not waiting: a pipe or a device at the path must not hold the open up.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Raise(errFileNotFound);
+    }
+    return std::make_unique<FdHeldFile>(fd, st);
 }
 
 std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) const {
@@ -920,6 +1541,7 @@ std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) 
     CheckWriteTarget(p, nullptr, &exists, false);
     int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseErrno(errno, true);
+    if (!exists) NoteAdded(p);
     return std::make_unique<FdOffsetWriter>(fd);
 }
 
@@ -1110,6 +1732,7 @@ bool FileSystem::RemoveLeftoverTemp(std::string_view path) const {
         struct stat jetzt {};
         if (::lstat(p.c_str(), &jetzt) == 0 && jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
             entfernt = ::unlink(p.c_str()) == 0;
+        if (entfernt) NoteRemoved(p);
     }
     ::close(fd);
     // A database the engine made under the name may have left its log or journal.
@@ -1161,6 +1784,7 @@ std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view 
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string folder = JoinNative(base, std::string(prefix) + "XXXXXX");
     if (!::mkdtemp(folder.data())) RaiseErrno(errno, true);
+    NoteAdded(folder);
     std::string file = folder + "/" + std::string(prefix) + "XXXXXX";
     int fd = ::mkstemp(file.data());
     if (fd < 0) {
@@ -1196,6 +1820,12 @@ bool ListedWith(std::string_view pathWithPattern, int attributes) {
             if (st && (st->kind == FileStatus::Kind::Regular ||
                        (st->kind == FileStatus::Kind::Directory && (attributes & attrDirectory))))
                 return true;
+            // No name in any spelling (the path is resolved regardless of
+            // case) in a folder that stands: the listing finds nothing either,
+            // and a folder of thousands need not be read for it.
+            if (!st && sep != std::string_view::npos && sep > 0 && !Files().Status(pathWithPattern, false) &&
+                Files().DirExists(pathWithPattern.substr(0, sep)))
+                return false;
         } catch (const RtError&) {
         }
     }
@@ -1238,6 +1868,15 @@ std::string NativePath(std::string_view path) {
 }
 
 size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
+
+std::string DirName(std::string_view nativePath) {
+    std::string_view s = nativePath;
+    while (s.size() > 1 && s.back() == '/') s.remove_suffix(1);
+    const size_t p = s.find_last_of('/');
+    if (p == std::string_view::npos) return ".";
+    if (p == 0) return "/";
+    return std::string(s.substr(0, p));
+}
 
 std::string ToCp1252Lines(const std::vector<std::string>& lines) {
     std::string out;

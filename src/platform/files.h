@@ -1,9 +1,12 @@
-// The file layer: the only place that touches the file system.
+// The file layer: the only place that touches the file system (this header
+// and files.cpp; filemap.cpp maps the bytes of a file; db_companions.cpp takes
+// the files SQLite keeps beside a database along with the database).
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,12 @@ struct FileStatus {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t modified = 0;   // seconds since 1970-01-01 UTC
+    // The last change of its content and the last change of the file (its
+    // content, bits, owner or links), in nanoseconds since 1970-01-01 UTC:
+    // together with identity and size, what tells a file changed since it
+    // was last looked at.
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
     bool SameFile(const FileStatus& o) const { return device == o.device && inode == o.inode; }
 };
 
@@ -89,10 +98,13 @@ public:
     virtual ~TempLock() = default;
 };
 
-// A folder resolved once, for placing many names in it (an archive unpacked
-// into it). Its names are read once, at the first look-up, and what is made
-// through it is added to them: neither the folder's path nor a listing of it
-// is taken again for every file placed in it. Names are single path steps.
+// A folder resolved and opened once, for placing many names in it (an
+// archive unpacked into it, a chapter's extra files). Its names are read once,
+// at the first look-up, and what is made through it is added to them: neither
+// the folder's path nor a listing of it is taken again for every file placed
+// in it. The folder is held open: what is made through it lands in that very
+// folder, whatever is put in its place meanwhile, and a subfolder (Sub) is
+// opened below it without following a link. Names are single path steps.
 class Folder {
 public:
     virtual ~Folder() = default;
@@ -105,12 +117,21 @@ public:
     virtual std::optional<FileStatus> Status(std::string_view spelled) const = 0;
     // Makes the subfolder `name` where no name stands (75 when one does).
     virtual void MkDir(std::string_view name) = 0;
-    // The subfolder under a name as Find spelled it or MkDir made it; a folder
-    // made by MkDir is known to be empty and is not read.
+    // The subfolder under a name as Find spelled it or MkDir made it, never a
+    // link: 75 when a link or anything but a folder stands there, 76 when
+    // nothing does. A folder made by MkDir is known to be empty and is not read.
     virtual std::unique_ptr<Folder> Sub(std::string_view spelled) = 0;
     // A file written in pieces under the name, as FileSystem::CreateAtomic
     // writes it; its Commit adds the name to the folder's names.
     virtual std::unique_ptr<FileWriter> CreateAtomic(std::string_view name) = 0;
+    // Copies the file at the path `from` (the original's form) under the name,
+    // as FileSystem::Copy copies it; the name is added to the folder's names.
+    virtual void Copy(std::string_view from, std::string_view name) = 0;
+    // Each name that stands in the folder now (hidden ones too), with what
+    // stands under it, links not followed, from one reading of the folder: a
+    // name is looked at by itself only where the reading does not say what it
+    // is. In the folder's own order; nothing when it cannot be read.
+    virtual void EachEntry(const std::function<void(std::string_view name, FileStatus::Kind kind)>& visit) = 0;
 };
 
 // A file that a run writes line by line (an error list), kept open by the
@@ -136,6 +157,34 @@ public:
     // the lock file's name: one removed or replaced meanwhile is given up for
     // what stands there now. Where the file system keeps no locks, true.
     virtual bool TryLock() = 0;
+};
+
+// A regular file held open for a use that its users share or one of them
+// has alone (a database: shared for a shared open, exclusive for an
+// exclusive one). The use is the system's lock on the open file (flock):
+// kept while the object lives and released however its holder ends, seen by
+// every other holder in any process (this one too), and apart from the
+// byte-range locks that a program keeps in the file's content (SQLite's).
+// Dropping the object closes the file, which ends every such byte-range lock
+// this process holds on it: a holder keeps it while the file is in use here.
+class HeldFile {
+public:
+    virtual ~HeldFile() = default;
+    // The status of the very file held, taken when it was opened.
+    virtual const FileStatus& Status() const = 0;
+    // Takes the use without waiting (a shared use turns exclusive and back):
+    // true when held now, false while the use of another holder excludes it.
+    virtual bool TryUse(bool exclusive) = 0;
+    // Gives the use up; the file stays open.
+    virtual void EndUse() = 0;
+    // Up to n bytes from offset: fewer only at the end; 57 on a read error.
+    virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+};
+
+// How FileSystem::CreateNew writes a file.
+struct NewFileOptions {
+    bool ownerOnly = false;   // readable and writable by its owner only (0600), from the first byte
+    bool forced = false;      // forced to the disk before it is given its name
 };
 
 // The bytes of a whole file, held while the object lives.
@@ -169,6 +218,9 @@ public:
     virtual void Copy(std::string_view from, std::string_view to) const;
     virtual void Kill(std::string_view path) const;          // 53 when missing, 70 when read-only
     virtual void MkDir(std::string_view path) const;         // 75 when it exists, 76 when the parent is missing
+    // As MkDir, a folder only its owner may enter (0700): the user's own mail
+    // or scratch files go there.
+    virtual void MkPrivateDir(std::string_view path) const;
     virtual void RmDir(std::string_view path) const;
     virtual void Rename(std::string_view from, std::string_view to) const;  // 58 when the target exists
     virtual std::string ReadAll(std::string_view path) const;              // bytes; 53 when missing
@@ -198,8 +250,8 @@ public:
     // leaves what stands there untouched. So a file that appeared at the path
     // while the content was made is never replaced. 58 at once when the name
     // is taken already, 76 when the folder is missing. Not forced to the disk,
-    // as CreateAtomic.
-    virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path) const;
+    // as CreateAtomic, unless the options say so.
+    virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path, NewFileOptions options = {}) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
     // A file for a run to write line by line, created with its first bytes as
     // WriteAtomic writes (under a temporary name, renamed into place: a link
@@ -236,6 +288,11 @@ public:
     // device and inode, not a link to it), whatever its read-only bit says; true
     // when it deleted it, false when something else stands there or nothing does.
     virtual bool KillIfSame(std::string_view path, const FileStatus& created) const;
+    // Opens the regular file at the path to hold it (HeldFile), unused at
+    // first. The open never waits and never creates: 53 when no regular file
+    // stands there (a folder, a device or a pipe included, and as OpenRead
+    // when its folder is missing), other errors as the system gives them.
+    virtual std::unique_ptr<HeldFile> OpenHeld(std::string_view path) const;
     // Opens a file for writing at offsets, creating it when missing and never
     // cutting it: 76 when the folder is missing, 75 for a folder, 70 when read-only.
     virtual std::unique_ptr<OffsetWriter> OpenForWriting(std::string_view path) const;
@@ -243,8 +300,8 @@ public:
     // folder "<prefix>XXXXXX" of its owner only with an empty file in it.
     virtual std::unique_ptr<PrivateTempFile> CreatePrivateTemp(std::string_view parent,
                                                                std::string_view prefix) const;
-    // The folder at the path, resolved once for placing many names in it; 76
-    // when no folder stands there.
+    // The folder at the path, resolved once for placing many names in it
+    // (links on the way to it followed); 76 when no folder stands there.
     virtual std::unique_ptr<Folder> OpenFolder(std::string_view path) const;
     // A file without a name in the folder (76 when the folder is missing).
     virtual std::unique_ptr<UnnamedFile> CreateUnnamed(std::string_view folder) const;
@@ -264,6 +321,22 @@ public:
     // opened anew, and its closing ends the locks SQLite holds on the file
     // in this process. Drop it after the database is closed.
     virtual std::unique_ptr<TempLock> LockTemp(std::string_view nativePath) const;
+};
+
+// While an object of this class lives (one run of an installation), the
+// file layer keeps the names of the folders it reads to find a name
+// regardless of case, so that a folder the run places many new files into is
+// read once rather than once per file. The layer's own changes are entered as
+// they are made; another program's change shows in the folder's times and has
+// it read again (one made in the very instant of one of the layer's own may
+// go unseen until the folder changes again). All is dropped when the last
+// such object ends.
+class KeptFolderNames {
+public:
+    KeptFolderNames();
+    ~KeptFolderNames();
+    KeptFolderNames(const KeptFolderNames&) = delete;
+    KeptFolderNames& operator=(const KeptFolderNames&) = delete;
 };
 
 // The file layer in use (the real one unless a test installed another).
@@ -295,6 +368,9 @@ std::string NewTempFileName();
 std::string NativePath(std::string_view path);
 // The last separator ("\" or "/") position, or npos.
 size_t LastSeparator(std::string_view path);
+// The folder of a native path: what stands before its last "/" (a trailing
+// "/" left out), "/" for a name in the root, "." for a bare name.
+std::string DirName(std::string_view nativePath);
 
 // Text files in the ANSI code page: UTF-8 in, CP1252 out, "?" for what CP1252
 // cannot hold, each line followed by CR LF.

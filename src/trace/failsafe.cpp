@@ -645,19 +645,6 @@ void ResetDefault(Services services) {
     ProgDir().clear();
 }
 
-std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests() {
-    struct NoMonitor : MonitorLink {
-        bool Find() override { return false; }
-        int32_t Send(uint32_t, int32_t, const std::string&) override { return 0; }
-    };
-    Services s;
-    auto window = std::make_shared<ScriptedReportWindow>();
-    s.window = window;
-    s.monitor = std::make_shared<NoMonitor>();
-    ResetDefault(s);
-    return window;
-}
-
 void fsPUSH(const std::string& module, const std::string& label, const std::string& args) {
     plat::Step([&] { Default().Push(module, label, args); });
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "lodrin4/CLodrin.h"
+#include "fake_konverter.h"
 #include "installer_test_env.h"
 #include "platform/db/dataonly.h"
 
@@ -363,21 +364,43 @@ TEST(ErneuernAufwand, TheEnginesWorkGrowsWithTheRowsNotWithTheirSquare) {
 
 }  // namespace
 
-// A working copy of a delivery from Windows is converted in the master-data
-// folder, and the converter keeps its Jet original beside it: those originals
-// go with the working copy at the end of a renewal, and nothing else does.
-TEST_F(Erneuern, TheJetOriginalsOfTheWorkingCopyGoWithIt) {
+// A delivered list from Windows is converted as the working copy in the
+// master-data folder, and the conversion keeps its original beside it: that
+// original, under the name the conversion gave it, goes with the working copy
+// at the end of a renewal. The originals of the user's beside it (of the
+// suite's own lists, converted with Kv4_1dbc, or kept by hand) stay, whether
+// the renewal converted anything or not.
+TEST_F(Erneuern, OnlyTheOriginalThatTheWorkingCopysConversionKeptGoes) {
     Inst().DeliveredList({{"N", 1, 1, 2011, 2012, "neu"}});
     env_.Write();
-    const std::vector<std::string> gehen{"KvLodrin.mdb.jet", "KvLodrin.mdb.2.jet", "kvlodrin.MDB.17.JET"};
-    const std::vector<std::string> bleiben{"KvKaplst.mdb.jet", "KvLodrin.mdb.x.jet", "KvLodrin.mdb..jet",
-                                           "KvLodrin.mdb.2jet", "KvLodrin.mdbjet"};
-    for (const auto& n : gehen) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
-    for (const auto& n : bleiben) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB");
+    const std::vector<std::string> bleiben{"KvLodrin.mdb.jet", "kvlodrin.MDB.17.JET", "KvKaplst.mdb.jet",
+                                           "KvLodrin.mdb.x.jet", "KvLodrin.mdbjet"};
+    for (const auto& n : bleiben) testutil::WriteBytes(Inst().MasterPath(n), "Standard Jet DB " + n);
     env_.SetUpAsAfterMain();
+    auto unberuehrt = [&] {
+        for (const auto& n : bleiben)
+            EXPECT_EQ(testutil::ReadBytes(Inst().MasterPath(n)), "Standard Jet DB " + n) << n;
+    };
+
+    // A delivered list of this engine: nothing is converted, nothing goes.
     std::make_shared<CLodrin>()->KvKapLstErneuern();
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_FALSE(Arbeitskopie());
-    for (const auto& n : gehen) EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath(n))) << n;
-    for (const auto& n : bleiben) EXPECT_TRUE(std::filesystem::exists(Inst().MasterPath(n))) << n;
+    unberuehrt();
+
+    // One to convert: its original is kept as "KvLodrin.mdb.2.jet" (the name
+    // with ".jet" is the user's), and that one goes.
+    installer_test::FakeKonverter::SetzeVersion(Inst().DeliveryPath("KvKaplst.mdb"), "0.5");
+    installer_test::DefineFake();
+    installer_test::FakeKonverter::Protokoll protokoll;
+    automation::RegisterComponent(lodrin4::kKonverterProgId, [&] {
+        return std::make_shared<installer_test::FakeKonverter>(installer_test::FakeKonverter::Art::Behaelt, protokoll);
+    });
+    std::make_shared<CLodrin>()->KvKapLstErneuern();
+    EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
+    EXPECT_EQ(protokoll.aufrufe.back(), "Datenbankwandeln " + Inst().MasterPath() + "\\KvLodrin.mdb True");
+    EXPECT_FALSE(Arbeitskopie());
+    EXPECT_FALSE(std::filesystem::exists(Inst().MasterPath("KvLodrin.mdb.2.jet")));
+    unberuehrt();
+    EXPECT_EQ(Katalogliste().size(), 1u);
 }

@@ -10,86 +10,21 @@
 
 #include <filesystem>
 
+#include "fake_konverter.h"
 #include "installer_test_env.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/unicode.h"
 #include "support/error_of.h"
 
-using automation::Args;
-using automation::Dispatchable;
 using automation::Variant;
-using automation::VarType;
+using installer_test::DefineFake;
+using installer_test::FakeKonverter;
 using installer_test::InstallerEnv;
 
 namespace {
 
 const std::string kCrLf = "\r\n";
-
-// The suite's conversion component as the installer sees it: what it was
-// given, and what it does with the database.
-class FakeKonverter : public Dispatchable {
-public:
-    enum class Art { Wandelt, Weigert, LaesstAlt };
-    struct Protokoll {
-        std::vector<std::string> aufrufe;
-    };
-    FakeKonverter(Art art, Protokoll& p) : art_(art), p_(p) {}
-    const automation::ClassInfo& Class() const override { return automation::TypeLib().Get("FakeDbConv"); }
-
-    void ProgrammVerzeichnis(const std::string& v) { p_.aufrufe.push_back("ProgrammVerzeichnis=" + v); }
-    void Starten() { p_.aufrufe.push_back("Starten"); }
-    Variant Datenbankwandeln(const std::string& pfad, bool flag) {
-        p_.aufrufe.push_back("Datenbankwandeln " + pfad + " " + (flag ? "True" : "False"));
-        switch (art_) {
-        case Art::Wandelt:
-            std::filesystem::remove(pfad);
-            MacheDatenbank(pfad, "4.0");
-            return Variant(true);
-        case Art::Weigert:
-            return Variant(int16_t(0));
-        case Art::LaesstAlt:
-            return Variant(true);
-        }
-        return Variant();
-    }
-    static void MacheDatenbank(const std::string& pfad, const std::string& version, const std::string& securedBy = "") {
-        dbfix::DbBuilder b;
-        b.Table("tblX").Col("Nr", "LONG").Row({Variant(int32_t(7))});
-        b.Password(Passwort()).Version(version);
-        if (!securedBy.empty()) b.SecuredBy(securedBy);
-        b.Write(pfad);
-    }
-    static std::string& Passwort() {
-        static std::string p;
-        return p;
-    }
-
-private:
-    Art art_;
-    Protokoll& p_;
-};
-
-void DefineFake() {
-    static const bool done = [] {
-        automation::ClassDef d("FakeDbConv");
-        auto self = [](Dispatchable& o) -> FakeKonverter& { return static_cast<FakeKonverter&>(o); };
-        d.Let("ProgrammVerzeichnis", 1, VarType::String, [self](Dispatchable& o, Args& a) {
-            self(o).ProgrammVerzeichnis(a.back().AsString());
-            return Variant();
-        });
-        d.Method("Starten", 2, VarType::Void, {}, [self](Dispatchable& o, Args&) {
-            self(o).Starten();
-            return Variant();
-        });
-        d.Method("Datenbankwandeln", 3, VarType::Variant,
-                 {{"sPfad", VarType::String, true}, {"bFrage", VarType::Boolean}},
-                 [self](Dispatchable& o, Args& a) { return self(o).Datenbankwandeln(a[0].AsString(), a[1].AsBoolean()); });
-        automation::TypeLib().Define(std::move(d));
-        return true;
-    }();
-    (void)done;
-}
 
 // A second process that holds a database open until it is let go.
 class Halter {
@@ -211,6 +146,74 @@ TEST_F(Datenbank, TheConverterGetsTheProgramDirectoryAndThePath) {
     EXPECT_EQ(protokoll_.aufrufe, (std::vector<std::string>{"ProgrammVerzeichnis=" + Inst().ProgPath(), "Starten",
                                                              "Datenbankwandeln " + pfad_ + " True"}));
     EXPECT_EQ(env_.Prompts(), (std::vector<std::string>{plat::NativePath(pfad_) + kCrLf + Zusatz(3629)}));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+// A conversion that keeps the original says where: DbOeffnen hands that on,
+// and JetOriginalLoeschen deletes that one file. A conversion that keeps none,
+// and an open without conversion, name none.
+TEST_F(Datenbank, TheOriginalAConversionKeptIsNamedAndOnlyThatOneGoes) {
+    Konverter(FakeKonverter::Art::Behaelt);
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    testutil::WriteBytes(pfad_ + ".jet", "ein Original des Benutzers");
+    std::vector<lodrin4::JetOriginal> originale;
+    db::Database d = lodrin4::DbOeffnen(pfad_, false, false, &originale);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d.Version(), "4.0");
+    ASSERT_EQ(originale.size(), 1u);
+    EXPECT_EQ(originale[0].pfad, pfad_ + ".2.jet");
+    lodrin4::JetOriginalLoeschen(pfad_, originale[0]);
+    EXPECT_FALSE(std::filesystem::exists(pfad_ + ".2.jet"));
+    EXPECT_EQ(testutil::ReadBytes(pfad_ + ".jet"), "ein Original des Benutzers");
+
+    d.Close();
+    originale.clear();
+    EXPECT_TRUE(lodrin4::DbOeffnen(pfad_, false, false, &originale));   // ours now: no offer
+    Konverter(FakeKonverter::Art::Wandelt);
+    std::filesystem::remove(pfad_);
+    FakeKonverter::MacheDatenbank(pfad_, "0.5");
+    EXPECT_TRUE(lodrin4::DbOeffnen(pfad_, false, false, &originale));
+    EXPECT_TRUE(originale.empty());
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
+// What the conversion component names is deleted only while it is the file
+// the conversion kept, and only under a name of the originals' form beside
+// the database: a file put in its place, a name of another form, a file in
+// another folder all stay.
+TEST_F(Datenbank, AnOriginalGoesOnlyWhileItIsTheKeptFileBesideTheDatabase) {
+    FakeKonverter::MacheDatenbank(pfad_, "4.0");
+    std::filesystem::create_directories(Inst().Root() + "/anderswo");
+    struct Fall {
+        std::string name;
+        bool geht;
+    };
+    const std::vector<Fall> faelle{
+        {pfad_ + ".jet", true},
+        {pfad_ + ".12.JET", true},
+        {Inst().MasterPath("TEST.MDB.3.jet"), true},
+        {pfad_ + ".bak", false},
+        {pfad_ + ".x.jet", false},
+        {Inst().MasterPath("anders.mdb.jet"), false},
+        {Inst().Root() + "/anderswo/test.mdb.jet", false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        testutil::WriteBytes(f.name, "Original");
+        const std::optional<plat::FileStatus> st = plat::Files().Status(f.name, false);
+        ASSERT_TRUE(st);
+        lodrin4::JetOriginalLoeschen(pfad_, {f.name, *st});
+        EXPECT_EQ(std::filesystem::exists(f.name), !f.geht);
+        std::filesystem::remove(f.name);
+    }
+    // Another file put under the kept name since the conversion stays.
+    testutil::WriteBytes(pfad_ + ".jet", "Original");
+    const std::optional<plat::FileStatus> behalten = plat::Files().Status(pfad_ + ".jet", false);
+    ASSERT_TRUE(behalten);
+    testutil::WriteBytes(pfad_ + ".neu", "des Benutzers");
+    std::filesystem::rename(pfad_ + ".neu", pfad_ + ".jet");
+    lodrin4::JetOriginalLoeschen(pfad_, {pfad_ + ".jet", *behalten});
+    EXPECT_EQ(testutil::ReadBytes(pfad_ + ".jet"), "des Benutzers");
     EXPECT_TRUE(env_.Errors().empty());
 }
 

@@ -9,13 +9,14 @@
 #include "support/utf8_cases.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_report_window.h"
 
 namespace {
 
 class Strtok : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = trace::ResetDefaultForTests();
+        window_ = testutil::ResetDefaultForTests();
         lodrin4::ResetModul();
     }
     void TearDown() override {
@@ -34,7 +35,7 @@ protected:
         EXPECT_EQ(lodrin4::strtok("", trenner), "");
         return out;
     }
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
     trace::Recorder rec_;
 };
 

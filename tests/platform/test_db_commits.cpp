@@ -164,6 +164,30 @@ TEST_F(DbCommits, ClosedDatabaseIsAPlainFileAgain) {
     EXPECT_TRUE(Beside(p).empty());
 }
 
+// One file opened under its own path, through a folder that is a link and
+// through a link to it: one log and one journal for all three, beside the file.
+TEST_F(DbCommits, OneFileUnderPathsThroughLinksKeepsOneLogBesideIt) {
+    const std::string real = dir_ / "daten";
+    fs::create_directories(real);
+    const std::string p = real + "/liste.mdb";
+    MakeListDb(p);
+    fs::create_directory_symlink(real, dir_ / "verweis");
+    fs::create_symlink(p, dir_ / "liste-verweis.mdb");
+    {
+        Database a = Engine().OpenDatabase(p);
+        Database b = Engine().OpenDatabase(dir_ / "verweis/liste.mdb");
+        Database c = Engine().OpenDatabase(dir_ / "liste-verweis.mdb");
+        AddRow(a, 2, "a");
+        AddRow(b, 3, "b");
+        AddRow(c, 4, "c");
+        for (Database* d : {&a, &b, &c}) EXPECT_EQ(Rows(*d), 4);
+        EXPECT_FALSE(Beside(p).empty());   // the log of all three
+        EXPECT_TRUE(Beside(dir_ / "liste-verweis.mdb").empty()) << Beside(dir_ / "liste-verweis.mdb").front();
+    }
+    EXPECT_TRUE(Beside(p).empty()) << Beside(p).front();
+    EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
+}
+
 TEST_F(DbCommits, AKilledProgramLeavesAConsistentFileWithItsCommittedRows) {
     const std::string p = dir_ / "liste.mdb";
     MakeListDb(p);

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,6 +258,31 @@ TEST(FilesFolders, MkDirRmDirErrors) {
     EXPECT_EQ(ErrorOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
 }
 
+// A folder of the user's own (the outbox, the scratch folder): only its owner
+// may enter it, whatever the umask; otherwise as MkDir.
+TEST(FilesFolders, PrivateFolderIsItsOwnersAlone) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    F().MkPrivateDir(t.path() + "\\Post");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "Post").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\post"); }), plat::errPathFileAccess);
+    WriteBytes(t / "datei", "x");
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t / "datei"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
+}
+
+TEST(FilesPaths, DirNameOfANativePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c.so", "/a/b"}, {"/a/b/", "/a"}, {"/a//", "/"}, {"/c.so", "/"}, {"/", "/"},
+        {"c.so", "."},         {"", "."},       {"a/b", "a"},  {"a/b//", "a"},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(plat::DirName(path), folder) << path;
+}
+
 TEST(FilesRename, ErrorsAndCaseChange) {
     TempFolder t;
     WriteBytes(t / "old.txt", "o");
@@ -454,6 +480,28 @@ TEST(FilesWrite, NewFileNeverReplacesOneThatAppeared) {
     EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "missing/x"); }), plat::errPathNotFound);
     { auto w = F().CreateNew(t / "dropped.xml"); }  // without Commit
     EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{"out.xml", "race.xml"}));
+}
+
+// A new file for its owner only (a message of the user's outbox): no other
+// user may read it, not even while it is written under its temporary name.
+TEST(FilesWrite, NewFileForItsOwnerOnly) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    auto w = F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true});
+    ::umask(old);
+    w->Write("Inhalt", 6);
+    const std::vector<std::string> during = RawNames(t.path());
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(plat::IsTempFileName(during[0]));
+    struct stat st {};
+    ASSERT_EQ(::stat((t / during[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    w->Commit();
+    ASSERT_EQ(::stat((t / "brief.eml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(t / "brief.eml"), "Inhalt");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"brief.eml"});
+    EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true}); }), plat::errFileExists);
 }
 
 TEST(FilesWrite, NewFileWithTheLongestNames) {
@@ -691,6 +739,137 @@ TEST(FilesFolder, NamesFoundRegardlessOfCaseFromOneReading) {
     EXPECT_EQ(bilder->Find("B.JPG"), std::optional<std::string>("b.jpg"));
     EXPECT_EQ(RawNames(t / "ziel"), (std::vector<std::string>{"Alt.JPG", "Bilder", "Neu.jpg", "Unter", "alt.jpg",
                                                               "spaeter.jpg"}));
+}
+
+// A folder is held open: what is made or copied through it lands in that
+// very folder, also when a link was put in its place meanwhile, and a
+// subfolder is opened without following a link.
+TEST(FilesFolder, HeldOpenSoNothingGoesThroughALinkPutInItsPlace) {
+    TempFolder t;
+    fs::create_directories(t / "jahr/Kapitel");
+    fs::create_directories(t / "draussen");
+    WriteBytes(t / "jahr/datei", "d");
+    fs::create_directory_symlink(t / "draussen", t / "jahr/verweis");
+    WriteBytes(t / "quelle/plan.pdf", "plan");
+    ::chmod((t / "quelle/plan.pdf").c_str(), 04444);
+    auto jahr = F().OpenFolder(t / "jahr");
+    EXPECT_EQ(ErrorOf([&] { jahr->Sub("verweis"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { jahr->Sub("datei"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { jahr->Sub("fehlt"); }), plat::errPathNotFound);
+
+    auto kapitel = jahr->Sub("Kapitel");
+    fs::rename(t / "jahr/Kapitel", t / "jahr/weg");
+    fs::create_directory_symlink(t / "draussen", t / "jahr/Kapitel");
+    kapitel->Copy(t.path() + "\\QUELLE\\plan.pdf", "plan.pdf");
+    kapitel->MkDir("D");
+    auto w = kapitel->CreateAtomic("neu.txt");
+    w->Write("neu", 3);
+    w->Commit();
+    EXPECT_EQ(RawNames(t / "draussen"), std::vector<std::string>{});
+    EXPECT_EQ(RawNames(t / "jahr/weg"), (std::vector<std::string>{"D", "neu.txt", "plan.pdf"}));
+    EXPECT_EQ(ReadBytes(t / "jahr/weg/plan.pdf"), "plan");
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "jahr/weg/plan.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);   // as Copy: the source's bits, writable, no setuid
+    EXPECT_EQ(kapitel->Find("PLAN.PDF"), std::optional<std::string>("plan.pdf"));
+    // A copy never follows a link of its source, nor replaces a folder.
+    fs::create_symlink(t / "quelle/plan.pdf", t / "quelle/verweis.pdf");
+    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/verweis.pdf", "v.pdf"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/plan.pdf", "D"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/fehlt.pdf", "f.pdf"); }), plat::errFileNotFound);
+
+    // A folder made through one object and opened again later shows what was
+    // made in it through another.
+    auto d = kapitel->Sub("D");
+    d->MkDir("Tief");
+    EXPECT_EQ(kapitel->Sub("D")->Find("tief"), std::optional<std::string>("Tief"));
+}
+
+// An archive may make thousands of folders: only some of them stay open at
+// once, the others are opened again when used, and must then still be the
+// folder they were.
+TEST(FilesFolder, ManySubfoldersOpenAtOnceAreOpenedAgainWhenUsed) {
+    TempFolder t;
+    fs::create_directories(t / "ziel");
+    auto offene = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    const size_t vorher = offene();
+    auto ziel = F().OpenFolder(t / "ziel");
+    std::vector<std::unique_ptr<plat::Folder>> unter;
+    for (int i = 0; i < 300; ++i) {
+        ziel->MkDir("u" + std::to_string(i));
+        unter.push_back(ziel->Sub("u" + std::to_string(i)));
+    }
+    EXPECT_LT(offene(), vorher + 100);
+    for (size_t i = 0; i < unter.size(); ++i) {
+        auto w = unter[i]->CreateAtomic("f.txt");
+        w->Write("x", 1);
+        w->Commit();
+    }
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(fs::is_regular_file(t / ("ziel/u" + std::to_string(i) + "/f.txt"))) << i;
+    EXPECT_LT(offene(), vorher + 100);
+    // The first was closed long ago; another folder now stands under its name.
+    fs::rename(t / "ziel/u0", t / "ziel/alt");
+    fs::create_directories(t / "ziel/u0");
+    EXPECT_EQ(ErrorOf([&] { unter[0]->CreateAtomic("g.txt"); }), plat::errPathFileAccess);
+    EXPECT_FALSE(fs::exists(t / "ziel/u0/g.txt"));
+}
+
+// While a run keeps folder names, a new name is found regardless of case from
+// one reading of its folder; the layer's own changes are entered, another
+// program's change has the folder read again.
+TEST(FilesResolve, KeptFolderNamesSeeTheLayersOwnChangesAndOthers) {
+    TempFolder t;
+    WriteBytes(t / "jahr/Alt.ka1", "alt");
+    const std::string jahr = t.path() + "\\JAHR\\";
+    // Another program's change must come at a later tick of the file times than
+    // the folder's reading: it is seen by the change of the folder's times.
+    auto spaeter = [] { ::usleep(30000); };
+    for (bool behalten : {false, true}) {
+        SCOPED_TRACE(behalten);
+        std::optional<plat::KeptFolderNames> lauf;
+        if (behalten) lauf.emplace();
+        spaeter();
+        EXPECT_EQ(F().Resolve(jahr + "ALT.KA1"), t / "jahr/Alt.ka1");
+        F().WriteAtomic(jahr + "Neu.ka1", "neu");
+        EXPECT_EQ(F().Resolve(jahr + "NEU.KA1"), t / "jahr/Neu.ka1");
+        F().Rename(jahr + "Neu.ka1", jahr + "Anders.ka1");
+        EXPECT_EQ(F().Resolve(jahr + "neu.ka1"), t / "jahr/neu.ka1");
+        EXPECT_EQ(F().Resolve(jahr + "anders.KA1"), t / "jahr/Anders.ka1");
+        F().MkDir(jahr + "L102");
+        EXPECT_EQ(F().Resolve(jahr + "l102\\d"), t / "jahr/L102/d");
+        F().Kill(jahr + "anders.ka1");
+        EXPECT_EQ(F().Resolve(jahr + "ANDERS.KA1"), t / "jahr/ANDERS.KA1");
+        spaeter();
+        WriteBytes(t / "jahr/Fremd.ka1", "fremd");
+        EXPECT_EQ(F().Resolve(jahr + "FREMD.KA1"), t / "jahr/Fremd.ka1");
+        spaeter();
+        fs::remove(t / "jahr/Fremd.ka1");
+        EXPECT_EQ(F().Resolve(jahr + "fremd.ka1"), t / "jahr/fremd.ka1");
+        F().RmDir(jahr + "l102");
+    }
+}
+
+// A walk through a folder's entries while a run keeps folder names serves
+// the later look-ups in it (the folder is not read again for them), and
+// another program's change after the walk is still seen.
+TEST(FilesResolve, AWalkThroughAFolderServesTheKeptNames) {
+    TempFolder t;
+    WriteBytes(t / "jahr/Alt.ka1", "alt");
+    const std::string jahr = t.path() + "\\JAHR\\";
+    const plat::KeptFolderNames lauf;
+    std::vector<std::string> gesehen;
+    F().OpenFolder(jahr)->EachEntry([&](std::string_view n, plat::FileStatus::Kind) { gesehen.emplace_back(n); });
+    EXPECT_EQ(gesehen, std::vector<std::string>{"Alt.ka1"});
+    EXPECT_EQ(F().Resolve(jahr + "ALT.KA1"), t / "jahr/Alt.ka1");
+    F().WriteAtomic(jahr + "Neu.ka1", "neu");
+    EXPECT_EQ(F().Resolve(jahr + "NEU.KA1"), t / "jahr/Neu.ka1");
+    ::usleep(30000);
+    WriteBytes(t / "jahr/Fremd.ka1", "fremd");
+    EXPECT_EQ(F().Resolve(jahr + "FREMD.KA1"), t / "jahr/Fremd.ka1");
 }
 
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {

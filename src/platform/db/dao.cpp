@@ -6,15 +6,14 @@
 // may open it). A workgroup file is such a file with "kind" = "workgroup", its
 // "workgroup_id" and the table lodrin_users (name, password record).
 //
-// Opens exclude each other with flock() on the database file: shared for a
-// shared open, exclusive for an exclusive one; flock is per open file, so it
-// holds between the opens of one process as between processes, and it is
-// independent of the byte-range locks SQLite takes itself.
+// Opens exclude each other through the database file held by the file layer
+// (plat::HeldFile, the system's flock): shared for a shared open, exclusive
+// for an exclusive one; the use is per open file, so it holds between the
+// opens of one process as between processes, and it is independent of the
+// byte-range locks SQLite takes itself.
 #include "platform/db/dao.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -473,25 +472,77 @@ void SetUpConnection(sqlite3* conn) {
                                nullptr, nullptr, nullptr);
 }
 
-HeaderCheck CheckHeader(int fd) {
+namespace {
+
+// The system's file access for SQLite, except for the full name of a file:
+// SQLite finds it by looking at every folder of its path for a link, at each
+// open. A path that names the file plainly (absolute, no "." or ".." step, no
+// doubled separator) and is no link itself is the file's full name as it
+// stands; a link in a folder of the path leads to the same folder for the
+// database and for its journal and log beside it. Any other path is left to
+// the system's own way.
+sqlite3_vfs* gSystemVfs = nullptr;
+
+bool PlainPath(const char* p) {
+    if (p[0] != '/') return false;
+    for (const char* c = p; *c; ++c) {
+        if (*c != '/') continue;
+        if (c[1] == '/' || c[1] == '\0') return false;
+        if (c[1] == '.' && (c[2] == '/' || c[2] == '\0' || (c[2] == '.' && (c[3] == '/' || c[3] == '\0'))))
+            return false;
+    }
+    return true;
+}
+
+int PlainFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) return HeaderCheck::Damaged;
+    const size_t n = std::strlen(name);
+    if (PlainPath(name) && n < static_cast<size_t>(nOut) && ::lstat(name, &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::memcpy(out, name, n + 1);
+        return SQLITE_OK;
+    }
+    return gSystemVfs->xFullPathname(gSystemVfs, name, nOut, out);
+}
+
+// The name of that access, registered at its first use.
+const char* EngineVfs() {
+    static const char* const name = [] {
+        gSystemVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = *gSystemVfs;
+        vfs.zName = "lodrin-unix";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = PlainFullPathname;
+        sqlite3_vfs_register(&vfs, 0);
+        return vfs.zName;
+    }();
+    return name;
+}
+
+}  // namespace
+
+HeaderCheck CheckHeader(plat::HeldFile& file) {
+    const int64_t size = file.Status().size;
     unsigned char h[100];
-    const ssize_t got = st.st_size > 0 ? pread(fd, h, sizeof h, 0) : 0;
+    ssize_t got = 0;
+    try {
+        got = size > 0 ? static_cast<ssize_t>(file.ReadAt(0, reinterpret_cast<char*>(h), sizeof h)) : 0;
+    } catch (const plat::RtError&) {
+        got = -1;
+    }
     if (got > 0 && IsJetFormat(FormatOfHeader(std::string_view(reinterpret_cast<const char*>(h), size_t(got)))))
         return HeaderCheck::Jet;
-    if (st.st_size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
+    if (size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
     if (std::memcmp(h, "SQLite format 3\0", 16) != 0) return HeaderCheck::Foreign;
     uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return HeaderCheck::Damaged;
-    if (st.st_size % pageSize != 0) return HeaderCheck::Damaged;
+    if (size % pageSize != 0) return HeaderCheck::Damaged;
     auto be32 = [&](int o) {
         return (uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | uint32_t(h[o + 3]);
     };
     uint32_t pages = be32(28);
     bool countValid = pages != 0 && be32(24) == be32(92);
-    if (countValid && static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pages) * pageSize)
+    if (countValid && static_cast<uint64_t>(size) < static_cast<uint64_t>(pages) * pageSize)
         return HeaderCheck::Damaged;
     return HeaderCheck::Ok;
 }
@@ -529,52 +580,41 @@ Stmt::~Stmt() { sqlite3_finalize(st); }
 namespace {
 struct FileUse {
     int users = 0;
-    std::vector<int> parked;
+    std::vector<std::unique_ptr<plat::HeldFile>> parked;
 };
 // Kept for the whole process: shared objects that hold databases (the dialog
 // texts) are closed during the program's exit, after other statics are gone.
-std::map<std::pair<dev_t, ino_t>, FileUse>& FileUses() {
-    static auto* uses = new std::map<std::pair<dev_t, ino_t>, FileUse>();
+std::map<std::pair<uint64_t, uint64_t>, FileUse>& FileUses() {
+    static auto* uses = new std::map<std::pair<uint64_t, uint64_t>, FileUse>();
     return *uses;
 }
+std::pair<uint64_t, uint64_t> IdOf(const plat::HeldFile& f) { return {f.Status().device, f.Status().inode}; }
 }  // namespace
 
-void AcquireLockFd(DatabaseImpl& d) {
-    // Not blocking: a FIFO or a device at the path must not hold the open up;
-    // the caller takes only a regular file.
-    d.lockFd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (d.lockFd < 0) return;
-    struct stat st {};
-    if (fstat(d.lockFd, &st) != 0) return;   // not registered: closed plainly
-    d.fileDev = st.st_dev;
-    d.fileIno = st.st_ino;
-    ++FileUses()[{st.st_dev, st.st_ino}].users;
+void HoldFile(DatabaseImpl& d) {
+    d.file = plat::Files().OpenHeld(d.path);
+    ++FileUses()[IdOf(*d.file)].users;
 }
 
 namespace {
 bool LastUserInProcess(const DatabaseImpl& d) {
-    if (d.lockFd < 0) return false;
-    auto it = FileUses().find({d.fileDev, d.fileIno});
+    if (!d.file) return false;
+    auto it = FileUses().find(IdOf(*d.file));
     return it != FileUses().end() && it->second.users == 1;
 }
 }  // namespace
 
-void ReleaseLockFd(DatabaseImpl& d) {
-    if (d.lockFd < 0) return;
-    int fd = d.lockFd;
-    d.lockFd = -1;
-    flock(fd, LOCK_UN);
-    auto it = FileUses().find({d.fileDev, d.fileIno});
-    if (it == FileUses().end()) {
-        ::close(fd);
-        return;
-    }
+void ReleaseFile(DatabaseImpl& d) {
+    if (!d.file) return;
+    std::unique_ptr<plat::HeldFile> file = std::move(d.file);
+    file->EndUse();
+    auto it = FileUses().find(IdOf(*file));
+    if (it == FileUses().end()) return;
     if (--it->second.users > 0) {
-        it->second.parked.push_back(fd);
+        it->second.parked.push_back(std::move(file));
         return;
     }
-    ::close(fd);
-    for (int p : it->second.parked) ::close(p);
+    file.reset();
     FileUses().erase(it);
 }
 
@@ -648,11 +688,47 @@ void DatabaseImpl::Close() {
     }
     if (conn) sqlite3_close_v2(conn);   // releases SQLite's own locks first
     conn = nullptr;
-    ReleaseLockFd(*this);
+    ReleaseFile(*this);
 }
 
 void DatabaseImpl::Check() const {
     if (closed) Fail(errObjectInvalid, "DAO.Database");
+}
+
+namespace {
+
+// A column of a table as the schema declares it.
+ColMeta ColumnOf(const std::string& name, const char* decl, bool notNull, const std::optional<std::string>& dflt) {
+    ColMeta c;
+    c.name = name;
+    FieldTypeInfo ti = TypeFromDecl(decl);
+    c.type = ti.type;
+    c.size = ti.size;
+    c.counter = ti.counter;
+    c.notNull = notNull;
+    if (dflt) c.dflt = *dflt;
+    c.baseColumn = c.name;
+    c.updatable = true;
+    return c;
+}
+
+bool AsciiName(const std::string& n) {
+    return std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void DatabaseImpl::LearnTables(const std::vector<SchemaTable>& schema) {
+    // A name beyond ASCII may equal another one regardless of case in more
+    // ways than the key below knows: such a schema is looked up by Table.
+    for (const SchemaTable& t : schema)
+        if (!AsciiName(t.name)) return;
+    for (const SchemaTable& t : schema) {
+        TableInfo info;
+        info.name = t.name;
+        for (const SchemaColumn& c : t.cols) info.cols.push_back(ColumnOf(c.name, c.type.c_str(), c.notNull, c.dflt));
+        tables.emplace(plat::LowerAscii(t.name), std::move(info));
+    }
 }
 
 const TableInfo* DatabaseImpl::Table(const std::string& name) {
@@ -660,35 +736,26 @@ const TableInfo* DatabaseImpl::Table(const std::string& name) {
     auto it = tables.find(key);
     if (it != tables.end()) return &it->second;
     TableInfo info;
-    {
-        Stmt s(conn, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
-        if (!s.st) return nullptr;
-        sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        int rc = sqlite3_step(s.st);
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
-            return nullptr;
-        }
-        info.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+    // The table's own name and its columns in one statement (a database is
+    // opened and one table read for each of hundreds of chapters).
+    Stmt s(conn,
+           "SELECT m.name, c.name, c.type, c.\"notnull\", c.dflt_value FROM sqlite_master AS m "
+           "LEFT JOIN pragma_table_info(m.name) AS c WHERE m.type IN ('table','view') AND m.name = ? COLLATE NOCASE");
+    if (!s.st) return nullptr;
+    sqlite3_bind_text(s.st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        const std::string tabelle = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        if (info.name.empty()) info.name = tabelle;
+        if (tabelle != info.name) break;   // one table only
+        if (sqlite3_column_type(s.st, 1) == SQLITE_NULL) continue;
+        const char* dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 4));
+        info.cols.push_back(ColumnOf(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)),
+                                     reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2)),
+                                     sqlite3_column_int(s.st, 3) != 0, dflt ? std::optional<std::string>(dflt) : std::nullopt));
     }
-    Stmt s(conn, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
-    if (!s.st) FailSqlite(conn, SQLITE_ERROR, "DAO.Database", this->name);
-    sqlite3_bind_text(s.st, 1, info.name.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(s.st) == SQLITE_ROW) {
-        ColMeta c;
-        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
-        const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
-        FieldTypeInfo ti = TypeFromDecl(decl);
-        c.type = ti.type;
-        c.size = ti.size;
-        c.counter = ti.counter;
-        c.notNull = sqlite3_column_int(s.st, 2) != 0;
-        if (sqlite3_column_type(s.st, 3) != SQLITE_NULL)
-            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 3));
-        c.baseColumn = c.name;
-        c.updatable = true;
-        info.cols.push_back(std::move(c));
-    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailSqlite(conn, rc, "DAO.Database", this->name);
+    if (info.name.empty()) return nullptr;
     return &tables.emplace(key, std::move(info)).first->second;
 }
 
@@ -858,17 +925,13 @@ namespace {
 // the same, its answer is the same, so it is not read again. The password is
 // kept as a keyed hash only (see Derive).
 struct WorkgroupLogin {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    struct timespec mtime, ctime;
+    plat::FileStatus file;
     std::string user;
     std::string passwordMac;
     std::string workgroupId;
     bool Same(const WorkgroupLogin& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec && user == o.user && passwordMac == o.passwordMac;
+        return file.SameFile(o.file) && file.size == o.file.size && file.modifiedNs == o.file.modifiedNs &&
+               file.changedNs == o.file.changedNs && user == o.user && passwordMac == o.passwordMac;
     }
 };
 std::optional<WorkgroupLogin>& LastWorkgroupLogin() {
@@ -886,24 +949,30 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     } catch (...) {
         Fail(errCantStartWorkgroup, src);
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);   // a FIFO must not block
-    if (fd < 0) Fail(errCantStartWorkgroup, src);
+    // Held shared while it is read: the file layer's open never waits on a
+    // pipe and takes a regular file only.
+    std::unique_ptr<plat::HeldFile> file;
+    try {
+        file = plat::Files().OpenHeld(path);
+    } catch (const plat::RtError&) {
+        Fail(errCantStartWorkgroup, src);
+    }
     struct Closer {
-        int fd;
         sqlite3* c = nullptr;
         ~Closer() {
             if (c) sqlite3_close_v2(c);
-            ::close(fd);
         }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
+    } closer;   // closed before the file is dropped
+    bool used = false;
+    try {
+        used = file->TryUse(false);
+    } catch (const plat::RtError&) {
+    }
+    if (!used) Fail(errCantStartWorkgroup, src);
     const Digest mac = HmacSha256(ProcessKey(), password);
-    WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user,
-                         std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
+    WorkgroupLogin login{file->Status(), user, std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
     if (LastWorkgroupLogin() && LastWorkgroupLogin()->Same(login)) return LastWorkgroupLogin()->workgroupId;
-    if (CheckHeader(fd) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
+    if (CheckHeader(*file) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
     if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail(errCantStartWorkgroup, src);
     SetUpConnection(closer.c);
@@ -944,27 +1013,37 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     } catch (...) {
         Fail(errFileNotFound, src, shown);
     }
-    // Never create: the file is opened read-only for the lock and without
+    // Never create: the file is opened read-only for its use and without
     // SQLITE_OPEN_CREATE for the engine.
-    AcquireLockFd(*d);
-    if (d->lockFd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) Fail(errFileNotFound, src, shown);
+    try {
+        HoldFile(*d);
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errFileNotFound || e.number == plat::errPathNotFound) Fail(errFileNotFound, src, shown);
         Fail(errCantOpenFile, src, shown);
     }
-    struct stat st {};
-    if (fstat(d->lockFd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errFileNotFound, src, shown);
+    const plat::FileStatus st = d->file->Status();
 
-    if (flock(d->lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) Fail(errCantOpenFile, src, shown);
+    bool used = false;
+    try {
+        used = d->file->TryUse(exclusive);
+    } catch (const plat::RtError&) {
+        Fail(errCantOpenFile, src, shown);
+    }
+    if (!used) {
         if (!exclusive) Fail(errExclusiveElsewhere, src);
         // Exclusive wanted: is the holder exclusive (3356) or are there shared users (3045)?
-        if (flock(d->lockFd, LOCK_SH | LOCK_NB) == 0) {
-            flock(d->lockFd, LOCK_UN);
+        bool shared = false;
+        try {
+            shared = d->file->TryUse(false);
+        } catch (const plat::RtError&) {
+        }
+        if (shared) {
+            d->file->EndUse();
             Fail(errFileInUse, src, shown);
         }
         Fail(errExclusiveElsewhere, src);
     }
-    switch (CheckHeader(d->lockFd)) {
+    switch (CheckHeader(*d->file)) {
         case HeaderCheck::Ok: break;
         // A database from Windows: the number callers take as "convert it".
         case HeaderCheck::Jet: Fail(errNoPermission, src, shown);
@@ -972,32 +1051,40 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     }
 
     // A file without the owner's write bit opens read-only, as the engine did.
-    d->readOnly = readOnly || (st.st_mode & S_IWUSR) == 0;
+    d->readOnly = readOnly || (st.mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
     int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, nullptr);
+    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
         Fail(errCantOpenFile, src, shown);
     }
     SetUpConnection(d->conn);
-    // A cheap query now, so that a damaged file fails here and not at the first use.
-    {
-        sqlite3_stmt* st2 = nullptr;
-        rc = sqlite3_prepare_v2(d->conn, "SELECT count(*) FROM sqlite_master", -1, &st2, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(st2);
-        sqlite3_finalize(st2);
-        int code = rc & 0xff;
+    // The checks of the open read the file under one lock: a database opened
+    // for each of hundreds of chapters takes it once rather than once a check.
+    // A failure below ends the connection, and with it the transaction.
+    // The lock is taken by a statement that needs no schema, so that the
+    // reading of the schema does not take and leave a lock of its own.
+    // Whether it succeeds tells nothing yet: the schema's reading says it.
+    sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // The schema is read now, so that a damaged file fails here and not at
+    // the first use; what it holds is learnt at the same time.
+    std::vector<SchemaTable> schema;
+    int readFailure = 0;
+    const SchemaCheck check = CheckSchema(d->conn, &schema, &readFailure);
+    if (check == SchemaCheck::Unreadable) {
+        int code = readFailure & 0xff;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
-        if (code != SQLITE_ROW) {
-            if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
-                Fail(errCantOpenFile, src, shown);
-            Fail(errUnrecognizedFormat, src, shown);
-        }
+        if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
+            Fail(errCantOpenFile, src, shown);
+        Fail(errUnrecognizedFormat, src, shown);
     }
-    if (!SchemaHoldsOnlyData(d->conn)) Fail(errUnrecognizedFormat, src, shown);
+    if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
+    d->LearnTables(schema);
     auto read = ReadMeta(d->conn);
+    sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
     if (!read) Fail(errUnrecognizedFormat, src, shown);
     auto& meta = *read;
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);

@@ -119,28 +119,76 @@ bool IsLiteralDefault(std::string_view sqlText) {
            EqualsWord(s, "FALSE");
 }
 
-bool SchemaHoldsOnlyData(sqlite3* conn) {
-    // One row per view or trigger, and one per column of a table with its
-    // default and its kind (hidden 2 and 3 mark computed columns).
+namespace {
+
+std::string TextOf(sqlite3_stmt* st, int i) {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+}
+
+// The columns of one table, false when they cannot be read or one is
+// computed or has a default that is no literal value. One PRAGMA statement
+// for each table: a join of the schema with the table-valued pragma costs
+// more to prepare than reading every table of a small file.
+bool ReadColumns(sqlite3* conn, SchemaTable& table) {
+    std::string quoted = "\"";
+    for (char c : table.name) {
+        quoted.push_back(c);
+        if (c == '"') quoted.push_back(c);
+    }
+    quoted.push_back('"');
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(conn,
-                                "SELECT 1, NULL, 0 FROM sqlite_master WHERE type IN ('view', 'trigger') "
-                                "UNION ALL "
-                                "SELECT 0, c.dflt_value, c.hidden FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS c "
-                                "WHERE m.type = 'table'",
-                                -1, &st, nullptr);
+    const std::string sql = "PRAGMA table_xinfo(" + quoted + ")";
+    int rc = sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr);
     bool ok = rc == SQLITE_OK && st;
+    // cid, name, type, notnull, dflt_value, pk, hidden (2 and 3 mark computed columns)
     while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (sqlite3_column_int(st, 0) != 0) ok = false;
-        int hidden = sqlite3_column_int(st, 2);
+        const int hidden = sqlite3_column_int(st, 6);
         if (hidden == 2 || hidden == 3) ok = false;
-        const unsigned char* dflt = sqlite3_column_text(st, 1);
-        if (dflt && !IsLiteralDefault(reinterpret_cast<const char*>(dflt))) ok = false;
+        SchemaColumn c;
+        c.name = TextOf(st, 1);
+        c.type = TextOf(st, 2);
+        c.notNull = sqlite3_column_int(st, 3) != 0;
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
+            c.dflt = TextOf(st, 4);
+            if (!IsLiteralDefault(*c.dflt)) ok = false;
+        }
+        if (hidden == 0) table.cols.push_back(std::move(c));
     }
     if (ok && rc != SQLITE_DONE) ok = false;
     sqlite3_finalize(st);
     return ok;
 }
+
+}  // namespace
+
+SchemaCheck CheckSchema(sqlite3* conn, std::vector<SchemaTable>* tables, int* readFailure) {
+    if (readFailure) *readFailure = 0;
+    std::vector<SchemaTable> read;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(conn, "SELECT type, name FROM sqlite_master", -1, &st, nullptr);
+    bool onlyData = true;
+    if (rc == SQLITE_OK && st) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const std::string type = TextOf(st, 0);
+            if (type == "view" || type == "trigger") onlyData = false;
+            if (type == "table") read.push_back({TextOf(st, 1), {}});
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+        if (readFailure) *readFailure = rc;
+        return SchemaCheck::Unreadable;
+    }
+    for (SchemaTable& t : read)
+        if (onlyData && !ReadColumns(conn, t)) onlyData = false;
+    if (!onlyData) return SchemaCheck::NotData;
+    if (tables) *tables = std::move(read);
+    return SchemaCheck::OnlyData;
+}
+
+bool SchemaHoldsOnlyData(sqlite3* conn) { return CheckSchema(conn) == SchemaCheck::OnlyData; }
 
 uint64_t StepsTaken() { return tCallsTaken * kStepsPerCall; }
 

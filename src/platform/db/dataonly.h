@@ -11,16 +11,39 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace db {
 
 // Applies the guards to a new connection.
 void GuardConnection(sqlite3* conn);
 
-// Whether the schema of the connection's file holds only data: no view, no
-// trigger, literal defaults, no computed column. False as well when the
-// schema cannot be read.
+// What the check of a schema read of it: each table with its columns (as
+// PRAGMA table_xinfo gives them, the hidden ones left out).
+struct SchemaColumn {
+    std::string name, type;
+    bool notNull = false;
+    std::optional<std::string> dflt;   // SQL text
+};
+struct SchemaTable {
+    std::string name;
+    std::vector<SchemaColumn> cols;
+};
+
+enum class SchemaCheck { OnlyData, NotData, Unreadable };
+
+// Reads the schema of the connection's file and checks that it holds only
+// data: no view, no trigger, literal defaults, no computed column. Unreadable
+// when the list of the schema's objects cannot be read (readFailure gets
+// SQLite's result code); a table whose columns cannot be read is NotData.
+// tables, when given, gets the tables as read.
+SchemaCheck CheckSchema(sqlite3* conn, std::vector<SchemaTable>* tables = nullptr, int* readFailure = nullptr);
+
+// Whether the schema of the connection's file holds only data (CheckSchema);
+// false as well when the schema cannot be read.
 bool SchemaHoldsOnlyData(sqlite3* conn);
 
 // Whether a default as the schema gives it (SQL text) is one literal value: a

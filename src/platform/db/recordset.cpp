@@ -190,6 +190,7 @@ void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Vari
     while ((rc = sqlite3_step(s->st)) == SQLITE_ROW) {
         Row r;
         if (withRowid) r.rowid = sqlite3_column_int64(s->st, 0);
+        r.vals.reserve(static_cast<size_t>(n - first));
         for (int i = first; i < n; ++i) r.vals.push_back(ReadColumn(s->st, i, cols[static_cast<size_t>(i - first)].type));
         rows.push_back(std::move(r));
     }

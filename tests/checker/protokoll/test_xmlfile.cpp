@@ -17,6 +17,7 @@
 #include "checker/orvalis_test.h"
 #include "platform/progenv.h"
 #include "platform/unicode.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         for (const FehlerEintrag& e : lauf.Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
         return v;
     }
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
 };
 
 std::vector<std::string> Minimal(long long n = 2) { return sia451::SampleRecords(n); }

@@ -18,6 +18,7 @@
 #include "platform/progenv.h"
 #include "platform/unicode.h"
 #include "support/recording_files.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
         }
         return Befunde();
     }
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
     std::unique_ptr<Recordpruefung> pruefung;  // that of the last PruefeEinzeln
 };
 
