@@ -50,6 +50,7 @@
 //
 //   lodrin_bench --unpack ARCHIVE TARGET      (the timed child)
 //   lodrin_bench --zip-only [--repeat PAIRS]           (the picture archives alone)
+//   lodrin_bench --cabinet-only [--repeat PAIRS]       (the rows against gcab -x alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,7 +230,8 @@ bool SameContent(const std::string& a, const std::string& b, const std::vector<s
 }
 
 int Usage() {
-    std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] [--zip-only]\n"
+    std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] "
+                 "[--zip-only|--cabinet-only]\n"
                  "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|\n"
                  "                    --whole-runs [--repeat PAIRS] [--folder DIR]\n"
                  "       lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]\n"
@@ -1174,10 +1176,12 @@ int main(int argc, char** argv) {
     int pairs = 5;
     size_t chapterBytes = 100000;
     std::string folder;
-    bool zipOnly = false;
+    bool zipOnly = false, cabinetOnly = false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == "--zip-only")
             zipOnly = true;
+        else if (a[i] == "--cabinet-only")
+            cabinetOnly = true;
         else if (a[i] == "--repeat" && i + 1 < a.size())
             pairs = std::max(1, std::atoi(a[++i].c_str()));
         else if (a[i] == "--chapter-bytes" && i + 1 < a.size())
@@ -1277,6 +1281,7 @@ int main(int argc, char** argv) {
                     bench::Median(series.cpuRatio));
         std::fflush(stdout);
     }
+    if (cabinetOnly) return failed;
     failed |= PictureArchiveRows(folder, self, pairs);
     failed |= MeasureRenewal(self, folder, pairs);
     failed |= MeasureHostileCab(self, folder, pairs);

@@ -2,12 +2,26 @@
 # so adding a file needs no build edit. An area without sources yet gets an empty one.
 # Areas are compiled with hidden symbols: liblodrin4 is made of their objects and
 # shows only what include/lodrin4 marks LODRIN4_API (see include/lodrin4/export.h).
-# An area sees include/ and src/, or only the include folders INCLUDES names
-# (an area that may use just part of the tree).
+#
+# An area sees, as its include folder, only what it may use: its own folders
+# and public headers (HEADERS, of include/lodrin4), and all that each area it
+# links or names in SEES (headers it uses without linking) sees, since a
+# header of an area includes those of the areas below it. A header of any
+# other area does not compile in it, so the floors of the house hold by the
+# build rather than by habit. What an area links of the others gives it their
+# objects, not their include folders; a target that links an area sees what
+# the area sees.
+set(LODRIN_VIEWS ${CMAKE_BINARY_DIR}/views)
+
 function(lodrin_area name)
-  cmake_parse_arguments(A "QT" "" "DIRS;LINKS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DIRS;LINKS;SEES;HEADERS" ${ARGN})
   set(srcs)
+  set(folders)
   foreach(d IN LISTS A_DIRS)
+    if(NOT d MATCHES "^src/(.+)$")
+      message(FATAL_ERROR "area ${name}: ${d} is not a folder of src/")
+    endif()
+    list(APPEND folders ${CMAKE_MATCH_1})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${s})
     if(A_QT)
@@ -19,16 +33,82 @@ function(lodrin_area name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  if(A_INCLUDES)
-    target_include_directories(${name} PUBLIC ${A_INCLUDES})
-  else()
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
-  endif()
-  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  set_property(GLOBAL APPEND PROPERTY LODRIN_AREAS ${name})
+  set_property(GLOBAL PROPERTY lodrin_own_folders_${name} ${folders})
+  set_property(GLOBAL PROPERTY lodrin_own_headers_${name} ${A_HEADERS})
+  get_property(areas GLOBAL PROPERTY LODRIN_AREAS)
+  set(links)
+  set(below ${A_SEES})
+  foreach(l IN LISTS A_LINKS)
+    if(l IN_LIST areas)
+      list(APPEND links $<LINK_ONLY:${l}>)
+      list(APPEND below ${l})
+    else()
+      list(APPEND links ${l})
+    endif()
+  endforeach()
+  _lodrin_sees(${name} "${folders}" "${A_HEADERS}" "${below}")
+  target_include_directories(${name} PUBLIC ${LODRIN_VIEWS}/${name})
+  target_link_libraries(${name} PUBLIC ${links})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
+endfunction()
+
+# lodrin_sees(target area ...): a target that is no area (a program made of
+# areas' objects) sees what the areas named see, and nothing else.
+function(lodrin_sees target)
+  _lodrin_sees(${target} "" "" "${ARGN}")
+  target_include_directories(${target} PRIVATE ${LODRIN_VIEWS}/${target})
+endfunction()
+
+# The view of name: a folder of the build tree that holds, under the names the
+# code includes them by, links to the headers (every file but the sources) of
+# each folder seen (a subfolder only where it is seen itself) and in lodrin4/
+# to the public headers seen.
+# Made anew at each configure; a file added to a folder seen reconfigures.
+function(_lodrin_sees name folders headers below)
+  get_property(areas GLOBAL PROPERTY LODRIN_AREAS)
+  foreach(b IN LISTS below)
+    if(NOT b IN_LIST areas)
+      message(FATAL_ERROR "${name} sees ${b}, which is no area declared before it")
+    endif()
+    get_property(f GLOBAL PROPERTY lodrin_view_folders_${b})
+    get_property(h GLOBAL PROPERTY lodrin_view_headers_${b})
+    list(APPEND folders ${f})
+    list(APPEND headers ${h})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  list(REMOVE_DUPLICATES headers)
+  set_property(GLOBAL PROPERTY lodrin_view_folders_${name} ${folders})
+  set_property(GLOBAL PROPERTY lodrin_view_headers_${name} ${headers})
+  set(view ${LODRIN_VIEWS}/${name})
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(f IN LISTS folders)
+    file(MAKE_DIRECTORY ${view}/${f})
+    # Each folder listed once, however many views show it.
+    get_property(listed GLOBAL PROPERTY lodrin_listed_${f})
+    if(NOT listed)
+      file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${CMAKE_SOURCE_DIR}/src/${f}
+           ${CMAKE_SOURCE_DIR}/src/${f}/*)
+      list(FILTER files EXCLUDE REGEX "\\.cpp$")
+      set_property(GLOBAL PROPERTY lodrin_files_${f} ${files})
+      set_property(GLOBAL PROPERTY lodrin_listed_${f} TRUE)
+    endif()
+    get_property(files GLOBAL PROPERTY lodrin_files_${f})
+    foreach(file IN LISTS files)
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${f}/${file} ${view}/${f}/${file} SYMBOLIC)
+    endforeach()
+  endforeach()
+  foreach(h IN LISTS headers)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/include/lodrin4/${h})
+      message(FATAL_ERROR "${name}: no public header include/lodrin4/${h}")
+    endif()
+    file(MAKE_DIRECTORY ${view}/lodrin4)
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/include/lodrin4/${h} ${view}/lodrin4/${h} SYMBOLIC)
+  endforeach()
 endfunction()
 
 # One test program per area, labelled with the area, from every .cpp in

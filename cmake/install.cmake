@@ -5,29 +5,60 @@
 #                           bmp2jpg, lodrin4-typelib
 #   libexec/lodrin4/        lodrin4-jetreader, the reader of Jet files that the
 #                           conversion starts as a child process of its own
-#   <libdir>/               liblodrin4.so.4.0.0 with liblodrin4.so.4 and liblodrin4.so,
-#                           the window modules lodrin4-qt.so and ORVALIS-qt.so
+#   <libdir>/               liblodrin4.so.4.0.0 with liblodrin4.so.4 and liblodrin4.so
+#   <libdir>/lodrin4/       the window modules lodrin4-qt.so and ORVALIS-qt.so, which
+#                           only the programs and the library open
 #   include/lodrin4/        the public headers
 #   <libdir>/pkgconfig/     lodrin4.pc
 #   <libdir>/cmake/lodrin4/ the CMake package: find_package(lodrin4), target lodrin4::lodrin4
+#   share/doc/lodrin4/      lodrin4.deploy.example, the template of the deployment settings
 #
-# <libdir> is lib or lib/<multiarch>. The programs find liblodrin4 through a
-# RUNPATH relative to themselves, and the window modules in the library folder
-# of their tree (src/platform/window_module.cpp); the library finds its module
-# beside itself. Test programs, benchmarks and the sample maker are not installed.
+# <libdir> is lib, or lib/<multiarch> under the prefix /usr. The deployment
+# settings for many users go to <prefix>/etc/lodrin4 (LODRIN_CONFIG_DIR),
+# which the deployer makes. The programs find liblodrin4 through a RUNPATH
+# relative to themselves, and the window modules in the lodrin4 folder of the
+# library folder of their tree (src/platform/window_module.cpp); the library
+# finds its module from where it lies. Test programs, benchmarks and the
+# sample maker are not installed.
 include(CMakePackageConfigHelpers)
 
-set(lodrin_programs Lodrin4 ORVALIS Kv4_1dbc bmp2jpg)
-if(TARGET lodrin4-typelib)
-  list(APPEND lodrin_programs lodrin4-typelib)
+set(lodrin_programs Lodrin4 ORVALIS Kv4_1dbc bmp2jpg lodrin4-typelib)
+# The programs that link liblodrin4.
+set(lodrin_library_programs Lodrin4 lodrin4-typelib)
+# RUNPATHs. CMake would link the build tree's files with a RUNPATH of its own
+# and rewrite it on installation, padded with ":" for the rewrite: an empty
+# entry, which the loader takes for the current folder, so a library planted
+# there would be loaded. So every installed file is linked with the RUNPATH it
+# keeps in the build tree, and the installation sets the installed one itself
+# (in place: the new one is never longer, and no byte of the old one stays).
+# Only the programs that link liblodrin4 carry one: in the build tree the lib
+# folder beside them and its absolute path (for copies that tests put
+# elsewhere), installed the library folder relative to them.
+set_target_properties(${lodrin_programs} lodrin4-jetreader lodrin4 lodrin4-qt ORVALIS-qt PROPERTIES
+                      BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "")
+set(lodrin_build_rpath "$ORIGIN/../lib" "${CMAKE_BINARY_DIR}/lib")
+if(NOT LODRIN_LIB_FROM_BIN STREQUAL "../lib")
+  list(APPEND lodrin_build_rpath "$ORIGIN/${LODRIN_LIB_FROM_BIN}")  # room for the installed one
 endif()
-set_target_properties(${lodrin_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${LODRIN_LIB_FROM_BIN}")
+set_target_properties(${lodrin_library_programs} PROPERTIES INSTALL_RPATH "${lodrin_build_rpath}")
 install(TARGETS ${lodrin_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# ORVALIS reads its deployment texts from beside its program file.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(lodrin_installed_bin "\$ENV{DESTDIR}${CMAKE_INSTALL_BINDIR}")
+else()
+  set(lodrin_installed_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+endif()
+foreach(p IN LISTS lodrin_library_programs)
+  install(CODE "file(RPATH_SET FILE \"${lodrin_installed_bin}/$<TARGET_FILE_NAME:${p}>\"
+                               NEW_RPATH \"\$ORIGIN/${LODRIN_LIB_FROM_BIN}\")")
+endforeach()
+# ORVALIS reads its deployment texts from beside its program file (or, edited
+# by the deployer, from the configuration folder).
 install(FILES ${CMAKE_SOURCE_DIR}/src/checker/ORVALIS.texte DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS lodrin4-qt ORVALIS-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS lodrin4-qt ORVALIS-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lodrin4)
 # Found by the conversion relative to the program or the library that starts it.
 install(TARGETS lodrin4-jetreader RUNTIME DESTINATION ${LODRIN_READER_INSTALL_DIR})
+# The deployer makes lodrin4.deploy from it.
+install(FILES ${CMAKE_SOURCE_DIR}/apps/Lodrin4/lodrin4.deploy.example DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(TARGETS lodrin4 EXPORT lodrin4Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/lodrin4 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     dbconv::BeiAbbruchAufraeumen();
     std::vector<std::string> argumente;
     for (int i = 1; i < argc; ++i) argumente.emplace_back(argv[i] ? argv[i] : "");
-    return dbconv::Kv4_1dbc(argumente, plat::WorkgroupPassword(), std::cout, std::cerr);
+    return dbconv::Kv4_1dbc(argumente, plat::WorkgroupPassword, std::cout, std::cerr);
 }

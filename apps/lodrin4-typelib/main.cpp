@@ -1,4 +1,5 @@
-// lodrin4-typelib: looks at Lodrin4's type library from outside.
+// lodrin4-typelib: looks at Lodrin4's type library from outside, as a client
+// of the installed liblodrin4 (its public headers only).
 //
 //   lodrin4-typelib                      the library, its classes and enumerations
 //   lodrin4-typelib class <Class>        a class's identity and members (DISPID, kind, type)
@@ -9,7 +10,8 @@
 //   lodrin4-typelib get <Class>.<Member> reads a property of the class's predeclared instance:
 //                                        the value's type and the value
 //   lodrin4-typelib get --trace <Class>.<Member>
-//                                        the same, and the trace's entries and exits on stderr
+//                                        the same, and on stderr the lines the error trace
+//                                        wrote meanwhile, received as its monitor
 //
 // A text value is printed in double quotes (a quote inside doubled, a control
 // character as "\xHH"), so that leading and trailing blanks show. The value of
@@ -19,14 +21,12 @@
 #include <iostream>
 #include <string>
 
-#include "constants/constants.h"
-#include "platform/automation/automation.h"
+#include "lodrin4/RtError.h"
+#include "lodrin4/automation.h"
 #include "platform/consoletext.h"
-#include "platform/rterror.h"
-#include "platform/text.h"
-#include "trace/trace.h"
+#include "trace_monitor.h"
 
-using namespace automation;
+using namespace lodrin4::automation;
 
 namespace {
 
@@ -45,8 +45,31 @@ int Usage() {
 // The classes whose members are the library's constants.
 const char* const kConstantClasses[] = {"CGlbConst", "CKorConst"};
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 bool IsPassword(const ClassInfo& c, const MemberInfo& m) {
-    return plat::LowerAscii(c.name) == "ckorconst" && plat::LowerAscii(m.name) == "korvo_password";
+    return Lower(c.name) == "ckorconst" && Lower(m.name) == "korvo_password";
+}
+
+// The standard text of an error number, as the library gives it.
+std::string ErrorText(int32_t number) { return lodrin4::RtError(number).description; }
+
+// A trace line (Windows-1252) as UTF-8 for the console.
+std::string TraceLineText(const std::string& line) {
+    std::string out;
+    for (unsigned char c : line) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return plat::ConsoleText(out);
 }
 
 // A text in double quotes on one line.
@@ -154,7 +177,6 @@ int PrintEnum(const std::string& name) {
 // Every constant row once: the members of the constant classes with the value
 // each returns, then every enumeration.
 int PrintConstants() {
-    trace::Recorder quiet;  // the getters' trace lines are not part of the listing
     int rc = 0;
     for (const char* name : kConstantClasses) {
         const ClassInfo& c = TypeLib().Get(name);
@@ -172,7 +194,7 @@ int PrintConstants() {
                 std::cout << ValueText(v);
                 if (v.type() != m.type) std::cout << "  (returned as " << TypeName(v.type()) << ")";
                 std::cout << "\n";
-            } catch (const plat::RtError& e) {
+            } catch (const lodrin4::RtError& e) {
                 std::cout << "error " << e.number << "\n";
                 rc = 1;
             }
@@ -182,27 +204,26 @@ int PrintConstants() {
     return rc;
 }
 
-int Get(const std::string& what, bool showTrace) {
+int Get(const std::string& what, TraceMonitor* monitor) {
     auto dot = what.find('.');
     if (dot == std::string::npos) return Usage();
     std::string cls = what.substr(0, dot), member = what.substr(dot + 1);
     try {
         const ClassInfo& c = TypeLib().Get(cls);
         const MemberInfo* m = c.FindMember(member, MemberKind::PropertyGet);
-        if (!m) plat::Raise(plat::errNoSuchMember);
+        if (!m) throw lodrin4::RtError(438);  // no such property
         if (IsPassword(c, *m)) {
             std::cerr << "the value of " << c.name << "." << m->name << " is not shown\n";
             return 0;
         }
         ObjectRef obj = Predeclared(c.name);
-        trace::Recorder rec;
         Variant v = obj->GetProperty(m->name);
         std::cout << TypeName(v.type()) << " " << ValueText(v) << std::endl;
-        if (showTrace)
-            for (const auto& line : rec.Lines()) std::cerr << line << "\n";
+        if (monitor)
+            for (const auto& line : monitor->Lines()) std::cerr << TraceLineText(line) << "\n";
         return 0;
-    } catch (const plat::RtError& e) {
-        std::cerr << "error " << e.number << ": " << plat::StandardErrorText(e.number) << "\n";
+    } catch (const lodrin4::RtError& e) {
+        std::cerr << "error " << e.number << ": " << ErrorText(e.number) << "\n";
         return 1;
     }
 }
@@ -210,7 +231,6 @@ int Get(const std::string& what, bool showTrace) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lodrin4::RegisterTypeLibrary();
     if (argc == 1) {
         PrintLibrary();
         return 0;
@@ -223,7 +243,15 @@ int main(int argc, char** argv) {
     }
     if (cmd == "enum" && argc == 3) return PrintEnum(argv[2]);
     if (cmd == "constants" && argc == 2) return PrintConstants();
-    if (cmd == "get" && argc == 3) return Get(argv[2], false);
-    if (cmd == "get" && argc == 4 && std::strcmp(argv[2], "--trace") == 0) return Get(argv[3], true);
+    if (cmd == "get" && argc == 3) return Get(argv[2], nullptr);
+    if (cmd == "get" && argc == 4 && std::strcmp(argv[2], "--trace") == 0) {
+        // Listening before the trace writes its first line, which looks for its monitor.
+        TraceMonitor monitor;
+        if (!monitor.Start()) {
+            std::cerr << "lodrin4-typelib: cannot listen for the trace\n";
+            return 1;
+        }
+        return Get(argv[3], &monitor);
+    }
     return Usage();
 }

@@ -33,8 +33,8 @@
 //                 static_cast<CKorZip&>(o).SetZipDateiName(a[0].AsString());
 //                 return Variant();
 //             });
-//             d.Method("Entpacken", 0x60030009, VarType::Boolean, {{"sZiel", VarType::String}},
-//                   [](Dispatchable& o, Args& a) { return Variant(static_cast<CKorZip&>(o).Entpacken(a[0].AsString())); });
+//             d.Method("GetDateiInZipDatei", 0x60030010, VarType::String, {{"Index", VarType::Long}},
+//                   [](Dispatchable& o, Args& a) { return Variant(static_cast<CKorZip&>(o).GetDateiInZipDatei(a[0].AsLong())); });
 //             d.Event("FileStatus", 1, {{"sFileName", VarType::String}, ..., {"pAbort", VarType::Boolean, true}});
 //             TypeLib().Define(std::move(d));         // fills the declared class
 //             return true;
@@ -57,14 +57,17 @@
 // A client (namespace lodrin4::automation):
 //
 //     auto zip = automation::CreateObject("Lodrin4.CKorZip");        // 429 if not registered
-//     zip->PutProperty("ZipDateiName", Variant("a.zip"));
-//     Variant ok = zip->Call("Entpacken", {Variant("/tmp/x")});
+//     zip->PutProperty("ZipDateiName", Variant("/tmp/a.zip"));
+//     zip->PutProperty("ZielPfad", Variant("/tmp/x"));
+//     Variant ok = zip->Call("ZIPDateiEntpacken");                   // True when every entry was unpacked
+//     zip->Call("ZipDateiInhaltLesen");                             // lists the archive's names
+//     Variant first = zip->Call("GetDateiInZipDatei", {Variant(int32_t(1))});   // the first of them
 //     auto cookie = zip->Advise([](const EventInfo& e, Args& a) { if (e.name == "FileStatus") a[6] = Variant(true); });
 //     Variant dir = automation::Predeclared("CKorConst")->GetProperty("KAT_JAHR_DIR");   // "ka_"
 //     Variant v = obj->Invoke(dispid, MemberKind::PropertyGet, args);                     // by DISPID
 //
 // Tests may register fakes of sibling components with RegisterComponent(progId, factory)
-// and remove them with UnregisterComponent; ResetPredeclared() drops the shared instances.
+// and remove them with UnregisterComponent.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -373,7 +376,5 @@ LODRIN4_API bool IsRegistered(std::string_view progId);
 // The predeclared instance of a global class: created on first use, shared after.
 // 429 when the class is not global or not defined.
 LODRIN4_API ObjectRef Predeclared(std::string_view className);
-// Tests: drop every predeclared instance.
-LODRIN4_API void ResetPredeclared();
 
 }  // namespace lodrin4::automation

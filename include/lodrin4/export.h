@@ -30,10 +30,11 @@
 //     resets for tests, helpers) is declared in its private header in src/,
 //     which includes the public one, and stays hidden.
 //
-// The code of the constants and the suite lives in namespace lodrin4 as well,
-// hidden unless marked; the platform layers, the trace and the installer's
-// module keep their own namespaces and name the automation layer by its short
-// name (src/platform/automation/automation.h).
+// The code of the constants, the suite and the installer (module Lodrin
+// included) lives in namespace lodrin4 as well, hidden unless marked; the
+// platform layers (plat, db), the trace (trace) and the outside components
+// (components, dbconv) keep their own namespaces and name the automation layer
+// by its short name (src/platform/automation/automation.h).
 #pragma once
 
 #define LODRIN4_API __attribute__((visibility("default")))

@@ -37,6 +37,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 
 namespace components {
 
@@ -59,11 +60,9 @@ int32_t Clamp32(zip_uint64_t v) {
 // ASCII), otherwise the DOS code page that Windows tools of the suite's
 // country wrote.
 std::string DecodeStored(const char* raw, size_t len) {
-    std::string bytes(raw, len);
-    if (plat::Utf32ToUtf8(plat::Utf8ToUtf32(bytes)) == bytes) return bytes;
-    std::u32string out;
-    for (unsigned char b : bytes) out.push_back(plat::Cp850ToUnicode(b));
-    return plat::Utf32ToUtf8(out);
+    const std::string_view bytes(raw, len);
+    if (plat::IsWellFormedUtf8(bytes)) return std::string(bytes);
+    return plat::Utf16ToUtf8(plat::Cp850ToUtf16(bytes));
 }
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }

@@ -4,6 +4,7 @@
 #include "platform/mail.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 #include "trace/trace.h"
 
 namespace components {
@@ -61,9 +62,7 @@ std::string FileNameOf(const std::string& path) {
 
 std::string ContentTypeOf(const std::string& name) {
     const size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    for (auto& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    const std::string ext = plat::LowerAscii(dot == std::string::npos ? std::string() : name.substr(dot + 1));
     if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
     if (ext == "bmp") return "image/bmp";
     if (ext == "txt" || ext == "log") return "text/plain";

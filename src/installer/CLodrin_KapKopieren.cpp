@@ -16,7 +16,7 @@
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 #include "platform/settings.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "suite/CDialog.h"
 #include "suite/CKoInfo.h"
 #include "suite/CKorIni.h"

@@ -31,9 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 
 namespace lodrin4 {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 
 namespace lodrin4 {
 
@@ -16,17 +17,14 @@ std::string DatumZeitText() {
 std::string EineZeile(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
+    for (size_t i = 0; i < text.size();) {
+        const plat::Utf8Unit u = plat::DecodeUtf8(text, i);
+        // C0, DEL and C1 (U+0080 to U+009F); a malformed unit stays as it was.
+        if (u.wellFormed && (u.ch < 0x20 || (u.ch >= 0x7F && u.ch <= 0x9F)))
             out += ' ';
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += ' ';   // U+0080 to U+009F in UTF-8
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
+        else
+            out.append(text, i, u.size);
+        i += u.size;
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include "installer/Lodrin.h"
 #include "installer/Lodrin_intern.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "trace/trace.h"
 
 namespace lodrin4 {
@@ -22,19 +23,16 @@ int32_t Position(int64_t p) {
     return static_cast<int32_t>(p);
 }
 
-// A text as its characters, each kept as its own bytes (a malformed byte is
-// one character of its own), so that a token gives back exactly what it was.
+// A text as its characters, each kept as its own bytes (each byte of a
+// malformed unit is one character of its own), so that a token gives back
+// exactly what it was.
 using Zeichenfolge = std::vector<std::string>;
 
 Zeichenfolge Zeichen(const std::string& s) {
     Zeichenfolge out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-        if (i + n > s.size()) n = 1;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
+    for (size_t i = 0; i < s.size();) {
+        const plat::Utf8Unit u = plat::DecodeUtf8(s, i);
+        const size_t n = u.wellFormed ? u.size : 1;   // the bytes after it are malformed units of their own
         out.push_back(s.substr(i, n));
         i += n;
     }

@@ -1,6 +1,8 @@
 // Code pages: our own tables for the ANSI (Windows-1252) and DOS (850) code
-// pages, and a UTF-8 / UTF-16 codec that never fails on malformed input.
+// pages, and the conversions between them and Unicode text.
 #include "platform/codepage.h"
+
+#include "platform/unicode.h"
 
 namespace plat {
 
@@ -46,7 +48,6 @@ constexpr char16_t kCp850[256] = {
     /* Ex */ 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
     /* Fx */ 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
-constexpr char32_t kReplacement = 0xFFFD;
 
 // The best fit for the characters of code page 850 that Windows-1252 lacks,
 // in the manner of the OEM-to-ANSI conversion: box drawing becomes its plain
@@ -67,106 +68,6 @@ constexpr BestFit kBestFit[] = {
     {0x2557, '+'},  {0x255A, '+'},  {0x255D, '+'},  {0x2560, '+'},  {0x2563, '+'},
     {0x2566, '+'},  {0x2569, '+'},  {0x256C, '+'},
 };
-
-// Decodes UTF-8 one character at a time. Malformed input yields U+FFFD for
-// each maximal ill-formed subpart (the Unicode recommendation, also what
-// browsers do): a valid lead byte followed by too few or wrong continuation
-// bytes gives one U+FFFD and decoding resumes at the offending byte; a byte
-// that cannot start a character (continuation, C0, C1, F5-FF) gives one U+FFFD.
-// Overlong forms and surrogates are excluded by the narrowed ranges of the
-// second byte (E0: A0-BF, ED: 80-9F, F0: 90-BF, F4: 80-8F).
-class Utf8Reader {
-public:
-    explicit Utf8Reader(std::string_view s) : s_(s) {}
-    bool AtEnd() const { return pos_ >= s_.size(); }
-    size_t Pos() const { return pos_; }
-    char32_t Next() {
-        unsigned char b = static_cast<unsigned char>(s_[pos_++]);
-        if (b < 0x80) return b;
-        int need = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        char32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            cp = b & 0x0F;
-            if (b == 0xE0) lower = 0xA0;
-            if (b == 0xED) upper = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            cp = b & 0x07;
-            if (b == 0xF0) lower = 0x90;
-            if (b == 0xF4) upper = 0x8F;
-        } else {
-            return kReplacement;
-        }
-        while (need > 0) {
-            if (pos_ >= s_.size()) return kReplacement;
-            unsigned char c = static_cast<unsigned char>(s_[pos_]);
-            if (c < lower || c > upper) return kReplacement;  // c starts the next character
-            ++pos_;
-            cp = (cp << 6) | (c & 0x3F);
-            lower = 0x80;
-            upper = 0xBF;
-            --need;
-        }
-        return cp;
-    }
-
-private:
-    std::string_view s_;
-    size_t pos_ = 0;
-};
-
-bool IsScalar(char32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (!IsScalar(c)) c = kReplacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-    if (!IsScalar(c)) c = kReplacement;
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-// Walks UTF-16 code units as characters; a lone surrogate is U+FFFD.
-template <typename F>
-void ForEachUtf16(std::u16string_view s, F f) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        char16_t u = s[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            f(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            f(kReplacement);
-        } else {
-            f(u);
-        }
-    }
-}
 
 unsigned char ToCp1252OrQuestion(char32_t c) {
     unsigned char b;
@@ -211,8 +112,7 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    Utf8Reader r(utf8);
-    while (!r.AtEnd()) out += static_cast<char>(ToCp1252OrQuestion(r.Next()));
+    ForEachUtf8Unit(utf8, [&](const Utf8Unit& u) { out += static_cast<char>(ToCp1252OrQuestion(u.ch)); });
     return out;
 }
 
@@ -230,21 +130,6 @@ std::u16string Cp850ToUtf16(std::string_view bytes) {
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    Utf8Reader r(utf8);
-    while (!r.AtEnd()) AppendUtf16(out, r.Next());
-    return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    ForEachUtf16(s, [&](char32_t c) { AppendUtf8(out, c); });
-    return out;
-}
-
 std::string Utf16ToCp1252(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -253,65 +138,7 @@ std::string Utf16ToCp1252(std::u16string_view s) {
 }
 
 void AppendUtf16AsCp1252(std::string& out, std::u16string_view s) {
-    ForEachUtf16(s, [&](char32_t c) { out += static_cast<char>(ToCp1252OrQuestion(c)); });
-}
-
-std::u32string Utf8ToUtf32(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    Utf8Reader r(utf8);
-    while (!r.AtEnd()) out += r.Next();
-    return out;
-}
-
-std::string Utf32ToUtf8(std::u32string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) AppendUtf8(out, c);
-    return out;
-}
-
-bool IsWellFormedUtf8(std::string_view bytes) {
-    Utf8Reader r(bytes);
-    while (!r.AtEnd()) {
-        const size_t at = r.Pos();
-        // A replacement character is well formed only where the bytes spell it.
-        if (r.Next() == kReplacement && bytes.substr(at, r.Pos() - at) != "\xEF\xBF\xBD") return false;
-    }
-    return true;
-}
-
-size_t Utf8Length(std::string_view utf8) {
-    size_t n = 0;
-    Utf8Reader r(utf8);
-    while (!r.AtEnd()) {
-        r.Next();
-        ++n;
-    }
-    return n;
-}
-
-std::string Utf8Left(std::string_view utf8, size_t chars) {
-    // Cut between characters, keeping the bytes as they were (a malformed
-    // subpart counts as one character, as it does for Utf8Length).
-    Utf8Reader r(utf8);
-    for (size_t n = 0; n < chars && !r.AtEnd(); ++n) r.Next();
-    return std::string(utf8.substr(0, r.Pos()));
-}
-
-std::string UCase(std::string_view utf8) {
-    std::u32string u = Utf8ToUtf32(utf8);
-    for (auto& c : u) {
-        if (c >= U'a' && c <= U'z')
-            c -= 0x20;
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-            c -= 0x20;
-        else if (c == 0xFF)
-            c = 0x178;
-        else if (c == 0x153 || c == 0x161 || c == 0x17E)
-            c -= 1;
-    }
-    return Utf32ToUtf8(u);
+    ForEachUtf16Char(s, [&](char32_t c) { out += static_cast<char>(ToCp1252OrQuestion(c)); });
 }
 
 }  // namespace plat

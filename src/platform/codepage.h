@@ -1,5 +1,6 @@
-// Code pages: our own CP850 and CP1252 tables and UTF-8 codec. Inside the
-// programs text is UTF-8 std::string; exchange-file records are UTF-16.
+// Code pages: our own CP850 and CP1252 tables and the conversions between
+// them and Unicode text (unicode.h). Inside the programs text is UTF-8
+// std::string; exchange-file records are UTF-16.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,26 +17,10 @@ bool UnicodeToCp1252(char32_t c, unsigned char& out);
 unsigned char Cp850ToCp1252Byte(unsigned char b);
 
 std::string Cp1252ToUtf8(std::string_view bytes);
-std::string Utf8ToCp1252(std::string_view utf8);           // "?" for what CP1252 cannot hold
+std::string Utf8ToCp1252(std::string_view utf8);           // "?" for what CP1252 cannot hold (a malformed unit too)
 std::u16string Cp1252ToUtf16(std::string_view bytes);
 std::u16string Cp850ToUtf16(std::string_view bytes);
-std::u16string Utf8ToUtf16(std::string_view utf8);         // malformed input gives U+FFFD
-std::string Utf16ToUtf8(std::u16string_view s);            // lone surrogates give U+FFFD
 std::string Utf16ToCp1252(std::u16string_view s);          // "?" for what CP1252 cannot hold
 void AppendUtf16AsCp1252(std::string& out, std::u16string_view s);  // the same, appended to out
-std::u32string Utf8ToUtf32(std::string_view utf8);         // malformed input gives U+FFFD
-std::string Utf32ToUtf8(std::u32string_view s);
-
-// Whether the bytes are well-formed UTF-8 (no overlong form, surrogate,
-// stray continuation byte or cut sequence); ASCII is.
-bool IsWellFormedUtf8(std::string_view bytes);
-
-// Length in characters (code points) of a UTF-8 text, and its first n characters.
-size_t Utf8Length(std::string_view utf8);
-std::string Utf8Left(std::string_view utf8, size_t chars);
-
-// Upper case as the original's runtime made it (UCase): ASCII and the Latin
-// letters of CP1252; every other character stays.
-std::string UCase(std::string_view utf8);
 
 }  // namespace plat

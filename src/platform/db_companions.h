@@ -1,8 +1,10 @@
-// The files SQLite keeps beside a database: its write-ahead log ("-wal"), the
-// log's shared index ("-shm") and its rollback journal ("-journal"). They
-// belong to the one file they were written for: left beside a file that was
-// replaced, SQLite would apply them to the new content at its next open and
-// damage it.
+// Part of the file layer (files.h): the files SQLite keeps beside a
+// database, its write-ahead log ("-wal"), the log's shared index ("-shm") and
+// its rollback journal ("-journal"). They belong to the one file they were
+// written for: left beside a file that was replaced, SQLite would apply them
+// to the new content at its next open and damage it. The layer takes them
+// along wherever it replaces, deletes or renames a file, on the exact native
+// names SQLite gives them: looked at there, not resolved regardless of case.
 #pragma once
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "platform/db_companions.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -60,16 +62,6 @@ bool OwnerWriteClear(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0
 std::string BaseName(const std::string& native) {
     auto p = native.find_last_of('/');
     return p == std::string::npos ? native : native.substr(p + 1);
-}
-
-// Folder of a native path ("." when it has none, "/" for the root).
-std::string DirName(const std::string& native) {
-    std::string s = native;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    auto p = s.find_last_of('/');
-    if (p == std::string::npos) return ".";
-    if (p == 0) return "/";
-    return s.substr(0, p);
 }
 
 std::string JoinNative(const std::string& base, const std::string& name) {
@@ -537,15 +529,17 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int dir = A
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
 // onlyNew: Commit never replaces a file that stands under the target's name (58).
+// ownerOnly: the file is its owner's alone (0600) before a byte is written.
 // The target is a path, or a name in a folder held open (its descriptor,
 // which the writer holds a copy of while it lives): then neither the folder's
 // path nor a link put in its place is followed.
 class TempWriter final : public FileWriter {
 public:
-    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false)
-        : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr),
-          mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+    TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false, bool ownerOnly = false)
+        : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
+          mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
         Start();
+        if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
     }
     TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync)
         : folder_(std::move(folder)), target_(std::move(name)), sync_(sync), keep_(keepMode != nullptr),
@@ -696,6 +690,8 @@ FileStatus StatusOf(const struct stat& st) {
     f.device = static_cast<uint64_t>(st.st_dev);
     f.inode = static_cast<uint64_t>(st.st_ino);
     f.modified = static_cast<int64_t>(st.st_mtime);
+    f.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return f;
 }
 
@@ -812,18 +808,6 @@ private:
     int64_t size_;
 };
 
-char32_t FoldChar(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    switch (c) {
-    case 0x160: return 0x161;  // S caron
-    case 0x152: return 0x153;  // OE
-    case 0x17D: return 0x17E;  // Z caron
-    case 0x178: return 0xFF;   // Y diaeresis
-    default: return c;
-    }
-}
-
 // "*" takes any run of characters, "?" one character, anything else itself.
 // Greedy, and on a mismatch the last "*" takes one character more: a later
 // "*" can always stand in for what an earlier one would have taken, so going
@@ -856,32 +840,9 @@ std::atomic<const FileSystem*> gInstalled{nullptr};
 }  // namespace
 
 std::u32string FoldCase(std::string_view utf8) {
-    // Decoded here rather than with the shared decoder: a malformed byte must
-    // stay distinct (U+DC00 + byte) so two different names never fold alike.
-    std::u32string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + len <= utf8.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
-            if ((cb & 0xC0) != 0x80) ok = false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        static const char32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (c < minOf[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(0xDC00 + b);
-            ++i;
-            continue;
-        }
-        out.push_back(FoldChar(c));
-        i += len;
-    }
-    return out;
+    // A malformed byte stays apart from every character, so that two
+    // different names never fold alike.
+    return FoldText(utf8, 0xDC00);
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -1072,15 +1033,24 @@ void FileSystem::Kill(std::string_view path) const {
     }
 }
 
-void FileSystem::MkDir(std::string_view path) const {
-    std::string p = Resolve(path);
+namespace {
+
+// A new folder where no name stands (75 when one does, 76 when the parent is missing).
+void MakeFolder(const FileSystem& fs, std::string_view path, mode_t mode) {
+    std::string p = fs.Resolve(path);
     struct stat st {};
     if (StatPath(p, st)) Raise(errPathFileAccess);
     std::string parent = DirName(p);
     if (!StatPath(parent, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
-    if (::mkdir(p.c_str(), 0777) != 0) RaiseErrno(errno, true);
+    if (::mkdir(p.c_str(), mode) != 0) RaiseErrno(errno, true);
     NoteAdded(p);
 }
+
+}  // namespace
+
+void FileSystem::MkDir(std::string_view path) const { MakeFolder(*this, path, 0777); }
+
+void FileSystem::MkPrivateDir(std::string_view path) const { MakeFolder(*this, path, 0700); }
 
 void FileSystem::RmDir(std::string_view path) const {
     std::string p = Resolve(path);
@@ -1458,12 +1428,12 @@ std::unique_ptr<Folder> FileSystem::OpenFolder(std::string_view path) const {
     return std::make_unique<RealFolder>(FolderHandle::Open(p), false);
 }
 
-std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path) const {
+std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path, NewFileOptions options) const {
     std::string p = Resolve(path);
     struct stat st {};
     if (!StatPath(DirName(p), st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
     if (::lstat(p.c_str(), &st) == 0) Raise(errFileExists);
-    return std::make_unique<TempWriter>(p, nullptr, false, true);
+    return std::make_unique<TempWriter>(p, nullptr, options.forced, true, options.ownerOnly);
 }
 
 void FileSystem::Append(std::string_view path, std::string_view bytes) const {
@@ -1525,6 +1495,44 @@ bool FileSystem::KillIfSame(std::string_view path, const FileStatus& created) co
     NoteRemoved(p);
     DropDatabaseCompanions(p);
     return true;
+}
+
+namespace {
+
+class FdHeldFile final : public HeldFile {
+public:
+    FdHeldFile(int fd, const struct stat& st) : fd_(fd), status_(StatusOf(st)) {}
+    ~FdHeldFile() override { ::close(fd_); }
+    FdHeldFile(const FdHeldFile&) = delete;
+    FdHeldFile& operator=(const FdHeldFile&) = delete;
+    const FileStatus& Status() const override { return status_; }
+    bool TryUse(bool exclusive) override {
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (errno != EINTR) return false;
+        }
+        return true;
+    }
+    void EndUse() override { (void)::flock(fd_, LOCK_UN); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+
+private:
+    int fd_;
+    FileStatus status_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFile> FileSystem::OpenHeld(std::string_view path) const {
+    std::string p = Resolve(path);
+    // Not waiting: a pipe or a device at the path must not hold the open up.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Raise(errFileNotFound);
+    }
+    return std::make_unique<FdHeldFile>(fd, st);
 }
 
 std::unique_ptr<OffsetWriter> FileSystem::OpenForWriting(std::string_view path) const {
@@ -1860,6 +1868,15 @@ std::string NativePath(std::string_view path) {
 }
 
 size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
+
+std::string DirName(std::string_view nativePath) {
+    std::string_view s = nativePath;
+    while (s.size() > 1 && s.back() == '/') s.remove_suffix(1);
+    const size_t p = s.find_last_of('/');
+    if (p == std::string_view::npos) return ".";
+    if (p == 0) return "/";
+    return std::string(s.substr(0, p));
+}
 
 std::string ToCp1252Lines(const std::vector<std::string>& lines) {
     std::string out;

@@ -1,4 +1,6 @@
-// The file layer: the only place that touches the file system.
+// The file layer: the only place that touches the file system (this header
+// and files.cpp; filemap.cpp maps the bytes of a file; db_companions.cpp takes
+// the files SQLite keeps beside a database along with the database).
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
@@ -29,6 +31,12 @@ struct FileStatus {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t modified = 0;   // seconds since 1970-01-01 UTC
+    // The last change of its content and the last change of the file (its
+    // content, bits, owner or links), in nanoseconds since 1970-01-01 UTC:
+    // together with identity and size, what tells a file changed since it
+    // was last looked at.
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
     bool SameFile(const FileStatus& o) const { return device == o.device && inode == o.inode; }
 };
 
@@ -151,6 +159,34 @@ public:
     virtual bool TryLock() = 0;
 };
 
+// A regular file held open for a use that its users share or one of them
+// has alone (a database: shared for a shared open, exclusive for an
+// exclusive one). The use is the system's lock on the open file (flock):
+// kept while the object lives and released however its holder ends, seen by
+// every other holder in any process (this one too), and apart from the
+// byte-range locks that a program keeps in the file's content (SQLite's).
+// Dropping the object closes the file, which ends every such byte-range lock
+// this process holds on it: a holder keeps it while the file is in use here.
+class HeldFile {
+public:
+    virtual ~HeldFile() = default;
+    // The status of the very file held, taken when it was opened.
+    virtual const FileStatus& Status() const = 0;
+    // Takes the use without waiting (a shared use turns exclusive and back):
+    // true when held now, false while the use of another holder excludes it.
+    virtual bool TryUse(bool exclusive) = 0;
+    // Gives the use up; the file stays open.
+    virtual void EndUse() = 0;
+    // Up to n bytes from offset: fewer only at the end; 57 on a read error.
+    virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+};
+
+// How FileSystem::CreateNew writes a file.
+struct NewFileOptions {
+    bool ownerOnly = false;   // readable and writable by its owner only (0600), from the first byte
+    bool forced = false;      // forced to the disk before it is given its name
+};
+
 // The bytes of a whole file, held while the object lives.
 class FileBytes {
 public:
@@ -182,6 +218,9 @@ public:
     virtual void Copy(std::string_view from, std::string_view to) const;
     virtual void Kill(std::string_view path) const;          // 53 when missing, 70 when read-only
     virtual void MkDir(std::string_view path) const;         // 75 when it exists, 76 when the parent is missing
+    // As MkDir, a folder only its owner may enter (0700): the user's own mail
+    // or scratch files go there.
+    virtual void MkPrivateDir(std::string_view path) const;
     virtual void RmDir(std::string_view path) const;
     virtual void Rename(std::string_view from, std::string_view to) const;  // 58 when the target exists
     virtual std::string ReadAll(std::string_view path) const;              // bytes; 53 when missing
@@ -211,8 +250,8 @@ public:
     // leaves what stands there untouched. So a file that appeared at the path
     // while the content was made is never replaced. 58 at once when the name
     // is taken already, 76 when the folder is missing. Not forced to the disk,
-    // as CreateAtomic.
-    virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path) const;
+    // as CreateAtomic, unless the options say so.
+    virtual std::unique_ptr<FileWriter> CreateNew(std::string_view path, NewFileOptions options = {}) const;
     virtual void Append(std::string_view path, std::string_view bytes) const;  // creates the file if needed
     // A file for a run to write line by line, created with its first bytes as
     // WriteAtomic writes (under a temporary name, renamed into place: a link
@@ -249,6 +288,11 @@ public:
     // device and inode, not a link to it), whatever its read-only bit says; true
     // when it deleted it, false when something else stands there or nothing does.
     virtual bool KillIfSame(std::string_view path, const FileStatus& created) const;
+    // Opens the regular file at the path to hold it (HeldFile), unused at
+    // first. The open never waits and never creates: 53 when no regular file
+    // stands there (a folder, a device or a pipe included, and as OpenRead
+    // when its folder is missing), other errors as the system gives them.
+    virtual std::unique_ptr<HeldFile> OpenHeld(std::string_view path) const;
     // Opens a file for writing at offsets, creating it when missing and never
     // cutting it: 76 when the folder is missing, 75 for a folder, 70 when read-only.
     virtual std::unique_ptr<OffsetWriter> OpenForWriting(std::string_view path) const;
@@ -324,13 +368,18 @@ std::string NewTempFileName();
 std::string NativePath(std::string_view path);
 // The last separator ("\" or "/") position, or npos.
 size_t LastSeparator(std::string_view path);
+// The folder of a native path: what stands before its last "/" (a trailing
+// "/" left out), "/" for a name in the root, "." for a bare name.
+std::string DirName(std::string_view nativePath);
 
 // Text files in the ANSI code page: UTF-8 in, CP1252 out, "?" for what CP1252
 // cannot hold, each line followed by CR LF.
 std::string ToCp1252Lines(const std::vector<std::string>& lines);
 
 // Names compared as the original's file system and profile functions did:
-// ASCII and the Latin letters of CP1252 regardless of case.
+// letters regardless of case, by the case fold of unicode.h (ASCII, Latin-1,
+// Latin Extended-A, Greek, Cyrillic). A byte that is not part of well-formed
+// UTF-8 equals only itself.
 std::u32string FoldCase(std::string_view utf8);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Dir's wildcard match ("*", "?"; "*.*" matches every name), regardless of case.

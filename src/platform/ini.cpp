@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace plat {
 

@@ -1,14 +1,11 @@
 // Mail stand-in: RFC 5322 messages in the user's outbox folder.
 #include "platform/mail.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +16,7 @@
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 #include <idn2.h>
 
@@ -99,8 +97,10 @@ std::string EncodedWords(const std::string& v) {
             if (blank != std::string::npos && blank > start) {
                 end = blank + 1;
             } else {
-                // Back to the start of a character (never behind a lead byte).
-                while (end > start + 1 && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) --end;
+                // After the last whole character that fits, the first one at least.
+                end = start + DecodeUtf8(v, start).size;
+                for (size_t next; end < v.size() && (next = end + DecodeUtf8(v, end).size) <= start + kMaxBytes;)
+                    end = next;
             }
         }
         if (!out.empty()) out += "\r\n ";
@@ -343,20 +343,27 @@ bool ReadFile(const std::string& path, std::string& out) {
     }
 }
 
+// Makes the folder and those above it that are missing, each one only its
+// owner may enter. True when the folder stands at the end.
 bool MakeFolders(const std::string& path) {
-    std::string cur;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        cur = path.substr(0, j);
-        if (!cur.empty()) {
-            if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const FileSystem& files = Files();
+    try {
+        for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+            const std::string folder = path.substr(0, end);
+            // One made meanwhile by another program is as good.
+            if (!files.DirExists(folder)) {
+                try {
+                    files.MkPrivateDir(folder);
+                } catch (const RtError&) {
+                    if (!files.DirExists(folder)) return false;
+                }
+            }
+            if (end == std::string::npos) break;
         }
-        i = j + 1;
+        return files.DirExists(path);
+    } catch (const RtError&) {
+        return false;
     }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Milliseconds as seconds: "60", "0.3".
@@ -667,39 +674,23 @@ bool OutboxMailer::Send(const MailMessage& m) const {
                            rnd + "@" + host;
     const std::string text = BuildMailText(m, UserName() + "@" + host, id, std::string("=_lodrin4_") + rnd);
 
-    // Write under a temporary name, then link it to a final name that does not
-    // exist yet.
-    std::string tmpl = folder + "/.tmp-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) return false;
-    const std::string tmp = buf.data();
-    bool ok = true;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += size_t(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    ::close(fd);
+    // Written for its owner only and forced to the disk under a temporary
+    // name, then given a final name where none stands yet.
     std::string final;
-    if (ok) {
-        ok = false;
-        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-            final = folder + "/" + stamp + "-" + std::to_string(::getpid()) + "-" + std::to_string(seq) +
-                    (attempt ? "-" + std::to_string(attempt) : std::string()) + ".eml";
-            if (::link(tmp.c_str(), final.c_str()) == 0) ok = true;
-            else if (errno != EEXIST) break;
+    for (int attempt = 0; attempt < 100 && final.empty(); ++attempt) {
+        const std::string name = folder + "/" + stamp + "-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(seq) + (attempt ? "-" + std::to_string(attempt) : std::string()) +
+                                 ".eml";
+        try {
+            std::unique_ptr<FileWriter> w = Files().CreateNew(name, NewFileOptions{true, true});
+            w->Write(text.data(), text.size());
+            w->Commit();
+            final = name;
+        } catch (const RtError& e) {
+            if (e.number != errFileExists) return false;
         }
     }
-    ::unlink(tmp.c_str());
-    if (!ok) return false;
+    if (final.empty()) return false;
     {
         std::lock_guard<std::mutex> lock(gMailMutex);
         gLastFile = final;
@@ -710,14 +701,8 @@ bool OutboxMailer::Send(const MailMessage& m) const {
     // sendmail reads the message on its standard input. One that does not
     // return within the limit is ended, with what it started: the message
     // stays in the outbox.
-    int in = ::open(final.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        note("the message file cannot be read for sendmail: " + final);
-        return false;
-    }
     std::string messages;
-    const int status = RunProcessWithin({program, "-oi", "-t"}, sendmailLimitMs_, in, &messages);
-    ::close(in);
+    const int status = RunProcessWithin({program, "-oi", "-t"}, sendmailLimitMs_, &text, &messages);
     if (status == 0) return true;
     if (status == kProcessTimedOut)
         note("sendmail " + program + " did not return within " + Seconds(sendmailLimitMs_) + " s and was ended");

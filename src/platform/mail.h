@@ -3,14 +3,16 @@
 // names it.
 //
 // Outbox: $XDG_DATA_HOME/lodrin4/outbox (default ~/.local/share/lodrin4/outbox),
-// created with mode 0700. Each message is written under a temporary name in
-// that folder and then linked to its final name "<yyyymmdd-hhmmss>-<pid>-<n>.eml",
-// so a reader never sees a half-written message.
+// created with mode 0700 (as is each missing folder above it). Each message is
+// written, for its owner only and forced to the disk, under a temporary name
+// in that folder and then given its final name "<yyyymmdd-hhmmss>-<pid>-<n>.eml"
+// where no file stands yet (the file layer's CreateNew), so a reader never
+// sees a half-written message.
 //
 // Sendmail: the per-user setting of the application "VENTEKSoftware", section
 // "Mail", key "Sendmail" (in $XDG_CONFIG_HOME/VENTEKSoftware.ini) names the
 // program, e.g. "Sendmail=/usr/sbin/sendmail". When it is set, the message
-// file is given to that program on its standard input as
+// (the bytes of its file) is given to that program on its standard input as
 // `<program> -oi -t` (recipients taken from the message's headers); its
 // standard output goes nowhere, and what it writes to its standard error goes
 // to the message's note when it fails (never to this program's own outputs). One that has not returned within

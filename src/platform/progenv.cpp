@@ -4,6 +4,7 @@
 #include "platform/consoletext.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/rterror.h"
 #include "platform/text.h"
 
 #include <dlfcn.h>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,7 +57,7 @@ ProgramInfo FromExecutable(const std::string& name, int major, int minor, int re
     std::string exe = ExecutablePath();
     auto slash = exe.find_last_of('/');
     if (slash != std::string::npos) {
-        p.folder = slash == 0 ? "/" : exe.substr(0, slash);
+        p.folder = DirName(exe);
         p.name = name.empty() ? exe.substr(slash + 1) : name;
     } else {
         p.name = name;
@@ -82,6 +84,35 @@ std::string CodeFile() {
         }
     }
     return ExecutablePath();
+}
+
+std::vector<std::string> FoldersBesideCode(const std::vector<std::string>& relatives) {
+    const std::string own = DirName(CodeFile());
+    std::vector<std::string> folders{own};
+    for (const std::string& r : relatives) {
+        const std::string f = own + "/" + r;
+        if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+    }
+    return folders;
+}
+
+std::optional<std::string> FindInFolders(const std::vector<std::string>& folders, const std::string& name,
+                                         bool runnable) {
+    const FileSystem& files = Files();
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "/" + name;
+        std::optional<FileStatus> st;
+        try {
+            st = files.Status(path);
+        } catch (const RtError&) {
+        }
+        if (!st || st->kind != FileStatus::Kind::Regular) continue;
+        // The execute bit of the class this user is in (root: any of them).
+        const uid_t me = ::geteuid();
+        const uint32_t bits = me == 0 ? 0111 : st->owner == me ? 0100 : 0011;
+        if (!runnable || (st->mode & bits) != 0) return path;
+    }
+    return std::nullopt;
 }
 
 const ProgramInfo& Program() {
@@ -135,14 +166,104 @@ const Clock& CurrentClock() {
 
 void SetClock(const Clock* c) { gClock.store(c); }
 
+namespace {
+
+// posix_spawn's actions and attributes, released however the start ends.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    bool ready = false;
+    SpawnSetup() {
+        if (::posix_spawn_file_actions_init(&actions) != 0) return;
+        if (::posix_spawnattr_init(&attributes) != 0) {
+            ::posix_spawn_file_actions_destroy(&actions);
+            return;
+        }
+        ready = true;
+    }
+    ~SpawnSetup() {
+        if (!ready) return;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // The child's stream `target` (0, 1, 2) as `given` says.
+    int Stream(int target, int given) {
+        if (given == kInheritStream) return 0;
+        if (given == kNoStream)
+            return ::posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+        return ::posix_spawn_file_actions_adddup2(&actions, given, target);
+    }
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    out.reserve(texts.size() + 1);
+    for (auto& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+pid_t SpawnChild(const ChildStart& start, int* failure) {
+    int dummy = 0;
+    int& error = failure ? *failure : dummy;
+    error = EINVAL;
+    if (start.argv.empty() || start.argv[0].empty()) return -1;
+    SpawnSetup setup;
+    if (!setup.ready) {
+        error = ENOMEM;
+        return -1;
+    }
+    int rc = setup.Stream(0, start.input);
+    if (rc == 0) rc = setup.Stream(1, start.output);
+    if (rc == 0) rc = setup.Stream(2, start.error);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Whatever else this process holds open stays here, close-on-exec or not.
+    if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
+    short flags = 0;
+    if (start.ownGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        if (rc == 0) rc = ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+    }
+    if (start.freshSignals) {
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (rc == 0) rc = ::posix_spawnattr_setsigmask(&setup.attributes, &none);
+        if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    }
+    if (rc == 0) rc = ::posix_spawnattr_setflags(&setup.attributes, flags);
+    if (rc != 0) {
+        error = rc;
+        return -1;
+    }
+    std::vector<std::string> argv = start.argv;
+    std::vector<std::string> env = start.environment.value_or(std::vector<std::string>());
+    std::vector<char*> args = Pointers(argv);
+    std::vector<char*> envp = Pointers(env);
+    char* const* environment = start.environment ? envp.data() : environ;
+    pid_t pid = -1;
+    rc = start.searchPath ? ::posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environment)
+                          : ::posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environment);
+    if (rc != 0) {
+        error = rc;
+        return -1;
+    }
+    error = 0;
+    return pid;
+}
+
 int StartProcess(const std::vector<std::string>& argv, bool wait) {
-    if (argv.empty() || argv[0].empty()) return -1;
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    ChildStart start;
+    start.argv = argv;
+    const pid_t pid = SpawnChild(start);
+    if (pid < 0) return -1;
     auto reap = [pid]() {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0) {
@@ -261,12 +382,35 @@ private:
 
 }  // namespace
 
-int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int stdinFd, std::string* errorOutput) {
+namespace {
+
+// The bytes as a file of memory with no name, read from its start: a
+// program's standard input that it may read as a file.
+int InputFile(const std::string& bytes) {
+    const int fd = ::memfd_create("lodrin4-input", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, const std::string* input,
+                     std::string* errorOutput) {
     if (argv.empty() || argv[0].empty()) return -1;
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     // Its standard error into a pipe of ours, when wanted.
     int errorPipe[2] = {-1, -1};
     if (errorOutput) {
@@ -275,39 +419,20 @@ int RunProcessWithin(const std::vector<std::string>& argv, int32_t limitMs, int 
         // Ours only is not blocking: the program writes as to any pipe.
         ::fcntl(errorPipe[0], F_SETFL, ::fcntl(errorPipe[0], F_GETFL) | O_NONBLOCK);
     }
-    auto closePipe = [&errorPipe] {
-        for (int& fd : errorPipe) {
-            if (fd >= 0) ::close(fd);
-            fd = -1;
-        }
-    };
-    // Its own process group, so that what it starts can be ended with it.
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawnattr_init(&attr) != 0) {
-        closePipe();
-        return -1;
-    }
-    if (::posix_spawn_file_actions_init(&actions) != 0) {
-        ::posix_spawnattr_destroy(&attr);
-        closePipe();
-        return -1;
-    }
-    bool ready = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP) == 0 &&
-                 ::posix_spawnattr_setpgroup(&attr, 0) == 0;
-    if (ready && stdinFd >= 0) ready = ::posix_spawn_file_actions_adddup2(&actions, stdinFd, 0) == 0;
+    const int inputFd = input ? InputFile(*input) : -1;
+    ChildStart start;
+    start.argv = argv;
+    start.input = input ? inputFd : kInheritStream;
     // Never this process's own outputs: a process it leaves behind would hold
     // them open, and whoever reads them would wait for it.
-    if (ready) ready = ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0;
-    if (ready)
-        ready = errorOutput ? ::posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2) == 0
-                            : ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
-    pid_t pid = 0;
-    const bool started = ready && ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ) == 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attr);
+    start.output = kNoStream;
+    start.error = errorOutput ? errorPipe[1] : kNoStream;
+    // Its own process group, so that what it starts can be ended with it.
+    start.ownGroup = true;
+    const pid_t pid = input && inputFd < 0 ? -1 : SpawnChild(start);
+    if (inputFd >= 0) ::close(inputFd);
     if (errorPipe[1] >= 0) ::close(errorPipe[1]);
-    if (!started) {
+    if (pid < 0) {
         if (errorPipe[0] >= 0) ::close(errorPipe[0]);
         return -1;
     }

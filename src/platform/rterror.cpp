@@ -2,6 +2,8 @@
 // library's exceptions to the error numbers of the original runtime.
 #include "platform/rterror.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <ios>
@@ -160,6 +162,14 @@ std::string StandardErrorText(int32_t number) {
     for (const ErrText& t : kTexts)
         if (t.number == number) return t.text;
     return kUnknownText;
+}
+
+std::string WriteFailureText(int32_t number) {
+    std::string text = StandardErrorText(number);
+    rlimit limit{};
+    if (number == errDiskFull && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        text += ", or past the file-size limit (ulimit -f) of " + std::to_string(limit.rlim_cur) + " bytes";
+    return text;
 }
 
 void Raise(int32_t number, const std::string& source, const std::string& description) {

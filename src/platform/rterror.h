@@ -44,6 +44,11 @@ using lodrin4::RtError;
 // The platform's standard text for an error number ("Overflow", "File not found",
 // "Application-defined or object-defined error" for numbers it does not know).
 std::string StandardErrorText(int32_t number);
+// The reason a file could not be written, for a line that names it: the
+// standard text, and for "Disk full" (61) under a limit on the size of the
+// files the process may write (ulimit -f), whose writes past it fail the same
+// way, that limit as well.
+std::string WriteFailureText(int32_t number);
 
 [[noreturn]] void Raise(int32_t number, const std::string& source = {},
                         const std::string& description = {});

@@ -1,11 +1,10 @@
 // The UI seam: the choice of implementation, the box rules shared by all of
-// them, and the console and scripted implementations.
+// them, the language of their texts, and the console implementation.
 #include "platform/ui.h"
 
 #include "platform/consoletext.h"
 #include "platform/progenv.h"
 #include "platform/text.h"
-#include "platform/window_ui.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unistd.h>
 
 namespace plat {
@@ -25,7 +25,7 @@ namespace {
 struct UiState {
     std::mutex mutex;
     std::shared_ptr<Ui> ui;
-    std::function<std::shared_ptr<Ui>()> qtFactory;
+    std::function<std::shared_ptr<Ui>()> windowModuleFactory;
 };
 UiState& State() {
     static UiState s;
@@ -164,7 +164,7 @@ Ui& CurrentUi() {
     UiState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.ui) {
-        if (s.qtFactory && DisplayPresent()) s.ui = s.qtFactory();
+        if (s.windowModuleFactory && DisplayPresent()) s.ui = s.windowModuleFactory();
         if (!s.ui) s.ui = std::make_shared<ConsoleUi>();
     }
     return *s.ui;
@@ -176,17 +176,47 @@ void SetUi(std::shared_ptr<Ui> ui) {
     s.ui = std::move(ui);
 }
 
-void RegisterQtUiFactory(std::function<std::shared_ptr<Ui>()> factory) {
+void RegisterWindowModuleFactory(std::function<std::shared_ptr<Ui>()> factory) {
     UiState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.qtFactory = std::move(factory);
+    s.windowModuleFactory = std::move(factory);
 }
 
-std::function<std::shared_ptr<Ui>()> RegisteredQtUiFactory() {
+std::function<std::shared_ptr<Ui>()> RegisteredWindowModuleFactory() {
     UiState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.qtFactory;
+    return s.windowModuleFactory;
 }
+
+namespace {
+
+std::string& LanguageSetting() {
+    static std::string language;
+    return language;
+}
+
+// The listeners alive, so that a language set later reaches their windows
+// without making an interface where none was needed. Never destroyed: the
+// interface in use is released among the static objects at exit.
+std::set<UiLanguageListener*>& LanguageListeners() {
+    static auto* live = new std::set<UiLanguageListener*>;
+    return *live;
+}
+
+}  // namespace
+
+UiLanguageListener::UiLanguageListener(std::function<void(const std::string&)> told) : told_(std::move(told)) {
+    LanguageListeners().insert(this);
+}
+
+UiLanguageListener::~UiLanguageListener() { LanguageListeners().erase(this); }
+
+void SetUiLanguage(const std::string& language) {
+    LanguageSetting() = language;
+    for (UiLanguageListener* l : LanguageListeners()) l->told_(language);
+}
+
+const std::string& UiLanguage() { return LanguageSetting(); }
 
 int ConsoleUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
     const ButtonWords& words = WordsOfUserLanguage();
@@ -258,21 +288,6 @@ void ConsoleUi::RemoveInterruptHandler() {
     if (current.sa_handler == OnInterrupt) ::sigaction(SIGINT, &gPreviousAction, nullptr);
     gInterrupt = 0;
     gInterruptCount = 0;
-}
-
-int ScriptedUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
-    int answer = DefaultAnswerOf(style);
-    if (!answers.empty()) {
-        answer = answers.front();
-        answers.erase(answers.begin());
-    }
-    boxes.push_back(Box{prompt, style, title, answer, BoxTitle(title)});
-    return answer;
-}
-
-void ScriptedUi::DoEvents() {
-    ++doEventsCount;
-    if (onDoEvents) onDoEvents(doEventsCount);
 }
 
 }  // namespace plat

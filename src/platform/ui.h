@@ -1,5 +1,6 @@
-// The seam between the programs and the user interface: Qt when a display is
-// present, the console when none is, a scripted one for tests.
+// The seam between the programs and the user interface: the window module
+// (Qt) when a display is present, the console when none is, a scripted one for
+// tests (tests/support/scripted_ui.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -56,14 +57,37 @@ public:
     virtual int ScreenBitsPerPixel() const { return 0; }
 };
 
-// The interface in use. Created on first use: Qt when a display is present and
-// a Qt implementation was linked in, otherwise the console one.
+// The interface in use. Created on first use: the one of the program's window
+// module when a display is present and the program named its module,
+// otherwise the console one.
 Ui& CurrentUi();
 void SetUi(std::shared_ptr<Ui> ui);  // tests and main(); nullptr restores the default choice
-// Registered by the Qt layer when it is linked in: makes the Qt implementation.
-void RegisterQtUiFactory(std::function<std::shared_ptr<Ui>()> factory);
+// Registered when the program names its window module (SetWindowModule in
+// window_module.h): makes the interface of a run with a display, which opens
+// the module.
+void RegisterWindowModuleFactory(std::function<std::shared_ptr<Ui>()> factory);
 // The factory registered last (empty when none); lets a test put it back.
-std::function<std::shared_ptr<Ui>()> RegisteredQtUiFactory();
+std::function<std::shared_ptr<Ui>()> RegisteredWindowModuleFactory();
+
+// The language of the interface's own texts (the buttons of boxes, on the
+// console and in windows): "de", "fr", "it", ... ; "" (the default) follows
+// the user's locale. Applies to windows already open and to a module opened
+// later.
+void SetUiLanguage(const std::string& language);
+const std::string& UiLanguage();
+// Told of each language set while it lives: an interface whose windows keep
+// their own language (the window module's) passes it on to them.
+class UiLanguageListener {
+public:
+    explicit UiLanguageListener(std::function<void(const std::string&)> told);
+    ~UiLanguageListener();
+    UiLanguageListener(const UiLanguageListener&) = delete;
+    UiLanguageListener& operator=(const UiLanguageListener&) = delete;
+
+private:
+    std::function<void(const std::string&)> told_;
+    friend void SetUiLanguage(const std::string& language);
+};
 
 // Console implementation: boxes to standard error with their title, questions
 // take the default button (or the answer typed on a terminal), Ctrl+C stands for Esc.
@@ -89,38 +113,6 @@ public:
     static bool InstallInterruptHandler();
     // Puts back what Ctrl+C did before the handler was installed.
     static void RemoveInterruptHandler();
-private:
-    int pointer_ = vbDefault;
-};
-
-// Scripted implementation for tests: records every box (the title as given and
-// the title it shows, the program's name when none was given) and pointer change,
-// answers boxes from a queue (the default button when the queue is empty) and
-// runs a hook at the n-th DoEvents.
-class ScriptedUi : public Ui {
-public:
-    struct Box { std::string prompt; int style; std::string title; int answer; std::string shownTitle; };
-    std::vector<Box> boxes;
-    std::vector<int> answers;          // consumed front to back
-    std::vector<int> pointerChanges;
-    int doEventsCount = 0;
-    std::function<void(int)> onDoEvents;  // called with the running count
-    int32_t screenW = 1024 * 15, screenH = 768 * 15;  // the primary screen in twips
-    int32_t twipsX = 15, twipsY = 15;
-    std::optional<Rect> virtualScreen;  // none: the primary screen alone
-    int bitsPerPixel = 0;
-
-    std::string Kind() const override { return "scripted"; }
-    int MsgBox(const std::string& prompt, int style, const std::string& title) override;
-    void DoEvents() override;
-    void SetMousePointer(int pointer) override { pointer_ = pointer; pointerChanges.push_back(pointer); }
-    int GetMousePointer() const override { return pointer_; }
-    int32_t ScreenWidthTwips() const override { return screenW; }
-    int32_t ScreenHeightTwips() const override { return screenH; }
-    int32_t TwipsPerPixelX() const override { return twipsX; }
-    int32_t TwipsPerPixelY() const override { return twipsY; }
-    Rect VirtualScreenPixels() const override { return virtualScreen ? *virtualScreen : Ui::VirtualScreenPixels(); }
-    int ScreenBitsPerPixel() const override { return bitsPerPixel; }
 private:
     int pointer_ = vbDefault;
 };

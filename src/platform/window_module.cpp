@@ -1,8 +1,8 @@
 #include "platform/window_module.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +24,6 @@ constexpr const char* kLibFromBin = LODRIN_LIB_FROM_BIN;
 constexpr const char* kLibFromBin = "../lib";
 #endif
 
-std::string Folder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 struct Opened {
     void* handle = nullptr;
     WindowBackend* backend = nullptr;
@@ -46,16 +41,11 @@ std::map<std::string, Opened>& OpenedModules() {
 }  // namespace
 
 std::vector<std::string> WindowModuleFolders() {
-    const std::string own = Folder(CodeFile());
-    // Beside the library or program; then, for a program in the bin folder of
-    // an installed tree, that tree's library folder; then the lib folder
-    // beside the program's folder, as in the build tree.
-    std::vector<std::string> folders{own};
-    const std::string installed = own + "/" + kLibFromBin;
-    const std::string besides = own + "/../lib";
-    if (installed != besides) folders.push_back(installed);
-    folders.push_back(besides);
-    return folders;
+    // The private folder of an installed tree: below the library, or below the
+    // library folder of the tree whose bin folder holds the program. Beside it
+    // the build tree's places: beside the library or program, and the lib
+    // folder beside the program's folder.
+    return FoldersBesideCode({"lodrin4", std::string(kLibFromBin) + "/lodrin4", "../lib"});
 }
 
 WindowBackend* OpenWindowModule(const std::string& fileName, const WindowModuleStart& start, std::string& error) {
@@ -63,18 +53,12 @@ WindowBackend* OpenWindowModule(const std::string& fileName, const WindowModuleS
     Opened& m = OpenedModules()[fileName];
     if (m.backend) return m.backend;
     if (!m.handle) {
-        std::string path;
-        for (const std::string& folder : WindowModuleFolders()) {
-            std::string candidate = folder + "/" + fileName;
-            if (::access(candidate.c_str(), R_OK) == 0) {
-                path = candidate;
-                break;
-            }
-        }
-        if (path.empty()) {
+        const std::optional<std::string> found = FindInFolders(WindowModuleFolders(), fileName, false);
+        if (!found) {
             error = fileName + " not found";
             return nullptr;
         }
+        const std::string& path = *found;
         // Kept open for the rest of the run: a toolkit cannot be unloaded.
         m.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m.handle) {
@@ -112,7 +96,7 @@ std::shared_ptr<Ui> MakeDisplayUi(const std::string& moduleFile) {
 }
 
 void SetWindowModule(const std::string& fileName) {
-    RegisterQtUiFactory([fileName] { return MakeDisplayUi(fileName); });
+    RegisterWindowModuleFactory([fileName] { return MakeDisplayUi(fileName); });
 }
 
 }  // namespace plat

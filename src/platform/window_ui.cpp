@@ -1,25 +1,6 @@
 #include "platform/window_ui.h"
 
-#include <set>
-
 namespace plat {
-
-namespace {
-
-std::string& LanguageSetting() {
-    static std::string language;
-    return language;
-}
-
-// The interfaces alive, so that a language set later reaches their windows
-// without making an interface where none was needed. Never destroyed: the
-// interface in use is released among the static objects at exit.
-std::set<WindowUi*>& LiveInterfaces() {
-    static auto* live = new std::set<WindowUi*>;
-    return *live;
-}
-
-}  // namespace
 
 BoxRequest BoxOf(const std::string& prompt, int style, const std::string& title) {
     BoxRequest box;
@@ -38,10 +19,9 @@ BoxRequest BoxOf(const std::string& prompt, int style, const std::string& title)
 
 WindowUi::WindowUi(std::shared_ptr<WindowBackend> backend, TimeSource now) : backend_(std::move(backend)), now_(std::move(now)) {
     if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
-    LiveInterfaces().insert(this);
 }
 
-WindowUi::~WindowUi() { LiveInterfaces().erase(this); }
+WindowUi::~WindowUi() = default;
 
 int WindowUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
     return backend_->MessageBox(BoxOf(prompt, style, title));
@@ -83,12 +63,5 @@ WindowBackend* CurrentWindowBackend() {
     auto* w = dynamic_cast<WindowUi*>(&CurrentUi());
     return w ? &w->Backend() : nullptr;
 }
-
-void SetUiLanguage(const std::string& language) {
-    LanguageSetting() = language;
-    for (WindowUi* ui : LiveInterfaces()) ui->Backend().SetLanguage(language);
-}
-
-const std::string& UiLanguage() { return LanguageSetting(); }
 
 }  // namespace plat

@@ -41,6 +41,8 @@ public:
 
 private:
     std::shared_ptr<WindowBackend> backend_;
+    // A language set later reaches the backend in use.
+    UiLanguageListener language_{[this](const std::string& l) { backend_->SetLanguage(l); }};
     TimeSource now_;
     std::chrono::steady_clock::time_point lastRun_{};
     bool ran_ = false;
@@ -53,11 +55,5 @@ BoxRequest BoxOf(const std::string& prompt, int style, const std::string& title)
 // The window backend of the interface in use; nullptr on the console and in
 // scripted tests (their forms are in-memory windows).
 WindowBackend* CurrentWindowBackend();
-
-// The language of the windows' own texts (the buttons of boxes): "de", "fr",
-// "it", ... ; "" (the default) follows the user's locale. Applies to windows
-// already open and to a module opened later.
-void SetUiLanguage(const std::string& language);
-const std::string& UiLanguage();
 
 }  // namespace plat

@@ -2,7 +2,6 @@
 #include "suite/CDialog.h"
 
 #include "constants/constants.h"
-#include "platform/codepage.h"
 #include "platform/db/dao.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -10,6 +9,7 @@
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"

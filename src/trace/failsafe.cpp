@@ -18,6 +18,7 @@
 #include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 #include "trace/trace.h"
 
@@ -642,19 +643,6 @@ Trace& Default() {
 void ResetDefault(Services services) {
     DefaultSlot() = std::make_unique<Trace>(std::move(services));
     ProgDir().clear();
-}
-
-std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests() {
-    struct NoMonitor : MonitorLink {
-        bool Find() override { return false; }
-        int32_t Send(uint32_t, int32_t, const std::string&) override { return 0; }
-    };
-    Services s;
-    auto window = std::make_shared<ScriptedReportWindow>();
-    s.window = window;
-    s.monitor = std::make_shared<NoMonitor>();
-    ResetDefault(s);
-    return window;
 }
 
 void fsPUSH(const std::string& module, const std::string& label, const std::string& args) {

@@ -118,16 +118,6 @@ class ConsoleReportWindow : public ReportWindow {
 public:
     int ShowError(Trace& trace) override;
 };
-// For tests: records each call (a copy of the record) and answers from its fields.
-class ScriptedReportWindow : public ReportWindow {
-public:
-    std::vector<ErrorRecord> shown;
-    int answer = 0;
-    std::string userText = "Bitte beschreiben Sie, was sie eben gemacht haben";
-    std::string sysText;
-    std::function<void(Trace&)> whileShown;  // runs while the window is "up" (busy)
-    int ShowError(Trace& trace) override;
-};
 // The preset description of the report window.
 inline constexpr const char* kPresetUserText = "Bitte beschreiben Sie, was sie eben gemacht haben";
 // The window a trace uses when none was injected: the registered factory's,
@@ -258,10 +248,6 @@ Trace& Default();
 // Replaces the process-wide instance with a fresh one (tests, and main() to
 // wire production services). Also empties the program directory.
 void ResetDefault(Services services = {});
-// Tests: a fresh process-wide trace whose report window is a scripted one
-// (returned) and whose monitor link is switched off; everything else as in
-// production (no settings file in the test program's folder: no file written).
-std::shared_ptr<ScriptedReportWindow> ResetDefaultForTests();
 
 // The kit's message table: the text of message n, "" for numbers not listed.
 // Messages 20 and 31 (start and stop of a data capture) carry the date and

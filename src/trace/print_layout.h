@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unicode.h"
+
 namespace trace {
 
 // What the print button prints: one statement per entry, its items printed in
@@ -20,11 +22,11 @@ struct PrintDocument {
 // Zones are this many average character widths apart.
 inline constexpr int kPrintZoneChars = 14;
 
-// The byte offsets at which the characters of a UTF-8 text begin, and its end.
+// The byte offsets at which the characters of a UTF-8 text begin (a malformed
+// unit counting as one, as in plat::Utf8Length), and its end.
 inline std::vector<size_t> CharacterStarts(const std::string& s) {
     std::vector<size_t> starts;
-    for (size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    for (size_t i = 0; i < s.size(); i += plat::DecodeUtf8(s, i).size) starts.push_back(i);
     starts.push_back(s.size());
     return starts;
 }

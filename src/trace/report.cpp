@@ -1,5 +1,5 @@
 // The error report: its text (report file and mail attachment), the report
-// mail, and the console and scripted report windows.
+// mail, and the console report window.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -222,16 +222,6 @@ int ConsoleReportWindow::ShowError(Trace& trace) {
     }
     trace.SetBusy(false);
     return 0;
-}
-
-int ScriptedReportWindow::ShowError(Trace& trace) {
-    trace.SetBusy(true);
-    shown.push_back(trace.Record());
-    if (whileShown) whileShown(trace);
-    trace.Record().userText = userText;
-    trace.Record().sysText = sysText;
-    trace.SetBusy(false);
-    return answer;
 }
 
 std::shared_ptr<ReportWindow> DefaultReportWindow() {

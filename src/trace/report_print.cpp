@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
 #include "platform/step.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 #include "trace/report_window.h"
 
 namespace trace {

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "platform/automation/automation.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "platform/step.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 #include "platform/window_backend.h"
 #include "trace/suite_settings.h"

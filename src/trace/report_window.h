@@ -5,8 +5,8 @@
 // A view shows it: the Qt dialog when a display is present (offered by the
 // window module, never included here), a scripted one in tests. The view creates its widgets from the form's state, passes the
 // user's actions to the handlers below, and shows the state again afterwards
-// (Sync). The console and scripted report windows of failsafe.h stay for runs
-// without a display and for tests of the trace.
+// (Sync). The console report window of failsafe.h stays for runs without a
+// display (tests/support/scripted_report_window.h has the tests' one).
 #pragma once
 #include <array>
 #include <cstdint>

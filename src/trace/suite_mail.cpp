@@ -56,7 +56,7 @@ bool frmFAILSAFE::perEmailSenden() {
         automation::ObjectRef mail = automation::CreateObject(kMailProgId);
         if (!mail) plat::Raise(plat::errCantCreateObject);
         pictures = files.CreatePrivateTemp(TempBase(svc_.tempFolder), "lodrin4-mail-");
-        const std::string folder = pictures->Path().substr(0, pictures->Path().rfind('/'));
+        const std::string folder = plat::DirName(pictures->Path());
         bitmapPath = folder + "/PS.bmp";
         jpegPath = folder + "/PS.jpg";
         const std::string body = MailBody();

@@ -42,7 +42,7 @@
 // details to standard error and answers OK at once. To keep a test quiet and
 // look at the error record instead:
 //
-//     auto window = trace::ResetDefaultForTests();   // failsafe.h
+//     auto window = testutil::ResetDefaultForTests();   // tests/support/scripted_report_window.h
 //     ... a traced call that fails ...
 //     EXPECT_EQ(window->shown.at(0).number[0], 53);
 //     EXPECT_EQ(window->shown.at(0).line[0], 30);

@@ -5,6 +5,7 @@
 #include "checker/inhalt/TestInhalt_Ablauf.h"
 #include "checker/protokoll/TestFehler_Protokoll.h"
 #include "checker/technisch/TestTechnisch.h"
+#include "support/scripted_ui.h"
 
 namespace orvalis_test {
 
@@ -27,7 +28,7 @@ void VergleicheMitGolden(const fs::path& pfad, const std::string& ist) {
 }
 
 void Lauf::SetUp() {
-    ui = std::make_shared<plat::ScriptedUi>();
+    ui = std::make_shared<testutil::ScriptedUi>();
     plat::SetUi(ui);
     lauf.Dialog.SetzeTexteOrdner(tmp.path());
 }

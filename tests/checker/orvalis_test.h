@@ -18,6 +18,8 @@
 #include "support/sia451_realistic.h"
 #include "support/sia451_samples.h"
 #include "support/test_files.h"
+#include "support/scripted_ui.h"
+#include "support/fixed_clock.h"
 
 namespace orvalis_test {
 
@@ -62,7 +64,7 @@ class Lauf : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::shared_ptr<plat::ScriptedUi> ui;
+    std::shared_ptr<testutil::ScriptedUi> ui;
     TempFolder tmp{"orvalis"};
     orvalis::Laufzustand lauf;
 };
@@ -149,7 +151,7 @@ protected:
     // The whole check and the error file; its bytes.
     std::string Fehlerdatei_(const ExchangeFile& d);
     void VergleicheGolden(const std::string& name, const ExchangeFile& d);
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
 };
 
 }  // namespace content_test

@@ -12,6 +12,7 @@
 #include "platform/automation/automation.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 
@@ -22,13 +23,13 @@ namespace {
 class ConstTrace : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = std::make_shared<trace::ScriptedReportWindow>();
+        window_ = std::make_shared<testutil::ScriptedReportWindow>();
         trace::Services s;
         s.window = window_;
         trace::ResetDefault(s);
     }
     void TearDown() override { trace::ResetDefault(); }
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
 };
 
 }  // namespace

@@ -86,6 +86,23 @@ TEST_F(TypelibTool, ReadsMembersWithTheirType) {
     EXPECT_NE(rc, 0);
 }
 
+// The tool links the library and sees its error trace only from outside, as
+// the trace's monitor: the getter's entry and exit, nested ones between.
+TEST_F(TypelibTool, GetWithTraceShowsTheTracesLinesAsItsMonitorReceivesThem) {
+    int rc = -1;
+    const std::string all = RunTool("get --trace CGlbConst.FLAGS", rc, ToolPath(), true);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(all.rfind("Long 3\n", 0), 0u) << all;
+    const size_t push = all.find("->CGlbConst : Property (Get) FLAGS\n");
+    const size_t nested = all.find("->\tCGlbConst : Property (Get) SWP_NOMOVE\n");
+    const size_t pop = all.find("<-CGlbConst : Property (Get) FLAGS\n");
+    EXPECT_NE(push, std::string::npos) << all;
+    EXPECT_NE(nested, std::string::npos) << all;
+    EXPECT_NE(pop, std::string::npos) << all;
+    EXPECT_LT(push, nested);
+    EXPECT_LT(nested, pop);
+}
+
 // Every constant once, byte for byte: each member of the two constant classes
 // with its DISPID, declared type and value, and every enumeration member. The
 // listing was checked row by row against the tables when it was made.

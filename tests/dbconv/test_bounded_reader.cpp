@@ -19,7 +19,9 @@
 #include "support/error_of.h"
 #include "support/jet_fixtures.h"
 #include "support/child_process.h"
+#include "support/recording_files.h"
 #include "support/test_files.h"
+#include "support/watched_files.h"
 
 namespace fs = std::filesystem;
 using dbconv::ReaderLimits;
@@ -54,7 +56,7 @@ Ausgang Lies(const std::string& datei, const std::string& programm, const Reader
     s.limits = l;
     s.messages = [&](const std::string& m) { a.meldungen.push_back(m); };
     try {
-        std::unique_ptr<dbconv::JetQuelle> q = dbconv::OeffneBegrenzt(datei, s);
+        std::unique_ptr<dbconv::JetQuelle> q = dbconv::OpenBounded(datei, s);
         for (size_t i = 0; i < q->Tabellen().size(); ++i)
             q->Zeilen(i, [&](const std::vector<db::Variant>& z) { a.zeilen.push_back(z); });
         q->Finish();
@@ -183,13 +185,37 @@ TEST(ReaderRefusal, TheReasonWithoutTheReadersWords) {
 }
 
 TEST_F(Leser, AReaderThatCannotBeStartedOrFoundIsNoCrash) {
-    const Ausgang a = Lies(Datei("good"), dir_ / "kein-leser", Klein());
+    const std::string datei = Datei("good");
+    const size_t offen = testutil::Listing("/proc/self/fd").size();
+    const Ausgang a = Lies(datei, dir_ / "kein-leser", Klein());
     EXPECT_EQ(a.fehler, 3343);
     EXPECT_NE(a.grund.find("cannot be started"), std::string::npos) << a.grund;
+    EXPECT_EQ(testutil::Listing("/proc/self/fd").size(), offen) << "a pipe for the reader is left open";
     // The real reader lies beside the test programs, as beside the programs.
     const std::optional<std::string> gefunden = dbconv::FindReader();
     ASSERT_TRUE(gefunden);
     EXPECT_EQ(fs::canonical(*gefunden), fs::canonical(Bin() + "/lodrin4-jetreader"));
+}
+
+// Where the reader lies and how large the file is (which sets its limits)
+// are asked of the file layer.
+TEST_F(Leser, TheReaderAndTheFileAreAskedOfTheFileLayer) {
+    const std::string datei = Datei("good");
+    testutil::RecordingFiles files;
+    {
+        testutil::ScopedFileLayer layer(files);
+        const std::optional<std::string> gefunden = dbconv::FindReader();
+        ASSERT_TRUE(gefunden);
+        ReaderSetup s;
+        s.program = Bin() + "/fake_jetreader";
+        s.messages = [](const std::string&) {};
+        EXPECT_EQ(dbconv::OpenBounded(datei, s)->Tabellen().size(), 1u);
+    }
+    const std::vector<std::string> gefragt = files.Of("Status");
+    ASSERT_EQ(gefragt.size(), 2u);
+    EXPECT_EQ(gefragt[0], "Status " + dbconv::ReaderFolders().at(0) + "/lodrin4-jetreader");
+    EXPECT_EQ(gefragt[1], "Status " + datei);
+    EXPECT_TRUE(KeinKindMehr());
 }
 
 TEST_F(Leser, TheReaderRefusesAWrongCommandLine) {
@@ -219,7 +245,7 @@ TEST_F(Leser, AFileThatSendsLibmdbIntoAnEndlessLoopIsRefused) {
     const dbconv::Ergebnis e = dbconv::WandleDatenbank(pfad, "Kv4pw", [&](const std::string& p) {
         ReaderSetup s;
         s.messages = [&](const std::string& m) { meldungen.push_back(m); };
-        return dbconv::OeffneBegrenzt(p, s);
+        return dbconv::OpenBounded(p, s);
     });
     EXPECT_EQ(e.art, dbconv::Ergebnis::Art::Fehlgeschlagen);
     EXPECT_EQ(e.fehler.number, 3343);

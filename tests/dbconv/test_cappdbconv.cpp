@@ -17,6 +17,7 @@
 #include "support/test_files.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_report_window.h"
 
 using automation::Args;
 using automation::Variant;
@@ -26,7 +27,7 @@ namespace {
 class Komponente : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = trace::ResetDefaultForTests();
+        window_ = testutil::ResetDefaultForTests();
         db::Engine().Reset();
         testutil::WriteBytes(dir_ / "lodrin4.deploy", "[Deployment]\r\nWorkgroupPassword=Ab3_x\r\n");
         ::chmod((dir_ / "lodrin4.deploy").c_str(), 0600);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         plat::SetDeploymentFolder("");
         automation::UnregisterComponent(dbconv::CAppDbConv::kProgId);
-        trace::ResetDefaultForTests();
+        testutil::ResetDefaultForTests();
     }
     // The calls DbOeffnen makes: the answer of Datenbankwandeln (and where
     // the original was kept, in `original`).
@@ -52,7 +53,7 @@ protected:
         return antwort;
     }
     testutil::TempFolder dir_;
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
 };
 
 TEST_F(Komponente, ConvertsAndAnswersMinusOne) {

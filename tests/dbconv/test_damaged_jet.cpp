@@ -184,7 +184,7 @@ TEST_P(Beschaedigt, IsConvertedWholeOrRefusedAsItWas) {
                 EXPECT_EQ(m.find("AddressSanitizer"), std::string::npos) << m;
                 EXPECT_EQ(m.find("runtime error:"), std::string::npos) << m;
             };
-            return dbconv::OeffneBegrenzt(p, s);
+            return dbconv::OpenBounded(p, s);
         });
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -37,10 +37,17 @@ struct Ausgabe {
     std::string aus, fehler;
 };
 
-Ausgabe Lauf(const std::vector<std::string>& argumente, const std::string& passwort = kPasswort) {
+Ausgabe Lauf(const std::vector<std::string>& argumente, const std::string& passwort = kPasswort,
+             int* gefragt = nullptr) {
     std::ostringstream aus, fehler;
     Ausgabe a;
-    a.status = dbconv::Kv4_1dbc(argumente, passwort, aus, fehler);
+    a.status = dbconv::Kv4_1dbc(
+        argumente,
+        [&] {
+            if (gefragt) ++*gefragt;
+            return passwort;
+        },
+        aus, fehler);
     a.aus = aus.str();
     a.fehler = fehler.str();
     return a;
@@ -129,12 +136,55 @@ TEST_F(Programm, FilesNamedAreTakenWhateverTheirNameAndTheStatusTellsFailures) {
     EXPECT_EQ(a.fehler, "failed: " + P("korvo.mdw") + ": the deployment settings give no workgroup password\n");
     EXPECT_EQ(a.aus, "0 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
     EXPECT_EQ(FormatVon(P("korvo.mdw")), db::FileFormat::Jet4);
-    // A wrong command line: the usage, and 1.
-    for (const std::vector<std::string>& falsch : {std::vector<std::string>{}, {"-r"}, {"-x", dir_.path()}}) {
-        a = Lauf(falsch);
-        EXPECT_EQ(a.status, 1);
-        EXPECT_EQ(a.aus, "");
-        EXPECT_EQ(a.fehler.rfind("usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n", 0), 0u) << a.fehler;
+    // A wrong command line: the usage (after a line naming an unknown option),
+    // and 1; asked for, the usage alone, and 0. Neither asks for the password,
+    // which reads the deployment settings.
+    const std::string gebrauch = "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n";
+    const struct {
+        std::vector<std::string> argumente;
+        int status;
+        std::string vorher;  // before the usage on standard error
+        bool aufAus;         // the usage on standard output
+    } faelle[] = {
+        {{}, 1, "", false},
+        {{"-r"}, 1, "", false},
+        {{"-x", dir_.path()}, 1, "Kv4_1dbc: unknown option -x\n", false},
+        {{dir_.path(), "--rekursiv"}, 1, "Kv4_1dbc: unknown option --rekursiv\n", false},
+        {{"--help"}, 0, "", true},
+        {{"-h", dir_.path()}, 0, "", true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.argumente.empty() ? std::string("(none)") : f.argumente[0]);
+        int gefragt = 0;
+        a = Lauf(f.argumente, kPasswort, &gefragt);
+        EXPECT_EQ(a.status, f.status);
+        EXPECT_EQ(gefragt, 0);
+        if (f.aufAus) {
+            EXPECT_EQ(a.aus.rfind(gebrauch, 0), 0u) << a.aus;
+            EXPECT_EQ(a.fehler, "");
+        } else {
+            EXPECT_EQ(a.aus, "");
+            EXPECT_EQ(a.fehler.rfind(f.vorher + gebrauch, 0), 0u) << a.fehler;
+        }
+    }
+}
+
+// The real program's usage says nothing of deployment settings it did not
+// need: build/bin holds none.
+TEST_F(Programm, TheProgramsUsageReadsNoDeploymentSettings) {
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin);
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    testutil::Child k;
+    k.outputDir = prog.path();
+    for (const char* option : {"--help", "-x"}) {
+        SCOPED_TRACE(option);
+        k.argv = {prog / "Kv4_1dbc", option};
+        const testutil::ChildExit e = testutil::RunChild(k);
+        EXPECT_EQ(e.status, std::string(option) == "--help" ? 0 : 1);
+        EXPECT_EQ(e.err.find("lodrin4.deploy"), std::string::npos) << e.err;
+        EXPECT_NE((e.out + e.err).find("usage: Kv4_1dbc"), std::string::npos);
     }
 }
 

@@ -1,9 +1,9 @@
 // What the reader makes of a table, on copies of the ACE test database altered
 // where Access itself would write otherwise (jet_patch.h): a row count that
 // fell behind the rows loses none of them; a complex column (attachments,
-// several values, a memo's versions) and a calculated column whose result
-// cannot be read are refused naming the column; a calculated column comes out
-// in its result's type; every primary key and unique index is carried over,
+// several values, a memo's versions), a Date/Time Extended column and a
+// calculated column whose result cannot be read are refused naming the
+// column; a calculated column comes out in its result's type; every primary key and unique index is carried over,
 // also one libmdb does not match, or the file is refused naming it; and
 // libmdb's warnings on a good file stay off the terminal.
 #include <gtest/gtest.h>
@@ -82,13 +82,27 @@ TEST_F(Quelle, ARowCountThatFellBehindLosesNoRowAndOneAheadIsARefusal) {
     EXPECT_EQ(e.fehler.description, "table 'Asset Items': 65 of its 70 rows could be read");
 }
 
-TEST_F(Quelle, AComplexColumnIsRefusedNamingIt) {
-    jetpatch::WriteBytesAt(pfad_, teile_.columns.at("Warranty"), std::string(1, '\x12'));
-    const Ergebnis e = Wandle();
-    EXPECT_EQ(e.art, Ergebnis::Art::Fehlgeschlagen);
-    EXPECT_EQ(e.fehler.number, 3421);
-    EXPECT_EQ(e.fehler.description, "column 'Warranty' of table 'Asset Items' holds attachments, several values or "
-                                    "the versions of a memo (a complex column), which cannot be carried over");
+// A complex column, and a Date/Time Extended column (type 20, ACE 2019 and
+// later), which has no counterpart here.
+TEST_F(Quelle, AComplexOrDateTimeExtendedColumnIsRefusedNamingIt) {
+    const struct {
+        char typ;
+        const char* grund;
+    } faelle[] = {
+        {'\x12', "column 'Warranty' of table 'Asset Items' holds attachments, several values or the versions of a "
+                 "memo (a complex column), which cannot be carried over"},
+        {'\x14', "column 'Warranty' of table 'Asset Items' has a type (20) that cannot be converted"},
+    };
+    const std::string ganz = testutil::ReadBytes(pfad_);
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.grund);
+        testutil::WriteBytes(pfad_, ganz);
+        jetpatch::WriteBytesAt(pfad_, teile_.columns.at("Warranty"), std::string(1, f.typ));
+        const Ergebnis e = Wandle();
+        EXPECT_EQ(e.art, Ergebnis::Art::Fehlgeschlagen);
+        EXPECT_EQ(e.fehler.number, 3421);
+        EXPECT_EQ(e.fehler.description, f.grund);
+    }
 }
 
 // Calculated columns: their result type is a property of the column. The

@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/codepage.h"
 #include "platform/ini.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ void NamesFrom(std::string_view text, std::string& section, std::string& key) {
     key = std::string(text.substr(start + 1, eq - start - 1));
 }
 
-size_t Chars(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t buffer = size % 300;
     const std::string v = plat::GetPrivateProfileString(section, key, "default", buffer, path);
     // The result is cut to the buffer, less one character for the terminator.
-    if (!v.empty() && Chars(v) + 1 > buffer) std::abort();
+    if (!v.empty() && plat::Utf8Length(v) + 1 > buffer) std::abort();
 
     // ... and in the text read, with other names.
     for (const auto& [s, k] : {std::pair<std::string, std::string>{section, key}, {"Deployment", "ScratchFolder"},
                                {"Korvo", "Pfad"}, {"", ""}}) {
         if (auto found = plat::FindIniValue(text, s, k)) {
-            if (Chars(plat::Utf8Left(*found, 7)) > 7) std::abort();
+            if (plat::Utf8Length(plat::Utf8Left(*found, 7)) > 7) std::abort();
         }
     }
     return 0;

@@ -49,7 +49,7 @@ void AlsDatei(const uint8_t* data, size_t size) {
                 std::abort();
             }
         };
-        return dbconv::OeffneBegrenzt(p, s);
+        return dbconv::OpenBounded(p, s);
     });
     db::Engine().Reset();
     const auto liste = testutil::Listing(ordner);

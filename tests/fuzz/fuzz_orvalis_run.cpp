@@ -19,6 +19,8 @@
 #include "harness.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"
+#include "support/scripted_ui.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -43,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WritePrivateFile("lv.01s", data, size);
     ::unlink(f.errorFile.c_str());
 
-    static plat::FixedClock uhr = [] {
-        plat::FixedClock c;
+    static testutil::FixedClock uhr = [] {
+        testutil::FixedClock c;
         c.now = {2099, 6, 15, 12, 0, 0};
         return c;
     }();
     plat::SetClock(&uhr);
-    plat::SetUi(std::make_shared<plat::ScriptedUi>());
+    plat::SetUi(std::make_shared<testutil::ScriptedUi>());
     int status = 0;
     {
         orvalis::Laufzustand lauf;

@@ -38,13 +38,6 @@ constexpr zip_int64_t kEintraege = 2000;
     std::abort();
 }
 
-// A relative path with its ASCII letters in lower case.
-std::string Gefaltet(std::string pfad) {
-    for (char& c : pfad)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return pfad;
-}
-
 bool Klein(const std::string& pfad) {
     int err = 0;
     zip_t* za = zip_open(pfad.c_str(), ZIP_RDONLY, &err);
@@ -131,9 +124,9 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
         // or a file the component reported (its folders matched regardless of
         // case, as it writes them), is no leftover.
         if (!it->is_regular_file() || !plat::IsTempFileName(p.filename().string())) continue;
-        const std::string relativ = Gefaltet(fs::relative(p, ziel).string());
+        const std::u32string relativ = plat::FoldCase(fs::relative(p, ziel).string());
         const bool berichtet = std::any_of(h.dateien.begin(), h.dateien.end(),
-                                           [&](const std::string& d) { return Gefaltet(d) == relativ; });
+                                           [&](const std::string& d) { return plat::FoldCase(d) == relativ; });
         if (!berichtet) Fehler("a temporary file was left");
     }
     if (!fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");

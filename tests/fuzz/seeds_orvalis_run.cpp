@@ -4,6 +4,7 @@
 // ANSI code page cannot hold, which the checker keeps apart).
 #include "harness.h"
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "support/sia451_samples.h"
 #include "support/sia451_realistic.h"
 

@@ -12,6 +12,8 @@
 #include "installer_test_env.h"
 #include "platform/progenv.h"
 #include "support/test_files.h"
+#include "support/scripted_ui.h"
+#include "support/fixed_clock.h"
 
 namespace installer_test {
 
@@ -31,7 +33,7 @@ protected:
     }
 
     lodrinfix::Installation& Inst() { return env_.Inst(); }
-    plat::ScriptedUi& Ui() { return env_.Ui(); }
+    testutil::ScriptedUi& Ui() { return env_.Ui(); }
     static std::string Zusatz(int nr) { return lodrinfix::KorvoDbTexts().at(nr); }
 
     // Writes the installation (once), for a test that changes it before the run.
@@ -78,7 +80,7 @@ protected:
     }
 
     InstallerEnv env_;
-    plat::FixedClock clock_;
+    testutil::FixedClock clock_;
     std::vector<std::string> opened_;
     bool written_ = false;
 };

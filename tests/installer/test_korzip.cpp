@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
 
 #include "lodrin4/CKorZip.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/test_files.h"
 #include "zip_fake.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 using automation::Args;
@@ -24,7 +28,7 @@ namespace {
 
 class KorZipTest : public ::testing::Test {
 protected:
-    void SetUp() override { window = trace::ResetDefaultForTests(); }
+    void SetUp() override { window = testutil::ResetDefaultForTests(); }
     // The trace's error lines ("ERROR <number> CKorZip : <label> : Line <n>").
     std::vector<std::string> Errors() const {
         std::vector<std::string> out;
@@ -32,7 +36,7 @@ protected:
             if (l.rfind("ERROR", 0) == 0) out.push_back(l);
         return out;
     }
-    std::shared_ptr<trace::ScriptedReportWindow> window;
+    std::shared_ptr<testutil::ScriptedReportWindow> window;
     std::shared_ptr<ziptest::FakeZipState> zip = std::make_shared<ziptest::FakeZipState>();
     components::ScopedZipComponentFactory useFake{ziptest::FakeFactory(zip)};
     trace::Recorder rec;
@@ -337,4 +341,25 @@ TEST_F(KorZipTest, LateBoundClientUnpacksAndStops) {
     EXPECT_EQ(o->Call("GetDateiInZipDatei", {Variant(int16_t(1))}), Variant("eins.bmp"));
     o.reset();
     EXPECT_EQ(zip->destroyed, 1);
+}
+
+// The client example of the public header automation.h is what a client of
+// CKorZip copies: every member it calls or sets is one the class has, of that kind.
+TEST_F(KorZipTest, TheHeadersClientExampleUsesMembersTheClassHas) {
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    ASSERT_TRUE(quelle && *quelle);
+    const std::string header = testutil::ReadBytes(std::string(quelle) + "/include/lodrin4/automation.h");
+    const automation::ClassInfo& c = automation::CreateObject("Lodrin4.CKorZip")->Class();
+    const std::regex use(R"(zip->(Call|PutProperty|GetProperty)\("([^"]*)\")");
+    int uses = 0;
+    for (auto m = std::sregex_iterator(header.begin(), header.end(), use); m != std::sregex_iterator(); ++m, ++uses) {
+        const std::string how = (*m)[1], name = (*m)[2];
+        SCOPED_TRACE(how + " " + name);
+        const automation::MemberKind kind = how == "Call"          ? automation::MemberKind::Method
+                                            : how == "PutProperty" ? automation::MemberKind::PropertyLet
+                                                                   : automation::MemberKind::PropertyGet;
+        EXPECT_TRUE(std::any_of(c.members.begin(), c.members.end(),
+                                [&](const automation::MemberInfo& i) { return i.name == name && i.kind == kind; }));
+    }
+    EXPECT_GE(uses, 4);
 }

@@ -9,6 +9,7 @@
 #include "support/test_files.h"
 #include "trace/failsafe.h"
 #include "support/zip_archives.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 using automation::Args;
@@ -24,7 +25,7 @@ using namespace testutil;
 class KorZipArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        trace::ResetDefaultForTests();
+        testutil::ResetDefaultForTests();
         fs::create_directory(dest);
         ziptest::WriteTwelvePictures(t / "ZOVOBld.zip");
         zip->ZipDateiName(t.path() + "\\ZOVOBld.zip");

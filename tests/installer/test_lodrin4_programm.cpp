@@ -197,10 +197,15 @@ TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
     inst_.WriteDeployment(inst_.ProgPath());
     Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.status, 2) << l.err;
-    const std::string fehlt = datei + ": not found: no workgroup password and no scratch folder (make it from "
-                                      "lodrin4.deploy.example, mode 0600)\n";
-    ASSERT_NE(l.err.find(fehlt), std::string::npos) << l.err;
-    EXPECT_EQ(l.err.find(fehlt, l.err.find(fehlt) + 1), std::string::npos) << l.err;   // once
+    // Nor in the configuration folder of the tree the program lies in.
+    const std::string fehlt = datei + ": not found, nor ";
+    const size_t zeile = l.err.find(fehlt);
+    ASSERT_NE(zeile, std::string::npos) << l.err;
+    const std::string ende = "/lodrin4.deploy: no workgroup password and no scratch folder (make it from "
+                             "lodrin4.deploy.example)";
+    const std::string ganz = l.err.substr(zeile, l.err.find('\n', zeile) - zeile);
+    EXPECT_EQ(ganz.substr(ganz.size() - std::min(ganz.size(), ende.size())), ende) << l.err;
+    EXPECT_EQ(l.err.find(fehlt, zeile + 1), std::string::npos) << l.err;   // once
     EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
 
     inst_.WriteDeployment(Bin());
@@ -215,6 +220,41 @@ TEST_F(Programm, MissingOrOpenDeploymentSettingsAreNamedInOneLine) {
     l = Lodrin4({inst_.CommandLine(2012, 1)});
     EXPECT_EQ(l.err.find("lodrin4.deploy"), std::string::npos) << l.err;
     EXPECT_EQ(Sql(inst_.MasterPath("KvKaplst.mdb"), "SELECT KapText FROM tblKapliste"), "Neu\n");
+}
+
+// A file left as the template comes (no password) and a scratch folder that
+// cannot be used are each named in one line, with the setting and the file,
+// rather than only through the refusals (3029) and the box that follow.
+TEST_F(Programm, AnEmptyPasswordAndAnUnusableScratchFolderAreNamedInOneLine) {
+    delivery::Builder d(2012);
+    d.Chapter("N", 241, 2011).Languages({1});
+    inst_.WithCatalogueDelivery(d).Reorg({false});
+    inst_.Write();
+    const std::string datei = Bin() + "/lodrin4.deploy";
+    const char* quelle = std::getenv("LODRIN_SOURCE_DIR");
+    ASSERT_TRUE(quelle && *quelle);
+    fs::copy_file(std::string(quelle) + "/apps/Lodrin4/lodrin4.deploy.example", datei);
+    ASSERT_EQ(::chmod(datei.c_str(), 0600), 0);
+    Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 2) << l.err;
+    const std::string leer = datei + ": WorkgroupPassword is empty: every database of the suite is refused (3029)\n";
+    ASSERT_NE(l.err.find(leer), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(leer, l.err.find(leer) + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("3029"), std::string::npos) << l.err;
+
+    // The password given; the scratch folder open to others.
+    inst_.WriteDeployment(Bin());
+    fs::create_directories(inst_.ScratchPath());
+    ASSERT_EQ(::chmod(inst_.ScratchPath().c_str(), 0755), 0);
+    l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 4) << l.err;
+    const std::string offen = datei + ": ScratchFolder " + inst_.ScratchPath() +
+                              " names a folder that others may enter (make it mode 0700): no scratch folder\n";
+    const size_t zeile = l.err.find(offen);
+    ASSERT_NE(zeile, std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find(offen, zeile + 1), std::string::npos) << l.err;   // once
+    EXPECT_NE(l.err.find("WindowsDirectory konnte nicht bestimmt werden.", zeile), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find("WorkgroupPassword"), std::string::npos) << l.err;
 }
 
 TEST_F(Programm, ThePasswordIsInNoOutputOfARun) {

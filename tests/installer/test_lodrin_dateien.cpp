@@ -11,13 +11,14 @@
 #include "installer/Lodrin.h"
 #include "support/test_files.h"
 #include "trace/failsafe.h"
+#include "support/scripted_report_window.h"
 
 namespace {
 
 class Dateien : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = trace::ResetDefaultForTests();
+        window_ = testutil::ResetDefaultForTests();
         for (const char* d : {"leer", "voll", "voll/unter", "Gross"}) std::filesystem::create_directories(dir_ / d);
         for (const char* f : {"voll/a.mdb", "voll/.versteckt", "voll/schreibgeschuetzt.txt", "Gross/Datei.INI"})
             testutil::WriteBytes(dir_ / f, "x");
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override { trace::ResetDefault(); }
     testutil::TempFolder dir_;
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
 };
 
 TEST_F(Dateien, VorhandenFindsNormalFilesOnly) {

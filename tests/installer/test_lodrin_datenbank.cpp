@@ -12,9 +12,9 @@
 
 #include "fake_konverter.h"
 #include "installer_test_env.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "support/error_of.h"
 
 using automation::Variant;

@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "installer/Lodrin.h"
+#include "support/utf8_cases.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_report_window.h"
 
 namespace {
 
 class Strtok : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = trace::ResetDefaultForTests();
+        window_ = testutil::ResetDefaultForTests();
         lodrin4::ResetModul();
     }
     void TearDown() override {
@@ -33,7 +35,7 @@ protected:
         EXPECT_EQ(lodrin4::strtok("", trenner), "");
         return out;
     }
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
     trace::Recorder rec_;
 };
 
@@ -57,6 +59,32 @@ TEST_F(Strtok, SplitsAtRunsOfDelimiters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Scan(c.text, c.trenner), c.tokens);
+    }
+    EXPECT_TRUE(window_->shown.empty());
+}
+
+TEST_F(Strtok, EachByteOfAMalformedUnitIsACharacterOfItsOwn) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> zeichen;   // the characters of the text as strtok sees them
+        for (const auto& p : c.pieces) {
+            if (p.wellFormed)
+                zeichen.push_back(p.bytes);
+            else
+                for (char b : p.bytes) zeichen.emplace_back(1, b);
+        }
+        // Each character as the delimiter: the tokens are the runs of the others.
+        for (const std::string& trenner : zeichen) {
+            std::vector<std::string> tokens(1);
+            for (const std::string& z : zeichen) {
+                if (z != trenner)
+                    tokens.back() += z;
+                else if (!tokens.back().empty())
+                    tokens.emplace_back();
+            }
+            if (tokens.back().empty()) tokens.pop_back();
+            EXPECT_EQ(Scan(c.bytes, trenner), tokens) << trenner;
+        }
     }
     EXPECT_TRUE(window_->shown.empty());
 }

@@ -1,21 +1,30 @@
 # liblodrin4 as another program of the suite meets it: the build installed into
 # a fresh prefix, the installed tree checked (library with its soname, headers,
-# pkg-config file, CMake package, window modules, programs, no test programs or
-# benchmarks, RUNPATHs relative to the program), the installed programs run,
-# and the example client built against the installed package alone, once
-# through pkg-config and once through find_package, and run.
+# pkg-config file, CMake package, window modules in their private folder,
+# programs, the deployment template, no test programs or benchmarks), the
+# RUNPATHs of the installed tree and of the build tree (relative to the program
+# or absolute, never an empty entry, which would be the current folder), the
+# installed programs run (also in a folder holding planted libraries), the
+# packages asking a client for nothing the library is built on, the
+# deployment settings of the tree's configuration folder read by another user
+# through the group of the file, a staged installation free of the stage's
+# path, and the example client built against the installed package alone,
+# once through pkg-config and once through find_package, and run.
 #
 #   cmake -DBUILD=<build folder> -DEXAMPLES=<examples source folder>
 #         -DHEADERS=<include/lodrin4> -DWORK=<scratch folder> -DCXX=<compiler>
 #         "-DFLAGS=<compile and link flags>" -DGENERATOR=<generator>
 #         -DPKG_CONFIG=<pkg-config> -DREADELF=<readelf> -DVERSION=<x.y.z>
-#         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include>
+#         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include> -DDOCDIR=<share/doc/lodrin4>
 #         -DLIB_FROM_BIN=<libdir relative to bindir>
+#         -DCONFIG_FROM_BIN=<configuration folder relative to bindir, or absolute>
 #         -DREADER_DIR=<folder of the Jet reader> -DJET_FIXTURES=<Jet test databases>
 #         -P install.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/example_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/loaded_by.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/runpath.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 set(P ${WORK}/prefix)
 # The prefix as a pattern (a folder name may hold "+", "." ...).
@@ -25,21 +34,13 @@ set(lib ${P}/${LIBDIR})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run what)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(run_out "${out}" PARENT_SCOPE)
-endfunction()
-
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${P})
 
 # ---- the installed tree
 string(REGEX REPLACE "\\..*$" "" major "${VERSION}")
 set(expected
   ${lib}/liblodrin4.so.${VERSION} ${lib}/liblodrin4.so.${major} ${lib}/liblodrin4.so
-  ${lib}/lodrin4-qt.so ${lib}/ORVALIS-qt.so
+  ${lib}/lodrin4/lodrin4-qt.so ${lib}/lodrin4/ORVALIS-qt.so ${P}/${DOCDIR}/lodrin4.deploy.example
   ${lib}/pkgconfig/lodrin4.pc ${lib}/cmake/lodrin4/lodrin4Config.cmake
   ${lib}/cmake/lodrin4/lodrin4ConfigVersion.cmake ${lib}/cmake/lodrin4/lodrin4Targets.cmake
   ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/ORVALIS.texte ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib
@@ -68,27 +69,47 @@ foreach(f IN LISTS installed)
     message(FATAL_ERROR "a test program, benchmark or tool of the build was installed: ${f}")
   endif()
 endforeach()
+# Only the library and its links in the public library folder.
+file(GLOB public RELATIVE ${lib} ${lib}/*.so*)
+if(NOT public STREQUAL "liblodrin4.so;liblodrin4.so.${major};liblodrin4.so.${VERSION}")
+  message(FATAL_ERROR "in the public library folder ${lib}: ${public}")
+endif()
+# The template the messages name, as shipped.
+file(READ ${P}/${DOCDIR}/lodrin4.deploy.example template)
+file(READ ${EXAMPLES}/../apps/Lodrin4/lodrin4.deploy.example source)
+if(NOT template STREQUAL source)
+  message(FATAL_ERROR "the installed deployment template differs from apps/Lodrin4/lodrin4.deploy.example")
+endif()
 
-# Programs find liblodrin4 relative to themselves (a program that links no
-# library of the tree may carry no RUNPATH); the library and the modules
-# need no path of their own. No path of the build tree is left in any.
+# The build tree's programs and libraries.
+file(GLOB build_files LIST_DIRECTORIES false ${BUILD}/bin/* ${BUILD}/lib/*.so*)
+foreach(f IN LISTS build_files)
+  file(READ ${f} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()  # not ELF
+  endif()
+  runpath_of(${f} paths)
+  no_current_folder(${f} "${paths}")
+endforeach()
+
+# Programs that link liblodrin4 find it relative to themselves; the other
+# programs, the reader, the library and the modules carry no RUNPATH. No path
+# of the build tree is left in any.
 file(GLOB programs LIST_DIRECTORIES false ${bin}/*)
-file(GLOB libraries ${lib}/*.so*)
-foreach(f IN LISTS programs libraries)
+file(GLOB libraries ${lib}/*.so* ${lib}/lodrin4/*.so)
+foreach(f IN LISTS programs libraries ${P}/${READER_DIR}/lodrin4-jetreader)
   if(f MATCHES "\\.texte$")
     continue()
   endif()
-  run("readelf ${f}" ${READELF} -d ${f})
-  set(paths "")
-  if(run_out MATCHES "\\(RPATH\\)")
-    message(FATAL_ERROR "${f} carries an RPATH rather than a RUNPATH:\n${run_out}")
-  elseif(run_out MATCHES "\\(RUNPATH\\)[^\n]*\\[([^\n]*)\\]")
-    set(paths "${CMAKE_MATCH_1}")
+  runpath_of(${f} paths)
+  get_filename_component(name ${f} NAME)
+  if(name MATCHES "^(Lodrin4|lodrin4-typelib)$")
+    set(wanted "$ORIGIN/${LIB_FROM_BIN}")
+  else()
+    set(wanted "")
   endif()
-  if(f IN_LIST programs AND NOT paths STREQUAL "" AND NOT paths STREQUAL "$ORIGIN/${LIB_FROM_BIN}")
-    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", not \"$ORIGIN/${LIB_FROM_BIN}\"")
-  elseif(f IN_LIST libraries AND NOT paths STREQUAL "")
-    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", none wanted")
+  if(NOT paths STREQUAL wanted)
+    message(FATAL_ERROR "${f}: RUNPATH \"${paths}\", not \"${wanted}\"")
   endif()
 endforeach()
 
@@ -100,12 +121,29 @@ function(uses_installed_library program)
   endif()
 endfunction()
 uses_installed_library(${bin}/Lodrin4)
-
-# ---- the installed programs run
-run("lodrin4-typelib" ${bin}/lodrin4-typelib get CKorConst.KAT_JAHR_DIR)
-if(NOT run_out STREQUAL "String \"ka_\"\n")
-  message(FATAL_ERROR "installed lodrin4-typelib printed: ${run_out}")
+# The inspection tool shows the installed library: it links it, it has no copy of its own.
+uses_installed_library(${bin}/lodrin4-typelib)
+file(SIZE ${bin}/lodrin4-typelib tool_size)
+file(SIZE ${lib}/liblodrin4.so.${VERSION} library_size)
+math(EXPR tool_limit "${library_size} / 10")
+if(tool_size GREATER tool_limit)
+  message(FATAL_ERROR "lodrin4-typelib (${tool_size} bytes) carries a copy of the library (${library_size} bytes)")
 endif()
+
+# ---- the installed programs run, also in a folder where libraries of the
+# names they load were planted (a suite folder copied from Windows may hold
+# anything): those are never loaded.
+file(MAKE_DIRECTORY ${WORK}/planted)
+foreach(name libsqlite3.so.0 libstdc++.so.6 liblodrin4.so.${major} libc.so.6 libzip.so.4)
+  file(WRITE ${WORK}/planted/${name} "x")
+endforeach()
+foreach(tool ${bin}/lodrin4-typelib ${BUILD}/bin/lodrin4-typelib)
+  execute_process(COMMAND ${tool} get CKorConst.KAT_JAHR_DIR WORKING_DIRECTORY ${WORK}/planted
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "String \"ka_\"\n")
+    message(FATAL_ERROR "${tool} in a folder of planted libraries: exit ${rc}\n${out}${err}")
+  endif()
+endforeach()
 # Kv4_1dbc finds the reader of Jet files in the prefix and converts with it.
 file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
 file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
@@ -122,8 +160,108 @@ if(NOT loaded MATCHES "file=${P_pattern}/[^ ]*ORVALIS-qt\\.so")
   message(FATAL_ERROR "installed ORVALIS did not load its window module from ${P}:\n${loaded}")
 endif()
 
+# ---- the deployment settings of a tree that many users run: in its
+# configuration folder, owned by root, readable by the group of the suite's
+# users (here the group 4242), each user's scratch folder in their home
+# folder. Another user (nobody) in that group installs the sample delivery
+# with the installed Lodrin4 (the settings found from the library's folder)
+# and has Kv4_1dbc replace a workgroup file (found from the program's);
+# outside the group the file cannot be read, and the programs say so. The
+# tree is moved to a folder every user may reach.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(SETPRIV setpriv)
+if(NOT uid STREQUAL "0" OR NOT SETPRIV)
+  message(STATUS "not root or no setpriv: the deployment settings of many users are not checked")
+elseif(IS_ABSOLUTE "${CONFIG_FROM_BIN}")
+  message(STATUS "configuration folder ${CONFIG_FROM_BIN} outside the prefix: not checked")
+else()
+  string(RANDOM LENGTH 10 tag)
+  set(shared /tmp/lodrin4-install-check-${tag})
+  file(MAKE_DIRECTORY ${shared})
+  set(open_folder DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                  WORLD_READ WORLD_EXECUTE)
+  file(CHMOD ${shared} ${open_folder})
+  run("moving the tree" cp -a ${P} ${shared}/prefix)
+  set(sbin ${shared}/prefix/${BINDIR})
+  set(etc ${sbin}/${CONFIG_FROM_BIN})
+  file(MAKE_DIRECTORY ${etc})
+  file(CHMOD ${etc} ${open_folder})
+  # The user's own folder: the sample suite, and a Jet file under a workgroup file's name.
+  set(user ${shared}/user)
+  run("make-samples" ${BUILD}/bin/make-samples ${user}/samples)
+  file(READ ${user}/samples/suite/bin/lodrin4.deploy sample_settings)
+  string(REGEX MATCH "WorkgroupPassword=([^\r\n]*)" found "${sample_settings}")
+  set(secret "${CMAKE_MATCH_1}")
+  file(WRITE ${etc}/lodrin4.deploy
+       "[Deployment]\r\nWorkgroupPassword=${secret}\r\nScratchFolder=~/.lodrin4-scratch\r\n")
+  run("chown" chown 0:4242 ${etc}/lodrin4.deploy)
+  run("chmod" chmod 0640 ${etc}/lodrin4.deploy)
+  file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${user})
+  file(RENAME ${user}/DateTestDatabase.mdb ${user}/korvo.mdw)
+  file(COPY_FILE ${user}/korvo.mdw ${user}/outside.mdw)
+  run("chmod" chmod -R u+w ${user})
+  run("chown" chown -R 65534:65534 ${user})
+  function(as_nobody out_var groups)
+    execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 ${groups} --
+                            ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY HOME=${user} ${ARGN}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(out MATCHES "${secret}" OR err MATCHES "${secret}")
+      message(FATAL_ERROR "the password was printed")
+    endif()
+    set(${out_var} "${rc}\n${out}${err}" PARENT_SCOPE)
+  endfunction()
+  set(suite ${user}/samples/suite)
+  set(line "${suite}/prog\\;${suite}/inst\\;2012\\;1")  # one argument (the ";" kept through the function)
+  as_nobody(lodrin4 --groups=4242 ${sbin}/Lodrin4 "${line}")
+  if(NOT lodrin4 MATCHES "^0\n" OR lodrin4 MATCHES "lodrin4\\.deploy" OR NOT IS_DIRECTORY ${user}/.lodrin4-scratch
+     OR NOT EXISTS ${suite}/katalog/ka_12/N2411112.ka1)
+    message(FATAL_ERROR "Lodrin4 as another user of the group:\n${lodrin4}")
+  endif()
+  as_nobody(kv4 --groups=4242 ${sbin}/Kv4_1dbc ${user}/korvo.mdw)
+  if(NOT kv4 MATCHES "^0\nworkgroup replaced: [^\n]*/korvo\\.mdw" OR kv4 MATCHES "lodrin4\\.deploy")
+    message(FATAL_ERROR "Kv4_1dbc as another user of the group:\n${kv4}")
+  endif()
+  set(unreadable "/etc/lodrin4/lodrin4\\.deploy: cannot be read: no workgroup password and no scratch folder")
+  as_nobody(lodrin4 --clear-groups ${sbin}/Lodrin4 "${line}")
+  if(NOT lodrin4 MATCHES "^2\n" OR NOT lodrin4 MATCHES "${unreadable}")
+    message(FATAL_ERROR "Lodrin4 as another user outside the group:\n${lodrin4}")
+  endif()
+  as_nobody(kv4 --clear-groups ${sbin}/Kv4_1dbc ${user}/outside.mdw)
+  if(NOT kv4 MATCHES "^1\n" OR NOT kv4 MATCHES "${unreadable}"
+     OR NOT kv4 MATCHES "failed: [^\n]*/outside\\.mdw: the deployment settings give no workgroup password")
+    message(FATAL_ERROR "Kv4_1dbc as another user outside the group:\n${kv4}")
+  endif()
+  file(REMOVE_RECURSE ${shared})
+endif()
+
+# ---- a staged installation (DESTDIR) holds no path of the stage
+set(stage ${WORK}/stage)
+run("staged cmake --install" ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+    ${CMAKE_COMMAND} --install ${BUILD} --prefix /opt/lodrin4-staged)
+execute_process(COMMAND grep -rlF -e ${stage} ${stage} OUTPUT_VARIABLE staged_paths)
+if(NOT staged_paths STREQUAL "")
+  message(FATAL_ERROR "files of the staged installation name the stage:\n${staged_paths}")
+endif()
+runpath_of(${stage}/opt/lodrin4-staged/${BINDIR}/Lodrin4 paths)
+if(NOT paths STREQUAL "$ORIGIN/${LIB_FROM_BIN}")
+  message(FATAL_ERROR "staged Lodrin4: RUNPATH \"${paths}\"")
+endif()
+file(REMOVE_RECURSE ${stage})
+
 # ---- the example against the installed package: pkg-config
-set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${lib}/pkgconfig)
+# The library is shared, and its headers name nothing it is built on (SQLite,
+# OpenSSL, libmspack, libzip, libidn2, Qt): its packages ask a client for none
+# of them. pkg-config sees the installed file alone, also for a static link's
+# flags; the CMake package looks for no other package.
+set(pc_env ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${lib}/pkgconfig PKG_CONFIG_PATH=)
+run("pkg-config --static" ${pc_env} ${PKG_CONFIG} --static --cflags --libs lodrin4)
+file(GLOB package_files ${lib}/cmake/lodrin4/*.cmake)
+foreach(f IN LISTS package_files)
+  file(READ ${f} text)
+  if(text MATCHES "find_dependency|(SQLite|OpenSSL|PkgConfig|Threads|Qt6|JPEG)::")
+    message(FATAL_ERROR "${f} asks for what the library is built on")
+  endif()
+endforeach()
 run("pkg-config" ${pc_env} ${PKG_CONFIG} --modversion lodrin4)
 if(NOT run_out STREQUAL "${VERSION}\n")
   message(FATAL_ERROR "pkg-config --modversion lodrin4 gave ${run_out}")

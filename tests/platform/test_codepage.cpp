@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
+#include "support/utf8_cases.h"
 
 namespace {
 
@@ -135,62 +137,6 @@ TEST(Codepage, OemToAnsiExamples) {
     }
 }
 
-struct Utf8Case {
-    const char* name;
-    std::string in;
-    std::u32string out;
-};
-
-TEST(Codepage, Utf8DecoderReplacesMalformedInput) {
-    const char32_t R = 0xFFFD;
-    const Utf8Case cases[] = {
-        {"empty", "", U""},
-        {"ascii", "abc", U"abc"},
-        {"two bytes", "\xC3\xA4", U"\u00E4"},
-        {"three bytes", "\xE2\x82\xAC", U"\u20AC"},
-        {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"truncated two", "\xC3", {R}},
-        {"truncated three", "\xE2\x82", {R}},
-        {"truncated then ascii", std::string("\xE2\x82") + "A", {R, U'A'}},
-        {"truncated four", "\xF0\x9F\x98", {R}},
-        {"lone continuation", "\x80", {R}},
-        {"overlong C0", "\xC0\xAF", {R, R}},
-        {"overlong E0", "\xE0\x80\xAF", {R, R, R}},
-        {"overlong F0", "\xF0\x80\x80\xAF", {R, R, R, R}},
-        {"surrogate", "\xED\xA0\x80", {R, R, R}},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"F5", "\xF5\x80", {R, R}},
-        {"FF", "\xFF", {R}},
-        // The example of the Unicode standard for maximal subparts.
-        {"unicode example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-         {U'a', R, R, R, U'b', R, U'c', R, R, U'd'}},
-        {"largest", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
-        {"last before surrogates", "\xED\x9F\xBF", U"\uD7FF"},
-        {"the replacement character itself", "\xEF\xBF\xBD", {R}},
-    };
-    for (const Utf8Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(plat::Utf8ToUtf32(c.in), c.out);
-        EXPECT_EQ(plat::Utf8Length(c.in), c.out.size());
-        // Well formed: every character came from its own bytes.
-        EXPECT_EQ(plat::IsWellFormedUtf8(c.in), plat::Utf32ToUtf8(c.out) == c.in);
-    }
-}
-
-TEST(Codepage, Utf16Conversions) {
-    EXPECT_EQ(plat::Utf8ToUtf16("a\xC3\xA4\xF0\x9F\x98\x80"), u"a\u00E4\U0001F600");
-    EXPECT_EQ(plat::Utf8ToUtf16("\xC3"), u"\uFFFD");
-    EXPECT_EQ(plat::Utf8ToUtf16(""), u"");
-    EXPECT_EQ(plat::Utf16ToUtf8(u"a\u00E4\U0001F600"), "a\xC3\xA4\xF0\x9F\x98\x80");
-    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    EXPECT_EQ(plat::Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-    const char16_t reversed[] = {0xDC00, 0xD800, 0};
-    EXPECT_EQ(plat::Utf16ToUtf8(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(plat::Utf32ToUtf8(U"\u20AC"), "\xE2\x82\xAC");
-    const char32_t bad[] = {0xD800, 0x110000, 0};
-    EXPECT_EQ(plat::Utf32ToUtf8(bad), "\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 TEST(Codepage, Cp1252TextConversions) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -225,25 +171,17 @@ TEST(Codepage, UnmappableBecomesQuestionMark) {
     EXPECT_EQ(plat::Utf16ToCp1252(lone), "?a");
 }
 
-TEST(Codepage, LengthAndLeftCountCharacters) {
-    const std::string s = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";  // a ä € 😀
-    EXPECT_EQ(plat::Utf8Length(s), 4u);
-    EXPECT_EQ(plat::Utf8Length(""), 0u);
-    EXPECT_EQ(plat::Utf8Left(s, 0), "");
-    EXPECT_EQ(plat::Utf8Left(s, 2), "a\xC3\xA4");
-    EXPECT_EQ(plat::Utf8Left(s, 3), "a\xC3\xA4\xE2\x82\xAC");
-    EXPECT_EQ(plat::Utf8Left(s, 4), s);
-    EXPECT_EQ(plat::Utf8Left(s, 99), s);
-    // A malformed byte counts as one character and is kept as it was.
-    EXPECT_EQ(plat::Utf8Left("a\xC3" "b", 2), "a\xC3");
-    EXPECT_EQ(plat::Utf8Length("a\xC3" "b"), 3u);
-}
-
-TEST(Codepage, UCaseTakesTheLatinLettersOfTheAnsiCodePage) {
-    // a ä ÿ œ š ž ß € ÷ and a path: only letters with a capital in CP1252 change.
-    EXPECT_EQ(plat::UCase("a\xC3\xA4\xC3\xBF\xC5\x93\xC5\xA1\xC5\xBE\xC3\x9F\xE2\x82\xAC\xC3\xB7"),
-              "A\xC3\x84\xC5\xB8\xC5\x92\xC5\xA0\xC5\xBD\xC3\x9F\xE2\x82\xAC\xC3\xB7");
-    EXPECT_EQ(plat::UCase("/tmp/Stamm/kapliste.mdb"), "/TMP/STAMM/KAPLISTE.MDB");
+TEST(Codepage, AMalformedUnitIsOneQuestionMark) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::string want;
+        for (const auto& p : c.pieces) {
+            unsigned char b = 0;
+            want += p.wellFormed && plat::UnicodeToCp1252(p.ch, b) ? static_cast<char>(b) : '?';
+        }
+        EXPECT_EQ(plat::Utf8ToCp1252(c.bytes), want);
+        EXPECT_EQ(plat::Utf16ToCp1252(plat::Utf8ToUtf16(c.bytes)), want);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "support/utf8_cases.h"
+
 namespace {
 
 TEST(ConsoleText, LineEndsAndControlCharacters) {
@@ -27,6 +31,24 @@ TEST(ConsoleText, LineEndsAndControlCharacters) {
         {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::ConsoleText(c.in), c.out) << c.what;
+}
+
+TEST(ConsoleText, EachByteOfAMalformedUnitIsEscaped) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        std::string want;
+        for (const auto& p : c.pieces) {
+            if (p.wellFormed) {
+                want += p.bytes;   // the cases hold no control character
+                continue;
+            }
+            for (unsigned char b : p.bytes) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", b);
+                want += buf;
+            }
+        }
+        EXPECT_EQ(plat::ConsoleText(c.bytes), want) << c.what;
+    }
 }
 
 }  // namespace

@@ -281,6 +281,24 @@ TEST_F(DbOps, IWithDotAndDotlessIInAUniqueIndex) {
     EXPECT_EQ(eq.RecordCount(), 1);
 }
 
+TEST_F(DbOps, TextsOfOtherLettersAndOfMalformedBytes) {
+    // Letters beyond Latin-1 are one letter in either case; a byte that is
+    // not part of well-formed UTF-8 is its Latin-1 character, and bytes that
+    // only an overlong reading makes "A" are no "a".
+    d_.Execute("CREATE TABLE Ort (Name TEXT(20), b TEXT(10))");
+    d_.Execute("CREATE UNIQUE INDEX ixName ON Ort (Name)");
+    const std::pair<const char*, const char*> zeilen[] = {
+        {"a", "1"}, {"\xE0\x81\x81", "2"}, {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "3"}, {"\xC4", "4"}, {"\xD0\x96", "5"}};
+    for (const auto& [name, b] : zeilen)
+        EXPECT_EQ(ErrorOf([&] { d_.Execute("INSERT INTO Ort (Name, b) VALUES (?, ?)", {S(name), S(b)}); }), 0) << name;
+    for (const char* taken : {"A", "\xC5\x82\xC3\x93\x44\xC5\xB9", "\xC3\xA4", "\xD0\xB6"})
+        EXPECT_EQ(ErrorOf([&] { d_.Execute("INSERT INTO Ort (Name, b) VALUES (?, 'x')", {S(taken)}); }), errDuplicateKey)
+            << taken;
+    Recordset dist = d_.OpenRecordset("SELECT DISTINCT Name FROM Ort WHERE Name IN (?, ?, ?)", dbOpenSnapshot,
+                                      {S("A"), S("\xC3\x84"), S("\xE0\x81\x81")});
+    EXPECT_EQ(dist.RecordCount(), 3);
+}
+
 TEST_F(DbOps, SnapshotsAndReadOnlyRefuseWrites) {
     Recordset snap = d_.OpenRecordset("SELECT * FROM tblGesamtKapLst", dbOpenSnapshot);
     EXPECT_FALSE(snap.Updatable());

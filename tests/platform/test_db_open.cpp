@@ -15,6 +15,8 @@
 #include "platform/db/dbadmin.h"
 #include "platform/rterror.h"
 #include "support/dbfixture.h"
+#include "support/recording_files.h"
+#include "support/watched_files.h"
 
 namespace {
 
@@ -467,6 +469,23 @@ TEST_F(DbOpen, WorkgroupLoginAndSecuredDatabases) {
     }
     ExpectNoSecretInFiles(dir_.Path());
     EndCaptureAndCheck();
+}
+
+// The engine holds its files through the file layer: the workgroup file it
+// checks a login against, each database it opens and each one it makes.
+TEST_F(DbOpen, FilesAreHeldThroughTheFileLayer) {
+    MakeSmallDb(dir_ / "plain.mdb");
+    dbfix::MakeWorkgroup(dir_ / "korvo.mdw", {{"Admin", ""}});
+    testutil::RecordingFiles files;
+    testutil::ScopedFileLayer layer(files);
+    Engine().SetSystemDB(dir_ / "korvo.mdw");
+    Engine().SetDefaultUser("Admin");
+    Engine().SetDefaultPassword("");
+    Engine().OpenDatabase(dir_.Path() + "\\PLAIN.mdb", false, true).Close();
+    CreateDatabase(dir_ / "neu.mdb").Close();
+    EXPECT_EQ(files.Of("OpenHeld"), (std::vector<std::string>{"OpenHeld " + (dir_ / "korvo.mdw"),
+                                                              "OpenHeld " + (dir_ / "plain.mdb"),
+                                                              "OpenHeld " + (dir_ / "neu.mdb")}));
 }
 
 TEST_F(DbOpen, CreateRefusesAnExistingFile) {

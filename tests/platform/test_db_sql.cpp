@@ -1,14 +1,18 @@
 // The engine's SQL dialect, text rules and password hashing, without files.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <random>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/dao.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "support/dbfixture.h"
 #include "support/error_of.h"
+#include "support/utf8_cases.h"
 
 namespace {
 
@@ -96,29 +100,6 @@ TEST(DbSqlText, ComparisonIgnoresCase) {
     EXPECT_NE(CompareNoCase("a", "á"), 0);   // accents still count
 }
 
-TEST(DbSqlText, LatinExtendedAFoldsByItsCasePairs) {
-    // The whole block, U+0100 to U+017F: each capital letter folds to its own
-    // small letter, every other character stays. I with dot above and dotless
-    // i are no case pair, nor are kra, n preceded by apostrophe and long s
-    // capitals of anything.
-    struct Lauf {
-        char32_t von, bis;
-        bool grossGerade;   // capitals on even code points (else on odd)
-    };
-    const Lauf paare[] = {{0x100, 0x12F, true}, {0x132, 0x137, true}, {0x139, 0x148, false},
-                          {0x14A, 0x177, true}, {0x179, 0x17E, false}};
-    std::map<char32_t, char32_t> erwartet;
-    for (char32_t c = 0x100; c <= 0x17F; ++c) erwartet[c] = c;
-    for (const Lauf& l : paare)
-        for (char32_t c = l.von; c <= l.bis; ++c)
-            if ((c % 2 == 0) == l.grossGerade) erwartet[c] = c + 1;
-    erwartet[0x178] = 0xFF;   // Y with diaeresis: its small letter is in Latin-1
-    for (const auto& [c, f] : erwartet) EXPECT_EQ(FoldChar(c), f) << std::hex << uint32_t(c);
-    // The exceptions by name.
-    for (char32_t c : {char32_t(0x130), char32_t(0x131), char32_t(0x138), char32_t(0x149), char32_t(0x17F)})
-        EXPECT_EQ(FoldChar(c), c) << std::hex << uint32_t(c);
-}
-
 TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
     const struct {
         const char* a;
@@ -153,6 +134,79 @@ TEST(DbSqlText, IWithDotAndDotlessIAreLettersOfTheirOwn) {
     EXPECT_FALSE(JetLike("İ*", "ıstanbul"));
     EXPECT_TRUE(JetLike("İ*", "İSTANBUL"));
     EXPECT_TRUE(JetLike("[ı]*", "ıstanbul"));
+}
+
+TEST(DbSqlText, AMalformedByteCountsAsItsLatin1Character) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::u32string want = testutil::CharsOrBytes(c, 0);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
+        EXPECT_EQ(FoldText(c.bytes), want);
+    }
+    EXPECT_EQ(CompareNoCase("\xC4", "\xC3\xA4"), 0);   // the byte of "Ä" in Latin-1 is "ä"
+    // Bytes the engine once read as characters though they are no UTF-8: an
+    // overlong "A" is no "a", a surrogate's bytes and FF 80 80 are Latin-1
+    // characters.
+    EXPECT_NE(CompareNoCase("\xE0\x81\x81", "a"), 0);
+    EXPECT_EQ(CompareNoCase("\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"), 0);
+    EXPECT_EQ(FoldText("\xFF\x80\x80"), U"\u00FF\u0080\u0080");   // once U+F000
+}
+
+// The engine's comparison as it was, its own decoder included: the order of
+// stored indexes rests on it.
+int CompareNoCaseBefore(std::string_view a, std::string_view b) {
+    auto next = [](std::string_view s, size_t& i) -> char32_t {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int len = c < 0x80 ? 1 : (c >= 0xF0 && c < 0xF8) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
+        if (len <= 1 || i + len > s.size()) return s[i++] & 0xFF;
+        char32_t cp = c & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return s[i++] & 0xFF;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        i += len;
+        return cp;
+    };
+    auto place = [](char32_t f) { return f == 0x130 ? 0x131 : f; };
+    size_t i = 0, j = 0;
+    int tie = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = plat::FoldChar(next(a, i)), y = plat::FoldChar(next(b, j));
+        if (x == y) continue;
+        if (place(x) != place(y)) return place(x) < place(y) ? -1 : 1;
+        if (tie == 0) tie = x < y ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return tie;
+}
+
+TEST(DbSqlText, ComparisonAndOrderAsBeforeForEveryTextButFormsThatAreNoUtf8) {
+    // Random texts of letters in both cases, I with dot above and dotless i,
+    // letters beyond Latin-1, and malformed bytes (lone, cut sequences): the
+    // same answer as before. Only overlong forms, surrogates, code points
+    // beyond U+10FFFF and bytes F8 to FF before continuation bytes, which the
+    // old decoder read as characters, answer otherwise (above).
+    const std::vector<std::string> alphabet = {
+        "a", "A", "b", "i", "I", "\xC3\xA4", "\xC3\x84", "\xC4\xB0", "\xC4\xB1", "\xC5\x81", "\xC5\x82", "\xCF\x83",
+        "\xCE\xA3", "\xCF\x82", "\xD0\x81", "\xD1\x91", "\xF0\x9F\x98\x80", "\xC4", "\xE4", "\x80", "\xE2\x82", "\xC1"};
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<size_t> len(0, 6), pick(0, alphabet.size() - 1);
+    auto text = [&] {
+        std::string s;
+        for (size_t n = len(rng); n > 0; --n) s += alphabet[pick(rng)];
+        return s;
+    };
+    int equal = 0;
+    for (int k = 0; k < 100000; ++k) {
+        const std::string a = text(), b = text();
+        const int before = CompareNoCaseBefore(a, b), now = CompareNoCase(a, b);
+        ASSERT_EQ((now > 0) - (now < 0), (before > 0) - (before < 0)) << a << " / " << b;
+        ASSERT_EQ(now == 0, FoldText(a) == FoldText(b)) << a << " / " << b;
+        equal += now == 0;
+    }
+    EXPECT_GT(equal, 1000);   // equal texts were among them
 }
 
 TEST(DbSqlText, CanonicalTypes) {

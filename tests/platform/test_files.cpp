@@ -1,7 +1,9 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "platform_test_util.h"
 #include "support/error_of.h"
+#include "support/utf8_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,14 @@ struct ResolveCase {
     const char* expected;  // relative to the test folder, native
 };
 
+template <size_t N>
+void ExpectResolved(const TempFolder& t, const ResolveCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
+    }
+}
+
 TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
     TempFolder t;
     WriteBytes(t / "ko_grund.mdb", "x");
@@ -54,10 +64,7 @@ TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
         {"dir\\missing\\x.txt", "Dir/missing/x.txt"},  // missing parts kept as given
         {"Dir\\Sub\\", "Dir/Sub/"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
-    }
+    ExpectResolved(t, cases);
     EXPECT_TRUE(F().FileExists(t.path() + "\\Ko_grund.mdb"));
     EXPECT_EQ(F().ReadAll(t.path() + "\\a\\b/c"), "abc");
     EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
@@ -249,6 +256,31 @@ TEST(FilesFolders, MkDirRmDirErrors) {
     F().RmDir(t.path() + "\\NEW");
     EXPECT_FALSE(fs::exists(t / "New"));
     EXPECT_EQ(ErrorOf([&] { F().RmDir(t.path() + "\\New"); }), plat::errPathNotFound);
+}
+
+// A folder of the user's own (the outbox, the scratch folder): only its owner
+// may enter it, whatever the umask; otherwise as MkDir.
+TEST(FilesFolders, PrivateFolderIsItsOwnersAlone) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    F().MkPrivateDir(t.path() + "\\Post");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "Post").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\post"); }), plat::errPathFileAccess);
+    WriteBytes(t / "datei", "x");
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t / "datei"); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
+}
+
+TEST(FilesPaths, DirNameOfANativePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c.so", "/a/b"}, {"/a/b/", "/a"}, {"/a//", "/"}, {"/c.so", "/"}, {"/", "/"},
+        {"c.so", "."},         {"", "."},       {"a/b", "a"},  {"a/b//", "a"},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(plat::DirName(path), folder) << path;
 }
 
 TEST(FilesRename, ErrorsAndCaseChange) {
@@ -448,6 +480,28 @@ TEST(FilesWrite, NewFileNeverReplacesOneThatAppeared) {
     EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "missing/x"); }), plat::errPathNotFound);
     { auto w = F().CreateNew(t / "dropped.xml"); }  // without Commit
     EXPECT_EQ(RawNames(t.path()), (std::vector<std::string>{"out.xml", "race.xml"}));
+}
+
+// A new file for its owner only (a message of the user's outbox): no other
+// user may read it, not even while it is written under its temporary name.
+TEST(FilesWrite, NewFileForItsOwnerOnly) {
+    TempFolder t;
+    const mode_t old = ::umask(0);
+    auto w = F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true});
+    ::umask(old);
+    w->Write("Inhalt", 6);
+    const std::vector<std::string> during = RawNames(t.path());
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(plat::IsTempFileName(during[0]));
+    struct stat st {};
+    ASSERT_EQ(::stat((t / during[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    w->Commit();
+    ASSERT_EQ(::stat((t / "brief.eml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(t / "brief.eml"), "Inhalt");
+    EXPECT_EQ(RawNames(t.path()), std::vector<std::string>{"brief.eml"});
+    EXPECT_EQ(ErrorOf([&] { F().CreateNew(t / "brief.eml", plat::NewFileOptions{true, true}); }), plat::errFileExists);
 }
 
 TEST(FilesWrite, NewFileWithTheLongestNames) {
@@ -845,6 +899,40 @@ TEST(FilesText, PatternsAndCase) {
     EXPECT_FALSE(plat::EqualsIgnoreCase("a", "b"));
     EXPECT_FALSE(plat::EqualsIgnoreCase("\xFC.txt", "\xE4.txt"));  // malformed names stay distinct
     EXPECT_TRUE(plat::EqualsIgnoreCase("\xFC.TXT", "\xFC.txt"));
+}
+
+TEST(FilesText, AMalformedByteOfANameEqualsOnlyItself) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::u32string want = testutil::CharsOrBytes(c, 0xDC00);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
+        EXPECT_EQ(plat::FoldCase(c.bytes), want);
+    }
+    // Bytes that spell another name only when read some other way.
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xE0\x81\x81", "a"));   // an overlong "A"
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xC4", "\xC3\xA4"));     // Latin-1 "Ä", UTF-8 "ä"
+}
+
+TEST(FilesResolve, LettersBeyondLatin1RegardlessOfCase) {
+    // The original's file system ignored the case of every letter: a name in
+    // Polish, Greek or Russian is found however its letters are written,
+    // but I with dot above and dotless i are letters of their own.
+    TempFolder t;
+    WriteBytes(t / "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt", "pl");
+    WriteBytes(t / "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", "ru");
+    WriteBytes(t / "\xC4\xB0stanbul.txt", "tr");
+    const ResolveCase cases[] = {
+        {"\xC5\x82\xC3\x93\x44\xC5\xB9\\\xCF\x83\xCE\xA7\xCE\xAD\xCE\x94\xCE\x99\xCE\x9F.TXT",
+         "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt"},   // łÓDŹ\σΧέΔΙΟ.TXT
+        {"\xD0\xBC\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90.TXT",
+         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"},                                // мОСКВА.TXT
+        {"\xC4\xB0STANBUL.TXT", "\xC4\xB0stanbul.txt"},
+        {"istanbul.txt", "istanbul.txt"},                                                      // not found
+        {"\xC4\xB1stanbul.txt", "\xC4\xB1stanbul.txt"},
+    };
+    ExpectResolved(t, cases);
+    EXPECT_EQ(F().List(t.path() + "\\\xD0\xBC*", plat::attrNormal),
+              std::vector<std::string>{"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"});
 }
 
 TEST(FilesSeam, InstalledFileSystemIsUsedUntilRestored) {

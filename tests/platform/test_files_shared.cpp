@@ -1,8 +1,10 @@
 // Files in a folder that several users write in: a log that a run keeps open
 // (every line goes to the file it created, whatever is put under its name
-// later), and a lock file that lets one holder at a time in (opened without
-// following a link, never cut, usable by whoever may write in the folder).
+// later), a lock file that lets one holder at a time in (opened without
+// following a link, never cut, usable by whoever may write in the folder),
+// and a held file (a database) that its users share or one has alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +177,86 @@ TEST(LockFile, AnotherUsersLockFile) {
     ASSERT_TRUE(gehalten->TryLock());
     EXPECT_EQ(AlsNobody("x.lck"), 1);
     EXPECT_EQ(AlsNobody("fremd.lck"), 100 + plat::errPermission);
+}
+
+}  // namespace
+
+namespace {
+
+// A database file held by its users: any number share it, one has it alone,
+// in this process or another; the system lets go of a holder that ends.
+TEST(HeldFile, SharedUsesTogetherAnExclusiveOneAlone) {
+    testutil::TempFolder tmp;
+    const std::string pfad = tmp / "Ko_grund.mdb";
+    testutil::WriteBytes(pfad, "daten");
+    auto a = plat::Files().OpenHeld(pfad);
+    auto b = plat::Files().OpenHeld(tmp.path() + "\\KO_GRUND.MDB");   // found regardless of case
+    EXPECT_TRUE(a->TryUse(false));
+    EXPECT_TRUE(b->TryUse(false));
+    EXPECT_FALSE(b->TryUse(true));   // a shares it
+    {
+        testutil::WaitingChild nebenan([&] {
+            auto c = plat::Files().OpenHeld(pfad);
+            return c->TryUse(false) && !c->TryUse(true);
+        });
+        EXPECT_GT(nebenan.Pid(), 0) << "another process was kept from sharing it, or had it alone";
+    }
+    a->EndUse();
+    EXPECT_TRUE(b->TryUse(true));
+    EXPECT_FALSE(a->TryUse(false));
+    b->EndUse();
+    {
+        testutil::WaitingChild nebenan([&] {
+            static std::unique_ptr<plat::HeldFile> c = plat::Files().OpenHeld(pfad);
+            return c->TryUse(true);
+        });
+        ASSERT_GT(nebenan.Pid(), 0);
+        EXPECT_FALSE(a->TryUse(false));
+        nebenan.Kill();
+    }
+    EXPECT_TRUE(a->TryUse(true));
+    EXPECT_EQ(testutil::ReadBytes(pfad), "daten");
+}
+
+// Only a regular file is held; a pipe under the name is refused at once.
+TEST(HeldFile, NothingButARegularFileAndTheOpenNeverWaits) {
+    testutil::TempFolder tmp;
+    fs::create_directory(tmp / "ordner.mdb");
+    ASSERT_EQ(::mkfifo((tmp / "rohr.mdb").c_str(), 0600), 0);
+    for (const char* name : {"ordner.mdb", "rohr.mdb", "fehlt.mdb", "fehlt/x.mdb"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenHeld(tmp / name); }), plat::errFileNotFound);
+    }
+}
+
+// What the holder reads and the status it gives are those of the file it
+// holds, whatever is put under its name later; a change of the file shows
+// in its change times.
+TEST(HeldFile, BytesAndStatusOfTheFileHeld) {
+    testutil::TempFolder tmp;
+    const std::string pfad = tmp / "Ko_grund.mdb";
+    testutil::WriteBytes(pfad, "SQLite format 3");
+    auto held = plat::Files().OpenHeld(pfad);
+    const plat::FileStatus vorher = *plat::Files().Status(pfad);
+    testutil::WriteBytes(tmp / "neu", "anderes");
+    fs::rename(tmp / "neu", pfad);
+    char kopf[6] = {};
+    EXPECT_EQ(held->ReadAt(0, kopf, sizeof kopf), sizeof kopf);
+    EXPECT_EQ(std::string(kopf, sizeof kopf), "SQLite");
+    EXPECT_EQ(held->ReadAt(12, kopf, sizeof kopf), 3u);
+    EXPECT_TRUE(held->Status().SameFile(vorher));
+    EXPECT_EQ(held->Status().size, 15);
+    EXPECT_EQ(held->Status().changedNs, vorher.changedNs);
+    EXPECT_EQ(held->Status().modifiedNs, vorher.modifiedNs);
+    EXPECT_FALSE(held->Status().SameFile(*plat::Files().Status(pfad)));
+    // The times to the nanosecond: a modification time set back shows as
+    // given, the change it makes as a change of the file now.
+    const struct timespec zeiten[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, pfad.c_str(), zeiten, 0), 0);
+    const plat::FileStatus gesetzt = *plat::Files().Status(pfad);
+    EXPECT_EQ(gesetzt.modifiedNs, 1000000000123456789);
+    EXPECT_EQ(gesetzt.modified, 1000000000);
+    EXPECT_GT(gesetzt.changedNs, gesetzt.modifiedNs);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "platform_test_util.h"
 #include "support/mail_parser.h"
 #include "support/outputs_of.h"
+#include "support/recording_files.h"
+#include "support/watched_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -249,6 +251,41 @@ TEST(Mail, SplitAddresses) {
     EXPECT_EQ(plat::SplitAddresses("Dr., M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>;\nkeine, Adresse\r\nx@y.ch; A; B, C <c@x.ch>"),
               (std::vector<std::string>{"Dr., M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>", "keine", "Adresse", "x@y.ch", "A",
                                         "B, C <c@x.ch>"}));
+}
+
+// The outbox is made and written through the file layer: each missing
+// folder only its owner may enter, the message its owner's alone, under a
+// name where none stood; sendmail reads the very bytes stored.
+TEST(Mail, TheOutboxIsMadeAndWrittenThroughTheFileLayer) {
+    TempFolder data, config;
+    const std::string share = data / "share";
+    ScopedEnv xdgData("XDG_DATA_HOME", share.c_str());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path().c_str());
+    const std::string sendmail = config / "sendmail";
+    WriteBytes(sendmail, "#!/bin/sh\ncat > \"$0.in\"\n");
+    ::chmod(sendmail.c_str(), 0700);
+    WriteBytes(config / "VENTEKSoftware.ini", "[Mail]\r\nSendmail=" + sendmail + "\r\n");
+    testutil::RecordingFiles files;
+    {
+        testutil::ScopedFileLayer layer(files);
+        EXPECT_TRUE(plat::OutboxMailer().Send(MessageTo("support@example.ch")));
+    }
+    const std::string outbox = share + "/lodrin4/outbox";
+    EXPECT_EQ(files.Of("MkPrivateDir"), (std::vector<std::string>{"MkPrivateDir " + share,
+                                                                  "MkPrivateDir " + share + "/lodrin4",
+                                                                  "MkPrivateDir " + outbox}));
+    const std::vector<std::string> stored = testutil::Listing(outbox);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(files.Of("CreateNew"), std::vector<std::string>{"CreateNew " + outbox + "/" + stored[0]});
+    EXPECT_EQ(plat::OutboxMailer::LastMessageFile(), outbox + "/" + stored[0]);
+    struct stat st {};
+    for (const std::string& folder : {share, share + "/lodrin4", outbox}) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    ASSERT_EQ(::stat((outbox + "/" + stored[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(sendmail + ".in"), ReadBytes(outbox + "/" + stored[0]));
 }
 
 // A sendmail that does not return is ended after the limit: the mail counts

@@ -1,6 +1,7 @@
 #include "platform/progenv.h"
 #include "platform/ui.h"
 #include "platform_test_util.h"
+#include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST(UiConsole, AtATerminalEveryCtrlCIsEsc) {
 }
 
 TEST_F(UiTest, ScriptedRecordsAndAnswers) {
-    plat::ScriptedUi ui;
+    testutil::ScriptedUi ui;
     ui.answers = {plat::vbNo, plat::vbCancel};
     EXPECT_EQ(ui.MsgBox("eins", plat::vbYesNo, "A"), plat::vbNo);
     EXPECT_EQ(ui.MsgBox("zwei", plat::vbYesNoCancel, ""), plat::vbCancel);
@@ -308,13 +309,13 @@ TEST_F(UiTest, ScriptedRecordsAndAnswers) {
 }
 
 TEST_F(UiTest, CurrentUiChoice) {
-    auto scripted = std::make_shared<plat::ScriptedUi>();
+    auto scripted = std::make_shared<testutil::ScriptedUi>();
     plat::SetUi(scripted);
     EXPECT_EQ(&plat::CurrentUi(), scripted.get());
 
-    auto registered = plat::RegisteredQtUiFactory();  // the Qt layer's, when linked in
-    auto qtStandIn = std::make_shared<plat::ScriptedUi>();
-    plat::RegisterQtUiFactory([qtStandIn] { return qtStandIn; });
+    auto registered = plat::RegisteredWindowModuleFactory();  // the program's, when it named its module
+    auto moduleStandIn = std::make_shared<testutil::ScriptedUi>();
+    plat::RegisterWindowModuleFactory([moduleStandIn] { return moduleStandIn; });
     {
         ScopedEnv d("DISPLAY", nullptr);
         ScopedEnv w("WAYLAND_DISPLAY", nullptr);
@@ -324,15 +325,15 @@ TEST_F(UiTest, CurrentUiChoice) {
     {
         ScopedEnv d("DISPLAY", ":99");
         plat::SetUi(nullptr);
-        EXPECT_EQ(&plat::CurrentUi(), qtStandIn.get());
+        EXPECT_EQ(&plat::CurrentUi(), moduleStandIn.get());
     }
-    plat::RegisterQtUiFactory(nullptr);
+    plat::RegisterWindowModuleFactory(nullptr);
     {
         ScopedEnv d("DISPLAY", ":99");
         plat::SetUi(nullptr);
         EXPECT_EQ(plat::CurrentUi().Kind(), "console");
     }
-    plat::RegisterQtUiFactory(registered);
+    plat::RegisterWindowModuleFactory(registered);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "suite/CKoInfo.h"
 #include "suite/frmInfo.h"
 #include "test_koinfo_support.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 
@@ -361,7 +362,7 @@ TEST_F(InfoQtTest, NotTopMostAndClosedByTheUser) {
 
 TEST(InfoConsole, PrintsTextAndCtrlCIsEscWhileTheWindowIsUp) {
     uitest::SetProgramName();
-    std::shared_ptr<trace::ScriptedReportWindow> report;
+    std::shared_ptr<testutil::ScriptedReportWindow> report;
     uitest::QuietTrace(report);
     plat::SetUi(std::make_shared<plat::ConsoleUi>());
     auto ctrlC = [] {

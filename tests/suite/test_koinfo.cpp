@@ -11,6 +11,8 @@
 #include "platform/rterror.h"
 #include "suite/CKoInfo.h"
 #include "test_koinfo_support.h"
+#include "support/scripted_ui.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Questions, QBoxTable,
                                            QCase{true, {plat::vbYes}, 0x124, true},
                                            QCase{false, {plat::vbCancel}, 0x24, false}));
 
-class ThrowingUi : public plat::ScriptedUi {
+class ThrowingUi : public testutil::ScriptedUi {
 public:
     int MsgBox(const std::string&, int, const std::string&) override { throw plat::RtError(5); }
 };
@@ -329,7 +331,7 @@ TEST_F(KoInfoQtTest, HourglassIsProgramWideAndDoesNotNest) {
 
 TEST(KoInfoConsole, BoxesGoToStandardErrorAndTakeTheDefault) {
     uitest::SetProgramName();
-    std::shared_ptr<trace::ScriptedReportWindow> report;
+    std::shared_ptr<testutil::ScriptedReportWindow> report;
     uitest::QuietTrace(report);
     plat::SetUi(std::make_shared<plat::ConsoleUi>());
     CKoInfo info;

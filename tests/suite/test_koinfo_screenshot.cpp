@@ -21,6 +21,7 @@
 #include "suite/frmInfo.h"
 #include "support/screenshots.h"
 #include "test_koinfo_support.h"
+#include "support/scripted_report_window.h"
 
 using namespace lodrin4;
 
@@ -50,7 +51,7 @@ TEST(KoInfoScreenshotCapture, SavesPictures) {
     if (!dirEnv) GTEST_SKIP() << "runs only under xvfb-run, started by KoInfoScreenshot";
     std::string dir = dirEnv;
     uitest::SetProgramName();
-    std::shared_ptr<trace::ScriptedReportWindow> report;
+    std::shared_ptr<testutil::ScriptedReportWindow> report;
     uitest::QuietTrace(report);
     auto ui = testutil::MakeQtUi(lodrin4::qt::AddInfoWindowDesign);
     plat::SetUi(ui);

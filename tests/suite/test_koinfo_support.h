@@ -27,11 +27,13 @@
 #include "trace/trace.h"
 
 #include "support/test_files.h"
+#include "support/scripted_ui.h"
+#include "support/scripted_report_window.h"
 
 namespace uitest {
 
-inline void QuietTrace(std::shared_ptr<trace::ScriptedReportWindow>& window) {
-    window = std::make_shared<trace::ScriptedReportWindow>();
+inline void QuietTrace(std::shared_ptr<testutil::ScriptedReportWindow>& window) {
+    window = std::make_shared<testutil::ScriptedReportWindow>();
     trace::Services s;
     s.window = window;
     trace::ResetDefault(s);
@@ -76,7 +78,7 @@ class ScriptedFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramName();
-        ui = std::make_shared<plat::ScriptedUi>();
+        ui = std::make_shared<testutil::ScriptedUi>();
         ui->twipsX = kTwipsX;
         ui->twipsY = kTwipsY;
         ui->screenW = 1024 * kTwipsX;
@@ -86,8 +88,8 @@ protected:
         QuietTrace(report);
     }
     void TearDown() override { plat::SetUi(nullptr); }
-    std::shared_ptr<plat::ScriptedUi> ui;
-    std::shared_ptr<trace::ScriptedReportWindow> report;
+    std::shared_ptr<testutil::ScriptedUi> ui;
+    std::shared_ptr<testutil::ScriptedReportWindow> report;
 };
 
 // Lets Qt events run for at least ms milliseconds.
@@ -118,7 +120,7 @@ protected:
     }
     static void Pump(int ms) { uitest::Pump(ms); }
     std::shared_ptr<plat::Ui> ui;
-    std::shared_ptr<trace::ScriptedReportWindow> report;
+    std::shared_ptr<testutil::ScriptedReportWindow> report;
 };
 
 // Answers the next modal message box: once one is up, hands it to `act`

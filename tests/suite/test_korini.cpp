@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "test_korini_env.h"
+#include "support/scripted_ui.h"
 
 using namespace lodrin4;
 
@@ -216,11 +217,11 @@ TEST(KorIni, EachMessageComesRightAfterItsKeyIsRead) {
     auto k = CKorIni::New();
     // When the StammPfad box shows, ProjektPfad and VeravuvPfad are already stored.
     std::vector<std::string> seenVeravuv;
-    struct Ui : plat::ScriptedUi {
+    struct Ui : testutil::ScriptedUi {
         std::function<void()> hook;
         int MsgBox(const std::string& p, int s, const std::string& t) override {
             hook();
-            return plat::ScriptedUi::MsgBox(p, s, t);
+            return testutil::ScriptedUi::MsgBox(p, s, t);
         }
     };
     auto ui = std::make_shared<Ui>();

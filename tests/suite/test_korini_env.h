@@ -21,6 +21,8 @@
 #include "suite/CKorIni.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_ui.h"
+#include "support/scripted_report_window.h"
 
 namespace suite_test {
 
@@ -29,8 +31,8 @@ using namespace lodrin4;
 class SuiteEnv {
 public:
     SuiteEnv()
-        : ui_(std::make_shared<plat::ScriptedUi>()),
-          window_(std::make_shared<trace::ScriptedReportWindow>()),
+        : ui_(std::make_shared<testutil::ScriptedUi>()),
+          window_(std::make_shared<testutil::ScriptedReportWindow>()),
           oldProgram_(plat::Program()) {
         std::filesystem::create_directories(ProgramFolder());
         std::filesystem::create_directories(dir_ / "config");
@@ -68,8 +70,8 @@ public:
     // The folder of the program file (holds FSCLIENT.INI when a test wants a trace file).
     std::string ProgramFolder() const { return dir_ / "bin"; }
 
-    plat::ScriptedUi& Ui() { return *ui_; }
-    trace::ScriptedReportWindow& Window() { return *window_; }
+    testutil::ScriptedUi& Ui() { return *ui_; }
+    testutil::ScriptedReportWindow& Window() { return *window_; }
     trace::Recorder& Rec() { return *recorder_; }
 
     std::vector<std::string> Prompts() const {
@@ -91,8 +93,8 @@ public:
 
 private:
     dbfix::TempDir dir_;
-    std::shared_ptr<plat::ScriptedUi> ui_;
-    std::shared_ptr<trace::ScriptedReportWindow> window_;
+    std::shared_ptr<testutil::ScriptedUi> ui_;
+    std::shared_ptr<testutil::ScriptedReportWindow> window_;
     plat::ProgramInfo oldProgram_;
     std::optional<platform_test::ScopedEnv> xdg_;
     std::unique_ptr<trace::Recorder> recorder_;

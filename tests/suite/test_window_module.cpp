@@ -25,12 +25,12 @@ class WindowModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         uitest::SetProgramName();
-        registered_ = plat::RegisteredQtUiFactory();
+        registered_ = plat::RegisteredWindowModuleFactory();
         plat::SetWindowModule("lodrin4-qt.so");
     }
     void TearDown() override {
         plat::SetUi(nullptr);
-        plat::RegisterQtUiFactory(registered_);
+        plat::RegisterWindowModuleFactory(registered_);
     }
     ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
     std::function<std::shared_ptr<plat::Ui>()> registered_;

@@ -66,6 +66,10 @@ public:
         Note("MkDir", p);
         FileSystem::MkDir(p);
     }
+    void MkPrivateDir(std::string_view p) const override {
+        Note("MkPrivateDir", p);
+        FileSystem::MkPrivateDir(p);
+    }
     void RmDir(std::string_view p) const override {
         Note("RmDir", p);
         FileSystem::RmDir(p);
@@ -129,6 +133,14 @@ public:
     std::unique_ptr<plat::FileWriter> CreateAtomic(std::string_view p) const override {
         Note("CreateAtomic", p);
         return FileSystem::CreateAtomic(p);
+    }
+    std::unique_ptr<plat::FileWriter> CreateNew(std::string_view p, plat::NewFileOptions options) const override {
+        Note("CreateNew", p);
+        return FileSystem::CreateNew(p, options);
+    }
+    std::unique_ptr<plat::HeldFile> OpenHeld(std::string_view p) const override {
+        Note("OpenHeld", p);
+        return FileSystem::OpenHeld(p);
     }
     std::unique_ptr<plat::Folder> OpenFolder(std::string_view p) const override {
         Note("OpenFolder", p);

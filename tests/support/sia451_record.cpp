@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "checker/lauf/SIA451Felder.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace sia451 {
 namespace {

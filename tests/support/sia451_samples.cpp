@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace sia451 {
 

@@ -15,6 +15,8 @@
 #include "platform/automation/automation.h"
 #include "trace/report_window.h"
 #include "trace_test_util.h"
+#include "support/scripted_ui.h"
+#include "support/fixed_clock.h"
 
 namespace trace_test {
 
@@ -63,9 +65,9 @@ private:
 
 // Each wait lets the fixed clock run on by the time asked, so a wait on the
 // clock ends without real time passing; the waits are counted.
-class ClockUi : public plat::ScriptedUi {
+class ClockUi : public testutil::ScriptedUi {
 public:
-    explicit ClockUi(plat::FixedClock& clock) : clock_(clock) {}
+    explicit ClockUi(testutil::FixedClock& clock) : clock_(clock) {}
     void WaitEvents(int32_t ms) override {
         waits.push_back(ms);
         clock_.ticks += uint32_t(ms);
@@ -76,7 +78,7 @@ public:
     std::function<void(int32_t)> onWait;
 
 private:
-    plat::FixedClock& clock_;
+    testutil::FixedClock& clock_;
 };
 
 // A mail component that records the members it is given, in order.

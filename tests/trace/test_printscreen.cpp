@@ -4,6 +4,7 @@
 
 #include "platform/ui.h"
 #include "trace/printscreen.h"
+#include "support/scripted_ui.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(Printscreen, CapturePaletteRule) {
 
 // The whole primary screen: its size in pixels from the interface's twips.
 TEST(Printscreen, PictureOfScreenAsksForTheScreenSize) {
-    plat::ScriptedUi ui;
+    testutil::ScriptedUi ui;
     ui.screenW = 1280 * 15;
     ui.screenH = 1024 * 15 + 7;  // the remainder is dropped
     std::vector<std::pair<int32_t, int32_t>> asked;

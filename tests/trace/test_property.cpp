@@ -1,6 +1,7 @@
 // The bodies of plain property procedures: their labels on the trace, the
 // one statement 10, and what a failing get or let leaves behind.
 #include "trace_test_util.h"
+#include "support/scripted_report_window.h"
 
 using namespace trace_test;
 
@@ -20,7 +21,7 @@ struct Brittle {
 };
 
 TEST(TracedProperty, LabelsOfGetLetAndSet) {
-    auto window = trace::ResetDefaultForTests();
+    auto window = testutil::ResetDefaultForTests();
     trace::Recorder rec;
     int field = 1;
     EXPECT_EQ(trace::TracedGet("CMod", "Wert", field), 1);
@@ -38,7 +39,7 @@ TEST(TracedProperty, LabelsOfGetLetAndSet) {
 }
 
 TEST(TracedProperty, FailingLetKeepsTheFieldAndReportsLine10) {
-    auto window = trace::ResetDefaultForTests();
+    auto window = testutil::ResetDefaultForTests();
     trace::Recorder rec;
     Brittle field(4, false);
     trace::TracedLet("CMod", "Wert", field, Brittle(5, true));

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "trace_test_util.h"
+#include "support/scripted_report_window.h"
 
 using namespace trace_test;
 
@@ -464,7 +465,7 @@ TEST_F(Protocol, ProgramWithoutFolderHasNoSettingsFile) {
 }
 
 TEST(Recorder, NestedRecordsAndResetForTests) {
-    auto window = trace::ResetDefaultForTests();
+    auto window = testutil::ResetDefaultForTests();
     trace::Recorder rec;
     gFailAt = 20;
     EXPECT_EQ(Middle(), 107);

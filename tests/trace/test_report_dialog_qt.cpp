@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "report_window_fixture.h"
 #include "support/qt_windows.h"
 #include "trace/qt/report_dialog.h"

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <sstream>
 
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "report_window_fixture.h"
 
 using namespace trace_test;

@@ -3,7 +3,7 @@
 // Abbruch, fsBusy, and the box when the suite mail fails.
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "report_window_fixture.h"
 
 using namespace trace_test;

@@ -1,6 +1,7 @@
 // The system information text: fixed facts line by line, and this machine.
 #include "trace/sysinfo.h"
 #include "trace_test_util.h"
+#include "support/scripted_ui.h"
 
 using namespace trace_test;
 
@@ -252,7 +253,7 @@ TEST(SysInfo, ColorsAndScreenSizeComeFromTheDisplay) {
     p.name = "Lodrin4";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
-        auto ui = std::make_shared<plat::ScriptedUi>();
+        auto ui = std::make_shared<testutil::ScriptedUi>();
         ui->bitsPerPixel = c.bits;
         ui->twipsX = ui->twipsY = c.twips;
         ui->screenW = 1280 * c.twips;
@@ -271,7 +272,7 @@ TEST(SysInfo, ColorsAndScreenSizeComeFromTheDisplay) {
 }
 
 TEST(SysInfo, CollectingShowsTheHourglassAndLetsMessagesRunOnce) {
-    auto ui = std::make_shared<plat::ScriptedUi>();
+    auto ui = std::make_shared<testutil::ScriptedUi>();
     plat::SetUi(ui);
     plat::ProgramInfo p;
     p.folder = "/opt/lodrin4";

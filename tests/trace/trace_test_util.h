@@ -20,6 +20,9 @@
 #include "platform/ui.h"
 #include "trace/failsafe.h"
 #include "trace/trace.h"
+#include "support/scripted_ui.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_report_window.h"
 
 namespace trace_test {
 
@@ -40,8 +43,8 @@ protected:
         program.revision = 19;
         clock.now = {2026, 12, 14, 10, 20, 30};
         clock.ticks = 5000;
-        ui = std::make_shared<plat::ScriptedUi>();
-        window = std::make_shared<trace::ScriptedReportWindow>();
+        ui = std::make_shared<testutil::ScriptedUi>();
+        window = std::make_shared<testutil::ScriptedReportWindow>();
         plat::Err().Clear();
     }
     void TearDown() override {
@@ -73,9 +76,9 @@ protected:
     TempFolder prog;  // the program folder
     TempFolder tmp;   // private temporary folders go here
     plat::ProgramInfo program;
-    plat::FixedClock clock;
-    std::shared_ptr<plat::ScriptedUi> ui;
-    std::shared_ptr<trace::ScriptedReportWindow> window;
+    testutil::FixedClock clock;
+    std::shared_ptr<testutil::ScriptedUi> ui;
+    std::shared_ptr<testutil::ScriptedReportWindow> window;
     std::shared_ptr<trace::MonitorLink> monitor = std::make_shared<NoMonitor>();
 
     struct NoMonitor : trace::MonitorLink {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 

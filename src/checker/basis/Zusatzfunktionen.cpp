@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <new>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/progenv.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 
 namespace orvalis {
@@ -44,12 +46,19 @@ void DialogDeFrIt::LeseTexte() {
     if (texteGelesen_) return;
     texteGelesen_ = true;
     texte_.clear();
-    const std::string ordner = texteOrdner_.empty() ? plat::Program().folder : texteOrdner_;
-    if (ordner.empty()) return;
+    // The deployer's copy in the configuration folder of an installed tree
+    // (which an upgrade leaves alone), else the one beside the program.
+    std::vector<std::string> ordner{texteOrdner_};
+    if (texteOrdner_.empty()) ordner = {plat::ConfigurationFolder(), plat::Program().folder};
     std::string inhalt;
     try {
-        const std::string pfad = ordner + "/" + kTexteDateiname;
-        if (!plat::Files().FileExists(pfad)) return;
+        std::string pfad;
+        for (const std::string& o : ordner)
+            if (!o.empty() && plat::Files().FileExists(o + "/" + kTexteDateiname)) {
+                pfad = o + "/" + kTexteDateiname;
+                break;
+            }
+        if (pfad.empty()) return;
         inhalt = plat::Files().ReadAll(pfad);
     } catch (const std::bad_alloc&) {
         throw;

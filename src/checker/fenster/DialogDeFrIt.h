@@ -5,7 +5,8 @@
 //
 // The usage notice and the maker's name in the about box are deployment texts:
 // built-in defaults, which a deployer replaces with the file "ORVALIS.texte"
-// beside the program (UTF-8, ini form; see src/checker/ORVALIS.texte).
+// (UTF-8, ini form; see src/checker/ORVALIS.texte) in the configuration folder
+// of an installed tree, or beside the program.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -43,8 +44,8 @@ public:
     void NeuerDialogtext(const std::string& deutsch, const std::string& franzoesisch,
                          const std::string& italienisch);
 
-    // Where the deployment texts file is looked for: the program's folder
-    // unless another was set ("" restores that).
+    // Where the deployment texts file is looked for: the configuration folder
+    // and then the program's folder, unless another was set ("" restores that).
     void SetzeTexteOrdner(const std::string& ordner);
 
 private:

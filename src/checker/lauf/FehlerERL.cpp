@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 

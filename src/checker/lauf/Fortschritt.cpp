@@ -5,8 +5,8 @@
 #include <new>
 
 #include "checker/lauf/TestDaten.h"
-#include "platform/codepage.h"
 #include "platform/ui.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "checker/lauf/TestDaten.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 
 namespace orvalis {

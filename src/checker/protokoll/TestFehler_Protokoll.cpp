@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/progenv.h"
 #include "platform/rterror.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 
 namespace orvalis {

@@ -13,7 +13,6 @@
 #include "platform/rterror.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "platform/window_ui.h"
 
 namespace orvalis {
 namespace {
@@ -28,12 +27,12 @@ bool AusgabeGeschrieben(const Laufzustand& lauf) { return lauf.AusgabeGeschriebe
 // output file that could not be written is named on standard error with the
 // reason, in a silent run too: the exit status alone would not say why. The
 // reason is the standard text of the error number (never a message that might
-// carry more than the number says).
+// carry more than the number says), with the file-size limit where one is set.
 int AusgabeStatus(const Laufzustand& lauf) {
     if (AusgabeGeschrieben(lauf)) return ExitOk;
     if (lauf.Schreibfehler != 0) {
         const std::string zeile = "ORVALIS: cannot write " + plat::NativePath(lauf.Fehlerdateipfad) + ": " +
-                                  plat::StandardErrorText(lauf.Schreibfehler);
+                                  plat::WriteFailureText(lauf.Schreibfehler);
         std::fprintf(stderr, "%s\n", plat::ConsoleText(zeile).c_str());
         std::fflush(stderr);
     }

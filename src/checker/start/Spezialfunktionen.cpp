@@ -6,7 +6,7 @@
 #include "checker/lauf/TestDaten.h"
 #include "checker/protokoll/TestFehler_Protokoll.h"
 #include "checker/veravuv/VZKKapitelliste.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

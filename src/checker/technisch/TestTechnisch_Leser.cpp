@@ -11,8 +11,8 @@
 #include "checker/lauf/SIA451Felder.h"
 #include "checker/lauf/TestDaten.h"
 #include "checker/technisch/UTF8_Speicherung.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "checker/basis/mpXML_Suche.h"
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "platform/vbnum.h"
 
 namespace orvalis {

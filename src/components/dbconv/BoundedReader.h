@@ -25,7 +25,7 @@
 
 namespace dbconv {
 
-inline constexpr const char* kLeserprogramm = "lodrin4-jetreader";
+inline constexpr const char* kReaderProgram = "lodrin4-jetreader";
 
 // What a reading may take.
 struct ReaderLimits {
@@ -65,7 +65,7 @@ struct ReaderSetup {
 // Writes a line of the conversion to the error trace (its file, circular log
 // and monitor, when the trace is switched on): the reader's messages, the
 // reason of a refusal (the trace's error record holds only its number's text).
-void TraceLine(const std::string& zeile);
+void TraceLine(const std::string& line);
 
 // The reason of a refusal without the reader's own words that it quotes at
 // its end (its first message, as in: ... of messages (the first: "Warning:
@@ -77,6 +77,6 @@ std::string ReasonWithoutReaderWords(const std::string& reason);
 // the reader is not installed, 3343 for a reader that failed as above, and
 // the reader's own errors (3343 not Jet or damaged, 3031 encrypted, 3421 a
 // column that cannot be carried over).
-std::unique_ptr<JetQuelle> OeffneBegrenzt(const std::string& nativerPfad, const ReaderSetup& setup = {});
+std::unique_ptr<JetQuelle> OpenBounded(const std::string& nativePath, const ReaderSetup& setup = {});
 
 }  // namespace dbconv

@@ -145,8 +145,13 @@ private:
 
 }  // namespace
 
-int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passwort, std::ostream& aus,
-             std::ostream& fehler) {
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
+             std::ostream& aus, std::ostream& fehler) {
+    static const char* const kGebrauch =
+        "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n"
+        "Converts the Jet and ACE databases named, or found in the folders named (*.mdb, *.accdb,\n"
+        "*.ka1, *.mdw; -r: in their subfolders too), in place; each original is kept with \".jet\"\n"
+        "added to its name.\n";
     bool rekursiv = false, optionen = true;
     std::vector<std::string> pfade;
     for (const auto& a : argumente) {
@@ -154,21 +159,22 @@ int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passw
             optionen = false;
         } else if (optionen && (a == "-r" || a == "--recursive")) {
             rekursiv = true;
+        } else if (optionen && (a == "-h" || a == "--help")) {
+            aus << kGebrauch;
+            return 0;
         } else if (optionen && a.size() > 1 && a[0] == '-') {
-            pfade.clear();
-            break;
+            fehler << "Kv4_1dbc: unknown option " << plat::ConsoleText(a) << "\n" << kGebrauch;
+            return 1;
         } else {
             pfade.push_back(a);
         }
     }
     if (pfade.empty()) {
-        fehler << "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n"
-                  "Converts the Jet and ACE databases named, or found in the folders named (*.mdb, *.accdb,\n"
-                  "*.ka1, *.mdw; -r: in their subfolders too), in place; each original is kept with \".jet\"\n"
-                  "added to its name.\n";
+        fehler << kGebrauch;
         return 1;
     }
-    Lauf lauf(passwort, rekursiv, aus, fehler);
+    // The deployment settings only for a run that converts.
+    Lauf lauf(passwort(), rekursiv, aus, fehler);
     for (const auto& p : pfade) lauf.Nimm(p);
     return lauf.Schluss();
 }

@@ -24,15 +24,19 @@
 //   failed: /suite/x.mdb: not a Jet or ACE database                  (on `fehler`)
 //   2 converted, 1 workgroup file replaced, 1 already ours, 1 failed
 // The status: 0 when nothing failed, 1 otherwise (a wrong command line too,
-// with the usage on `fehler`).
+// with the usage on `fehler`, after a line naming an unknown option). -h or
+// --help prints the usage on `aus` (status 0). The workgroup password is
+// asked for (`passwort`, which reads the deployment settings) only by a run
+// that converts.
 #pragma once
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace dbconv {
 
-int Kv4_1dbc(const std::vector<std::string>& argumente, const std::string& passwort, std::ostream& aus,
-             std::ostream& fehler);
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
+             std::ostream& aus, std::ostream& fehler);
 
 }  // namespace dbconv

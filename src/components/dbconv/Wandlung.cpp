@@ -57,11 +57,6 @@ db::FileFormat FormatDer(const std::string& nativ) {
     return db::FormatOfHeader(std::string_view(kopf, n));
 }
 
-std::string Ordner(const std::string& nativ) {
-    const size_t p = plat::LastSeparator(nativ);
-    return p == std::string::npos ? std::string(".") : nativ.substr(0, p);
-}
-
 // A file of the conversion under a temporary name beside the target, of the
 // file layer's form (a hidden name no user's file has) and locked while it is
 // written, so that a sweep of leftovers (Lodrin4's at its start, Kv4_1dbc's
@@ -71,7 +66,7 @@ std::string Ordner(const std::string& nativ) {
 // (Abbruch.h) while it is not in place.
 class Zwischendatei {
 public:
-    explicit Zwischendatei(const std::string& nativ) : ordner_(Ordner(nativ)) {}
+    explicit Zwischendatei(const std::string& nativ) : ordner_(plat::DirName(nativ)) {}
     ~Zwischendatei() {
         sperre_.reset();
         if (pfad_.empty() || behalten_) return;

@@ -48,7 +48,7 @@ using Quellenoeffner = std::function<std::unique_ptr<JetQuelle>(const std::strin
 // reader not installed, and what the engine or the file system answer while
 // writing (3026 no room, 70 ...).
 Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort,
-                         const Quellenoeffner& oeffner = [](const std::string& p) { return OeffneBegrenzt(p); });
+                         const Quellenoeffner& oeffner = [](const std::string& p) { return OpenBounded(p); });
 
 // Replaces a Jet workgroup file by a workgroup file of this engine holding the
 // one user "Korvo" with the password (the Jet file's accounts are not carried

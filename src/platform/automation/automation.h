@@ -4,3 +4,11 @@
 #include "lodrin4/automation.h"
 
 namespace automation = lodrin4::automation;
+
+namespace lodrin4::automation {
+
+// Tests: drop every predeclared instance. Not part of the library's
+// interface: hidden like the rest of what only the library and its tests use.
+void ResetPredeclared();
+
+}  // namespace lodrin4::automation

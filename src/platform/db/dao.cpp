@@ -6,15 +6,14 @@
 // may open it). A workgroup file is such a file with "kind" = "workgroup", its
 // "workgroup_id" and the table lodrin_users (name, password record).
 //
-// Opens exclude each other with flock() on the database file: shared for a
-// shared open, exclusive for an exclusive one; flock is per open file, so it
-// holds between the opens of one process as between processes, and it is
-// independent of the byte-range locks SQLite takes itself.
+// Opens exclude each other through the database file held by the file layer
+// (plat::HeldFile, the system's flock): shared for a shared open, exclusive
+// for an exclusive one; the use is per open file, so it holds between the
+// opens of one process as between processes, and it is independent of the
+// byte-range locks SQLite takes itself.
 #include "platform/db/dao.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +38,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace db {
 
@@ -370,13 +370,6 @@ void BindColumn(sqlite3_stmt* st, int idx, const Variant& v, const ColMeta& c) {
 
 namespace {
 
-size_t CharCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 double ToNumber(const Variant& v) {
     try {
         return v.AsDouble();
@@ -405,7 +398,7 @@ Variant Coerce(const Variant& v, const ColMeta& c) {
         case dbMemo:
         case dbDate: {
             std::string s = v.get_if<std::string>() ? *v.get_if<std::string>() : v.AsString();
-            if (c.type == dbText && c.size > 0 && CharCount(s) > static_cast<size_t>(c.size))
+            if (c.type == dbText && c.size > 0 && plat::Utf8Length(s) > static_cast<size_t>(c.size))
                 Fail(errFieldTooSmall, "DAO.Field");
             return Variant(s);
         }
@@ -527,25 +520,29 @@ const char* EngineVfs() {
 
 }  // namespace
 
-HeaderCheck CheckHeader(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return HeaderCheck::Damaged;
+HeaderCheck CheckHeader(plat::HeldFile& file) {
+    const int64_t size = file.Status().size;
     unsigned char h[100];
-    const ssize_t got = st.st_size > 0 ? pread(fd, h, sizeof h, 0) : 0;
+    ssize_t got = 0;
+    try {
+        got = size > 0 ? static_cast<ssize_t>(file.ReadAt(0, reinterpret_cast<char*>(h), sizeof h)) : 0;
+    } catch (const plat::RtError&) {
+        got = -1;
+    }
     if (got > 0 && IsJetFormat(FormatOfHeader(std::string_view(reinterpret_cast<const char*>(h), size_t(got)))))
         return HeaderCheck::Jet;
-    if (st.st_size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
+    if (size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
     if (std::memcmp(h, "SQLite format 3\0", 16) != 0) return HeaderCheck::Foreign;
     uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return HeaderCheck::Damaged;
-    if (st.st_size % pageSize != 0) return HeaderCheck::Damaged;
+    if (size % pageSize != 0) return HeaderCheck::Damaged;
     auto be32 = [&](int o) {
         return (uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | uint32_t(h[o + 3]);
     };
     uint32_t pages = be32(28);
     bool countValid = pages != 0 && be32(24) == be32(92);
-    if (countValid && static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pages) * pageSize)
+    if (countValid && static_cast<uint64_t>(size) < static_cast<uint64_t>(pages) * pageSize)
         return HeaderCheck::Damaged;
     return HeaderCheck::Ok;
 }
@@ -583,52 +580,41 @@ Stmt::~Stmt() { sqlite3_finalize(st); }
 namespace {
 struct FileUse {
     int users = 0;
-    std::vector<int> parked;
+    std::vector<std::unique_ptr<plat::HeldFile>> parked;
 };
 // Kept for the whole process: shared objects that hold databases (the dialog
 // texts) are closed during the program's exit, after other statics are gone.
-std::map<std::pair<dev_t, ino_t>, FileUse>& FileUses() {
-    static auto* uses = new std::map<std::pair<dev_t, ino_t>, FileUse>();
+std::map<std::pair<uint64_t, uint64_t>, FileUse>& FileUses() {
+    static auto* uses = new std::map<std::pair<uint64_t, uint64_t>, FileUse>();
     return *uses;
 }
+std::pair<uint64_t, uint64_t> IdOf(const plat::HeldFile& f) { return {f.Status().device, f.Status().inode}; }
 }  // namespace
 
-void AcquireLockFd(DatabaseImpl& d) {
-    // Not blocking: a FIFO or a device at the path must not hold the open up;
-    // the caller takes only a regular file.
-    d.lockFd = ::open(d.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (d.lockFd < 0) return;
-    struct stat st {};
-    if (fstat(d.lockFd, &st) != 0) return;   // not registered: closed plainly
-    d.fileDev = st.st_dev;
-    d.fileIno = st.st_ino;
-    ++FileUses()[{st.st_dev, st.st_ino}].users;
+void HoldFile(DatabaseImpl& d) {
+    d.file = plat::Files().OpenHeld(d.path);
+    ++FileUses()[IdOf(*d.file)].users;
 }
 
 namespace {
 bool LastUserInProcess(const DatabaseImpl& d) {
-    if (d.lockFd < 0) return false;
-    auto it = FileUses().find({d.fileDev, d.fileIno});
+    if (!d.file) return false;
+    auto it = FileUses().find(IdOf(*d.file));
     return it != FileUses().end() && it->second.users == 1;
 }
 }  // namespace
 
-void ReleaseLockFd(DatabaseImpl& d) {
-    if (d.lockFd < 0) return;
-    int fd = d.lockFd;
-    d.lockFd = -1;
-    flock(fd, LOCK_UN);
-    auto it = FileUses().find({d.fileDev, d.fileIno});
-    if (it == FileUses().end()) {
-        ::close(fd);
-        return;
-    }
+void ReleaseFile(DatabaseImpl& d) {
+    if (!d.file) return;
+    std::unique_ptr<plat::HeldFile> file = std::move(d.file);
+    file->EndUse();
+    auto it = FileUses().find(IdOf(*file));
+    if (it == FileUses().end()) return;
     if (--it->second.users > 0) {
-        it->second.parked.push_back(fd);
+        it->second.parked.push_back(std::move(file));
         return;
     }
-    ::close(fd);
-    for (int p : it->second.parked) ::close(p);
+    file.reset();
     FileUses().erase(it);
 }
 
@@ -702,7 +688,7 @@ void DatabaseImpl::Close() {
     }
     if (conn) sqlite3_close_v2(conn);   // releases SQLite's own locks first
     conn = nullptr;
-    ReleaseLockFd(*this);
+    ReleaseFile(*this);
 }
 
 void DatabaseImpl::Check() const {
@@ -939,17 +925,13 @@ namespace {
 // the same, its answer is the same, so it is not read again. The password is
 // kept as a keyed hash only (see Derive).
 struct WorkgroupLogin {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    struct timespec mtime, ctime;
+    plat::FileStatus file;
     std::string user;
     std::string passwordMac;
     std::string workgroupId;
     bool Same(const WorkgroupLogin& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec && user == o.user && passwordMac == o.passwordMac;
+        return file.SameFile(o.file) && file.size == o.file.size && file.modifiedNs == o.file.modifiedNs &&
+               file.changedNs == o.file.changedNs && user == o.user && passwordMac == o.passwordMac;
     }
 };
 std::optional<WorkgroupLogin>& LastWorkgroupLogin() {
@@ -967,30 +949,30 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     } catch (...) {
         Fail(errCantStartWorkgroup, src);
     }
-    // The login of an earlier open still holds while the file under the name
-    // is the same unchanged file: it is not opened again.
-    const Digest mac = HmacSha256(ProcessKey(), password);
-    const std::string passwordMac(reinterpret_cast<const char*>(mac.data()), mac.size());
-    struct stat named {};
-    if (LastWorkgroupLogin() && ::stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-        LastWorkgroupLogin()->Same({named.st_dev, named.st_ino, named.st_size, named.st_mtim, named.st_ctim, user,
-                                    passwordMac, {}}))
-        return LastWorkgroupLogin()->workgroupId;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);   // a FIFO must not block
-    if (fd < 0) Fail(errCantStartWorkgroup, src);
+    // Held shared while it is read: the file layer's open never waits on a
+    // pipe and takes a regular file only.
+    std::unique_ptr<plat::HeldFile> file;
+    try {
+        file = plat::Files().OpenHeld(path);
+    } catch (const plat::RtError&) {
+        Fail(errCantStartWorkgroup, src);
+    }
     struct Closer {
-        int fd;
         sqlite3* c = nullptr;
         ~Closer() {
             if (c) sqlite3_close_v2(c);
-            ::close(fd);
         }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errCantStartWorkgroup, src);
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0) Fail(errCantStartWorkgroup, src);
-    WorkgroupLogin login{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, user, passwordMac, {}};
-    if (CheckHeader(fd) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
+    } closer;   // closed before the file is dropped
+    bool used = false;
+    try {
+        used = file->TryUse(false);
+    } catch (const plat::RtError&) {
+    }
+    if (!used) Fail(errCantStartWorkgroup, src);
+    const Digest mac = HmacSha256(ProcessKey(), password);
+    WorkgroupLogin login{file->Status(), user, std::string(reinterpret_cast<const char*>(mac.data()), mac.size()), {}};
+    if (LastWorkgroupLogin() && LastWorkgroupLogin()->Same(login)) return LastWorkgroupLogin()->workgroupId;
+    if (CheckHeader(*file) != HeaderCheck::Ok) Fail(errCantStartWorkgroup, src);
     if (sqlite3_open_v2(path.c_str(), &closer.c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail(errCantStartWorkgroup, src);
     SetUpConnection(closer.c);
@@ -1031,27 +1013,37 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     } catch (...) {
         Fail(errFileNotFound, src, shown);
     }
-    // Never create: the file is opened read-only for the lock and without
+    // Never create: the file is opened read-only for its use and without
     // SQLITE_OPEN_CREATE for the engine.
-    AcquireLockFd(*d);
-    if (d->lockFd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) Fail(errFileNotFound, src, shown);
+    try {
+        HoldFile(*d);
+    } catch (const plat::RtError& e) {
+        if (e.number == plat::errFileNotFound || e.number == plat::errPathNotFound) Fail(errFileNotFound, src, shown);
         Fail(errCantOpenFile, src, shown);
     }
-    struct stat st {};
-    if (fstat(d->lockFd, &st) != 0 || !S_ISREG(st.st_mode)) Fail(errFileNotFound, src, shown);
+    const plat::FileStatus st = d->file->Status();
 
-    if (flock(d->lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) Fail(errCantOpenFile, src, shown);
+    bool used = false;
+    try {
+        used = d->file->TryUse(exclusive);
+    } catch (const plat::RtError&) {
+        Fail(errCantOpenFile, src, shown);
+    }
+    if (!used) {
         if (!exclusive) Fail(errExclusiveElsewhere, src);
         // Exclusive wanted: is the holder exclusive (3356) or are there shared users (3045)?
-        if (flock(d->lockFd, LOCK_SH | LOCK_NB) == 0) {
-            flock(d->lockFd, LOCK_UN);
+        bool shared = false;
+        try {
+            shared = d->file->TryUse(false);
+        } catch (const plat::RtError&) {
+        }
+        if (shared) {
+            d->file->EndUse();
             Fail(errFileInUse, src, shown);
         }
         Fail(errExclusiveElsewhere, src);
     }
-    switch (CheckHeader(d->lockFd)) {
+    switch (CheckHeader(*d->file)) {
         case HeaderCheck::Ok: break;
         // A database from Windows: the number callers take as "convert it".
         case HeaderCheck::Jet: Fail(errNoPermission, src, shown);
@@ -1059,7 +1051,7 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     }
 
     // A file without the owner's write bit opens read-only, as the engine did.
-    d->readOnly = readOnly || (st.st_mode & S_IWUSR) == 0;
+    d->readOnly = readOnly || (st.mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
     int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());

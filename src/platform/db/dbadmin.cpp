@@ -1,6 +1,5 @@
 #include "platform/db/dbadmin.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +117,13 @@ Database CreateDatabase(const std::string& path, const NewDatabaseOptions& optio
     d->path = plat::Files().Resolve(path);
     d->exclusive = true;
     d->version = options.version;
-    AcquireLockFd(*d);
-    if (d->lockFd < 0 || flock(d->lockFd, LOCK_EX | LOCK_NB) != 0) Fail(errFileInUse, kSrc, path);
+    bool held = false;
+    try {
+        HoldFile(*d);
+        held = d->file->TryUse(true);
+    } catch (const plat::RtError&) {
+    }
+    if (!held) Fail(errFileInUse, kSrc, path);
     if (sqlite3_open_v2(d->path.c_str(), &d->conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         Fail(errCantOpenFile, kSrc, path);
     SetUpConnection(d->conn);

@@ -13,6 +13,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/dataonly.h"
 #include "platform/db/stmtcache.h"
+#include "platform/files.h"
 
 namespace db {
 
@@ -59,7 +60,7 @@ void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params);
 void SetUpConnection(sqlite3* conn);
 // Jet: a file of the Windows engine (fileformat.h), which needs converting.
 enum class HeaderCheck { Ok, Foreign, Damaged, Jet };
-HeaderCheck CheckHeader(int fd);
+HeaderCheck CheckHeader(plat::HeldFile& file);
 // The engine's facts of a file (empty without its table); nothing when they
 // cannot be read.
 std::optional<std::map<std::string, std::string>> ReadMeta(sqlite3* conn);
@@ -76,12 +77,13 @@ struct Stmt {
 struct RecordsetImpl;
 struct DatabaseImpl;
 
-// The descriptor on which a database holds its flock. Closing any descriptor
-// of a file drops every POSIX lock this process holds on it, SQLite's own
-// included; so a descriptor is only closed once no database of this process
-// has the file open any more, and is parked (unlocked) until then.
-void AcquireLockFd(DatabaseImpl& d);   // opens d.path; d.lockFd < 0 and errno set on failure
-void ReleaseLockFd(DatabaseImpl& d);
+// The database file held open for the database's use (plat::HeldFile).
+// Closing any descriptor of a file drops every POSIX lock this process holds
+// on it, SQLite's own included; so a held file is only dropped once no
+// database of this process has the file open any more, and is parked (its use
+// ended) until then.
+void HoldFile(DatabaseImpl& d);      // opens d.path: the file layer's errors
+void ReleaseFile(DatabaseImpl& d);
 
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     ~DatabaseImpl();
@@ -96,9 +98,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::string name;   // as given
     std::string path;   // native
     sqlite3* conn = nullptr;
-    int lockFd = -1;        // see AcquireLockFd
-    dev_t fileDev = 0;
-    ino_t fileIno = 0;
+    std::unique_ptr<plat::HeldFile> file;   // see HoldFile
     bool exclusive = false;
     bool readOnly = false;
     bool closed = false;

@@ -7,6 +7,7 @@
 #include "platform/db/names.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace db {
 namespace {
@@ -24,38 +25,11 @@ namespace {
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
-// Next code point of UTF-8 text; a byte that does not start a valid sequence
-// counts as the Latin-1 character of that value.
-char32_t NextChar(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int len = (c >= 0xF0 && c < 0xF8) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return c;
-    }
-    char32_t cp = c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return c;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += len;
-    return cp;
-}
+// The text's characters as the engine compares them: a byte that is not part
+// of well-formed UTF-8 counts as the Latin-1 character of its value.
+constexpr char32_t kMalformedAsLatin1 = 0;
 
-std::u32string Folded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out.push_back(FoldChar(NextChar(s, i)));
-    return out;
-}
+char32_t NextChar(std::string_view s, size_t& i) { return plat::NextCharOrByte(s, i, kMalformedAsLatin1); }
 
 size_t NextNonSpace(const std::vector<Token>& t, size_t i) {
     while (i < t.size() && t[i].kind == TokKind::Space) ++i;
@@ -383,23 +357,7 @@ SelectShape AnalyzeSelect(std::string_view sqlText) {
     return s;
 }
 
-char32_t FoldChar(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    // I with dot above (U+0130) and dotless i (U+0131) are no case pair: each
-    // stays a letter of its own.
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137)) return c | 1;
-    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
-    if (c >= 0x14A && c <= 0x177) return c | 1;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
-std::u32string FoldText(std::string_view s) { return Folded(s); }
+std::u32string FoldText(std::string_view s) { return plat::FoldText(s, kMalformedAsLatin1); }
 
 namespace {
 
@@ -415,8 +373,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     int tie = 0;   // the first place where only I with dot above and dotless i differ
     while (i < a.size() && j < b.size()) {
-        char32_t x = FoldChar(NextChar(a, i));
-        char32_t y = FoldChar(NextChar(b, j));
+        char32_t x = plat::FoldChar(NextChar(a, i));
+        char32_t y = plat::FoldChar(NextChar(b, j));
         if (x == y) continue;
         if (SortPlace(x) != SortPlace(y)) return SortPlace(x) < SortPlace(y) ? -1 : 1;
         if (tie == 0) tie = x < y ? -1 : 1;
@@ -497,8 +455,8 @@ std::vector<PatElem> ParsePattern(const std::u32string& p) {
 }  // namespace
 
 bool JetLike(std::string_view pattern, std::string_view text) {
-    std::vector<PatElem> p = ParsePattern(Folded(pattern));
-    std::u32string s = Folded(text);
+    std::vector<PatElem> p = ParsePattern(FoldText(pattern));
+    std::u32string s = FoldText(text);
     size_t pi = 0, si = 0, starP = std::string::npos, starS = 0;
     while (si < s.size()) {
         if (pi < p.size() && p[pi].kind == PatElem::Star) {

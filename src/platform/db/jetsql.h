@@ -68,12 +68,8 @@ struct SelectShape {
 };
 SelectShape AnalyzeSelect(std::string_view translatedSql);
 
-// Case folding of the original's text comparison: ASCII, Latin-1, Latin
-// Extended-A, Greek and Cyrillic letters regardless of case; each capital
-// letter folds to its small letter. I with dot above (U+0130) and dotless i
-// (U+0131) are no case pair and fold to themselves.
-char32_t FoldChar(char32_t c);
-// Compares two UTF-8 texts regardless of case (invalid bytes count as Latin-1):
+// Compares two UTF-8 texts regardless of case, by the case fold of
+// unicode.h (a byte that is not part of well-formed UTF-8 counts as Latin-1):
 // equal exactly when their folded characters are (FoldText). The order is that
 // of the folded characters, but for I with dot above, which sorts with dotless
 // i and before it only where the texts are otherwise equal: indexes written

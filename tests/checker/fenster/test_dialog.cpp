@@ -4,6 +4,8 @@
 
 #include "checker/fenster/DialogDeFrIt.h"
 #include "checker/orvalis_test.h"
+#include "platform/progenv.h"
+#include "platform/settings.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -63,6 +65,30 @@ TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
     const std::string de = dialog.Nutzungshinweis();
     EXPECT_EQ(de.rfind("Copyright", 0), 0u);
     EXPECT_EQ(std::count(de.begin(), de.end(), '\n'), 6);
+}
+
+// In an installed tree the deployer's copy in the configuration folder, which
+// an upgrade of bin/ leaves alone, comes before the one beside the program.
+TEST_F(Dialog, DieTexteDesKonfigurationsordnersGehenVor) {
+    const std::string etc = tmp / "etc", bin = tmp / "bin";
+    fs::create_directories(etc);
+    fs::create_directories(bin);
+    WriteBytes(etc + "/" + kTexteDateiname, "[Hersteller]\r\nName=Betreiber AG, Chur\r\n");
+    WriteBytes(bin + "/" + kTexteDateiname, "[Hersteller]\r\nName=VENTEK Software AG, Bern\r\n");
+    plat::SetConfigurationFolder(etc);
+    const plat::ProgramInfo vorher = plat::Program();
+    plat::ProgramInfo programm = vorher;
+    programm.folder = bin;
+    plat::SetProgram(programm);
+    dialog.SetzeTexteOrdner("");
+    const std::string hersteller = dialog.Programmhersteller();
+    fs::remove(etc + "/" + kTexteDateiname);
+    dialog.SetzeTexteOrdner("");
+    const std::string ohne = dialog.Programmhersteller();
+    plat::SetProgram(vorher);
+    plat::SetConfigurationFolder("");
+    EXPECT_EQ(hersteller, "Betreiber AG, Chur");
+    EXPECT_EQ(ohne, "VENTEK Software AG, Bern");
 }
 
 TEST_F(Dialog, OhneAuslieferungsdateiEingebauteTexte) {

@@ -14,7 +14,7 @@
 #include "checker/basis/mpXML.h"
 #include "checker/lauf/FehlerERL.h"
 #include "checker/lauf/FehlerERLTexte.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace orvalis {
 namespace {
@@ -47,13 +47,6 @@ std::vector<Zeile> GepackteZeilen(const std::string& tabelle) {
     return zeilen;
 }
 
-std::size_t Zeichen(const std::string& utf8) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // True when every character of the UTF-8 text has a place in Windows-1252,
 // the code page the error file is written in.
 bool InCp1252(const std::string& utf8) {
@@ -61,21 +54,7 @@ bool InCp1252(const std::string& utf8) {
                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
                                              0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
                                              0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        std::size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else return false;
-        if (i + len > utf8.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(utf8[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        i += len;
+    for (char32_t cp : plat::Utf8ToUtf32(utf8)) {   // a malformed unit is U+FFFD, which it lacks
         bool ok = (cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF) || extra.count(cp);
         if (!ok) return false;
     }
@@ -109,9 +88,9 @@ TEST_F(Fehlertexte_, TableIntegrity) {
         else ADD_FAILURE() << "kind " << z.art;
         if (z.feld.empty()) ++ohneFeld;
 
-        EXPECT_GE(Zeichen(z.de), 4u);
+        EXPECT_GE(plat::Utf8Length(z.de), 4u);
         for (const std::string* t : {&z.fr, &z.it}) {
-            EXPECT_GE(Zeichen(*t), 4u);
+            EXPECT_GE(plat::Utf8Length(*t), 4u);
             EXPECT_NE(*t, z.de);
             EXPECT_EQ(t->find("VZK"), std::string::npos) << *t;
         }

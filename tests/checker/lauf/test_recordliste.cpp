@@ -7,6 +7,7 @@
 #include "checker/lauf/Recordliste.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/unicode.h"
 #include "support/test_files.h"
 
 using namespace orvalis;

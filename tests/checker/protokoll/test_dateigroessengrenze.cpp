@@ -1,7 +1,7 @@
 // ORVALIS under a limit on the size of the files it writes (ulimit -f): the
 // error file that does not fit fails as on a full disk. The program is not
 // killed; it ends with 2 (the error file could not be written), says so in
-// one line on standard error, silent run or not, and leaves no file,
+// one line on standard error that names the limit, silent run or not, and leaves no file,
 // temporary or partial, in the error file's folder.
 #include "checker/orvalis_program.h"
 #include "checker/orvalis_test.h"
@@ -38,7 +38,8 @@ TEST(Dateigroessengrenze, DieFehlerdateiScheitertWieAufVollerPlatte) {
     const testutil::ChildExit e = UnterGrenze(argumente, 200);
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
-    EXPECT_EQ(e.err, "ORVALIS: cannot write " + aus + "/fehler.xml: Disk full\n");
+    EXPECT_EQ(e.err, "ORVALIS: cannot write " + aus +
+                         "/fehler.xml: Disk full, or past the file-size limit (ulimit -f) of 200 bytes\n");
     EXPECT_EQ(e.out, "");
     EXPECT_EQ(testutil::Listing(aus, true), std::vector<std::string>{});
 }
@@ -56,7 +57,9 @@ TEST(Dateigroessengrenze, DieReferenzlisteNenntIhrenGrund) {
             UnterGrenze({"file=*9", dialog, "errorfile=" + aus + "/liste.xml", "catalog=" + kat}, 200);
         EXPECT_EQ(e.signal, 0) << dialog;
         EXPECT_EQ(e.status, 2) << dialog;
-        EXPECT_EQ(e.err, "ORVALIS: cannot write " + aus + "/liste.xml: Disk full\n") << dialog;
+        EXPECT_EQ(e.err, "ORVALIS: cannot write " + aus +
+                             "/liste.xml: Disk full, or past the file-size limit (ulimit -f) of 200 bytes\n")
+            << dialog;
         EXPECT_EQ(testutil::Listing(aus, true), std::vector<std::string>{}) << dialog;
     }
     // A list code that selects no list writes nothing and says nothing, as

@@ -15,8 +15,9 @@
 #include "checker/protokoll/TestFehler_Protokoll.h"
 #include "checker/technisch/TestTechnisch.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         for (const FehlerEintrag& e : lauf.Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
         return v;
     }
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
 };
 
 std::vector<std::string> Minimal(long long n = 2) { return sia451::SampleRecords(n); }

@@ -6,7 +6,7 @@
 #include "checker/start/Spezialfunktionen.h"
 #include "checker/veravuv/VZKKapitelliste.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "support/vzk_chapters.h"
 
 using namespace orvalis;

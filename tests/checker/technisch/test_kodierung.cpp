@@ -3,6 +3,7 @@
 #include "checker/basis/OS_API.h"
 #include "checker/technisch/UTF8_Speicherung.h"
 #include "checker/orvalis_test.h"
+#include "support/fixed_clock.h"
 
 using namespace orvalis;
 using namespace orvalis_test;
@@ -15,7 +16,7 @@ protected:
         uhr.now = {y, mo, d, h, mi, s};
         plat::SetClock(&uhr);
     }
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
 };
 
 const std::u16string kMarke = {239, 187, 191};

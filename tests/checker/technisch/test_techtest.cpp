@@ -15,9 +15,10 @@
 #include "checker/technisch/TestTechnisch_Leser.h"
 #include "checker/technisch/TestTechnisch_Record.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
 #include "platform/progenv.h"
+#include "platform/unicode.h"
 #include "support/recording_files.h"
+#include "support/fixed_clock.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
         }
         return Befunde();
     }
-    plat::FixedClock uhr;
+    testutil::FixedClock uhr;
     std::unique_ptr<Recordpruefung> pruefung;  // that of the last PruefeEinzeln
 };
 

@@ -8,7 +8,7 @@
 #include "checker/veravuv/VZKKapiteldatei.h"
 #include "checker/veravuv/VZKVeravuv.h"
 #include "checker/orvalis_test.h"
-#include "platform/codepage.h"
+#include "platform/unicode.h"
 #include "support/vzk_chapters.h"
 
 using namespace orvalis;

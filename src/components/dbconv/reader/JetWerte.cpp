@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace dbconv::reader {
 

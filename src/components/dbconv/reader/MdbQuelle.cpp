@@ -14,11 +14,6 @@
 #include <glib.h>
 #include <mdbtools.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <set>
@@ -27,6 +22,7 @@
 #include "components/dbconv/reader/MdbQuelle.h"
 #include "components/dbconv/reader/TableDefinition.h"
 #include "components/dbconv/reader/UsageMap.h"
+#include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
 
@@ -40,12 +36,13 @@ constexpr int kLvalKopf = 12;          // the part of a memo or OLE value that s
 constexpr unsigned long kKatalogseite = 2;   // the definition of the list of tables
 constexpr int kHoechsteSpaltennummer = 255;  // libmdb keeps a column's number in one byte
 
-// The file's type codes as libmdb names them.
-static_assert(MDB_BOOL == kJetBoolean && MDB_BYTE == kJetByte && MDB_INT == kJetInteger && MDB_LONGINT == kJetLong &&
-              MDB_MONEY == kJetWaehrung && MDB_FLOAT == kJetSingle && MDB_DOUBLE == kJetDouble &&
-              MDB_DATETIME == kJetDatum && MDB_BINARY == kJetBinaer && MDB_TEXT == kJetText && MDB_OLE == kJetOle &&
-              MDB_MEMO == kJetMemo && MDB_REPID == kJetGuid && MDB_NUMERIC == kJetDezimal &&
-              MDB_COMPLEX == kJetKomplex);
+// The file's type codes as libmdb names them (compared as numbers: the two
+// enumerations are of different types).
+static_assert(MDB_BOOL == +kJetBoolean && MDB_BYTE == +kJetByte && MDB_INT == +kJetInteger &&
+              MDB_LONGINT == +kJetLong && MDB_MONEY == +kJetWaehrung && MDB_FLOAT == +kJetSingle &&
+              MDB_DOUBLE == +kJetDouble && MDB_DATETIME == +kJetDatum && MDB_BINARY == +kJetBinaer &&
+              MDB_TEXT == +kJetText && MDB_OLE == +kJetOle && MDB_MEMO == +kJetMemo && MDB_REPID == +kJetGuid &&
+              MDB_NUMERIC == +kJetDezimal && MDB_COMPLEX == +kJetKomplex);
 
 [[noreturn]] void Unlesbar(const std::string& grund) { plat::Raise(db::errUnrecognizedFormat, kQuelle, grund); }
 [[noreturn]] void NichtUebertragbar(const std::string& grund) { plat::Raise(db::errConversion, kQuelle, grund); }
@@ -76,16 +73,16 @@ public:
         // read by libmdb as if it were plain: taken for what it is.
         if (mdb_->f->db_key != 0) plat::Raise(db::errInvalidPassword, kQuelle, "the file is encrypted");
         // A Jet file is made of whole pages; one that is not was cut short.
-        datei_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (datei_ < 0 || ::fstat(datei_, &st) != 0 || st.st_size < 2 * mdb_->fmt->pg_size ||
-            st.st_size % mdb_->fmt->pg_size != 0 || static_cast<size_t>(mdb_->fmt->pg_size) != layout_.pageSize())
+        try {
+            datei_ = plat::Files().OpenRead(pfad);
+        } catch (const plat::RtError&) {
+        }
+        const int64_t groesse = datei_ ? datei_->Size() : 0;
+        if (!datei_ || groesse < 2 * mdb_->fmt->pg_size || groesse % mdb_->fmt->pg_size != 0 ||
+            static_cast<size_t>(mdb_->fmt->pg_size) != layout_.pageSize())
             Unlesbar("the file is cut short (not a whole number of pages)");
-        seiten_ = static_cast<uint64_t>(st.st_size / mdb_->fmt->pg_size);
+        seiten_ = static_cast<uint64_t>(groesse / mdb_->fmt->pg_size);
         LeseKatalog();
-    }
-    ~MdbQuelle() override {
-        if (datei_ >= 0) ::close(datei_);
     }
 
     std::string Format() const override { return format_; }
@@ -124,13 +121,11 @@ private:
     std::optional<std::string> Seite(uint32_t nr) const {
         if (nr >= seiten_) return std::nullopt;
         std::string p(layout_.pageSize(), '\0');
-        const off_t wo = static_cast<off_t>(nr) * static_cast<off_t>(p.size());
-        size_t gelesen = 0;
-        while (gelesen < p.size()) {
-            const ssize_t k = ::pread(datei_, p.data() + gelesen, p.size() - gelesen, wo + static_cast<off_t>(gelesen));
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) return std::nullopt;
-            gelesen += static_cast<size_t>(k);
+        const int64_t wo = static_cast<int64_t>(nr) * static_cast<int64_t>(p.size());
+        try {
+            if (datei_->ReadAt(wo, p.data(), p.size()) != p.size()) return std::nullopt;
+        } catch (const plat::RtError&) {
+            return std::nullopt;
         }
         return p;
     }
@@ -430,7 +425,7 @@ private:
     MdbHandle* mdb_ = nullptr;
     std::string format_;
     DefinitionLayout layout_;
-    int datei_ = -1;
+    std::unique_ptr<plat::FileReader> datei_;
     uint64_t seiten_ = 0;
     std::string definition_;   // the bytes of the definition read last
     std::vector<std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)>> tdefs_;

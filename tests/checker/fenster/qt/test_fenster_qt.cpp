@@ -18,6 +18,7 @@
 #include "platform/progenv.h"
 #include "platform/ui.h"
 #include "support/test_files.h"
+#include "support/scripted_ui.h"
 
 using namespace orvalis;
 using orvalis::qt::FrmInfo;
@@ -41,12 +42,12 @@ class QtFenster : public ::testing::Test {
 protected:
     void SetUp() override {
         StelleAnwendungSicher();
-        ui = std::make_shared<plat::ScriptedUi>();
+        ui = std::make_shared<testutil::ScriptedUi>();
         plat::SetUi(ui);
         lauf.Dialog.SetzeTexteOrdner(tmp.path());
     }
     void TearDown() override { plat::SetUi(nullptr); }
-    std::shared_ptr<plat::ScriptedUi> ui;
+    std::shared_ptr<testutil::ScriptedUi> ui;
     testutil::TempFolder tmp{"orvalis"};
     Laufzustand lauf;
 };
