@@ -1755,7 +1755,9 @@ private:
 
 std::unique_ptr<TempLock> FileSystem::LockTemp(std::string_view nativePath) const {
     const std::string p(nativePath);
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened for writing: a write lock, the one that keeps a sweep off, is
+    // granted only on a file opened so.
+    const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct flock fl {};
     fl.l_type = F_WRLCK;

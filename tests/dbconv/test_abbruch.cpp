@@ -49,13 +49,18 @@ bool Binnen(std::chrono::milliseconds frist, F&& bedingung) {
     return true;
 }
 
-// Whether a lock is held on the file (by another process, as a sweep sees it).
+// Whether the writer holds its lock on the file (by another process, as a
+// sweep sees it). Only the bytes below SQLite's lock bytes count: the engine
+// holds a lock of its own there while it makes the database, before the
+// writer's lock is taken, and a sweep may take the file in that moment.
 bool Gesperrt(const std::string& datei) {
     const int fd = ::open(datei.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock fl {};
     fl.l_type = F_RDLCK;
     fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0x40000000;
     const bool gesperrt = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
     ::close(fd);
     return gesperrt;

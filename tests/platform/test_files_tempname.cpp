@@ -2,6 +2,7 @@
 // writer while it writes, and removed by a sweep only when no writer holds
 // them, whichever process (or container, or host) the writer is.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,35 @@ TEST(TempFileSweep, ThisProcesssOwnWriterKeepsItsFile) {
     EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(namen[0]));
     w->Commit();
     EXPECT_EQ(testutil::ReadBytes(tmp / "x.mdb"), "a");
+}
+
+// A temporary that code outside the layer writes (the engine making a new
+// database) and the layer locks for it stays while the lock is held, and goes
+// once it is dropped; the lock leaves SQLite's lock bytes (from 1 GiB) free.
+TEST(TempFileSweep, AFileLockedForAnotherWriterStaysWhileLocked) {
+    testutil::TempFolder tmp;
+    const std::string name = tmp / plat::NewTempFileName();
+    testutil::WriteBytes(name, "SQLite format 3");
+    auto sperre = plat::Files().LockTemp(name);
+    ASSERT_TRUE(sperre);
+    const auto gehalten = [&name](off_t start, off_t laenge) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = start;
+        fl.l_len = laenge;
+        const bool ja = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_WRLCK;
+        ::close(fd);
+        return ja;
+    };
+    EXPECT_TRUE(gehalten(0, 0x40000000));
+    EXPECT_FALSE(gehalten(0x40000000, 0));
+    EXPECT_FALSE(plat::Files().RemoveLeftoverTemp(name));
+    EXPECT_TRUE(fs::exists(name));
+    sperre.reset();
+    EXPECT_TRUE(plat::Files().RemoveLeftoverTemp(name));
+    EXPECT_FALSE(fs::exists(name));
 }
 
 // Only a regular file of the temporaries' form goes: no other name, no link
