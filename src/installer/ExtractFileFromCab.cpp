@@ -5,12 +5,23 @@
 // libmspack keeps one unpacking cursor per decompressor: asked for a member that
 // lies after the last one it wrote, in the same folder, it goes on from there;
 // asked for any other, it unpacks that member's folder again from its start. So
-// the cache keeps one decompressor per archive and plans by folder: the members
-// still to be asked for that unpacking passes over are kept, and before the
-// cursor leaves a folder for another, the rest of the folder is unpacked and
-// what is still to come of it kept too. Every folder is then unpacked once,
-// whatever order the members are asked for in and however the folders take
-// turns (within the places the cache has to keep them).
+// the cache gives each folder of an archive a decompressor of its own (a few at
+// a time, the one used longest ago taken for another folder when none is left),
+// and requests that move between folders, each going forward in its folder,
+// never make a folder begin again. Where a cursor must leave its folder, or a
+// member lies behind it, the cache plans by folder: the members still to be
+// asked for that unpacking passes over are kept, and before a cursor leaves a
+// folder for another, the rest of the folder is unpacked and what is still to
+// come of it kept too. Every folder is then unpacked once, whatever order the
+// members are asked for in and however the folders take turns (within the
+// places the cache has to keep them).
+//
+// Once the run has said what it will ask for, the member it will ask for next,
+// when it lies ahead of a cursor in its folder, is unpacked into memory by a
+// thread of the cache's own while the caller gets on with the member it has:
+// unpacking and the caller's work on each member overlap. That thread touches
+// only that decompressor, the archive it has open, and its buffer; never the
+// file layer.
 //
 // An error while unpacking stays with libmspack's cursor: every later member of
 // that folder fails until the folder is begun afresh. A place that refuses the
@@ -22,12 +33,16 @@
 #include <mspack.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -75,13 +90,21 @@ public:
     void Write(const char*, size_t) override {}
 };
 
-// libmspack's system table, with the sink of the extraction under way.
+// libmspack's system table, with the sink of the extraction under way. While
+// the cache's own thread unpacks ahead (`background`), nothing is opened for
+// reading (the file layer is not that thread's to use: libmspack only opens
+// the archive when it begins a folder, which an unpacking ahead never does),
+// and a read or write ends with an error once `stop` is set.
 struct System {
     mspack_system table{};
     Sink* sink = nullptr;
+    bool background = false;
+    const std::atomic<bool>* stop = nullptr;
+    bool Stopped() const { return background && stop && stop->load(std::memory_order_relaxed); }
 };
 
 struct Handle {
+    const System* sys = nullptr;
     std::unique_ptr<plat::FileReader> reader;  // the archive, or
     Sink* sink = nullptr;                      // the member's output
     int64_t pos = 0;
@@ -91,7 +114,9 @@ mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
     auto* sys = reinterpret_cast<System*>(self);
     try {
         auto h = std::make_unique<Handle>();
+        h->sys = sys;
         if (mode == MSPACK_SYS_OPEN_READ) {
+            if (sys->background) return nullptr;
             h->reader = plat::Files().OpenRead(filename);
         } else if (mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(filename, kSinkName) == 0 && sys->sink) {
             h->sink = sys->sink;
@@ -110,7 +135,7 @@ void SysClose(mspack_file* file) { delete reinterpret_cast<Handle*>(file); }
 
 int SysRead(mspack_file* file, void* buffer, int bytes) {
     auto* h = reinterpret_cast<Handle*>(file);
-    if (!h || !h->reader || bytes < 0) return -1;
+    if (!h || !h->reader || bytes < 0 || h->sys->Stopped()) return -1;
     try {
         size_t n = h->reader->ReadAt(h->pos, static_cast<char*>(buffer), static_cast<size_t>(bytes));
         h->pos += static_cast<int64_t>(n);
@@ -180,44 +205,24 @@ bool DeliveredFile(const std::string& path) {
 
 }  // namespace
 
-// One archive, or a cabinet set, opened with a decompressor of its own.
-struct CabSet {
-    struct Member {
-        std::string name;  // UTF-8
-        std::u32string folded;
-        mscabd_file* file;
-        bool served = false;
-    };
-
+// One decompressor over an archive (or set), with its own cursor. Each parses
+// the archive alike, so member i and folder f are the same for all of them;
+// libmspack's pointers differ from one to the next.
+struct Cursor {
     System sys;
     mscab_decompressor* d = nullptr;
-    mscabd_cabinet* cab = nullptr;  // the first part; closing it closes the parts appended
-    std::vector<Member> members;
-    // Folded name -> the first member of that name in the archive's order, the
-    // only one a request can ever take.
-    std::unordered_map<std::u32string, size_t> byName;
-    // Where the decompressor's cursor stands (libmspack keeps it, we follow it);
-    // no folder when it is not known (after an error in the archive's data).
-    mscabd_folder* curFolder = nullptr;
-    uint32_t curOffset = 0;
-    std::set<const mscabd_folder*> begun;   // folders unpacked from their start before
-    // A member passed over and kept: its bytes in pieces, in order, each on one
-    // of the cache's places on the disk or (disk -1) in `bytes`.
-    struct Piece {
-        int disk = -1;
-        int64_t offset = 0;
-        int64_t length = 0;
-    };
-    struct Kept {
-        std::vector<Piece> pieces;
-        std::string bytes;
-    };
-    std::map<size_t, Kept> spill;         // members passed over, by index
-    std::deque<std::string> paths;        // libmspack keeps the names it opened, not copies
+    mscabd_cabinet* cab = nullptr;        // the first part; closing it closes the parts appended
+    std::vector<mscabd_file*> files;      // by member
+    std::vector<mscabd_folder*> folders;  // by folder
+    // Where libmspack's cursor stands (we follow it): the folder, -1 for none;
+    // known is false after an error in the archive's data, where it stands
+    // within the folder is then not known.
+    int folder = -1;
+    bool known = false;
+    uint32_t offset = 0;
+    uint64_t lastUse = 0;
 
-    const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
-
-    CabSet() {
+    Cursor() {
         sys.table.open = SysOpen;
         sys.table.close = SysClose;
         sys.table.read = SysRead;
@@ -230,22 +235,64 @@ struct CabSet {
         sys.table.copy = SysCopy;
         sys.table.null_ptr = nullptr;
     }
-    ~CabSet() {
+    ~Cursor() {
         if (d) {
             if (cab) d->close(d, cab);
             mspack_destroy_cab_decompressor(d);
         }
     }
-    CabSet(const CabSet&) = delete;
-    CabSet& operator=(const CabSet&) = delete;
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+};
+
+// One archive, or a cabinet set.
+struct CabSet {
+    struct Member {
+        std::string name;  // UTF-8
+        std::u32string folded;
+        int folder = -1;   // the index of its folder in the archive's list
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        bool served = false;
+    };
+
+    std::deque<std::string> paths;   // libmspack keeps the names it opened, not copies
+    std::vector<std::string> parts;  // the native paths of the parts, in order
+    std::vector<Member> members;
+    size_t folderCount = 0;
+    // Folded name -> the first member of that name in the archive's order, the
+    // only one a request can ever take.
+    std::unordered_map<std::u32string, size_t> byName;
+    std::vector<std::unique_ptr<Cursor>> cursors;   // the first one parsed the archive
+    uint64_t clock = 0;                             // for the cursor used longest ago
+    std::set<int> begun;                            // folders unpacked from their start before
+    // A member passed over and kept: its bytes in pieces, in order, each on one
+    // of the cache's places on the disk or (disk -1) in `bytes`.
+    struct Piece {
+        int disk = -1;
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+    struct Kept {
+        std::vector<Piece> pieces;
+        std::string bytes;
+    };
+    std::map<size_t, Kept> spill;   // members passed over, by index
+
+    const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
 };
 
 namespace {
 
+// Decompressors of one archive at a time: each holds its folder's window.
+constexpr size_t kMaxCursors = 8;
+// The largest member unpacked ahead, into memory.
+constexpr uint32_t kMaxAhead = uint32_t(4) << 20;
+
 // The member of that name, regardless of case: of several, the first in the
 // archive's order. -1 when there is none.
-long FindMember(const CabSet& set, const std::string& name) {
-    auto it = set.byName.find(plat::FoldCase(name));
+long FindFolded(const CabSet& set, const std::u32string& folded) {
+    auto it = set.byName.find(folded);
     return it == set.byName.end() ? -1 : static_cast<long>(it->second);
 }
 
@@ -279,11 +326,34 @@ struct CabCache::Impl {
     // of its set: an archive opened once is neither looked at nor resolved
     // again for each of the members taken from it.
     std::unordered_map<std::string, std::string> named;
-    // Requests still to come, by folded name, once the run has said them.
+    // Requests still to come, by folded name, once the run has said them; and
+    // the requests in the order said, with the one expected next.
     bool announced = false;
     std::unordered_map<std::u32string, int64_t> toCome;
+    std::vector<std::u32string> order;
+    size_t next = 0;
     // What made the last extraction fail when the fault was this machine's.
     std::optional<plat::RtError> fault;
+
+    // The member unpacked ahead (or being unpacked) by the cache's thread.
+    // The thread owns `job` from the moment it is handed over until `done`.
+    struct Job {
+        CabSet* set = nullptr;
+        Cursor* cursor = nullptr;
+        size_t member = 0;
+        std::string bytes;
+        bool done = false;
+        bool ok = false;
+    };
+    std::optional<Job> job;   // handed over or finished, not yet settled
+    std::optional<Job> ahead; // finished well: its bytes wait for their request
+    std::thread worker;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool quit = false;
+    std::atomic<bool> stop{false};
+
+    ~Impl() { StopWorker(); }
 
     // Whether member k of the set is worth keeping when it is passed over.
     bool Wanted(const CabSet& set, size_t k) const {
@@ -327,7 +397,113 @@ struct CabCache::Impl {
             return static_cast<int>(d);
         }
     }
+
+    // The thread that unpacks ahead: waits for a job, does it, says so.
+    void Work() {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            cv.wait(lock, [&] { return quit || (job && !job->done); });
+            if (quit) return;
+            Job& j = *job;
+            lock.unlock();
+            const bool ok = RunAhead(j);
+            lock.lock();
+            j.ok = ok;
+            j.done = true;
+            cv.notify_all();
+        }
+    }
+    static bool RunAhead(Job& j);
+
+    // Hands the job to the thread, started when first needed. False when no
+    // thread can be had.
+    bool Hand(Job j) {
+        try {
+            if (!worker.joinable()) {
+                quit = false;
+                stop.store(false);
+                worker = std::thread([this] { Work(); });
+            }
+        } catch (...) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(mu);
+        job = std::move(j);
+        cv.notify_all();
+        return true;
+    }
+    // Waits for the job handed over, and follows the cursor it moved. Every
+    // call into the cache begins here: from then on the thread touches nothing.
+    void Settle() {
+        if (!job) return;
+        {
+            std::unique_lock<std::mutex> lock(mu);
+            cv.wait(lock, [&] { return job->done; });
+        }
+        Job j = std::move(*job);
+        job.reset();
+        Cursor& c = *j.cursor;
+        const CabSet::Member& m = j.set->members[j.member];
+        c.lastUse = ++j.set->clock;
+        if (!j.ok) {
+            c.known = false;   // as after a failed unpacking of the member here
+            return;
+        }
+        c.offset = m.offset + m.length;
+        ++stats.readAhead;
+        ahead = std::move(j);
+    }
+    // Ends the thread; a job under way ends early and counts as failed.
+    void StopWorker() {
+        if (job) stop.store(true);
+        Settle();
+        if (worker.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mu);
+                quit = true;
+                cv.notify_all();
+            }
+            worker.join();
+        }
+        stop.store(false);
+    }
 };
+
+namespace {
+
+// What the cache's thread unpacks ahead goes to memory; once the cache is
+// closed it refuses the rest, so that the unpacking ends at once.
+class MemorySink final : public Sink {
+public:
+    MemorySink(std::string& bytes, const std::atomic<bool>& stop) : bytes_(bytes), stop_(stop) {}
+    void Write(const char* p, size_t n) override {
+        if (stop_.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
+        bytes_.append(p, n);
+    }
+
+private:
+    std::string& bytes_;
+    const std::atomic<bool>& stop_;
+};
+
+}  // namespace
+
+bool CabCache::Impl::RunAhead(Job& j) {
+    Cursor& c = *j.cursor;
+    const CabSet::Member& m = j.set->members[j.member];
+    try {
+        j.bytes.reserve(m.length);
+    } catch (...) {
+        return false;
+    }
+    MemorySink sink(j.bytes, *c.sys.stop);
+    c.sys.sink = &sink;
+    c.sys.background = true;
+    const int err = c.d->extract(c.d, c.files[j.member], kSinkName);
+    c.sys.background = false;
+    c.sys.sink = nullptr;
+    return err == MSPACK_ERR_OK && !c.sys.stop->load() && j.bytes.size() == m.length;
+}
 
 namespace {
 
@@ -400,11 +576,68 @@ private:
     bool dropped_ = false;
 };
 
+// Keeps member k, unpacked into sink's place, when the sink kept it whole.
+void KeepFrom(CabCache::Impl& cache, CabSet& set, size_t k, const SpillSink& sink, CabSet::Kept& kept) {
+    if (sink.Dropped()) return;
+    if (sink.OnDisk()) {
+        ++cache.stats.spilledToDisk;
+    } else {
+        ++cache.stats.spilled;
+    }
+    cache.Hold(kept.bytes.size());
+    set.spill.emplace(k, std::move(kept));
+}
+
+// A decompressor over the parts given, the first opened and the others
+// appended in turn; the parts that could be had are in `parts`. Null when the
+// first part cannot be opened.
+std::unique_ptr<Cursor> OpenCursor(CabSet& set, const std::vector<std::string>& parts, const std::atomic<bool>& stop) {
+    auto c = std::make_unique<Cursor>();
+    c->sys.stop = &stop;
+    c->d = mspack_create_cab_decompressor(&c->sys.table);
+    if (!c->d) return nullptr;
+    c->d->set_param(c->d, MSCABD_PARAM_DECOMPBUF, 65536);
+    c->cab = c->d->open(c->d, set.Keep(parts.front()));
+    if (!c->cab) return nullptr;
+    mscabd_cabinet* last = c->cab;
+    for (size_t p = 1; p < parts.size(); ++p) {
+        mscabd_cabinet* next = c->d->open(c->d, set.Keep(parts[p]));
+        if (!next) return nullptr;
+        if (c->d->append(c->d, last, next) != MSPACK_ERR_OK) {
+            c->d->close(c->d, next);
+            return nullptr;
+        }
+        last = next;
+    }
+    for (mscabd_folder* f = c->cab->folders; f; f = f->next) c->folders.push_back(f);
+    for (mscabd_file* f = c->cab->files; f; f = f->next) c->files.push_back(f);
+    return c;
+}
+
+// The folder's index in the cursor's list; -1 for none.
+int FolderIndex(const Cursor& c, const mscabd_folder* folder) {
+    auto it = std::find(c.folders.begin(), c.folders.end(), folder);
+    return it == c.folders.end() ? -1 : static_cast<int>(it - c.folders.begin());
+}
+
+// Another decompressor over the set, parsed as the first one was; null when
+// the archive no longer parses alike.
+std::unique_ptr<Cursor> AnotherCursor(CabSet& set, const std::atomic<bool>& stop) {
+    std::unique_ptr<Cursor> c = OpenCursor(set, set.parts, stop);
+    if (!c || c->files.size() != set.members.size() || c->folders.size() != set.folderCount) return nullptr;
+    for (size_t k = 0; k < set.members.size(); ++k) {
+        const mscabd_file* f = c->files[k];
+        const CabSet::Member& m = set.members[k];
+        if (f->offset != m.offset || f->length != m.length || FolderIndex(*c, f->folder) != m.folder) return nullptr;
+    }
+    return c;
+}
+
 // Opens the archive at native path `first` and appends the following parts it
 // names, found in `folder` regardless of case. Null when the archive itself
 // cannot be opened; a set whose later part is missing or does not fit stays
 // usable for the members that lie before it.
-std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& folder) {
+std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& folder, const std::atomic<bool>& stop) {
     static const bool selfTestOk = [] {
         int r = MSPACK_ERR_OK;
         MSPACK_SYS_SELFTEST(r);
@@ -412,15 +645,12 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
     }();
     if (!selfTestOk) return nullptr;
     auto set = std::make_unique<CabSet>();
-    set->d = mspack_create_cab_decompressor(&set->sys.table);
-    if (!set->d) return nullptr;
-    set->d->set_param(set->d, MSCABD_PARAM_DECOMPBUF, 65536);
-    set->cab = set->d->open(set->d, set->Keep(first));
-    if (!set->cab) return nullptr;
+    std::unique_ptr<Cursor> c = OpenCursor(*set, {first}, stop);
+    if (!c) return nullptr;
+    set->parts.push_back(first);
 
-    std::vector<std::string> seen{first};
-    mscabd_cabinet* last = set->cab;
-    while ((last->flags & MSCAB_HDR_NEXTCAB) && last->nextname && seen.size() < 256) {
+    mscabd_cabinet* last = c->cab;
+    while ((last->flags & MSCAB_HDR_NEXTCAB) && last->nextname && set->parts.size() < 256) {
         std::string raw = last->nextname;
         if (!IsPlainName(raw)) break;
         std::string path;
@@ -431,127 +661,164 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
                 break;
             }
         }
-        if (path.empty() || std::find(seen.begin(), seen.end(), path) != seen.end()) break;
-        mscabd_cabinet* next = set->d->open(set->d, set->Keep(path));
+        if (path.empty() || std::find(set->parts.begin(), set->parts.end(), path) != set->parts.end()) break;
+        mscabd_cabinet* next = c->d->open(c->d, set->Keep(path));
         if (!next) break;
-        if (set->d->append(set->d, last, next) != MSPACK_ERR_OK) {
-            set->d->close(set->d, next);
+        if (c->d->append(c->d, last, next) != MSPACK_ERR_OK) {
+            c->d->close(c->d, next);
             break;
         }
-        seen.push_back(path);
+        set->parts.push_back(path);
         last = next;
     }
 
-    for (mscabd_file* f = set->cab->files; f; f = f->next) {
+    c->folders.clear();   // listed anew with the parts appended
+    c->files.clear();
+    for (mscabd_folder* f = c->cab->folders; f; f = f->next) c->folders.push_back(f);
+    set->folderCount = c->folders.size();
+    for (mscabd_file* f = c->cab->files; f; f = f->next) {
         std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);
         std::u32string folded = plat::FoldCase(name);
         set->byName.emplace(folded, set->members.size());   // keeps the first of a name
-        set->members.push_back({std::move(name), std::move(folded), f});
+        CabSet::Member m;
+        m.name = std::move(name);
+        m.folded = std::move(folded);
+        m.folder = FolderIndex(*c, f->folder);
+        m.offset = f->offset;
+        m.length = f->length;
+        set->members.push_back(std::move(m));
+        c->files.push_back(f);
     }
+    set->cursors.push_back(std::move(c));
     return set;
 }
 
 // libmspack begins the folder from its start: counted, and once more for a
 // folder begun before.
-void FolderBegun(CabSet& set, const mscabd_folder* folder, CabCache::Stats& stats) {
+void FolderBegun(CabSet& set, int folder, CabCache::Stats& stats) {
     ++stats.folderStarts;
     if (!set.begun.insert(folder).second) ++stats.restarts;
 }
 
+// Whether the cursor stands in member k's folder, at or before the member.
+bool GoesOnTo(const Cursor& c, const CabSet::Member& m) {
+    return c.known && c.folder == m.folder && c.offset <= m.offset;
+}
+
 // Unpacks member i (of one byte or more) into sink; follows the cursor.
-bool Unpack(CabSet& set, size_t i, Sink& sink, CabCache::Stats& stats) {
-    mscabd_file* f = set.members[i].file;
-    if (set.curFolder != f->folder || set.curOffset > f->offset) FolderBegun(set, f->folder, stats);
-    set.sys.sink = &sink;
-    int err = set.d->extract(set.d, f, kSinkName);
-    set.sys.sink = nullptr;
+bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, CabCache::Stats& stats) {
+    const CabSet::Member& m = set.members[i];
+    if (!GoesOnTo(c, m)) FolderBegun(set, m.folder, stats);
+    c.sys.sink = &sink;
+    int err = c.d->extract(c.d, c.files[i], kSinkName);
+    c.sys.sink = nullptr;
+    c.folder = m.folder;
+    c.lastUse = ++set.clock;
     if (err != MSPACK_ERR_OK) {
-        set.curFolder = nullptr;  // where the error left the cursor is not known
+        c.known = false;  // where the error left the cursor is not known
         return false;
     }
-    set.curFolder = f->folder;
-    set.curOffset = f->offset + f->length;
+    c.known = true;
+    c.offset = m.offset + m.length;
     return true;
 }
 
 // Begins the folder afresh, which clears the error libmspack keeps for it:
 // asked for a member of no bytes at the folder's start, it sets up the folder
 // anew and unpacks nothing.
-void BeginAfresh(CabSet& set, mscabd_folder* folder, CabCache::Stats& stats) {
+bool BeginAfresh(CabSet& set, Cursor& c, int folder, CabCache::Stats& stats) {
     mscabd_file start{};
     char noName[] = "";
     start.filename = noName;
-    start.folder = folder;
+    start.folder = c.folders[static_cast<size_t>(folder)];
     NoSink sink;
-    set.sys.sink = &sink;
-    const int err = set.d->extract(set.d, &start, kSinkName);
-    set.sys.sink = nullptr;
+    c.sys.sink = &sink;
+    const int err = c.d->extract(c.d, &start, kSinkName);
+    c.sys.sink = nullptr;
+    c.folder = folder;
+    c.lastUse = ++set.clock;
     if (err != MSPACK_ERR_OK) {
-        set.curFolder = nullptr;
-        return;
+        c.known = false;
+        return false;
     }
     FolderBegun(set, folder, stats);
-    set.curFolder = folder;
-    set.curOffset = 0;
+    c.known = true;
+    c.offset = 0;
+    return true;
 }
 
 // The members of `folder` that lie wholly within [from, to) and are worth
 // keeping and not kept yet, in the folder's order (of members that overlap,
 // a damaged list, the first).
-std::vector<size_t> Ahead(const CabSet& set, const CabCache::Impl& cache, const mscabd_folder* folder,
-                          uint64_t from, uint64_t to) {
+std::vector<size_t> Ahead(const CabSet& set, const CabCache::Impl& cache, int folder, uint64_t from, uint64_t to) {
     std::vector<size_t> way;
     for (size_t k = 0; k < set.members.size(); ++k) {
-        const mscabd_file* f = set.members[k].file;
-        if (f->folder != folder || f->length == 0 || f->offset < from) continue;
-        if (uint64_t(f->offset) + f->length > to || set.spill.count(k) || !cache.Wanted(set, k)) continue;
+        const CabSet::Member& m = set.members[k];
+        if (m.folder != folder || m.length == 0 || m.offset < from) continue;
+        if (uint64_t(m.offset) + m.length > to || set.spill.count(k) || !cache.Wanted(set, k)) continue;
         way.push_back(k);
     }
-    std::sort(way.begin(), way.end(), [&](size_t a, size_t b) {
-        return set.members[a].file->offset < set.members[b].file->offset;
-    });
+    std::sort(way.begin(), way.end(), [&](size_t a, size_t b) { return set.members[a].offset < set.members[b].offset; });
     std::vector<size_t> out;
     uint64_t at = from;
     for (size_t k : way) {
-        const mscabd_file* f = set.members[k].file;
-        if (f->offset < at) continue;
+        const CabSet::Member& m = set.members[k];
+        if (m.offset < at) continue;
         out.push_back(k);
-        at = uint64_t(f->offset) + f->length;
+        at = uint64_t(m.offset) + m.length;
     }
     return out;
 }
 
 // Unpacks the members given (in the folder's order, from the cursor on) and
 // keeps them, as far as there is room for them.
-void KeepMembers(CabSet& set, const std::vector<size_t>& way, CabCache::Impl& cache, const std::string& destFolder) {
+void KeepMembers(CabSet& set, Cursor& c, const std::vector<size_t>& way, CabCache::Impl& cache,
+                 const std::string& destFolder) {
     for (size_t k : way) {
-        const mscabd_file* f = set.members[k].file;
-        if (cache.UsableDisk(destFolder) < 0 && cache.spillBytes + f->length > cache.budget) continue;
+        const CabSet::Member& m = set.members[k];
+        if (cache.UsableDisk(destFolder) < 0 && cache.spillBytes + m.length > cache.budget) continue;
         CabSet::Kept kept;
-        SpillSink sink(cache, kept, destFolder, f->length);
-        if (!Unpack(set, k, sink, cache.stats)) return;   // the archive's fault: its request meets it too
-        if (sink.Dropped()) continue;
-        if (sink.OnDisk()) {
-            ++cache.stats.spilledToDisk;
-        } else {
-            ++cache.stats.spilled;
-        }
-        cache.Hold(kept.bytes.size());
-        set.spill.emplace(k, std::move(kept));
+        SpillSink sink(cache, kept, destFolder, m.length);
+        if (!Unpack(set, c, k, sink, cache.stats)) return;   // the archive's fault: its request meets it too
+        KeepFrom(cache, set, k, sink, kept);
     }
 }
 
-// Before member i is unpacked: keeps the members that unpacking it passes
-// over and that are still to come. When the cursor stands in another folder,
-// the rest of that folder is unpacked first and what is still to come of it
-// kept, so that no folder is begun twice.
-void KeepOnTheWay(CabSet& set, size_t i, CabCache::Impl& cache, const std::string& destFolder) {
-    const mscabd_file* target = set.members[i].file;
-    if (set.curFolder && set.curFolder != target->folder)
-        KeepMembers(set, Ahead(set, cache, set.curFolder, set.curOffset, UINT64_MAX), cache, destFolder);
-    const uint32_t from =
-        (set.curFolder == target->folder && set.curOffset <= target->offset) ? set.curOffset : 0;
-    KeepMembers(set, Ahead(set, cache, target->folder, from, target->offset), cache, destFolder);
+// The cursor for a member of `folder`: the one standing in it; else one in no
+// folder, or a new one while there are fewer than kMaxCursors; else the one
+// used longest ago, which first unpacks the rest of its folder and keeps what
+// is still to come of it. A cursor that met an error in another folder is let
+// go: its folder begins afresh when next asked for, as with a single cursor.
+Cursor* CursorFor(CabSet& set, CabCache::Impl& cache, int folder, const std::string& destFolder) {
+    auto& cs = set.cursors;
+    for (size_t n = cs.size(); n-- > 0;)
+        if (!cs[n]->known && cs[n]->folder >= 0 && cs[n]->folder != folder) cs.erase(cs.begin() + static_cast<long>(n));
+    Cursor* free = nullptr;
+    for (auto& c : cs) {
+        if (c->folder == folder) return c.get();
+        if (c->folder < 0 && !free) free = c.get();
+    }
+    if (free) return free;
+    if (cs.size() < kMaxCursors) {
+        if (std::unique_ptr<Cursor> c = AnotherCursor(set, cache.stop)) {
+            cs.push_back(std::move(c));
+            return cs.back().get();
+        }
+    }
+    if (cs.empty()) return nullptr;   // the archive no longer reads as it did
+    Cursor* old = cs.front().get();
+    for (auto& c : cs)
+        if (c->lastUse < old->lastUse) old = c.get();
+    if (old->known) KeepMembers(set, *old, Ahead(set, cache, old->folder, old->offset, UINT64_MAX), cache, destFolder);
+    return old;
+}
+
+// Before member i is unpacked by cursor c: keeps the members that unpacking it
+// passes over and that are still to come.
+void KeepOnTheWay(CabSet& set, Cursor& c, size_t i, CabCache::Impl& cache, const std::string& destFolder) {
+    const CabSet::Member& target = set.members[i];
+    const uint32_t from = GoesOnTo(c, target) ? c.offset : 0;
+    KeepMembers(set, c, Ahead(set, cache, target.folder, from, target.offset), cache, destFolder);
 }
 
 // Writes a kept member to the output.
@@ -574,6 +841,63 @@ void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter
             done += static_cast<int64_t>(got);
         }
     }
+}
+
+// The member unpacked ahead, when the request is for another: kept as a
+// member passed over is, while it is still to come and there is room for it.
+void KeepWhatWasAhead(CabCache::Impl& cache, const std::string& destFolder) {
+    if (!cache.ahead) return;
+    CabCache::Impl::Job j = std::move(*cache.ahead);
+    cache.ahead.reset();
+    if (!cache.Wanted(*j.set, j.member) || j.set->spill.count(j.member)) return;
+    CabSet::Kept kept;
+    SpillSink sink(cache, kept, destFolder, static_cast<int64_t>(j.bytes.size()));
+    for (size_t at = 0; at < j.bytes.size(); at += 65536)
+        sink.Write(j.bytes.data() + at, std::min<size_t>(65536, j.bytes.size() - at));
+    KeepFrom(cache, *j.set, j.member, sink, kept);
+}
+
+// After a request for `name`: the run's next request, when it is for a member
+// that the cursor in its folder comes to next (passing over only members not
+// to be kept), is handed to the cache's thread. A folder not begun yet is set
+// up here when a cursor is free for it. Not for a set of several parts, where
+// unpacking may have to open the next part.
+void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
+    if (!cache.announced || set.parts.size() != 1) return;
+    const std::u32string folded = plat::FoldCase(name);
+    const size_t window = std::min(cache.order.size(), cache.next + 64);
+    size_t at = cache.next;
+    while (at < window && cache.order[at] != folded) ++at;
+    if (at == window) return;   // not where the run said it would be
+    cache.next = at + 1;
+    if (cache.next >= cache.order.size()) return;
+    const long k = FindFolded(set, cache.order[cache.next]);
+    if (k < 0) return;
+    const CabSet::Member& m = set.members[static_cast<size_t>(k)];
+    if (m.folder < 0 || m.length == 0 || m.length > kMaxAhead || set.spill.count(static_cast<size_t>(k))) return;
+    if (!cache.Wanted(set, static_cast<size_t>(k)) || cache.spillBytes + m.length > cache.budget) return;
+    Cursor* c = nullptr;
+    for (auto& cur : set.cursors)
+        if (cur->folder == m.folder) c = cur.get();
+    if (!c) {
+        for (auto& cur : set.cursors)
+            if (cur->folder < 0 && !c) c = cur.get();
+        if (!c && set.cursors.size() < kMaxCursors) {
+            if (std::unique_ptr<Cursor> fresh = AnotherCursor(set, cache.stop)) {
+                set.cursors.push_back(std::move(fresh));
+                c = set.cursors.back().get();
+            }
+        }
+        if (!c || !BeginAfresh(set, *c, m.folder, cache.stats)) return;
+    }
+    if (!GoesOnTo(*c, m)) return;
+    const std::vector<size_t> way = Ahead(set, cache, m.folder, c->offset, UINT64_MAX);
+    if (way.empty() || way.front() != static_cast<size_t>(k)) return;
+    CabCache::Impl::Job j;
+    j.set = &set;
+    j.cursor = c;
+    j.member = static_cast<size_t>(k);
+    cache.Hand(std::move(j));
 }
 
 // The folder part of a path; empty when it has none.
@@ -602,9 +926,20 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
     try {
         if (!EnsureFolder(destPath)) return 0;
         std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
-        mscabd_file* f = set.members[i].file;
+        const CabSet::Member& m = set.members[i];
         auto kept = set.spill.find(i);
-        if (kept != set.spill.end()) {
+        if (cache.ahead) {
+            // Unpacked ahead for this request: written from memory.
+            CabCache::Impl::Job j = std::move(*cache.ahead);
+            cache.ahead.reset();
+            out->Write(j.bytes.data(), j.bytes.size());
+            out->Commit();
+            ++cache.stats.fromReadAhead;
+            if (cache.Served(name)) {   // asked for again later: kept as one passed over is
+                cache.ahead = std::move(j);
+                KeepWhatWasAhead(cache, FolderOf(destPath));
+            }
+        } else if (kept != set.spill.end()) {
             WriteKept(cache, kept->second, *out);
             out->Commit();
             ++cache.stats.fromSpill;
@@ -612,20 +947,23 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
                 cache.spillBytes -= kept->second.bytes.size();
                 set.spill.erase(kept);
             }
-        } else if (f->length == 0) {
+        } else if (m.length == 0) {
             // Nothing to unpack; libmspack would move its cursor to the member's
             // folder for it, and lose its place in another.
-            if (!f->folder) return 0;
+            if (m.folder < 0) return 0;
             out->Commit();
             cache.Served(name);
         } else {
             const std::string destFolder = FolderOf(destPath);
-            KeepOnTheWay(set, i, cache, destFolder);
+            Cursor* cursor = CursorFor(set, cache, m.folder, destFolder);
+            if (!cursor) return 0;
+            Cursor& c = *cursor;
+            KeepOnTheWay(set, c, i, cache, destFolder);
             FileSink sink(*out);
-            if (!Unpack(set, i, sink, cache.stats)) {
+            if (!Unpack(set, c, i, sink, cache.stats)) {
                 if (sink.Fault()) {
                     cache.fault = sink.Fault();
-                    BeginAfresh(set, f->folder, cache.stats);
+                    BeginAfresh(set, c, m.folder, cache.stats);
                 }
                 return 0;
             }
@@ -635,6 +973,7 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
         set.members[i].served = true;
         return 1;
     } catch (...) {
+        cache.ahead.reset();
         cache.fault = plat::ToRtError(std::current_exception());
         return 0;
     }
@@ -645,15 +984,25 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     cache.fault.reset();
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
+    std::string name = member;
+    if (!name.empty() && name.front() == '@') name.erase(0, 1);
+    // A member unpacked ahead for another request than this one is kept as
+    // one passed over is.
+    auto other = [&](const CabSet* set, long found) {
+        if (cache.ahead && (cache.ahead->set != set || cache.ahead->member != static_cast<size_t>(found)))
+            KeepWhatWasAhead(cache, FolderOf(destPath));
+    };
+
     const std::string cabPath = folder + cabName;
     auto known = cache.named.find(cabPath);
     auto it = known != cache.named.end() ? cache.sets.find(known->second) : cache.sets.end();
     if (it == cache.sets.end()) {
+        other(nullptr, -1);
         if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
         const std::string key = plat::Files().Resolve(cabPath);
         it = cache.sets.find(key);
         if (it == cache.sets.end()) {
-            auto set = OpenSet(key, folder);
+            auto set = OpenSet(key, folder, cache.stop);
             if (!set) return 0;
             ++cache.stats.opens;
             it = cache.sets.emplace(key, std::move(set)).first;
@@ -662,11 +1011,12 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     }
     CabSet& set = *it->second;
 
-    std::string name = member;
-    if (!name.empty() && name.front() == '@') name.erase(0, 1);
-    long found = FindMember(set, name);
+    const long found = FindFolded(set, plat::FoldCase(name));
+    other(&set, found);
     if (found < 0) return 0;
-    return ToDestination(cache, set, static_cast<size_t>(found), name, destPath);
+    const int32_t r = ToDestination(cache, set, static_cast<size_t>(found), name, destPath);
+    if (r) UnpackAhead(cache, set, name);
+    return r;
 }
 
 }  // namespace
@@ -675,6 +1025,8 @@ CabCache::CabCache(size_t spillBudget) : impl_(std::make_unique<Impl>()) { impl_
 CabCache::~CabCache() = default;
 
 void CabCache::Close() {
+    impl_->StopWorker();
+    impl_->ahead.reset();
     impl_->sets.clear();
     impl_->named.clear();
     impl_->spillBytes = 0;
@@ -682,14 +1034,25 @@ void CabCache::Close() {
     impl_->fault.reset();
 }
 
-void CabCache::KeepOnDiskIn(const std::string& folder) { impl_->diskFolder = folder; }
-
-void CabCache::WillAskFor(const std::vector<std::string>& names) {
-    impl_->announced = true;
-    for (const std::string& n : names) ++impl_->toCome[plat::FoldCase(!n.empty() && n.front() == '@' ? n.substr(1) : n)];
+void CabCache::KeepOnDiskIn(const std::string& folder) {
+    impl_->Settle();
+    impl_->diskFolder = folder;
 }
 
-const CabCache::Stats& CabCache::GetStats() const { return impl_->stats; }
+void CabCache::WillAskFor(const std::vector<std::string>& names) {
+    impl_->Settle();
+    impl_->announced = true;
+    for (const std::string& n : names) {
+        std::u32string folded = plat::FoldCase(!n.empty() && n.front() == '@' ? n.substr(1) : n);
+        ++impl_->toCome[folded];
+        impl_->order.push_back(std::move(folded));
+    }
+}
+
+const CabCache::Stats& CabCache::GetStats() const {
+    impl_->Settle();
+    return impl_->stats;
+}
 
 void CabCache::RaiseLocalFault() const {
     if (impl_->fault) throw *impl_->fault;
@@ -698,7 +1061,10 @@ void CabCache::RaiseLocalFault() const {
 int32_t ExtractFileFromCab(const std::string& cabName, const std::string& member, const std::string& destPath,
                            int32_t /*flags*/, const std::string& srcFolder, CabCache* cache) {
     try {
-        if (cache) return Extract(*cache->impl_, cabName, member, destPath, srcFolder);
+        if (cache) {
+            cache->impl_->Settle();
+            return Extract(*cache->impl_, cabName, member, destPath, srcFolder);
+        }
         CabCache once;
         return Extract(*once.impl_, cabName, member, destPath, srcFolder);
     } catch (...) {

@@ -50,6 +50,14 @@ namespace lodrin4 {
 // file can be made there), in a file without a name in the destination's
 // folder; and only when neither can, in memory up to a budget, past which a
 // folder is unpacked again. A place that fails never fails an extraction.
+//
+// Each folder is unpacked by a cursor of its own (a few at a time): requests
+// that move between folders, each going forward in its folder, make no folder
+// be unpacked to its end before its time nor anything be kept on the way.
+// Told the requests, the cache unpacks the member the run will ask for next,
+// when it lies ahead in its folder, into memory on a thread of its own while
+// the caller goes on; the next call into the cache waits for it. What comes
+// out of any request is the same as without it.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
@@ -91,6 +99,8 @@ public:
         int64_t fromSpill = 0;       // members written from what was kept
         int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
         int64_t diskBytes = 0;       // bytes written to the disk
+        int64_t readAhead = 0;       // members unpacked ahead of their request, in the background
+        int64_t fromReadAhead = 0;   // of these, members written for the request that came next
     };
     const Stats& GetStats() const;
 
