@@ -347,6 +347,8 @@ struct CabCache::Impl {
     };
     std::optional<Job> job;   // handed over or finished, not yet settled
     std::optional<Job> ahead; // finished well: its bytes wait for their request
+    std::string spare;        // the buffer of a job done with, for the next one
+    bool lookedAhead = false; // this request has handed on the next one
     std::thread worker;
     std::mutex mu;
     std::condition_variable cv;
@@ -863,7 +865,8 @@ void KeepWhatWasAhead(CabCache::Impl& cache, const std::string& destFolder) {
 // up here when a cursor is free for it. Not for a set of several parts, where
 // unpacking may have to open the next part.
 void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
-    if (!cache.announced || set.parts.size() != 1) return;
+    if (cache.lookedAhead || !cache.announced || set.parts.size() != 1) return;
+    cache.lookedAhead = true;
     const std::u32string folded = plat::FoldCase(name);
     const size_t window = std::min(cache.order.size(), cache.next + 64);
     size_t at = cache.next;
@@ -891,12 +894,13 @@ void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
         if (!c || !BeginAfresh(set, *c, m.folder, cache.stats)) return;
     }
     if (!GoesOnTo(*c, m)) return;
-    const std::vector<size_t> way = Ahead(set, cache, m.folder, c->offset, UINT64_MAX);
-    if (way.empty() || way.front() != static_cast<size_t>(k)) return;
+    if (!Ahead(set, cache, m.folder, c->offset, m.offset).empty()) return;   // members to keep on the way
     CabCache::Impl::Job j;
     j.set = &set;
     j.cursor = c;
     j.member = static_cast<size_t>(k);
+    j.bytes = std::move(cache.spare);
+    j.bytes.clear();
     cache.Hand(std::move(j));
 }
 
@@ -929,15 +933,19 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
         const CabSet::Member& m = set.members[i];
         auto kept = set.spill.find(i);
         if (cache.ahead) {
-            // Unpacked ahead for this request: written from memory.
+            // Unpacked ahead for this request: written from memory, while
+            // the next one is unpacked.
             CabCache::Impl::Job j = std::move(*cache.ahead);
             cache.ahead.reset();
+            UnpackAhead(cache, set, name);
             out->Write(j.bytes.data(), j.bytes.size());
             out->Commit();
             ++cache.stats.fromReadAhead;
             if (cache.Served(name)) {   // asked for again later: kept as one passed over is
                 cache.ahead = std::move(j);
                 KeepWhatWasAhead(cache, FolderOf(destPath));
+            } else {
+                cache.spare = std::move(j.bytes);
             }
         } else if (kept != set.spill.end()) {
             WriteKept(cache, kept->second, *out);
@@ -982,6 +990,7 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
 int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::string& member,
                 const std::string& destPath, const std::string& srcFolder) {
     cache.fault.reset();
+    cache.lookedAhead = false;
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     std::string name = member;
@@ -1027,6 +1036,7 @@ CabCache::~CabCache() = default;
 void CabCache::Close() {
     impl_->StopWorker();
     impl_->ahead.reset();
+    impl_->spare = std::string();
     impl_->sets.clear();
     impl_->named.clear();
     impl_->spillBytes = 0;

@@ -140,6 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cabs.KeepOnDiskIn(arbeit + "/scratch");
         laufe(rueckwaerts, &cabs, "a");
     }
+    {
+        // Told the requests in the order they come, the cache unpacks the next
+        // one ahead on its own thread, from archives damaged anywhere too.
+        lodrin4::CabCache cabs(size_t(1) << 20);
+        cabs.WillAskFor(Namen());
+        laufe(Namen(), &cabs, "n");
+    }
     laufe(Namen(), nullptr, "o");
     // The destination folder is made on the first extraction that finds its member.
     if (fs::exists(ziel)) erlaubt.insert("ka_12");
