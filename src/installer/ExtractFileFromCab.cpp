@@ -286,8 +286,10 @@ namespace {
 
 // Decompressors of one archive at a time: each holds its folder's window.
 constexpr size_t kMaxCursors = 8;
-// The largest member unpacked ahead, into memory.
-constexpr uint32_t kMaxAhead = uint32_t(4) << 20;
+// The most bytes unpacked ahead into memory at one time.
+constexpr uint64_t kMaxAhead = uint64_t(16) << 20;
+// How far into the requests said the next one that needs unpacking is looked for.
+constexpr size_t kLookAhead = 64;
 
 // The member of that name, regardless of case: of several, the first in the
 // archive's order. -1 when there is none.
@@ -335,20 +337,26 @@ struct CabCache::Impl {
     // What made the last extraction fail when the fault was this machine's.
     std::optional<plat::RtError> fault;
 
-    // The member unpacked ahead (or being unpacked) by the cache's thread.
+    // The members the cache's thread unpacks ahead, in the folder's order:
+    // those still to come that lie on the way, and last the next request.
     // The thread owns `job` from the moment it is handed over until `done`.
     struct Job {
         CabSet* set = nullptr;
         Cursor* cursor = nullptr;
-        size_t member = 0;
-        std::string bytes;
+        std::vector<size_t> members;
+        std::vector<std::string> bytes;   // of each member, as far as it got
+        size_t whole = 0;                 // members unpacked whole, from the first
         bool done = false;
-        bool ok = false;
     };
     std::optional<Job> job;   // handed over or finished, not yet settled
-    std::optional<Job> ahead; // finished well: its bytes wait for their request
-    std::string spare;        // the buffer of a job done with, for the next one
-    bool lookedAhead = false; // this request has handed on the next one
+    // A member unpacked ahead, waiting for the next request.
+    struct Unpacked {
+        CabSet* set;
+        size_t member;
+        std::string bytes;
+    };
+    std::vector<Unpacked> ahead;
+    bool lookedAhead = false;   // this request has handed on the next one
     std::thread worker;
     std::mutex mu;
     std::condition_variable cv;
@@ -408,14 +416,18 @@ struct CabCache::Impl {
             if (quit) return;
             Job& j = *job;
             lock.unlock();
-            const bool ok = RunAhead(j);
+            size_t whole = 0;
+            try {
+                whole = RunAhead(j);
+            } catch (...) {
+            }
             lock.lock();
-            j.ok = ok;
+            j.whole = whole;
             j.done = true;
             cv.notify_all();
         }
     }
-    static bool RunAhead(Job& j);
+    static size_t RunAhead(Job& j);
 
     // Hands the job to the thread, started when first needed. False when no
     // thread can be had.
@@ -438,22 +450,23 @@ struct CabCache::Impl {
     // call into the cache begins here: from then on the thread touches nothing.
     void Settle() {
         if (!job) return;
+        Job j;
         {
             std::unique_lock<std::mutex> lock(mu);
             cv.wait(lock, [&] { return job->done; });
+            j = std::move(*job);
+            job.reset();
         }
-        Job j = std::move(*job);
-        job.reset();
         Cursor& c = *j.cursor;
-        const CabSet::Member& m = j.set->members[j.member];
         c.lastUse = ++j.set->clock;
-        if (!j.ok) {
-            c.known = false;   // as after a failed unpacking of the member here
-            return;
+        if (j.whole == j.members.size()) {
+            const CabSet::Member& last = j.set->members[j.members.back()];
+            c.offset = last.offset + last.length;
+        } else {
+            c.known = false;   // as after a failed unpacking of that member here
         }
-        c.offset = m.offset + m.length;
-        ++stats.readAhead;
-        ahead = std::move(j);
+        for (size_t n = 0; n < j.whole; ++n) ahead.push_back({j.set, j.members[n], std::move(j.bytes[n])});
+        stats.readAhead += static_cast<int64_t>(j.whole);
     }
     // Ends the thread; a job under way ends early and counts as failed.
     void StopWorker() {
@@ -490,21 +503,26 @@ private:
 
 }  // namespace
 
-bool CabCache::Impl::RunAhead(Job& j) {
+size_t CabCache::Impl::RunAhead(Job& j) {
     Cursor& c = *j.cursor;
-    const CabSet::Member& m = j.set->members[j.member];
-    try {
-        j.bytes.reserve(m.length);
-    } catch (...) {
-        return false;
-    }
-    MemorySink sink(j.bytes, *c.sys.stop);
-    c.sys.sink = &sink;
     c.sys.background = true;
-    const int err = c.d->extract(c.d, c.files[j.member], kSinkName);
+    size_t whole = 0;
+    for (; whole < j.members.size(); ++whole) {
+        const size_t k = j.members[whole];
+        std::string& bytes = j.bytes[whole];
+        try {
+            bytes.reserve(j.set->members[k].length);
+        } catch (...) {
+            break;
+        }
+        MemorySink sink(bytes, *c.sys.stop);
+        c.sys.sink = &sink;
+        const int err = c.d->extract(c.d, c.files[k], kSinkName);
+        c.sys.sink = nullptr;
+        if (err != MSPACK_ERR_OK || c.sys.stop->load() || bytes.size() != j.set->members[k].length) break;
+    }
     c.sys.background = false;
-    c.sys.sink = nullptr;
-    return err == MSPACK_ERR_OK && !c.sys.stop->load() && j.bytes.size() == m.length;
+    return whole;
 }
 
 namespace {
@@ -845,43 +863,54 @@ void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter
     }
 }
 
-// The member unpacked ahead, when the request is for another: kept as a
-// member passed over is, while it is still to come and there is room for it.
-void KeepWhatWasAhead(CabCache::Impl& cache, const std::string& destFolder) {
-    if (!cache.ahead) return;
-    CabCache::Impl::Job j = std::move(*cache.ahead);
-    cache.ahead.reset();
-    if (!cache.Wanted(*j.set, j.member) || j.set->spill.count(j.member)) return;
+// A member unpacked ahead that the request is not for: kept as a member
+// passed over is, while it is still to come and there is room for it.
+void KeepWhatWasAhead(CabCache::Impl& cache, CabCache::Impl::Unpacked& u, const std::string& destFolder) {
+    CabSet& set = *u.set;
+    if (!cache.Wanted(set, u.member) || set.spill.count(u.member)) return;
     CabSet::Kept kept;
-    SpillSink sink(cache, kept, destFolder, static_cast<int64_t>(j.bytes.size()));
-    for (size_t at = 0; at < j.bytes.size(); at += 65536)
-        sink.Write(j.bytes.data() + at, std::min<size_t>(65536, j.bytes.size() - at));
-    KeepFrom(cache, *j.set, j.member, sink, kept);
+    SpillSink sink(cache, kept, destFolder, static_cast<int64_t>(u.bytes.size()));
+    for (size_t at = 0; at < u.bytes.size(); at += 65536)
+        sink.Write(u.bytes.data() + at, std::min<size_t>(65536, u.bytes.size() - at));
+    KeepFrom(cache, set, u.member, sink, kept);
 }
 
-// After a request for `name`: the run's next request, when it is for a member
-// that the cursor in its folder comes to next (passing over only members not
-// to be kept), is handed to the cache's thread. A folder not begun yet is set
-// up here when a cursor is free for it. Not for a set of several parts, where
-// unpacking may have to open the next part.
+// After a request for `name`, when the run asks in the order it said: the
+// first of its next requests that needs unpacking (not kept, nor empty) is
+// handed to the cache's thread, with the members still to come that lie on
+// the way to it, when they come after the cursor of their folder and fit in
+// memory. A folder not begun yet is set up here when a cursor is free for
+// it. Not for a set of several parts, where unpacking may have to open the
+// next part.
 void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
     if (cache.lookedAhead || !cache.announced || set.parts.size() != 1) return;
     cache.lookedAhead = true;
     const std::u32string folded = plat::FoldCase(name);
-    const size_t window = std::min(cache.order.size(), cache.next + 64);
+    const size_t window = std::min(cache.order.size(), cache.next + kLookAhead);
     size_t at = cache.next;
     while (at < window && cache.order[at] != folded) ++at;
     if (at == window) return;   // not where the run said it would be
     cache.next = at + 1;
-    if (cache.next >= cache.order.size()) return;
-    const long k = FindFolded(set, cache.order[cache.next]);
+    long k = -1;
+    for (size_t n = cache.next; n < std::min(cache.order.size(), cache.next + kLookAhead) && k < 0; ++n) {
+        const long found = FindFolded(set, cache.order[n]);
+        if (found < 0 || set.members[static_cast<size_t>(found)].length == 0) continue;
+        if (set.spill.count(static_cast<size_t>(found)) || !cache.Wanted(set, static_cast<size_t>(found))) continue;
+        k = found;
+    }
     if (k < 0) return;
     const CabSet::Member& m = set.members[static_cast<size_t>(k)];
-    if (m.folder < 0 || m.length == 0 || m.length > kMaxAhead || set.spill.count(static_cast<size_t>(k))) return;
-    if (!cache.Wanted(set, static_cast<size_t>(k)) || cache.spillBytes + m.length > cache.budget) return;
+    if (m.folder < 0) return;
     Cursor* c = nullptr;
     for (auto& cur : set.cursors)
         if (cur->folder == m.folder) c = cur.get();
+    if (c && !GoesOnTo(*c, m)) return;
+    std::vector<size_t> way = Ahead(set, cache, m.folder, c ? c->offset : 0, m.offset);
+    way.push_back(static_cast<size_t>(k));
+    uint64_t bytes = 0;
+    for (size_t w : way) bytes += set.members[w].length;
+    const uint64_t room = cache.budget > cache.spillBytes ? cache.budget - cache.spillBytes : 0;
+    if (bytes > std::min<uint64_t>(kMaxAhead, room)) return;
     if (!c) {
         for (auto& cur : set.cursors)
             if (cur->folder < 0 && !c) c = cur.get();
@@ -893,14 +922,11 @@ void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
         }
         if (!c || !BeginAfresh(set, *c, m.folder, cache.stats)) return;
     }
-    if (!GoesOnTo(*c, m)) return;
-    if (!Ahead(set, cache, m.folder, c->offset, m.offset).empty()) return;   // members to keep on the way
     CabCache::Impl::Job j;
     j.set = &set;
     j.cursor = c;
-    j.member = static_cast<size_t>(k);
-    j.bytes = std::move(cache.spare);
-    j.bytes.clear();
+    j.bytes.resize(way.size());
+    j.members = std::move(way);
     cache.Hand(std::move(j));
 }
 
@@ -932,21 +958,16 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
         std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
         const CabSet::Member& m = set.members[i];
         auto kept = set.spill.find(i);
-        if (cache.ahead) {
+        if (!cache.ahead.empty()) {
             // Unpacked ahead for this request: written from memory, while
             // the next one is unpacked.
-            CabCache::Impl::Job j = std::move(*cache.ahead);
-            cache.ahead.reset();
+            CabCache::Impl::Unpacked u = std::move(cache.ahead.front());
+            cache.ahead.clear();
             UnpackAhead(cache, set, name);
-            out->Write(j.bytes.data(), j.bytes.size());
+            out->Write(u.bytes.data(), u.bytes.size());
             out->Commit();
             ++cache.stats.fromReadAhead;
-            if (cache.Served(name)) {   // asked for again later: kept as one passed over is
-                cache.ahead = std::move(j);
-                KeepWhatWasAhead(cache, FolderOf(destPath));
-            } else {
-                cache.spare = std::move(j.bytes);
-            }
+            if (cache.Served(name)) KeepWhatWasAhead(cache, u, FolderOf(destPath));   // asked for again later
         } else if (kept != set.spill.end()) {
             WriteKept(cache, kept->second, *out);
             out->Commit();
@@ -981,7 +1002,7 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
         set.members[i].served = true;
         return 1;
     } catch (...) {
-        cache.ahead.reset();
+        cache.ahead.clear();
         cache.fault = plat::ToRtError(std::current_exception());
         return 0;
     }
@@ -995,11 +1016,17 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     std::string name = member;
     if (!name.empty() && name.front() == '@') name.erase(0, 1);
-    // A member unpacked ahead for another request than this one is kept as
-    // one passed over is.
+    // The members unpacked ahead that this request is not for are kept as
+    // members passed over are.
     auto other = [&](const CabSet* set, long found) {
-        if (cache.ahead && (cache.ahead->set != set || cache.ahead->member != static_cast<size_t>(found)))
-            KeepWhatWasAhead(cache, FolderOf(destPath));
+        std::vector<CabCache::Impl::Unpacked> mine;
+        for (CabCache::Impl::Unpacked& u : cache.ahead) {
+            if (u.set == set && u.member == static_cast<size_t>(found))
+                mine.push_back(std::move(u));
+            else
+                KeepWhatWasAhead(cache, u, FolderOf(destPath));
+        }
+        cache.ahead = std::move(mine);
     };
 
     const std::string cabPath = folder + cabName;
@@ -1035,8 +1062,7 @@ CabCache::~CabCache() = default;
 
 void CabCache::Close() {
     impl_->StopWorker();
-    impl_->ahead.reset();
-    impl_->spare = std::string();
+    impl_->ahead.clear();
     impl_->sets.clear();
     impl_->named.clear();
     impl_->spillBytes = 0;

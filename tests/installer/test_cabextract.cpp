@@ -658,10 +658,11 @@ TEST_F(CabExtract, FoldersTakenInTurnAreEachBegunOnceAndNothingIsKept) {
 }
 
 // Told what the run will ask for, the cache unpacks the next request in the
-// background while the caller works on the one it has. A request that is not
-// the one unpacked ahead still gets its own member, and the one unpacked
-// ahead is kept for its request as a member passed over is; a run that keeps
-// to the order said has every member after the first unpacked ahead.
+// background while the caller works on the one it has, with the members on
+// the way to it that are still to come. A request that is not the one
+// unpacked ahead still gets its own member, and what was unpacked ahead is
+// kept for its request as a member passed over is; a run that keeps to the
+// order said has every member after the first unpacked ahead.
 TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) {
     const auto members = GcabOfChapters(8, 40000, 800);
     const std::vector<std::string> chapters = NamesOf(members);
@@ -670,19 +671,28 @@ TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) 
     const struct {
         const char* what;
         std::vector<size_t> order;
-        bool onDisk;
+        bool onDisk, saidAsAsked;
         int64_t readAhead, fromReadAhead, kept;
     } cases[] = {
-        {"in the order said", {0, 1, 2, 3, 4, 5, 6, 7}, true, 7, 7, 0},
-        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7}, true, 6, 4, 2},
-        {"two swapped, kept in memory", {0, 2, 1, 3, 4, 5, 6, 7}, false, 6, 4, 2},
-        {"one left out, asked for last", {0, 1, 2, 4, 5, 6, 7, 3}, true, 6, 5, 1},
-        {"reversed", {7, 6, 5, 4, 3, 2, 1, 0}, true, 0, 0, 7},
+        {"in the order said", {0, 1, 2, 3, 4, 5, 6, 7}, true, false, 7, 7, 0},
+        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7}, true, false, 6, 4, 2},
+        {"two swapped, kept in memory", {0, 2, 1, 3, 4, 5, 6, 7}, false, false, 6, 4, 2},
+        {"one left out, asked for last", {0, 1, 2, 4, 5, 6, 7, 3}, true, false, 6, 5, 1},
+        {"reversed", {7, 6, 5, 4, 3, 2, 1, 0}, true, false, 0, 0, 7},
+        // 2 passes over 0 and 1; then 3, 4 and 5 are unpacked ahead while 0 is
+        // written, and 6 and 7 while 1 is: all kept until asked for.
+        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, true, true, 5, 0, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CabCache cabs;
-        cabs.WillAskFor(chapters);
+        if (c.saidAsAsked) {
+            std::vector<std::string> said;
+            for (size_t i : c.order) said.push_back(chapters[i]);
+            cabs.WillAskFor(said);
+        } else {
+            cabs.WillAskFor(chapters);
+        }
         if (c.onDisk) cabs.KeepOnDiskIn(scratch);
         for (size_t i : c.order) {
             const auto& [name, data] = members[i];
