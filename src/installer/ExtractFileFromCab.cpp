@@ -286,8 +286,11 @@ namespace {
 
 // Decompressors of one archive at a time: each holds its folder's window.
 constexpr size_t kMaxCursors = 8;
-// The most bytes unpacked ahead into memory at one time.
+// The most bytes unpacked ahead into memory at one time; and how many bytes
+// of members on the way are unpacked ahead at one time, so that the next
+// call, which waits for the thread, does not wait long.
 constexpr uint64_t kMaxAhead = uint64_t(16) << 20;
+constexpr uint64_t kAheadStep = uint64_t(256) << 10;
 // How far into the requests said the next one that needs unpacking is looked for.
 constexpr size_t kLookAhead = 64;
 
@@ -879,7 +882,7 @@ void KeepWhatWasAhead(CabCache::Impl& cache, CabCache::Impl::Unpacked& u, const 
 // first of its next requests that needs unpacking (not kept, nor empty) is
 // handed to the cache's thread, with the members still to come that lie on
 // the way to it, when they come after the cursor of their folder and fit in
-// memory. A folder not begun yet is set up here when a cursor is free for
+// memory. Of a long way only the first members are handed on at one time. A folder not begun yet is set up here when a cursor is free for
 // it. Not for a set of several parts, where unpacking may have to open the
 // next part.
 void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
@@ -908,7 +911,13 @@ void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
     std::vector<size_t> way = Ahead(set, cache, m.folder, c ? c->offset : 0, m.offset);
     way.push_back(static_cast<size_t>(k));
     uint64_t bytes = 0;
-    for (size_t w : way) bytes += set.members[w].length;
+    size_t step = 0;
+    for (; step < way.size(); ++step) {
+        const uint64_t length = set.members[way[step]].length;
+        if (step > 0 && bytes + length > kAheadStep) break;
+        bytes += length;
+    }
+    way.resize(step);
     const uint64_t room = cache.budget > cache.spillBytes ? cache.budget - cache.spillBytes : 0;
     if (bytes > std::min<uint64_t>(kMaxAhead, room)) return;
     if (!c) {
@@ -969,6 +978,7 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
             ++cache.stats.fromReadAhead;
             if (cache.Served(name)) KeepWhatWasAhead(cache, u, FolderOf(destPath));   // asked for again later
         } else if (kept != set.spill.end()) {
+            UnpackAhead(cache, set, name);   // while this one is written
             WriteKept(cache, kept->second, *out);
             out->Commit();
             ++cache.stats.fromSpill;
