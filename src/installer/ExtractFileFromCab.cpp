@@ -16,12 +16,13 @@
 // members are asked for in and however the folders take turns (within the
 // places the cache has to keep them).
 //
-// Once the run has said what it will ask for, the member it will ask for next,
-// when it lies ahead of a cursor in its folder, is unpacked into memory by a
-// thread of the cache's own while the caller gets on with the member it has:
-// unpacking and the caller's work on each member overlap. That thread touches
-// only that decompressor, the archive it has open, and its buffer; never the
-// file layer.
+// Once the run has said what it will ask for, the next of its requests that
+// needs unpacking, when it lies ahead of a cursor in its folder, is unpacked
+// into memory by a thread of the cache's own (with the members still to come
+// on the way to it, a step at a time) while the caller gets on with the member
+// it has: unpacking and the caller's work on each member overlap. That thread
+// touches only that decompressor, the archive it has open, and its buffers;
+// never the file layer.
 //
 // An error while unpacking stays with libmspack's cursor: every later member of
 // that folder fails until the folder is begun afresh. A place that refuses the

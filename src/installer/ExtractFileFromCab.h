@@ -54,10 +54,11 @@ namespace lodrin4 {
 // Each folder is unpacked by a cursor of its own (a few at a time): requests
 // that move between folders, each going forward in its folder, make no folder
 // be unpacked to its end before its time nor anything be kept on the way.
-// Told the requests, the cache unpacks the member the run will ask for next,
-// when it lies ahead in its folder, into memory on a thread of its own while
-// the caller goes on; the next call into the cache waits for it. What comes
-// out of any request is the same as without it.
+// Told the requests, the cache unpacks the next of them that needs unpacking,
+// when it lies ahead in its folder (with the members still to come on the
+// way to it, a step at a time), into memory on a thread of its own while the
+// caller goes on; the next call into the cache waits for it. What comes out
+// of any request is the same as without it.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
@@ -100,7 +101,7 @@ public:
         int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
         int64_t diskBytes = 0;       // bytes written to the disk
         int64_t readAhead = 0;       // members unpacked ahead of their request, in the background
-        int64_t fromReadAhead = 0;   // of these, members written for the request that came next
+        int64_t fromReadAhead = 0;   // of these, members written for their request straight from memory
     };
     const Stats& GetStats() const;
 
