@@ -1,6 +1,7 @@
 // The file layer: the only place that touches the file system (this header
-// and files.cpp; filemap.cpp maps the bytes of a file; db_companions.cpp takes
-// the files SQLite keeps beside a database along with the database).
+// and files.cpp with the files_*.cpp beside it, files_internal.h naming them;
+// filemap.cpp maps the bytes of a file; db_companions.cpp takes the files
+// SQLite keeps beside a database along with the database).
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
