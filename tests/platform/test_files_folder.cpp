@@ -18,11 +18,10 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform_test::ReadBytes;
 using platform_test::TempFolder;
 using platform_test::WriteBytes;
-namespace fs = std::filesystem;
-
 using testutil::ErrorOf;
 
 // Every name in a folder, hidden ones included, straight from the system.
