@@ -272,6 +272,13 @@ public:
     // under the name is never followed (75), so the change never reaches a
     // file elsewhere.
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
+    // Gives the file the owner, group and permission bits of the file `like`:
+    // read, write and execute only (never setuid, setgid or sticky), with the
+    // owner's write bit. Taken on the file opened without following a link,
+    // so a link put under the name is left as it is and nothing elsewhere
+    // changes. Only the superuser may give a file away: otherwise it stays
+    // its maker's, with the bits. Nothing happens where either file is missing.
+    virtual void TakeAccessOf(std::string_view path, std::string_view like) const;
 
     // What stands under the path; nothing when no name does. Without
     // followLinks a link is reported as a link, not as what it points to.

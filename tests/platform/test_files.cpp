@@ -315,6 +315,31 @@ TEST(FilesAttributes, SetReadOnlyNeverActsThroughALink) {
     EXPECT_EQ(F().Status(t / "eigen.mdb")->mode, 0444u);
 }
 
+// A file made like another takes its bits (never setuid, setgid or sticky;
+// always the owner's write) on the file itself: a link under the name is left
+// as it is, and what it points at keeps its bits.
+TEST(FilesAttributes, TakeAccessOfActsOnTheFileItselfOnly) {
+    TempFolder t;
+    WriteBytes(t / "vorbild.mdb", "x");
+    const std::pair<mode_t, mode_t> cases[] = {{0640, 0640}, {0444, 0644}, {06755, 0755}, {01777, 0777}};
+    for (const auto& [like, expected] : cases) {
+        ::chmod((t / "vorbild.mdb").c_str(), like);
+        WriteBytes(t / "neu.mdb", "y");
+        ::chmod((t / "neu.mdb").c_str(), 0600);
+        F().TakeAccessOf(t / "neu.mdb", t.path() + "\\VORBILD.mdb");
+        EXPECT_EQ(F().Status(t / "neu.mdb")->mode, expected) << std::oct << like;
+        EXPECT_EQ(F().Status(t / "neu.mdb")->owner, F().Status(t / "vorbild.mdb")->owner);
+    }
+    WriteBytes(t / "fremd.mdb", "z");
+    ::chmod((t / "fremd.mdb").c_str(), 0600);
+    fs::create_symlink(t / "fremd.mdb", t / "link.mdb");
+    ::chmod((t / "vorbild.mdb").c_str(), 0644);
+    F().TakeAccessOf(t / "link.mdb", t / "vorbild.mdb");
+    EXPECT_EQ(F().Status(t / "fremd.mdb")->mode, 0600u);
+    F().TakeAccessOf(t / "fehlt.mdb", t / "vorbild.mdb");   // nothing to act on: nothing happens
+    EXPECT_FALSE(F().Status(t / "fehlt.mdb"));
+}
+
 // A file written over one that carries setuid, setgid or sticky keeps its
 // permission bits, never those: what is written is not what was there.
 TEST(FilesWrite, AWriteOverAFileNeverKeepsSetuidSetgidOrSticky) {
