@@ -1,6 +1,7 @@
 // The file layer: the only place that touches the file system (this header
-// and files.cpp; filemap.cpp maps the bytes of a file; db_companions.cpp takes
-// the files SQLite keeps beside a database along with the database).
+// and files.cpp with the files_*.cpp beside it, files_internal.h naming them;
+// filemap.cpp maps the bytes of a file; db_companions.cpp takes the files
+// SQLite keeps beside a database along with the database).
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
@@ -271,6 +272,13 @@ public:
     // under the name is never followed (75), so the change never reaches a
     // file elsewhere.
     virtual void SetReadOnly(std::string_view path, bool readOnly) const;
+    // Gives the file the owner, group and permission bits of the file `like`:
+    // read, write and execute only (never setuid, setgid or sticky), with the
+    // owner's write bit. Taken on the file opened without following a link,
+    // so a link put under the name is left as it is and nothing elsewhere
+    // changes. Only the superuser may give a file away: otherwise it stays
+    // its maker's, with the bits. Nothing happens where either file is missing.
+    virtual void TakeAccessOf(std::string_view path, std::string_view like) const;
 
     // What stands under the path; nothing when no name does. Without
     // followLinks a link is reported as a link, not as what it points to.

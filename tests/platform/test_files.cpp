@@ -1,9 +1,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
-#include "platform/unicode.h"
 #include "platform_test_util.h"
 #include "support/error_of.h"
-#include "support/utf8_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -35,60 +33,6 @@ std::vector<std::string> RawNames(const std::string& folder) {
 void MakeReadOnly(const std::string& p) { ::chmod(p.c_str(), 0444); }
 
 const plat::FileSystem& F() { return plat::Files(); }
-
-struct ResolveCase {
-    const char* given;     // relative to the test folder, in the original's form
-    const char* expected;  // relative to the test folder, native
-};
-
-template <size_t N>
-void ExpectResolved(const TempFolder& t, const ResolveCase (&cases)[N]) {
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        EXPECT_EQ(F().Resolve(t.path() + "\\" + c.given), t.path() + "/" + c.expected);
-    }
-}
-
-TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
-    TempFolder t;
-    WriteBytes(t / "ko_grund.mdb", "x");
-    WriteBytes(t / "a/b/c", "abc");
-    WriteBytes(t / "Dir/Sub/File.TXT", "f");
-    const ResolveCase cases[] = {
-        {"Ko_grund.mdb", "ko_grund.mdb"},
-        {"ko_grund.mdb", "ko_grund.mdb"},
-        {"a\\b/c", "a/b/c"},
-        {"A\\B\\C", "a/b/c"},
-        {"dir\\SUB\\file.txt", "Dir/Sub/File.TXT"},
-        {"a\\\\b\\c", "a/b/c"},                  // a doubled separator changes nothing
-        {"dir\\missing\\x.txt", "Dir/missing/x.txt"},  // missing parts kept as given
-        {"Dir\\Sub\\", "Dir/Sub/"},
-    };
-    ExpectResolved(t, cases);
-    EXPECT_TRUE(F().FileExists(t.path() + "\\Ko_grund.mdb"));
-    EXPECT_EQ(F().ReadAll(t.path() + "\\a\\b/c"), "abc");
-    EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
-    EXPECT_FALSE(F().FileExists(t.path() + "\\DIR\\sub"));
-    EXPECT_FALSE(F().DirExists(t.path() + "\\Ko_grund.mdb"));
-}
-
-TEST(FilesResolve, RefusesBareBackslashPathAndEmptyPath) {
-    TempFolder t;
-    EXPECT_EQ(ErrorOf([] { F().Resolve("\\name"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().Resolve("\\"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().ReadAll("\\etc\\passwd"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().List("\\*.*"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().Kill("\\name"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().WriteAtomic("\\name", "x"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([] { F().MkDir("\\name"); }), plat::errPathNotFound);
-    EXPECT_FALSE(F().FileExists("\\etc\\passwd"));
-    EXPECT_FALSE(F().DirExists("\\"));
-    EXPECT_EQ(ErrorOf([] { F().Resolve(""); }), plat::errBadFileNameOrNumber);
-    EXPECT_FALSE(F().FileExists(""));
-    // A Linux absolute path is an ordinary path.
-    EXPECT_TRUE(F().DirExists(t.path()));
-    EXPECT_EQ(F().Resolve("/"), "/");
-}
 
 struct ListCase {
     const char* pattern;
@@ -275,14 +219,6 @@ TEST(FilesFolders, PrivateFolderIsItsOwnersAlone) {
     EXPECT_EQ(ErrorOf([&] { F().MkPrivateDir(t.path() + "\\missing\\x"); }), plat::errPathNotFound);
 }
 
-TEST(FilesPaths, DirNameOfANativePath) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/a/b/c.so", "/a/b"}, {"/a/b/", "/a"}, {"/a//", "/"}, {"/c.so", "/"}, {"/", "/"},
-        {"c.so", "."},         {"", "."},       {"a/b", "a"},  {"a/b//", "a"},
-    };
-    for (const auto& [path, folder] : cases) EXPECT_EQ(plat::DirName(path), folder) << path;
-}
-
 TEST(FilesRename, ErrorsAndCaseChange) {
     TempFolder t;
     WriteBytes(t / "old.txt", "o");
@@ -377,6 +313,31 @@ TEST(FilesAttributes, SetReadOnlyNeverActsThroughALink) {
     EXPECT_EQ(F().Status(t / "eigen.mdb")->mode, 0644u);
     F().SetReadOnly(t / "eigen.mdb", true);
     EXPECT_EQ(F().Status(t / "eigen.mdb")->mode, 0444u);
+}
+
+// A file made like another takes its bits (never setuid, setgid or sticky;
+// always the owner's write) on the file itself: a link under the name is left
+// as it is, and what it points at keeps its bits.
+TEST(FilesAttributes, TakeAccessOfActsOnTheFileItselfOnly) {
+    TempFolder t;
+    WriteBytes(t / "vorbild.mdb", "x");
+    const std::pair<mode_t, mode_t> cases[] = {{0640, 0640}, {0444, 0644}, {06755, 0755}, {01777, 0777}};
+    for (const auto& [like, expected] : cases) {
+        ::chmod((t / "vorbild.mdb").c_str(), like);
+        WriteBytes(t / "neu.mdb", "y");
+        ::chmod((t / "neu.mdb").c_str(), 0600);
+        F().TakeAccessOf(t / "neu.mdb", t.path() + "\\VORBILD.mdb");
+        EXPECT_EQ(F().Status(t / "neu.mdb")->mode, expected) << std::oct << like;
+        EXPECT_EQ(F().Status(t / "neu.mdb")->owner, F().Status(t / "vorbild.mdb")->owner);
+    }
+    WriteBytes(t / "fremd.mdb", "z");
+    ::chmod((t / "fremd.mdb").c_str(), 0600);
+    fs::create_symlink(t / "fremd.mdb", t / "link.mdb");
+    ::chmod((t / "vorbild.mdb").c_str(), 0644);
+    F().TakeAccessOf(t / "link.mdb", t / "vorbild.mdb");
+    EXPECT_EQ(F().Status(t / "fremd.mdb")->mode, 0600u);
+    F().TakeAccessOf(t / "fehlt.mdb", t / "vorbild.mdb");   // nothing to act on: nothing happens
+    EXPECT_FALSE(F().Status(t / "fehlt.mdb"));
 }
 
 // A file written over one that carries setuid, setgid or sticky keeps its
@@ -688,190 +649,6 @@ TEST(FilesPrivateTemp, OwnerOnlyAndGoneWithTheHandle) {
     EXPECT_EQ(ErrorOf([&] { F().CreatePrivateTemp(t / "missing", "x-"); }), plat::errPathNotFound);
 }
 
-// A folder resolved once: names are found regardless of case from one reading
-// of it, and what is made through it is found without reading it again.
-TEST(FilesFolder, NamesFoundRegardlessOfCaseFromOneReading) {
-    TempFolder t;
-    fs::create_directories(t / "ziel/Bilder");
-    WriteBytes(t / "ziel/Alt.JPG", "alt");
-    WriteBytes(t / "ziel/alt.jpg", "klein");
-    EXPECT_EQ(ErrorOf([&] { F().OpenFolder(t / "fehlt"); }), plat::errPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { F().OpenFolder(t / "ziel/Alt.JPG"); }), plat::errPathNotFound);
-    auto ordner = F().OpenFolder(t.path() + "\\ZIEL\\");
-    EXPECT_EQ(ordner->Path(), t / "ziel");
-    EXPECT_EQ(ordner->Find("alt.jpg"), std::optional<std::string>("alt.jpg"));   // the exact name first
-    EXPECT_EQ(ordner->Find("ALT.jpg"), std::optional<std::string>("Alt.JPG"));   // else the first in byte order
-    EXPECT_EQ(ordner->Find("bilder"), std::optional<std::string>("Bilder"));
-    EXPECT_EQ(ordner->Find("neu.jpg"), std::nullopt);
-    EXPECT_EQ(ordner->Status("Bilder")->kind, plat::FileStatus::Kind::Directory);
-    EXPECT_FALSE(ordner->Status("neu.jpg"));
-
-    // Read once: a name put there behind its back afterwards is not seen ...
-    WriteBytes(t / "ziel/spaeter.jpg", "x");
-    EXPECT_EQ(ordner->Find("spaeter.jpg"), std::nullopt);
-    // ... what is made through it is.
-    auto w = ordner->CreateAtomic("Neu.jpg");
-    w->Write("neu", 3);
-    EXPECT_EQ(ordner->Find("neu.jpg"), std::nullopt);   // not before its commit
-    w->Commit();
-    EXPECT_EQ(ordner->Find("neu.jpg"), std::optional<std::string>("Neu.jpg"));
-    EXPECT_EQ(ReadBytes(t / "ziel/Neu.jpg"), "neu");
-    // Written under the spelling that stands, replacing it.
-    w = ordner->CreateAtomic("ALT.jpg");
-    w->Write("ersetzt", 7);
-    w->Commit();
-    EXPECT_EQ(ReadBytes(t / "ziel/Alt.JPG"), "ersetzt");
-    EXPECT_EQ(ReadBytes(t / "ziel/alt.jpg"), "klein");
-    // A read-only file or a folder is not replaced.
-    MakeReadOnly(t / "ziel/alt.jpg");
-    EXPECT_EQ(ErrorOf([&] { ordner->CreateAtomic("alt.jpg"); }), plat::errPermission);
-    EXPECT_EQ(ErrorOf([&] { ordner->CreateAtomic("bilder"); }), plat::errPathFileAccess);
-
-    // A folder made through it is found, and known empty.
-    ordner->MkDir("Unter");
-    EXPECT_EQ(ErrorOf([&] { ordner->MkDir("unter"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { ordner->MkDir("BILDER"); }), plat::errPathFileAccess);
-    auto unter = ordner->Sub(*ordner->Find("unter"));
-    EXPECT_EQ(unter->Path(), t / "ziel/Unter");
-    EXPECT_EQ(unter->Find("x"), std::nullopt);
-    auto bilder = ordner->Sub("Bilder");
-    WriteBytes(t / "ziel/Bilder/b.jpg", "b");   // before its first look-up: seen
-    EXPECT_EQ(bilder->Find("B.JPG"), std::optional<std::string>("b.jpg"));
-    EXPECT_EQ(RawNames(t / "ziel"), (std::vector<std::string>{"Alt.JPG", "Bilder", "Neu.jpg", "Unter", "alt.jpg",
-                                                              "spaeter.jpg"}));
-}
-
-// A folder is held open: what is made or copied through it lands in that
-// very folder, also when a link was put in its place meanwhile, and a
-// subfolder is opened without following a link.
-TEST(FilesFolder, HeldOpenSoNothingGoesThroughALinkPutInItsPlace) {
-    TempFolder t;
-    fs::create_directories(t / "jahr/Kapitel");
-    fs::create_directories(t / "draussen");
-    WriteBytes(t / "jahr/datei", "d");
-    fs::create_directory_symlink(t / "draussen", t / "jahr/verweis");
-    WriteBytes(t / "quelle/plan.pdf", "plan");
-    ::chmod((t / "quelle/plan.pdf").c_str(), 04444);
-    auto jahr = F().OpenFolder(t / "jahr");
-    EXPECT_EQ(ErrorOf([&] { jahr->Sub("verweis"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { jahr->Sub("datei"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { jahr->Sub("fehlt"); }), plat::errPathNotFound);
-
-    auto kapitel = jahr->Sub("Kapitel");
-    fs::rename(t / "jahr/Kapitel", t / "jahr/weg");
-    fs::create_directory_symlink(t / "draussen", t / "jahr/Kapitel");
-    kapitel->Copy(t.path() + "\\QUELLE\\plan.pdf", "plan.pdf");
-    kapitel->MkDir("D");
-    auto w = kapitel->CreateAtomic("neu.txt");
-    w->Write("neu", 3);
-    w->Commit();
-    EXPECT_EQ(RawNames(t / "draussen"), std::vector<std::string>{});
-    EXPECT_EQ(RawNames(t / "jahr/weg"), (std::vector<std::string>{"D", "neu.txt", "plan.pdf"}));
-    EXPECT_EQ(ReadBytes(t / "jahr/weg/plan.pdf"), "plan");
-    struct stat st {};
-    ASSERT_EQ(::stat((t / "jahr/weg/plan.pdf").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);   // as Copy: the source's bits, writable, no setuid
-    EXPECT_EQ(kapitel->Find("PLAN.PDF"), std::optional<std::string>("plan.pdf"));
-    // A copy never follows a link of its source, nor replaces a folder.
-    fs::create_symlink(t / "quelle/plan.pdf", t / "quelle/verweis.pdf");
-    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/verweis.pdf", "v.pdf"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/plan.pdf", "D"); }), plat::errPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { kapitel->Copy(t / "quelle/fehlt.pdf", "f.pdf"); }), plat::errFileNotFound);
-
-    // A folder made through one object and opened again later shows what was
-    // made in it through another.
-    auto d = kapitel->Sub("D");
-    d->MkDir("Tief");
-    EXPECT_EQ(kapitel->Sub("D")->Find("tief"), std::optional<std::string>("Tief"));
-}
-
-// An archive may make thousands of folders: only some of them stay open at
-// once, the others are opened again when used, and must then still be the
-// folder they were.
-TEST(FilesFolder, ManySubfoldersOpenAtOnceAreOpenedAgainWhenUsed) {
-    TempFolder t;
-    fs::create_directories(t / "ziel");
-    auto offene = [] {
-        size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
-        return n;
-    };
-    const size_t vorher = offene();
-    auto ziel = F().OpenFolder(t / "ziel");
-    std::vector<std::unique_ptr<plat::Folder>> unter;
-    for (int i = 0; i < 300; ++i) {
-        ziel->MkDir("u" + std::to_string(i));
-        unter.push_back(ziel->Sub("u" + std::to_string(i)));
-    }
-    EXPECT_LT(offene(), vorher + 100);
-    for (size_t i = 0; i < unter.size(); ++i) {
-        auto w = unter[i]->CreateAtomic("f.txt");
-        w->Write("x", 1);
-        w->Commit();
-    }
-    for (int i = 0; i < 300; ++i) EXPECT_TRUE(fs::is_regular_file(t / ("ziel/u" + std::to_string(i) + "/f.txt"))) << i;
-    EXPECT_LT(offene(), vorher + 100);
-    // The first was closed long ago; another folder now stands under its name.
-    fs::rename(t / "ziel/u0", t / "ziel/alt");
-    fs::create_directories(t / "ziel/u0");
-    EXPECT_EQ(ErrorOf([&] { unter[0]->CreateAtomic("g.txt"); }), plat::errPathFileAccess);
-    EXPECT_FALSE(fs::exists(t / "ziel/u0/g.txt"));
-}
-
-// While a run keeps folder names, a new name is found regardless of case from
-// one reading of its folder; the layer's own changes are entered, another
-// program's change has the folder read again.
-TEST(FilesResolve, KeptFolderNamesSeeTheLayersOwnChangesAndOthers) {
-    TempFolder t;
-    WriteBytes(t / "jahr/Alt.ka1", "alt");
-    const std::string jahr = t.path() + "\\JAHR\\";
-    // Another program's change must come at a later tick of the file times than
-    // the folder's reading: it is seen by the change of the folder's times.
-    auto spaeter = [] { ::usleep(30000); };
-    for (bool behalten : {false, true}) {
-        SCOPED_TRACE(behalten);
-        std::optional<plat::KeptFolderNames> lauf;
-        if (behalten) lauf.emplace();
-        spaeter();
-        EXPECT_EQ(F().Resolve(jahr + "ALT.KA1"), t / "jahr/Alt.ka1");
-        F().WriteAtomic(jahr + "Neu.ka1", "neu");
-        EXPECT_EQ(F().Resolve(jahr + "NEU.KA1"), t / "jahr/Neu.ka1");
-        F().Rename(jahr + "Neu.ka1", jahr + "Anders.ka1");
-        EXPECT_EQ(F().Resolve(jahr + "neu.ka1"), t / "jahr/neu.ka1");
-        EXPECT_EQ(F().Resolve(jahr + "anders.KA1"), t / "jahr/Anders.ka1");
-        F().MkDir(jahr + "L102");
-        EXPECT_EQ(F().Resolve(jahr + "l102\\d"), t / "jahr/L102/d");
-        F().Kill(jahr + "anders.ka1");
-        EXPECT_EQ(F().Resolve(jahr + "ANDERS.KA1"), t / "jahr/ANDERS.KA1");
-        spaeter();
-        WriteBytes(t / "jahr/Fremd.ka1", "fremd");
-        EXPECT_EQ(F().Resolve(jahr + "FREMD.KA1"), t / "jahr/Fremd.ka1");
-        spaeter();
-        fs::remove(t / "jahr/Fremd.ka1");
-        EXPECT_EQ(F().Resolve(jahr + "fremd.ka1"), t / "jahr/fremd.ka1");
-        F().RmDir(jahr + "l102");
-    }
-}
-
-// A walk through a folder's entries while a run keeps folder names serves
-// the later look-ups in it (the folder is not read again for them), and
-// another program's change after the walk is still seen.
-TEST(FilesResolve, AWalkThroughAFolderServesTheKeptNames) {
-    TempFolder t;
-    WriteBytes(t / "jahr/Alt.ka1", "alt");
-    const std::string jahr = t.path() + "\\JAHR\\";
-    const plat::KeptFolderNames lauf;
-    std::vector<std::string> gesehen;
-    F().OpenFolder(jahr)->EachEntry([&](std::string_view n, plat::FileStatus::Kind) { gesehen.emplace_back(n); });
-    EXPECT_EQ(gesehen, std::vector<std::string>{"Alt.ka1"});
-    EXPECT_EQ(F().Resolve(jahr + "ALT.KA1"), t / "jahr/Alt.ka1");
-    F().WriteAtomic(jahr + "Neu.ka1", "neu");
-    EXPECT_EQ(F().Resolve(jahr + "NEU.KA1"), t / "jahr/Neu.ka1");
-    ::usleep(30000);
-    WriteBytes(t / "jahr/Fremd.ka1", "fremd");
-    EXPECT_EQ(F().Resolve(jahr + "FREMD.KA1"), t / "jahr/Fremd.ka1");
-}
-
 TEST(FilesText, NativePathSeparatorAndCp1252Lines) {
     EXPECT_EQ(plat::NativePath("C\\dir\\file.txt"), "C/dir/file.txt");
     EXPECT_EQ(plat::NativePath("/a/b"), "/a/b");
@@ -881,58 +658,6 @@ TEST(FilesText, NativePathSeparatorAndCp1252Lines) {
     EXPECT_EQ(plat::ToCp1252Lines({"Gr\xC3\xBCsse", "\xE2\x82\xAC \xE2\x98\x83", ""}),
               "Gr\xFCsse\r\n\x80 ?\r\n\r\n");
     EXPECT_EQ(plat::ToCp1252Lines({}), "");
-}
-
-TEST(FilesText, PatternsAndCase) {
-    struct Case {
-        const char* name;
-        const char* pattern;
-        bool match;
-    } cases[] = {
-        {"abc.txt", "*.*", true},   {"abc", "*.*", true},      {"ABC.TXT", "a*.t?t", true},
-        {"abc.txt", "?bc.txt", true}, {"bc.txt", "?bc.txt", false}, {"abc.txt", "*.dat", false},
-        {"\xC3\x84rger.txt", "\xC3\xA4*", true},  // a Latin capital matches its small letter
-        {"abc", "abcd", false},     {"abc", "a*c*", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
-    EXPECT_TRUE(plat::EqualsIgnoreCase("KO_GRUND.MDB", "ko_grund.mdb"));
-    EXPECT_FALSE(plat::EqualsIgnoreCase("a", "b"));
-    EXPECT_FALSE(plat::EqualsIgnoreCase("\xFC.txt", "\xE4.txt"));  // malformed names stay distinct
-    EXPECT_TRUE(plat::EqualsIgnoreCase("\xFC.TXT", "\xFC.txt"));
-}
-
-TEST(FilesText, AMalformedByteOfANameEqualsOnlyItself) {
-    for (const auto& c : testutil::Utf8Cases()) {
-        SCOPED_TRACE(c.what);
-        std::u32string want = testutil::CharsOrBytes(c, 0xDC00);
-        for (char32_t& ch : want) ch = plat::FoldChar(ch);
-        EXPECT_EQ(plat::FoldCase(c.bytes), want);
-    }
-    // Bytes that spell another name only when read some other way.
-    EXPECT_FALSE(plat::EqualsIgnoreCase("\xE0\x81\x81", "a"));   // an overlong "A"
-    EXPECT_FALSE(plat::EqualsIgnoreCase("\xC4", "\xC3\xA4"));     // Latin-1 "Ä", UTF-8 "ä"
-}
-
-TEST(FilesResolve, LettersBeyondLatin1RegardlessOfCase) {
-    // The original's file system ignored the case of every letter: a name in
-    // Polish, Greek or Russian is found however its letters are written,
-    // but I with dot above and dotless i are letters of their own.
-    TempFolder t;
-    WriteBytes(t / "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt", "pl");
-    WriteBytes(t / "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", "ru");
-    WriteBytes(t / "\xC4\xB0stanbul.txt", "tr");
-    const ResolveCase cases[] = {
-        {"\xC5\x82\xC3\x93\x44\xC5\xB9\\\xCF\x83\xCE\xA7\xCE\xAD\xCE\x94\xCE\x99\xCE\x9F.TXT",
-         "\xC5\x81\xC3\xB3\x64\xC5\xBA/\xCE\xA3\xCF\x87\xCE\xAD\xCE\xB4\xCE\xB9\xCE\xBF.txt"},   // łÓDŹ\σΧέΔΙΟ.TXT
-        {"\xD0\xBC\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90.TXT",
-         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"},                                // мОСКВА.TXT
-        {"\xC4\xB0STANBUL.TXT", "\xC4\xB0stanbul.txt"},
-        {"istanbul.txt", "istanbul.txt"},                                                      // not found
-        {"\xC4\xB1stanbul.txt", "\xC4\xB1stanbul.txt"},
-    };
-    ExpectResolved(t, cases);
-    EXPECT_EQ(F().List(t.path() + "\\\xD0\xBC*", plat::attrNormal),
-              std::vector<std::string>{"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt"});
 }
 
 TEST(FilesSeam, InstalledFileSystemIsUsedUntilRestored) {

@@ -1,8 +1,5 @@
 #include "platform/db/dbadmin.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/db/internal.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/sha256.h"
@@ -14,25 +11,6 @@ namespace db {
 namespace {
 
 constexpr const char* kSrc = "DAO.DBEngine";
-
-// The owner, group and permission bits of `like` for the file at native:
-// read, write and execute only, never setuid, setgid or sticky (a database is
-// data; a converted file of a delivery must not run with its installer's rights).
-void TakeAccess(const std::string& native, const std::string& like) {
-    if (like.empty()) return;
-    struct stat st {};
-    std::string l;
-    try {
-        l = plat::Files().Resolve(like);
-    } catch (...) {
-        return;
-    }
-    if (::stat(l.c_str(), &st) != 0) return;
-    if (::chown(native.c_str(), st.st_uid, st.st_gid) != 0) {
-        // Only the superuser may give a file away: it stays the maker's.
-    }
-    ::chmod(native.c_str(), (st.st_mode & 0777) | S_IWUSR);
-}
 
 // A new SQLite file with the engine's table; the caller fills it.
 sqlite3* CreateFile(const std::string& path, const std::string& accessLike) {
@@ -50,7 +28,9 @@ sqlite3* CreateFile(const std::string& path, const std::string& accessLike) {
         sqlite3_close_v2(conn);
         Fail(errCantOpenFile, kSrc, path);
     }
-    TakeAccess(native, accessLike);
+    // A database is data: a converted file of a delivery must not run with
+    // its installer's rights, whatever bits its model carries.
+    if (!accessLike.empty()) plat::Files().TakeAccessOf(native, accessLike);
     SetUpConnection(conn);
     sqlite3_exec(conn, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     char* err = nullptr;

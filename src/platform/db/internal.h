@@ -25,6 +25,9 @@ std::string MakePasswordRecord(const std::string& password);
 // iterations than it allows).
 enum class PasswordCheck { Match, NoMatch, Damaged };
 PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate);
+// A keyed hash of a password under a key made for this process alone: what
+// the process remembers of a password it checked, never the password itself.
+std::string PasswordMac(const std::string& password);
 
 struct FieldTypeInfo {
     int type = -1;      // FieldType; -1: whatever the value holds (an expression)
@@ -57,7 +60,12 @@ Variant Coerce(const Variant& v, const ColMeta& c);
 // Binds the values to the "?" of a statement in order: 3061 when too few, 3001 when too many.
 void BindParams(sqlite3_stmt* st, const std::vector<Variant>& params);
 
+// How long a statement waits for a lock another connection holds.
+inline constexpr int kBusyMilliseconds = 1000;
 void SetUpConnection(sqlite3* conn);
+// The name of the file access the engine's connections go through (the
+// system's, but for the full name of a file), registered at its first use.
+const char* EngineVfs();
 // Jet: a file of the Windows engine (fileformat.h), which needs converting.
 enum class HeaderCheck { Ok, Foreign, Damaged, Jet };
 HeaderCheck CheckHeader(plat::HeldFile& file);
@@ -91,7 +99,7 @@ struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     void Check() const;
     const TableInfo* Table(const std::string& name);   // nullptr when missing
     // Before every statement that writes, and at the start of an explicit
-    // transaction: see "Lazy commits" in dao.cpp.
+    // transaction: see "Lazy commits" in database.cpp.
     void BeforeWrite();
     void ExplicitTransaction();
 

@@ -1,7 +1,7 @@
 // The names the engine keeps for itself, and the names under which it stores
 // the indexes of a table.
 //
-// A file holds the engine's own table (lodrin_engine, dao.cpp) beside the
+// A file holds the engine's own table (lodrin_engine, engine.cpp) beside the
 // user's tables, and SQLite keeps every name that begins with "sqlite_": a
 // table of either name is refused (3125, naming it), whatever the original
 // engine allowed.

@@ -1,11 +1,14 @@
-// Dir's wildcard match against the recursive matcher it replaced: the same
-// answer for every name and pattern, without its exponential time.
+// Names as the original's file system compared them: Dir's wildcard match
+// against the recursive matcher it replaced (the same answer for every name
+// and pattern, without its exponential time), and names regardless of case.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/unicode.h"
+#include "support/utf8_cases.h"
 
 namespace {
 
@@ -64,6 +67,36 @@ TEST(FilesPattern, ManyStarsOnALongName) {
     EXPECT_FALSE(plat::MatchesPattern(name, "*a*a*a*a*a*a*a*a*b"));
     EXPECT_TRUE(plat::MatchesPattern(name + "b", "*a*a*a*a*a*a*a*a*b"));
     EXPECT_TRUE(plat::MatchesPattern(name, "*A*?*a*"));
+}
+
+TEST(FilesText, PatternsAndCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"abc.txt", "*.*", true},   {"abc", "*.*", true},      {"ABC.TXT", "a*.t?t", true},
+        {"abc.txt", "?bc.txt", true}, {"bc.txt", "?bc.txt", false}, {"abc.txt", "*.dat", false},
+        {"\xC3\x84rger.txt", "\xC3\xA4*", true},  // a Latin capital matches its small letter
+        {"abc", "abcd", false},     {"abc", "a*c*", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+    EXPECT_TRUE(plat::EqualsIgnoreCase("KO_GRUND.MDB", "ko_grund.mdb"));
+    EXPECT_FALSE(plat::EqualsIgnoreCase("a", "b"));
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xFC.txt", "\xE4.txt"));  // malformed names stay distinct
+    EXPECT_TRUE(plat::EqualsIgnoreCase("\xFC.TXT", "\xFC.txt"));
+}
+
+TEST(FilesText, AMalformedByteOfANameEqualsOnlyItself) {
+    for (const auto& c : testutil::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::u32string want = testutil::CharsOrBytes(c, 0xDC00);
+        for (char32_t& ch : want) ch = plat::FoldChar(ch);
+        EXPECT_EQ(plat::FoldCase(c.bytes), want);
+    }
+    // Bytes that spell another name only when read some other way.
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xE0\x81\x81", "a"));   // an overlong "A"
+    EXPECT_FALSE(plat::EqualsIgnoreCase("\xC4", "\xC3\xA4"));     // Latin-1 "Ä", UTF-8 "ä"
 }
 
 }  // namespace

@@ -1,0 +1,353 @@
+// Temporary files: their own form of name, the lock their writer holds on
+// them, the writer that renames one into place (TempWriter), and the sweep of
+// those that ended writers left; also the private and the nameless
+// temporaries of FileSystem.
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/db_companions.h"
+#include "platform/files.h"
+#include "platform/files_internal.h"
+#include "platform/rterror.h"
+
+namespace plat {
+
+namespace {
+
+// The temporaries' own name: ".~lodrin4~" and 16 hexadecimal digits, hidden
+// so that no listing shows it, short whatever the target's name, and of a
+// form that no user's file takes by chance (IsTempFileName).
+constexpr std::string_view kTempPrefix = ".~lodrin4~";
+constexpr size_t kTempDigits = 16;
+
+uint64_t TempNameBits() {
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+    // Without the system's random source: the process, the time and a count.
+    static std::atomic<uint64_t> counter{0};
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    bits = (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(ts.tv_nsec) ^
+           (static_cast<uint64_t>(ts.tv_sec) << 20) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    return bits;
+}
+
+std::string TempName() {
+    char hex[kTempDigits + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(TempNameBits()));
+    return std::string(kTempPrefix) + hex;
+}
+
+class RealPrivateTempFile : public PrivateTempFile {
+public:
+    RealPrivateTempFile(std::string folder, std::string file) : folder_(std::move(folder)), file_(std::move(file)) {}
+    ~RealPrivateTempFile() override {
+        ::unlink(file_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+    const std::string& Path() const override { return file_; }
+
+private:
+    std::string folder_, file_;
+};
+
+}  // namespace
+
+// The lock a writer holds on its temporary file while it writes it: an
+// open-file-description lock, which the system keeps for the open file (not
+// for a process id), releases however the writer ends, and shows to every
+// other opener of the file, in another process, container or (on a shared
+// folder) host. Where the file system keeps no locks the file goes unlocked,
+// and a sweep, which cannot lock it either, leaves it.
+bool LockWhole(int fd, short type, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;   // the whole file, however long it grows
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// A new temporary file in the folder, created with the usual permissions
+// (0666 less the umask) and never over an existing name, locked by its writer
+// from the start. A sweep could take the file between its creation and the
+// lock (it can lock it then): a file found unlinked once locked is given up
+// for another name. With a folder held open (dir), tempName is a name in it;
+// else a path in `folder`.
+int MakeTemp(const std::string& folder, std::string& tempName, int dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = dir == AT_FDCWD ? JoinNative(folder, TempName()) : TempName();
+        int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (!LockWhole(fd, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
+            errno != EOPNOTSUPP) {
+            const int e = errno;
+            ::unlinkat(dir, tempName.c_str(), 0);
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {   // swept before it was locked
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The permission bits a file made by this layer may take from another file:
+// read, write and execute of owner, group and others; never setuid, setgid or
+// sticky, which would let a delivered file run with the rights of whoever
+// installed it.
+mode_t PermissionBits(mode_t mode) { return mode & 0777; }
+
+bool WriteAllFd(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Gives the file `from` the name `to` only where no name stands yet; false
+// with errno EEXIST when one does. Where the file system cannot rename without
+// replacing, a second link under the new name (which fails on a taken name)
+// and the removal of the old one do the same. With a folder held open (dir),
+// both are names in it.
+bool RenameNoReplace(const std::string& from, const std::string& to, int dir) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
+    ::unlinkat(dir, from.c_str(), 0);
+    return true;
+}
+
+TempWriter::TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew, bool ownerOnly)
+    : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
+      mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+    Start();
+    if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
+}
+
+TempWriter::TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync)
+    : folder_(std::move(folder)), target_(std::move(name)), sync_(sync), keep_(keepMode != nullptr),
+      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false) {
+    dir_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (dir_ < 0) RaiseErrno(errno, true);
+    Start();
+}
+
+TempWriter::~TempWriter() {
+    // Removed while still locked: no sweep takes it in between.
+    if (!committed_ && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+    if (fd_ >= 0) ::close(fd_);
+    if (dir_ != AT_FDCWD) ::close(dir_);
+}
+
+void TempWriter::Write(const char* p, size_t n) {
+    if (fd_ < 0 || !WriteAllFd(fd_, p, n)) RaiseErrno(fd_ < 0 ? EBADF : errno);
+}
+
+void TempWriter::Commit() {
+    if (fd_ < 0) RaiseErrno(EBADF);
+    int fd = fd_;
+    fd_ = -1;
+    bool ok = !(keep_ && ::fchmod(fd, mode_) != 0) && !(sync_ && ::fsync(fd) != 0);
+    int err = errno;
+    // The lock lasts while a descriptor of the file is open: a second one
+    // holds it until the file has its real name, while the close of the
+    // first still reports what the system could not write.
+    const int halter = ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && !(onlyNew_ ? RenameNoReplace(temp_, target_, dir_)
+                         : ::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) == 0)) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlinkat(dir_, temp_.c_str(), 0);
+        committed_ = true;   // nothing of it is left to remove
+    }
+    if (halter >= 0) ::close(halter);
+    if (!ok) RaiseErrno(err);
+    committed_ = true;
+    NoteAdded(dir_ == AT_FDCWD ? target_ : JoinNative(folder_, target_));
+    // A log or journal left beside the file that stood here (a program
+    // killed while it wrote to it) belongs to that file, not to this one.
+    DropDatabaseCompanionsAt(dir_, target_);
+}
+
+void TempWriter::Start() {
+    fd_ = MakeTemp(folder_, temp_, dir_);
+    if (fd_ < 0) {
+        temp_.clear();
+        RaiseErrno(errno, true);
+    }
+}
+
+namespace {
+
+class FdUnnamedFile final : public UnnamedFile {
+public:
+    explicit FdUnnamedFile(int fd) : fd_(fd) {}
+    ~FdUnnamedFile() override { ::close(fd_); }
+    FdUnnamedFile(const FdUnnamedFile&) = delete;
+    FdUnnamedFile& operator=(const FdUnnamedFile&) = delete;
+    bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
+    size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<UnnamedFile> FileSystem::CreateUnnamed(std::string_view folder) const {
+    std::string f = Resolve(folder);
+    struct stat st {};
+    if (!StatPath(f, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    int fd = ::open(f.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOSPC && errno != EDQUOT) {
+        // A file system without nameless files: a temporary name, given up at once.
+        while (f.size() > 1 && f.back() == '/') f.pop_back();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = JoinNative(f, TempName());
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::unlink(name.c_str());
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    if (fd < 0) RaiseErrno(errno, true);
+    return std::make_unique<FdUnnamedFile>(fd);
+}
+
+bool FileSystem::RemoveLeftoverTemp(std::string_view path) const {
+    std::string p = Resolve(path);
+    if (!IsTempFileName(BaseName(p))) return false;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    // Opening it neither waits (no pipe can stand here by now, but the name may
+    // change hands) nor follows a link; it must still be the file looked at.
+    short art = F_RDLCK;
+    int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        art = F_WRLCK;
+        fd = ::open(p.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    bool entfernt = false;
+    struct stat ost {};
+    if (::fstat(fd, &ost) == 0 && ost.st_dev == st.st_dev && ost.st_ino == st.st_ino && LockWhole(fd, art, false)) {
+        // No writer holds it: a file left by one that ended. Still the same file?
+        struct stat jetzt {};
+        if (::lstat(p.c_str(), &jetzt) == 0 && jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
+            entfernt = ::unlink(p.c_str()) == 0;
+        if (entfernt) NoteRemoved(p);
+    }
+    ::close(fd);
+    // A database the engine made under the name may have left its log or journal.
+    if (entfernt) DropDatabaseCompanions(p);
+    return entfernt;
+}
+
+namespace {
+
+class HeldTempLock final : public TempLock {
+public:
+    explicit HeldTempLock(int fd) : fd_(fd) {}
+    ~HeldTempLock() override { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<TempLock> FileSystem::LockTemp(std::string_view nativePath) const {
+    const std::string p(nativePath);
+    // Opened for writing: a write lock, the one that keeps a sweep off, is
+    // granted only on a file opened so.
+    const int fd = ::open(p.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0x40000000;   // below SQLite's lock bytes
+    // Held without waiting: a sweep holds its lock for a moment only, and a
+    // lock the engine's own lock stands in for (a shared folder that keeps
+    // whole-file locks alike) is never granted; the file then goes unlocked
+    // (the engine's lock keeps a sweep off it there).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) break;
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES) break;
+        if (errno != EINTR) ::usleep(2000);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<HeldTempLock>(fd);
+}
+
+std::unique_ptr<PrivateTempFile> FileSystem::CreatePrivateTemp(std::string_view parent, std::string_view prefix) const {
+    std::string base = Resolve(parent);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string folder = JoinNative(base, std::string(prefix) + "XXXXXX");
+    if (!::mkdtemp(folder.data())) RaiseErrno(errno, true);
+    NoteAdded(folder);
+    std::string file = folder + "/" + std::string(prefix) + "XXXXXX";
+    int fd = ::mkstemp(file.data());
+    if (fd < 0) {
+        int e = errno;
+        ::rmdir(folder.c_str());
+        RaiseErrno(e);
+    }
+    ::close(fd);
+    return std::make_unique<RealPrivateTempFile>(std::move(folder), std::move(file));
+}
+
+std::string NewTempFileName() { return TempName(); }
+
+bool IsTempFileName(std::string_view name) {
+    if (name.size() != kTempPrefix.size() + kTempDigits || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0)
+        return false;
+    return name.substr(kTempPrefix.size()).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+}  // namespace plat
