@@ -612,6 +612,12 @@ void KeepFrom(CabCache::Impl& cache, CabSet& set, size_t k, const SpillSink& sin
     set.spill.emplace(k, std::move(kept));
 }
 
+// The folders of the cursor's archive (with the parts appended), by index.
+void ListFolders(Cursor& c) {
+    c.folders.clear();
+    for (mscabd_folder* f = c.cab->folders; f; f = f->next) c.folders.push_back(f);
+}
+
 // A decompressor over the parts given, the first opened and the others
 // appended in turn; the parts that could be had are in `parts`. Null when the
 // first part cannot be opened.
@@ -633,7 +639,7 @@ std::unique_ptr<Cursor> OpenCursor(CabSet& set, const std::vector<std::string>& 
         }
         last = next;
     }
-    for (mscabd_folder* f = c->cab->folders; f; f = f->next) c->folders.push_back(f);
+    ListFolders(*c);
     for (mscabd_file* f = c->cab->files; f; f = f->next) c->files.push_back(f);
     return c;
 }
@@ -696,9 +702,8 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
         last = next;
     }
 
-    c->folders.clear();   // listed anew with the parts appended
+    ListFolders(*c);   // anew, with the parts appended
     c->files.clear();
-    for (mscabd_folder* f = c->cab->folders; f; f = f->next) c->folders.push_back(f);
     set->folderCount = c->folders.size();
     for (mscabd_file* f = c->cab->files; f; f = f->next) {
         std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);

@@ -466,16 +466,23 @@ void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
 }
 
 void FileSystem::TakeAccessOf(std::string_view path, std::string_view like) const {
-    struct stat model {};
-    if (::stat(Resolve(like).c_str(), &model) != 0) return;
-    const int fd = ::open(Resolve(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    std::string model, file;
+    try {
+        model = Resolve(like);
+        file = Resolve(path);
+    } catch (const RtError&) {
+        return;   // a path that names no file
+    }
+    struct stat bits {};
+    if (::stat(model.c_str(), &bits) != 0) return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::fchown(fd, model.st_uid, model.st_gid) != 0) {
+        if (::fchown(fd, bits.st_uid, bits.st_gid) != 0) {
             // Not the superuser: the file stays its maker's.
         }
-        if (::fchmod(fd, PermissionBits(model.st_mode) | S_IWUSR) != 0) {
+        if (::fchmod(fd, PermissionBits(bits.st_mode) | S_IWUSR) != 0) {
             // A file system without permission bits keeps what it has.
         }
     }

@@ -106,6 +106,10 @@ public:
         Note("SetReadOnly", p);
         FileSystem::SetReadOnly(p, readOnly);
     }
+    void TakeAccessOf(std::string_view p, std::string_view like) const override {
+        Note("TakeAccessOf", p);
+        FileSystem::TakeAccessOf(p, like);
+    }
     std::optional<plat::FileStatus> Status(std::string_view p, bool followLinks) const override {
         Note("Status", p);
         return FileSystem::Status(p, followLinks);
