@@ -138,47 +138,56 @@ TEST(Lodrin4Gemeinsam, TheErrorFileTakesEveryLineWhateverIsPutUnderItsName) {
     constexpr int kKapitel = 400;
     for (const Benutzer& b : Benutzerliste()) {
         SCOPED_TRACE(b.name);
-        Suite s(b);
-        delivery::Builder d(2012);
-        d.Pictures(0, 0);
-        for (int k = 1; k <= kKapitel; ++k) d.Chapter("N", k, 2011).NotInCab();
-        s.Inst().WithCatalogueDelivery(d).Reorg({false});
-        fs::create_directories(s.Inst().MasterPath("Benutzerdaten"));
-        if (!s.Schreiben()) {
-            std::printf("\"%s\" cannot run the build's program: left out\n", b.name);
-            continue;
-        }
-        const std::string draussen = s.Inst().Root() + "/draussen.txt", beiseite = s.Inst().MasterPath("Benutzerdaten/alt.txt");
-        testutil::WriteBytes(draussen, "fremd\n");
-        ::chmod(draussen.c_str(), 0666);
-        const std::string fehlerdatei = s.Inst().ErrorFile();
-
-        const pid_t pid = s.Starten(0);
-        ASSERT_GT(pid, 0);
-        size_t vorher = 0;
-        bool getauscht = false;
-        for (const auto bis = Uhr::now() + std::chrono::seconds(60); Uhr::now() < bis && Laeuft(pid);) {
-            if (!fs::exists(fehlerdatei)) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                continue;
+        // On a busy machine the run may write all its lines before the test
+        // sees the file: the swap then falls after the run, and the run is
+        // made again (the file's lines are checked whenever the swap falls).
+        for (int versuch = 1;; ++versuch) {
+            Suite s(b);
+            delivery::Builder d(2012);
+            d.Pictures(0, 0);
+            for (int k = 1; k <= kKapitel; ++k) d.Chapter("N", k, 2011).NotInCab();
+            s.Inst().WithCatalogueDelivery(d).Reorg({false});
+            fs::create_directories(s.Inst().MasterPath("Benutzerdaten"));
+            if (!s.Schreiben()) {
+                std::printf("\"%s\" cannot run the build's program: left out\n", b.name);
+                break;
             }
-            ::kill(pid, SIGSTOP);
-            vorher = Zeilen(testutil::ReadBytes(fehlerdatei));
-            fs::rename(fehlerdatei, beiseite);
-            fs::create_symlink(draussen, fehlerdatei);
-            ::kill(pid, SIGCONT);
-            getauscht = true;
+            const std::string draussen = s.Inst().Root() + "/draussen.txt",
+                              beiseite = s.Inst().MasterPath("Benutzerdaten/alt.txt");
+            testutil::WriteBytes(draussen, "fremd\n");
+            ::chmod(draussen.c_str(), 0666);
+            const std::string fehlerdatei = s.Inst().ErrorFile();
+
+            const pid_t pid = s.Starten(0);
+            ASSERT_GT(pid, 0);
+            size_t vorher = 0;
+            bool getauscht = false;
+            for (const auto bis = Uhr::now() + std::chrono::seconds(60); Uhr::now() < bis && Laeuft(pid);) {
+                if (!fs::exists(fehlerdatei)) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    continue;
+                }
+                ::kill(pid, SIGSTOP);
+                vorher = Zeilen(testutil::ReadBytes(fehlerdatei));
+                fs::rename(fehlerdatei, beiseite);
+                fs::create_symlink(draussen, fehlerdatei);
+                ::kill(pid, SIGCONT);
+                getauscht = true;
+                break;
+            }
+            const testutil::ChildExit l = s.Warten(pid, 0);
+            if (!getauscht && versuch < 5) continue;
+            ASSERT_TRUE(getauscht) << "the run ended before it created its error file:\n" << l.err;
+            EXPECT_EQ(l.status, 0) << l.err;
+            EXPECT_TRUE(testutil::ReadBytes(draussen) == "fremd\n")
+                << "the link's target got " << testutil::ReadBytes(draussen).size() - 6 << " bytes more";
+            EXPECT_EQ(Zeilen(testutil::ReadBytes(beiseite)), size_t(2 + kKapitel));
+            EXPECT_TRUE(fs::is_symlink(fehlerdatei));
+            // The date, the heading and a line per chapter, most of them written after the swap.
+            if (vorher >= size_t(kKapitel) && versuch < 5) continue;
+            EXPECT_LT(vorher, size_t(kKapitel));
             break;
         }
-        const testutil::ChildExit l = s.Warten(pid, 0);
-        ASSERT_TRUE(getauscht) << "the run ended before it created its error file:\n" << l.err;
-        EXPECT_EQ(l.status, 0) << l.err;
-        EXPECT_TRUE(testutil::ReadBytes(draussen) == "fremd\n")
-            << "the link's target got " << testutil::ReadBytes(draussen).size() - 6 << " bytes more";
-        // The date, the heading and a line per chapter, most of them written after the swap.
-        EXPECT_LT(vorher, size_t(kKapitel));
-        EXPECT_EQ(Zeilen(testutil::ReadBytes(beiseite)), size_t(2 + kKapitel));
-        EXPECT_TRUE(fs::is_symlink(fehlerdatei));
     }
 }
 
