@@ -24,6 +24,15 @@
 // touches only that decompressor, the archive it has open, and its buffers;
 // never the file layer.
 //
+// A folder whose members the run's requests take out of the folder's order
+// (a cabinet in reverse, or one that scatters the chapters) cannot be
+// unpacked beside the caller's work that way: its first request may lie at
+// its end. Such folders are unpacked whole, each on a thread of its own with
+// a decompressor of its own, side by side, and every member still to come
+// goes to the places on the disk; a request waits only until its member is
+// there. These threads too touch only their decompressor and the places on
+// the disk (made beforehand, written under a lock of their own).
+//
 // An error while unpacking stays with libmspack's cursor: every later member of
 // that folder fails until the folder is begun afresh. A place that refuses the
 // bytes kept therefore never fails the unpacking (the next place takes them);
@@ -279,6 +288,7 @@ struct CabSet {
         std::string bytes;
     };
     std::map<size_t, Kept> spill;   // members passed over, by index
+    bool planned = false;           // its folders were looked at for threads of their own
 
     const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
 };
@@ -326,7 +336,8 @@ struct CabCache::Impl {
         bool refused = false;
     };
     std::string diskFolder;
-    std::vector<Disk> disks;
+    std::deque<Disk> disks;   // under diskMu: the folders' threads write to them too
+    std::mutex diskMu;
     std::map<std::string, std::unique_ptr<CabSet>> sets;  // by the first part's native path
     // The path of each archive asked for, as the caller gives it, to the key
     // of its set: an archive opened once is neither looked at nor resolved
@@ -367,6 +378,26 @@ struct CabCache::Impl {
     bool quit = false;
     std::atomic<bool> stop{false};
 
+    // A folder whose members the run asks for out of the folder's order is
+    // unpacked once, from its start, by a thread of its own, which puts every
+    // member still to come on the disk while the run takes them as they are
+    // ready; the folders go on side by side. The thread has a decompressor of
+    // its own, set up in the folder here (that opens the archive), and touches
+    // nothing else but the places on the disk (under diskMu); what it hands
+    // over (`ready`, `ended`) is under mu.
+    struct FolderRun {
+        CabSet* set = nullptr;
+        std::unique_ptr<Cursor> cursor;
+        std::vector<std::pair<size_t, uint32_t>> members;   // member and length, in the folder's order
+        std::map<size_t, CabSet::Kept> ready;               // unpacked whole, not yet taken over
+        bool ended = false;
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<FolderRun>> runs;      // under way, or ended and not yet joined
+    std::deque<std::pair<CabSet*, int>> queued;        // folders waiting for a thread
+    std::map<std::pair<const CabSet*, size_t>, FolderRun*> planned;   // members a folder's thread will unpack
+    size_t maxRuns = 1;
+
     ~Impl() { StopWorker(); }
 
     // Whether member k of the set is worth keeping when it is passed over.
@@ -392,24 +423,29 @@ struct CabCache::Impl {
     // given, or every place refused).
     int UsableDisk(const std::string& destFolder) {
         if (!announced || diskFolder.empty()) return -1;
-        if (disks.empty()) disks.push_back({diskFolder, nullptr, 0, false});
-        for (size_t d = 0;; ++d) {
-            if (d == disks.size()) {
-                if (d > 1 || destFolder.empty()) return -1;
-                disks.push_back({destFolder, nullptr, 0, false});
-            }
-            Disk& disk = disks[d];
-            if (disk.refused) continue;
-            if (!disk.file) {
-                try {
-                    disk.file = plat::Files().CreateUnnamed(disk.folder);
-                } catch (...) {
-                    disk.refused = true;
-                    continue;
-                }
-            }
-            return static_cast<int>(d);
+        std::lock_guard<std::mutex> lock(diskMu);
+        for (size_t d = 0; d < 2; ++d)
+            if (DiskReady(d, destFolder)) return static_cast<int>(d);
+        return -1;
+    }
+    // Place d (0: the folder given, 1: the destination's folder), its file
+    // made when first needed; false when it cannot take bytes. Under diskMu.
+    bool DiskReady(size_t d, const std::string& destFolder) {
+        if (d == disks.size()) {
+            if (d > 1 || (d == 1 && destFolder.empty())) return false;
+            disks.push_back({d == 0 ? diskFolder : destFolder, nullptr, 0, false});
         }
+        Disk& disk = disks[d];
+        if (disk.refused) return false;
+        if (!disk.file) {
+            try {
+                disk.file = plat::Files().CreateUnnamed(disk.folder);
+            } catch (...) {
+                disk.refused = true;
+                return false;
+            }
+        }
+        return true;
     }
 
     // The thread that unpacks ahead: waits for a job, does it, says so.
@@ -474,8 +510,12 @@ struct CabCache::Impl {
     }
     // Ends the thread; a job under way ends early and counts as failed.
     void StopWorker() {
-        if (job) stop.store(true);
+        if (job || !runs.empty()) stop.store(true);
         Settle();
+        for (auto& run : runs) run->thread.join();
+        runs.clear();
+        queued.clear();
+        planned.clear();
         if (worker.joinable()) {
             {
                 std::lock_guard<std::mutex> lock(mu);
@@ -531,6 +571,34 @@ size_t CabCache::Impl::RunAhead(Job& j) {
 
 namespace {
 
+// Appends bytes of a kept member to place d on the disk; false when the place
+// refuses them (full, or failing), which is then not used again.
+// Under diskMu.
+bool WriteToDiskLocked(CabCache::Impl& cache, int d, CabSet::Kept& kept, std::string_view bytes) {
+    CabCache::Impl::Disk& disk = cache.disks[static_cast<size_t>(d)];
+    if (disk.refused || !disk.file) return false;
+    bool taken = false;
+    try {
+        taken = disk.file->WriteAt(disk.end, bytes);
+    } catch (...) {
+    }
+    if (!taken) {
+        disk.refused = true;
+        return false;
+    }
+    const int64_t n = static_cast<int64_t>(bytes.size());
+    const CabSet::Piece* last = kept.pieces.empty() ? nullptr : &kept.pieces.back();
+    if (!last || last->disk != d || last->offset + last->length != disk.end) kept.pieces.push_back({d, disk.end, 0});
+    kept.pieces.back().length += n;
+    disk.end += n;
+    return true;
+}
+
+bool WriteToDisk(CabCache::Impl& cache, int d, CabSet::Kept& kept, std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(cache.diskMu);
+    return WriteToDiskLocked(cache, d, kept, bytes);
+}
+
 // Where a member passed over goes: to the first place on the disk that takes
 // its bytes and, when none is left, to memory for the rest of it, within the
 // budget; past that the rest is let go and the member is not kept. The disk
@@ -566,21 +634,8 @@ private:
                 kept_.pieces.push_back({-1, 0, 0});
                 break;
             }
-            CabCache::Impl::Disk& disk = cache_.disks[static_cast<size_t>(d)];
-            bool taken = false;
-            try {
-                taken = disk.file->WriteAt(disk.end, bytes);
-            } catch (...) {
-            }
-            if (!taken) {
-                disk.refused = true;   // full, or failing: the next place takes the rest
-                continue;
-            }
-            const int64_t n = static_cast<int64_t>(bytes.size());
-            if (kept_.pieces.empty() || kept_.pieces.back().disk != d) kept_.pieces.push_back({d, disk.end, 0});
-            kept_.pieces.back().length += n;
-            disk.end += n;
-            cache_.stats.diskBytes += n;
+            if (!WriteToDisk(cache_, d, kept_, bytes)) continue;   // the next place takes the rest
+            cache_.stats.diskBytes += static_cast<int64_t>(bytes.size());
             return;
         }
         if (dropped_) return;
@@ -785,6 +840,7 @@ std::vector<size_t> Ahead(const CabSet& set, const CabCache::Impl& cache, int fo
         const CabSet::Member& m = set.members[k];
         if (m.folder != folder || m.length == 0 || m.offset < from) continue;
         if (uint64_t(m.offset) + m.length > to || set.spill.count(k) || !cache.Wanted(set, k)) continue;
+        if (cache.planned.count({&set, k})) continue;   // a thread of its folder's own unpacks it
         way.push_back(k);
     }
     std::sort(way.begin(), way.end(), [&](size_t a, size_t b) { return set.members[a].offset < set.members[b].offset; });
@@ -850,6 +906,161 @@ void KeepOnTheWay(CabSet& set, Cursor& c, size_t i, CabCache::Impl& cache, const
     KeepMembers(set, c, Ahead(set, cache, target.folder, from, target.offset), cache, destFolder);
 }
 
+// ---------------------------------------------------------------- folders unpacked on threads of their own
+
+// What a folder's thread unpacks goes to the first place on the disk that
+// takes it; when none does, or the cache is closed, the member is refused
+// and the thread ends (the run then unpacks what is left as it asks for it).
+class RunSink final : public Sink {
+public:
+    RunSink(CabCache::Impl& cache, CabSet::Kept& kept) : cache_(cache), kept_(kept) {}
+    void Write(const char* p, size_t n) override {
+        if (cache_.stop.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
+        std::lock_guard<std::mutex> lock(cache_.diskMu);
+        for (size_t d = 0; d < cache_.disks.size(); ++d)
+            if (WriteToDiskLocked(cache_, static_cast<int>(d), kept_, std::string_view(p, n))) return;
+        throw std::runtime_error("no place");
+    }
+
+private:
+    CabCache::Impl& cache_;
+    CabSet::Kept& kept_;
+};
+
+// The folder's thread: unpacks its members in the folder's order, handing
+// each over once it is whole on the disk, until the first that fails.
+void RunFolder(CabCache::Impl& cache, CabCache::Impl::FolderRun& run) {
+    Cursor& c = *run.cursor;
+    c.sys.background = true;
+    try {
+        for (const auto& [k, length] : run.members) {
+            CabSet::Kept kept;
+            RunSink sink(cache, kept);
+            c.sys.sink = &sink;
+            const int err = c.d->extract(c.d, c.files[k], kSinkName);
+            c.sys.sink = nullptr;
+            int64_t got = 0;
+            for (const CabSet::Piece& piece : kept.pieces) got += piece.length;
+            if (err != MSPACK_ERR_OK || cache.stop.load() || got != length) break;
+            std::lock_guard<std::mutex> lock(cache.mu);
+            run.ready.emplace(k, std::move(kept));
+            cache.cv.notify_all();
+        }
+    } catch (...) {
+    }
+    c.sys.sink = nullptr;
+    std::lock_guard<std::mutex> lock(cache.mu);
+    run.ended = true;
+    cache.cv.notify_all();
+}
+
+// Starts the folders waiting, while threads are free. A folder the run has
+// begun unpacking itself meanwhile stays the run's.
+void StartQueued(CabCache::Impl& cache) {
+    while (!cache.queued.empty() && cache.runs.size() < cache.maxRuns) {
+        const auto [set, folder] = cache.queued.front();
+        cache.queued.pop_front();
+        if (set->begun.count(folder)) continue;
+        const std::vector<size_t> way = Ahead(*set, cache, folder, 0, UINT64_MAX);
+        if (way.empty()) continue;
+        std::unique_ptr<Cursor> c = AnotherCursor(*set, cache.stop);
+        if (!c || !BeginAfresh(*set, *c, folder, cache.stats)) continue;
+        auto run = std::make_unique<CabCache::Impl::FolderRun>();
+        run->set = set;
+        run->cursor = std::move(c);
+        for (size_t k : way) run->members.push_back({k, set->members[k].length});
+        try {
+            run->thread = std::thread(RunFolder, std::ref(cache), std::ref(*run));
+        } catch (...) {
+            continue;   // no thread to be had: the run unpacks the folder as it asks
+        }
+        for (size_t k : way) cache.planned[{set, k}] = run.get();
+        cache.runs.push_back(std::move(run));
+    }
+}
+
+// Takes over what the folders' threads have put on the disk (kept as members
+// passed over are), joins the threads that have ended (what they did not get
+// to is the run's to unpack again), and starts the folders waiting.
+void Harvest(CabCache::Impl& cache) {
+    for (size_t n = 0; n < cache.runs.size();) {
+        CabCache::Impl::FolderRun& run = *cache.runs[n];
+        std::map<size_t, CabSet::Kept> ready;
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(cache.mu);
+            ready.swap(run.ready);
+            ended = run.ended;
+        }
+        for (auto& [k, kept] : ready) {
+            cache.planned.erase({run.set, k});
+            for (const CabSet::Piece& piece : kept.pieces) cache.stats.diskBytes += piece.length;
+            ++cache.stats.spilledToDisk;
+            ++cache.stats.inParallel;
+            run.set->spill.emplace(k, std::move(kept));
+        }
+        if (!ended) {
+            ++n;
+            continue;
+        }
+        run.thread.join();
+        for (const auto& member : run.members) {
+            auto it = cache.planned.find({run.set, member.first});
+            if (it != cache.planned.end() && it->second == &run) cache.planned.erase(it);
+        }
+        cache.runs.erase(cache.runs.begin() + static_cast<long>(n));
+    }
+    StartQueued(cache);
+}
+
+// Before member i is taken: when a folder's thread is to unpack it, waits
+// until it has, or has ended without it.
+void WaitForRun(CabCache::Impl& cache, const CabSet& set, size_t i) {
+    auto it = cache.planned.find({&set, i});
+    if (it == cache.planned.end()) return;
+    CabCache::Impl::FolderRun& run = *it->second;
+    {
+        std::unique_lock<std::mutex> lock(cache.mu);
+        cache.cv.wait(lock, [&] { return run.ended || run.ready.count(i) > 0; });
+    }
+    Harvest(cache);
+}
+
+// Once for each set, when the run has said what it will ask for and there is
+// a place on the disk: every folder whose members the requests take out of
+// the folder's order (a member lying before one asked for earlier) gets a
+// thread of its own. Folders taken forward stay with the cursors and the
+// unpacking ahead, which keep nothing for them. Not for a set of several
+// parts, where unpacking may have to open the next part.
+void PlanFolders(CabCache::Impl& cache, CabSet& set, const std::string& destFolder) {
+    if (set.planned) return;
+    set.planned = true;
+    if (!cache.announced || set.parts.size() != 1 || cache.diskFolder.empty()) return;
+    std::vector<int64_t> last(set.folderCount, -1);
+    std::vector<char> scrambled(set.folderCount, 0), seen(set.members.size(), 0);
+    for (size_t n = cache.next; n < cache.order.size(); ++n) {
+        const long k = FindFolded(set, cache.order[n]);
+        if (k < 0 || seen[static_cast<size_t>(k)]) continue;
+        seen[static_cast<size_t>(k)] = 1;
+        const CabSet::Member& m = set.members[static_cast<size_t>(k)];
+        if (m.folder < 0 || m.length == 0) continue;
+        const size_t f = static_cast<size_t>(m.folder);
+        if (static_cast<int64_t>(m.offset) < last[f]) scrambled[f] = 1;
+        last[f] = m.offset;
+    }
+    if (std::find(scrambled.begin(), scrambled.end(), 1) == scrambled.end()) return;
+    {
+        // Both places are made now, the destination's folder for when the
+        // first fills: the threads may not make them.
+        std::lock_guard<std::mutex> lock(cache.diskMu);
+        const bool first = cache.DiskReady(0, destFolder);
+        if (!cache.DiskReady(1, destFolder) && !first) return;
+    }
+    for (size_t f = 0; f < scrambled.size(); ++f)
+        if (scrambled[f]) cache.queued.push_back({&set, static_cast<int>(f)});
+    StartQueued(cache);
+}
+
 // Writes a kept member to the output.
 void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter& out) {
     static thread_local std::string buf(size_t(1) << 16, '\0');   // one buffer for every member
@@ -860,11 +1071,14 @@ void WriteKept(CabCache::Impl& cache, const CabSet::Kept& kept, plat::FileWriter
             inMemory += piece.length;
             continue;
         }
-        plat::UnnamedFile& disk = *cache.disks[static_cast<size_t>(piece.disk)].file;
         for (int64_t done = 0; done < piece.length;) {
             const size_t want =
                 static_cast<size_t>(std::min<int64_t>(piece.length - done, static_cast<int64_t>(buf.size())));
-            const size_t got = disk.ReadAt(piece.offset + done, buf.data(), want);
+            size_t got = 0;
+            {
+                std::lock_guard<std::mutex> lock(cache.diskMu);
+                got = cache.disks[static_cast<size_t>(piece.disk)].file->ReadAt(piece.offset + done, buf.data(), want);
+            }
             if (got != want) plat::Raise(plat::errDeviceIO);
             out.Write(buf.data(), got);
             done += static_cast<int64_t>(got);
@@ -905,6 +1119,7 @@ void UnpackAhead(CabCache::Impl& cache, CabSet& set, const std::string& name) {
         const long found = FindFolded(set, cache.order[n]);
         if (found < 0 || set.members[static_cast<size_t>(found)].length == 0) continue;
         if (set.spill.count(static_cast<size_t>(found)) || !cache.Wanted(set, static_cast<size_t>(found))) continue;
+        if (cache.planned.count({&set, static_cast<size_t>(found)})) continue;
         k = found;
     }
     if (k < 0) return;
@@ -970,6 +1185,7 @@ int32_t ToDestination(CabCache::Impl& cache, CabSet& set, size_t i, const std::s
                       const std::string& destPath) {
     try {
         if (!EnsureFolder(destPath)) return 0;
+        WaitForRun(cache, set, i);
         std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
         const CabSet::Member& m = set.members[i];
         auto kept = set.spill.find(i);
@@ -1028,6 +1244,7 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
                 const std::string& destPath, const std::string& srcFolder) {
     cache.fault.reset();
     cache.lookedAhead = false;
+    Harvest(cache);
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
     std::string name = member;
@@ -1062,6 +1279,7 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
         cache.named[cabPath] = key;
     }
     CabSet& set = *it->second;
+    PlanFolders(cache, set, FolderOf(destPath));
 
     const long found = FindFolded(set, plat::FoldCase(name));
     other(&set, found);
@@ -1073,7 +1291,12 @@ int32_t Extract(CabCache::Impl& cache, const std::string& cabName, const std::st
 
 }  // namespace
 
-CabCache::CabCache(size_t spillBudget) : impl_(std::make_unique<Impl>()) { impl_->budget = spillBudget; }
+CabCache::CabCache(size_t spillBudget) : impl_(std::make_unique<Impl>()) {
+    impl_->budget = spillBudget;
+    // The folders' threads go beside the run's own, on the processors it leaves.
+    const unsigned processors = std::thread::hardware_concurrency();
+    impl_->maxRuns = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxCursors);
+}
 CabCache::~CabCache() = default;
 
 void CabCache::Close() {

@@ -58,7 +58,13 @@ namespace lodrin4 {
 // when it lies ahead in its folder (with the members still to come on the
 // way to it, a step at a time), into memory on a thread of its own while the
 // caller goes on; the next call into the cache waits for it. What comes out
-// of any request is the same as without it.
+// of any request is the same as without it. Told the requests and given a
+// folder on the disk, the cache gives each folder whose members the requests
+// take out of the folder's order a thread of its own (as many at a time as
+// the machine has processors beside the run's, at most eight), which unpacks
+// it once from its start and keeps every member still to come on the disk;
+// the folders go on side by side, and a request waits only until its member
+// is ready.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
@@ -102,6 +108,7 @@ public:
         int64_t diskBytes = 0;       // bytes written to the disk
         int64_t readAhead = 0;       // members unpacked ahead of their request, in the background
         int64_t fromReadAhead = 0;   // of these, members written for their request straight from memory
+        int64_t inParallel = 0;      // members put on the disk by a thread of their folder's own (counted as kept on the disk)
     };
     const Stats& GetStats() const;
 

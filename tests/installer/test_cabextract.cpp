@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -680,8 +681,9 @@ TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) 
         {"one left out, asked for last", {0, 1, 2, 4, 5, 6, 7, 3}, true, false, 6, 5, 1},
         {"reversed", {7, 6, 5, 4, 3, 2, 1, 0}, true, false, 0, 0, 7},
         // 2 passes over 0 and 1; then 3, 4 and 5 are unpacked ahead while 0 is
-        // written, and 6 and 7 while 1 is: all kept until asked for.
-        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, true, true, 5, 0, 7},
+        // written, and 6 and 7 while 1 is: all kept until asked for. (With a
+        // place on the disk, the folder has a thread of its own instead.)
+        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, false, true, 5, 0, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -764,6 +766,178 @@ TEST_F(CabExtract, ClosingWhileUnpackingAheadStopsIt) {
     }
     EXPECT_TRUE(ReadBytes(dst + "/a") == members[0].second);
     EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "a", "b"}));
+}
+
+// A cabinet whose folders hold the chapters in the orders given (indexes into
+// `chapters`), written in src as Kap.cab.
+void WriteFoldersOf(const std::string& path, const std::vector<std::vector<int>>& layout,
+                    const std::vector<std::string>& chapters, const std::vector<std::string>& content) {
+    std::vector<std::vector<cabfix::Member>> folders;
+    for (const std::vector<int>& in : layout) {
+        folders.emplace_back();
+        for (int c : in) folders.back().push_back({chapters[static_cast<size_t>(c)], content[static_cast<size_t>(c)]});
+    }
+    cabfix::WriteFolders(path, folders);
+}
+
+// Told the requests and given a place on the disk, the cache unpacks each
+// folder whose members the requests take out of its order on a thread of its
+// own, side by side with the others (more folders than threads wait for one),
+// and puts them on the disk; a folder taken forward stays with the unpacking
+// ahead. Every member comes out whole, in the order said or in another, each
+// folder is begun once, and nothing shows in any folder.
+TEST_F(CabExtract, FoldersAskedForOutOfTheirOrderAreUnpackedSideBySide) {
+    constexpr int kFolders = 10, kEach = 3;
+    std::vector<std::string> chapters, content;
+    for (int c = 0; c < kFolders * kEach; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        content.push_back(Data(30000, 1000 + static_cast<unsigned>(c)));
+    }
+    // Folder 0 holds its chapters in the requests' order; each other folder
+    // holds them in reverse.
+    std::vector<std::vector<int>> layout(kFolders);
+    for (int c = 0; c < kFolders * kEach; ++c) layout[static_cast<size_t>(c % kFolders)].push_back(c);
+    for (int f = 1; f < kFolders; ++f) std::reverse(layout[static_cast<size_t>(f)].begin(), layout[static_cast<size_t>(f)].end());
+    WriteFoldersOf(src + "/Kap.cab", layout, chapters, content);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    std::vector<std::string> shuffled = chapters;
+    std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+    std::reverse(shuffled.begin(), shuffled.begin() + 12);
+    for (const std::vector<std::string>* asked : {&chapters, &shuffled}) {
+        SCOPED_TRACE(asked == &chapters ? "in the order said" : "in another order");
+        CabCache cabs;
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(scratch);
+        for (const std::string& name : *asked) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            const size_t c = static_cast<size_t>(std::find(chapters.begin(), chapters.end(), name) - chapters.begin());
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == content[c]) << name;
+            EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+        }
+        // How many folders get a thread depends on the processors and on
+        // when the threads end: a folder the run reaches before a thread is
+        // free for it, the run unpacks itself, keeping what it passes over.
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.folderStarts, kFolders);
+        EXPECT_EQ(st.restarts, 0);
+        EXPECT_GT(st.inParallel, 0);
+        EXPECT_EQ(st.spilled, 0);
+        EXPECT_EQ(st.heldPeak, 0);
+        if (asked == &chapters) {
+            EXPECT_EQ(st.fromSpill, st.spilledToDisk);
+        }
+        EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// Damage met by a folder's own thread ends that thread; the requests it did
+// not get to are unpacked as they come and meet the damage again: every
+// request has the outcome it has when the cache is told nothing.
+TEST_F(CabExtract, DamageMetByAFoldersThreadFailsTheSameRequests) {
+    std::vector<std::string> chapters, content;
+    for (unsigned c = 0; c < 12; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        content.push_back(Data(40000, 900 + c));
+    }
+    WriteFoldersOf(src + "/Kap.cab", {{5, 4, 3, 2, 1, 0}, {11, 10, 9, 8, 7, 6}}, chapters, content);
+    cabfix::Truncate(src + "/Kap.cab", static_cast<size_t>(std::filesystem::file_size(src + "/Kap.cab") * 3 / 4));
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    auto run = [&](bool told, std::vector<std::string>& contents) {
+        CabCache cabs;
+        if (told) {
+            cabs.WillAskFor(chapters);
+            cabs.KeepOnDiskIn(scratch);
+        }
+        std::vector<int32_t> results;
+        for (const std::string& name : chapters) {
+            std::remove((dst + "/x").c_str());
+            results.push_back(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/x", 1, src, &cabs) != 0);
+            contents.push_back(results.back() ? ReadBytes(dst + "/x") : std::string());
+        }
+        EXPECT_EQ(cabs.GetStats().inParallel > 0, told);
+        return results;
+    };
+    std::vector<std::string> plain, side;
+    const std::vector<int32_t> expected = run(false, plain);
+    EXPECT_EQ(run(true, side), expected);
+    EXPECT_TRUE(side == plain);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+}
+
+// The places on the disk fill while the folders' threads write to them: the
+// destination's folder takes over from the scratch folder, and when both are
+// full the threads end and the run unpacks the rest itself. No extraction
+// fails for it and nothing is left behind.
+TEST_F(CabExtract, FoldersThreadsThatFindTheDiskFullLeaveTheRestToTheRun) {
+    std::vector<std::string> chapters, content;
+    for (unsigned c = 0; c < 12; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        content.push_back(Data(20000, 1200 + c));
+    }
+    WriteFoldersOf(src + "/Kap.cab", {{5, 4, 3, 2, 1, 0}, {11, 10, 9, 8, 7, 6}}, chapters, content);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, int64_t>> rooms;
+        bool all;   // the threads put every member on the disk
+    } cases[] = {
+        {"no file can be made in the scratch folder", {{"scratch", RefusingFiles::kCannotMake}}, true},
+        {"the scratch folder fills after 50 kB", {{"scratch", 50000}}, true},
+        {"both folders fill", {{"scratch", 50000}, {"ka_12", 30000}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusingFiles files;
+        for (const auto& [folder, bytes] : c.rooms) files.UnnamedIn(folder, bytes);
+        testutil::ScopedFileLayer layer(files);
+        CabCache cabs;
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(scratch);
+        for (size_t k = 0; k < chapters.size(); ++k) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[k], dst + "/" + chapters[k], 1, src, &cabs), 0);
+            EXPECT_EQ(LocalFault(cabs), 0);
+            EXPECT_TRUE(ReadBytes(dst + "/" + chapters[k]) == content[k]) << chapters[k];
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.inParallel == 12, c.all);
+        EXPECT_GT(st.inParallel, 0);
+        EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);
+        EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// Closed, or ended, while folders are unpacked on threads of their own: the
+// threads stop, nothing is left behind, and the archive is read anew.
+TEST_F(CabExtract, ClosingStopsTheFoldersThreads) {
+    std::vector<std::string> chapters, content;
+    for (unsigned c = 0; c < 6; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        content.push_back(Data(size_t(2) << 20, 1300 + c));
+    }
+    WriteFoldersOf(src + "/Kap.cab", {{2, 1, 0}, {5, 4, 3}}, chapters, content);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    {
+        CabCache cabs;
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(scratch);
+        ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[1], dst + "/a", 1, src, &cabs), 0);
+        cabs.Close();
+        EXPECT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[4], dst + "/b", 1, src, &cabs), 0);
+        EXPECT_TRUE(ReadBytes(dst + "/b") == content[4]);
+        EXPECT_EQ(cabs.GetStats().opens, 2);
+        // and ended while the threads unpack the rest
+    }
+    EXPECT_TRUE(ReadBytes(dst + "/a") == content[1]);
+    EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "a", "b"}));
+    EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
 }
 
 // An archive (or a following part) that is a link to one elsewhere is not
