@@ -1,0 +1,247 @@
+// The archive opened through libmspack. libmspack reads and writes through a
+// table of callbacks; ours go through the file layer, so the archive is found
+// regardless of case, and the member's output goes to the sink the
+// extraction set up instead of a file of the name libmspack is given. Each
+// following part of a set is a plain file of the same folder that the part
+// before names; names from the archive never become paths.
+#include <cstdlib>
+#include <cstring>
+
+#include "installer/cab_cache_internal.h"
+
+namespace lodrin4::cab {
+
+namespace {
+
+struct Handle {
+    const System* sys = nullptr;
+    std::unique_ptr<plat::FileReader> reader;  // the archive, or
+    Sink* sink = nullptr;                      // the member's output
+    int64_t pos = 0;
+};
+
+mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
+    auto* sys = reinterpret_cast<System*>(self);
+    try {
+        auto h = std::make_unique<Handle>();
+        h->sys = sys;
+        if (mode == MSPACK_SYS_OPEN_READ) {
+            if (sys->background) return nullptr;
+            h->reader = plat::Files().OpenRead(filename);
+        } else if (mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(filename, kSinkName) == 0 && sys->sink) {
+            h->sink = sys->sink;
+        } else {
+            return nullptr;  // nothing else is ever written or updated
+        }
+        return reinterpret_cast<mspack_file*>(h.release());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// libmspack may call these with a handle it never got (a following part of a
+// set that could not be opened): that is an error, never a crash.
+void SysClose(mspack_file* file) { delete reinterpret_cast<Handle*>(file); }
+
+int SysRead(mspack_file* file, void* buffer, int bytes) {
+    auto* h = reinterpret_cast<Handle*>(file);
+    if (!h || !h->reader || bytes < 0 || h->sys->Stopped()) return -1;
+    try {
+        size_t n = h->reader->ReadAt(h->pos, static_cast<char*>(buffer), static_cast<size_t>(bytes));
+        h->pos += static_cast<int64_t>(n);
+        return static_cast<int>(n);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int SysWrite(mspack_file* file, void* buffer, int bytes) {
+    auto* h = reinterpret_cast<Handle*>(file);
+    if (!h || !h->sink || bytes < 0) return -1;
+    try {
+        h->sink->Write(static_cast<const char*>(buffer), static_cast<size_t>(bytes));
+        return bytes;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int SysSeek(mspack_file* file, off_t offset, int mode) {
+    auto* h = reinterpret_cast<Handle*>(file);
+    if (!h || !h->reader) return -1;
+    int64_t base = mode == MSPACK_SYS_SEEK_START ? 0 : mode == MSPACK_SYS_SEEK_CUR ? h->pos : h->reader->Size();
+    int64_t to = base + static_cast<int64_t>(offset);
+    if (to < 0 || to > h->reader->Size()) return -1;
+    h->pos = to;
+    return 0;
+}
+
+off_t SysTell(mspack_file* file) {
+    auto* h = reinterpret_cast<Handle*>(file);
+    return h ? static_cast<off_t>(h->pos) : -1;
+}
+
+void SysMessage(mspack_file*, const char*, ...) {}  // libmspack's warnings are not ours to print
+
+void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void SysFree(void* p) { std::free(p); }
+void SysCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::u32string cps;
+    cps.reserve(bytes.size());
+    for (unsigned char b : bytes) cps.push_back(b);
+    return plat::Utf32ToUtf8(cps);
+}
+
+// A name the archive gives for its next part: a file of the same folder, never a path.
+bool IsPlainName(std::string_view n) {
+    if (n.empty() || n == "." || n == "..") return false;
+    return n.find_first_of("\\/:") == std::string_view::npos;
+}
+
+// The folders of the cursor's archive (with the parts appended), by index.
+void ListFolders(Cursor& c) {
+    c.folders.clear();
+    for (mscabd_folder* f = c.cab->folders; f; f = f->next) c.folders.push_back(f);
+}
+
+// A decompressor over the parts given, the first opened and the others
+// appended in turn; the parts that could be had are in `parts`. Null when the
+// first part cannot be opened.
+std::unique_ptr<Cursor> OpenCursor(CabSet& set, const std::vector<std::string>& parts, const std::atomic<bool>& stop) {
+    auto c = std::make_unique<Cursor>();
+    c->sys.stop = &stop;
+    c->d = mspack_create_cab_decompressor(&c->sys.table);
+    if (!c->d) return nullptr;
+    c->d->set_param(c->d, MSCABD_PARAM_DECOMPBUF, 65536);
+    c->cab = c->d->open(c->d, set.Keep(parts.front()));
+    if (!c->cab) return nullptr;
+    mscabd_cabinet* last = c->cab;
+    for (size_t p = 1; p < parts.size(); ++p) {
+        mscabd_cabinet* next = c->d->open(c->d, set.Keep(parts[p]));
+        if (!next) return nullptr;
+        if (c->d->append(c->d, last, next) != MSPACK_ERR_OK) {
+            c->d->close(c->d, next);
+            return nullptr;
+        }
+        last = next;
+    }
+    ListFolders(*c);
+    for (mscabd_file* f = c->cab->files; f; f = f->next) c->files.push_back(f);
+    return c;
+}
+
+// The folder's index in the cursor's list; -1 for none.
+int FolderIndex(const Cursor& c, const mscabd_folder* folder) {
+    auto it = std::find(c.folders.begin(), c.folders.end(), folder);
+    return it == c.folders.end() ? -1 : static_cast<int>(it - c.folders.begin());
+}
+
+}  // namespace
+
+Cursor::Cursor() {
+    sys.table.open = SysOpen;
+    sys.table.close = SysClose;
+    sys.table.read = SysRead;
+    sys.table.write = SysWrite;
+    sys.table.seek = SysSeek;
+    sys.table.tell = SysTell;
+    sys.table.message = SysMessage;
+    sys.table.alloc = SysAlloc;
+    sys.table.free = SysFree;
+    sys.table.copy = SysCopy;
+    sys.table.null_ptr = nullptr;
+}
+
+Cursor::~Cursor() {
+    if (d) {
+        if (cab) d->close(d, cab);
+        mspack_destroy_cab_decompressor(d);
+    }
+}
+
+// An archive of the delivery is a regular file under its own name: a link
+// (to an archive elsewhere, or to anything else) is not read.
+bool DeliveredFile(const std::string& path) {
+    try {
+        const std::optional<plat::FileStatus> st = plat::Files().Status(path, false);
+        return st && st->kind == plat::FileStatus::Kind::Regular;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Another decompressor over the set, parsed as the first one was; null when
+// the archive no longer parses alike.
+std::unique_ptr<Cursor> AnotherCursor(CabSet& set, const std::atomic<bool>& stop) {
+    std::unique_ptr<Cursor> c = OpenCursor(set, set.parts, stop);
+    if (!c || c->files.size() != set.members.size() || c->folders.size() != set.folderCount) return nullptr;
+    for (size_t k = 0; k < set.members.size(); ++k) {
+        const mscabd_file* f = c->files[k];
+        const CabSet::Member& m = set.members[k];
+        if (f->offset != m.offset || f->length != m.length || FolderIndex(*c, f->folder) != m.folder) return nullptr;
+    }
+    return c;
+}
+
+// Opens the archive at native path `first` and appends the following parts it
+// names, found in `folder` regardless of case. Null when the archive itself
+// cannot be opened; a set whose later part is missing or does not fit stays
+// usable for the members that lie before it.
+std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& folder, const std::atomic<bool>& stop) {
+    static const bool selfTestOk = [] {
+        int r = MSPACK_ERR_OK;
+        MSPACK_SYS_SELFTEST(r);
+        return r == MSPACK_ERR_OK;
+    }();
+    if (!selfTestOk) return nullptr;
+    auto set = std::make_unique<CabSet>();
+    std::unique_ptr<Cursor> c = OpenCursor(*set, {first}, stop);
+    if (!c) return nullptr;
+    set->parts.push_back(first);
+
+    mscabd_cabinet* last = c->cab;
+    while ((last->flags & MSCAB_HDR_NEXTCAB) && last->nextname && set->parts.size() < 256) {
+        std::string raw = last->nextname;
+        if (!IsPlainName(raw)) break;
+        std::string path;
+        for (const std::string& name : {raw, Latin1ToUtf8(raw)}) {
+            std::string candidate = folder + name;
+            if (DeliveredFile(candidate)) {
+                path = plat::Files().Resolve(candidate);
+                break;
+            }
+        }
+        if (path.empty() || std::find(set->parts.begin(), set->parts.end(), path) != set->parts.end()) break;
+        mscabd_cabinet* next = c->d->open(c->d, set->Keep(path));
+        if (!next) break;
+        if (c->d->append(c->d, last, next) != MSPACK_ERR_OK) {
+            c->d->close(c->d, next);
+            break;
+        }
+        set->parts.push_back(path);
+        last = next;
+    }
+
+    ListFolders(*c);   // anew, with the parts appended
+    c->files.clear();
+    set->folderCount = c->folders.size();
+    for (mscabd_file* f = c->cab->files; f; f = f->next) {
+        std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);
+        std::u32string folded = plat::FoldCase(name);
+        set->byName.emplace(folded, set->members.size());   // keeps the first of a name
+        CabSet::Member m;
+        m.name = std::move(name);
+        m.folded = std::move(folded);
+        m.folder = FolderIndex(*c, f->folder);
+        m.offset = f->offset;
+        m.length = f->length;
+        set->members.push_back(std::move(m));
+        c->files.push_back(f);
+    }
+    set->cursors.push_back(std::move(c));
+    return set;
+}
+
+}  // namespace lodrin4::cab

@@ -1,0 +1,97 @@
+// The surroundings of the cabinet extraction's tests: an archive folder and a
+// destination folder in a temporary folder, archives made by gcab or by our
+// own writer (cabfixture.h), and data that compresses like real chapters.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "installer/ExtractFileFromCab.h"
+#include "platform/rterror.h"
+#include "support/cabfixture.h"
+#include "support/test_files.h"
+
+namespace cab_test {
+
+using lodrin4::CabCache;
+using testutil::Listing;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+// Bytes that compress like real data, different for every seed.
+inline std::string Data(size_t size, unsigned seed) {
+    std::string s;
+    s.reserve(size);
+    unsigned x = seed * 2654435761u + 1;
+    while (s.size() < size) {
+        x = x * 1103515245u + 12345u;
+        s += "Pos " + std::to_string(seed) + "." + std::to_string(s.size()) + " " + std::to_string(x >> 20) + ";";
+    }
+    s.resize(size);
+    return s;
+}
+
+class CabExtract : public ::testing::Test {
+protected:
+    testutil::TempFolder tmp{"cabextract"};
+    std::string src = tmp / "Kap_dfi";
+    std::string dst = tmp / "ka_12";
+
+    void SetUp() override {
+        WriteBytes(src + "/.keep", "");
+        WriteBytes(dst + "/.keep", "");
+    }
+
+    // A gcab archive of these members (name, data) in src.
+    void MakeGcab(const std::string& cabName, const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<std::string> names;
+        for (const auto& [n, d] : members) {
+            WriteBytes(tmp / ("inhalt/" + n), d);
+            names.push_back(n);
+        }
+        cabfix::Gcab(src + "/" + cabName, tmp / "inhalt", names);
+    }
+
+    // n chapters "N100..." of `size` bytes each (seeds from `seed` on), in a
+    // gcab archive Kap.cab in this order.
+    std::vector<std::pair<std::string, std::string>> GcabOfChapters(unsigned n, size_t size, unsigned seed) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (unsigned i = 0; i < n; ++i) members.push_back({"N" + std::to_string(100 + i) + "1112.ka1", Data(size, seed + i)});
+        MakeGcab("Kap.cab", members);
+        return members;
+    }
+    static std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<std::string> out;
+        for (const auto& m : members) out.push_back(m.first);
+        return out;
+    }
+
+    // Every name below the temporary folder, hidden ones included.
+    std::vector<std::string> Everything() { return Listing(tmp.path(), true); }
+
+    // The error number the cache raises for the last extraction's fault; 0 when none.
+    static int32_t LocalFault(const CabCache& cabs) {
+        try {
+            cabs.RaiseLocalFault();
+        } catch (const lodrin4::RtError& e) {
+            return e.number;
+        }
+        return 0;
+    }
+};
+
+// A cabinet whose folders hold the chapters in the orders given (indexes into
+// `chapters`), written in src as Kap.cab.
+inline void WriteFoldersOf(const std::string& path, const std::vector<std::vector<int>>& layout,
+                    const std::vector<std::string>& chapters, const std::vector<std::string>& content) {
+    std::vector<std::vector<cabfix::Member>> folders;
+    for (const std::vector<int>& in : layout) {
+        folders.emplace_back();
+        for (int c : in) folders.back().push_back({chapters[static_cast<size_t>(c)], content[static_cast<size_t>(c)]});
+    }
+    cabfix::WriteFolders(path, folders);
+}
+
+}  // namespace cab_test

@@ -1,0 +1,141 @@
+// The next request unpacked ahead on the cache's thread.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cab_extract_env.h"
+#include "installer/ExtractFileFromCab.h"
+#include "support/cabfixture.h"
+#include "support/refusing_files.h"
+#include "support/test_files.h"
+#include "support/watched_files.h"
+
+namespace {
+
+using cab_test::CabExtract;
+using cab_test::Data;
+using cab_test::WriteFoldersOf;
+using lodrin4::CabCache;
+using lodrin4::ExtractFileFromCab;
+using testutil::Listing;
+using testutil::ReadBytes;
+using testutil::RefusingFiles;
+using testutil::WriteBytes;
+
+// Told what the run will ask for, the cache unpacks the next request in the
+// background while the caller works on the one it has, with the members on
+// the way to it that are still to come. A request that is not the one
+// unpacked ahead still gets its own member, and what was unpacked ahead is
+// kept for its request as a member passed over is; a run that keeps to the
+// order said has every member after the first unpacked ahead.
+TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) {
+    const auto members = GcabOfChapters(8, 40000, 800);
+    const std::vector<std::string> chapters = NamesOf(members);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    const struct {
+        const char* what;
+        std::vector<size_t> order;
+        bool onDisk, saidAsAsked;
+        int64_t readAhead, fromReadAhead, kept;
+    } cases[] = {
+        {"in the order said", {0, 1, 2, 3, 4, 5, 6, 7}, true, false, 7, 7, 0},
+        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7}, true, false, 6, 4, 2},
+        {"two swapped, kept in memory", {0, 2, 1, 3, 4, 5, 6, 7}, false, false, 6, 4, 2},
+        {"one left out, asked for last", {0, 1, 2, 4, 5, 6, 7, 3}, true, false, 6, 5, 1},
+        {"reversed", {7, 6, 5, 4, 3, 2, 1, 0}, true, false, 0, 0, 7},
+        // 2 passes over 0 and 1; then 3, 4 and 5 are unpacked ahead while 0 is
+        // written, and 6 and 7 while 1 is: all kept until asked for. (With a
+        // place on the disk, the folder has a thread of its own instead.)
+        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, false, true, 5, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CabCache cabs;
+        if (c.saidAsAsked) {
+            std::vector<std::string> said;
+            for (size_t i : c.order) said.push_back(chapters[i]);
+            cabs.WillAskFor(said);
+        } else {
+            cabs.WillAskFor(chapters);
+        }
+        if (c.onDisk) cabs.KeepOnDiskIn(scratch);
+        for (size_t i : c.order) {
+            const auto& [name, data] = members[i];
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == data) << name;
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.folderStarts, 1);
+        EXPECT_EQ(st.readAhead, c.readAhead);
+        EXPECT_EQ(st.fromReadAhead, c.fromReadAhead);
+        EXPECT_EQ(st.spilled + st.spilledToDisk, c.kept);
+        EXPECT_EQ(st.fromSpill, c.kept);
+        EXPECT_EQ(c.onDisk ? st.spilled : st.spilledToDisk, 0);
+        EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// Damaged data met while unpacking ahead is met again by the member's own
+// request: every request has the outcome it has when nothing is unpacked
+// ahead (the same members fail, the others come out whole).
+TEST_F(CabExtract, DamageMetWhileUnpackingAheadFailsTheSameRequests) {
+    std::vector<std::vector<cabfix::Member>> folders(2);
+    std::vector<std::string> chapters;
+    for (unsigned c = 0; c < 12; ++c) {
+        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
+        folders[c < 6 ? 0 : 1].push_back({chapters.back(), Data(40000, 900 + c)});
+    }
+    cabfix::WriteFolders(src + "/Kap.cab", folders);
+    cabfix::DamageData(src + "/Kap.cab");
+    std::vector<std::string> orderAsked = chapters;
+    orderAsked.push_back(chapters[1]);   // before the damage, asked for again
+    orderAsked.push_back(chapters[4]);
+    auto run = [&](bool announced, std::vector<std::string>& contents) {
+        CabCache cabs;
+        if (announced) cabs.WillAskFor(orderAsked);
+        std::vector<int32_t> results;
+        for (const std::string& name : orderAsked) {
+            std::remove((dst + "/x").c_str());
+            results.push_back(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/x", 1, src, &cabs) != 0);
+            contents.push_back(results.back() ? ReadBytes(dst + "/x") : std::string());
+        }
+        EXPECT_EQ(cabs.GetStats().readAhead > 0, announced);
+        return results;
+    };
+    std::vector<std::string> plain, ahead;
+    const std::vector<int32_t> expected = run(false, plain);
+    EXPECT_EQ(run(true, ahead), expected);
+    EXPECT_TRUE(ahead == plain);
+    // The damage fails some requests and spares others.
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+}
+
+// Closed, or ended, while a member is being unpacked ahead: the unpacking
+// stops, nothing is left behind, and the archive is read anew after Close.
+TEST_F(CabExtract, ClosingWhileUnpackingAheadStopsIt) {
+    const auto members = GcabOfChapters(3, 2 << 20, 950);
+    const std::vector<std::string> chapters = NamesOf(members);
+    {
+        CabCache cabs;
+        cabs.WillAskFor(chapters);
+        ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[0], dst + "/a", 1, src, &cabs), 0);
+        cabs.Close();
+        EXPECT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[1], dst + "/b", 1, src, &cabs), 0);
+        EXPECT_TRUE(ReadBytes(dst + "/b") == members[1].second);
+        EXPECT_EQ(cabs.GetStats().opens, 2);
+        // and ended while the third is unpacked ahead
+    }
+    EXPECT_TRUE(ReadBytes(dst + "/a") == members[0].second);
+    EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "a", "b"}));
+}
+
+}  // namespace
