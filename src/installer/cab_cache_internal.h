@@ -313,7 +313,6 @@ std::unique_ptr<Cursor> AnotherCursor(CabSet& set, const std::atomic<bool>& stop
 bool GoesOnTo(const Cursor& c, const CabSet::Member& m);
 bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, CabCache::Stats& stats);
 bool BeginAfresh(CabSet& set, Cursor& c, int folder, CabCache::Stats& stats);
-Cursor* CursorFor(CabSet& set, CabCache::Impl& cache, int folder, const std::string& destFolder);
 
 // cab_kept.cpp: the members passed over and kept.
 bool WriteToDiskLocked(CabCache::Impl& cache, int d, CabSet::Kept& kept, std::string_view bytes);

@@ -1,9 +1,9 @@
-// The decompressors' cursors. Each folder of an archive has a decompressor of
-// its own (a few at a time, the one used longest ago taken for another folder
-// when none is left), so requests that move between folders, each going
-// forward in its folder, never make a folder begin again. The cache follows
-// where libmspack's cursor stands, and begins a folder afresh to clear the
-// error libmspack keeps for it.
+// The decompressors' cursors: the cache follows where libmspack's cursor
+// stands, unpacks a member with it, and begins a folder afresh to clear the
+// error libmspack keeps for it. Each folder of an archive has a decompressor
+// of its own (CursorFor, in ExtractFileFromCab.cpp), so requests that move
+// between folders, each going forward in its folder, never make a folder
+// begin again.
 #include <algorithm>
 
 #include "installer/cab_cache_internal.h"
@@ -72,35 +72,6 @@ bool BeginAfresh(CabSet& set, Cursor& c, int folder, CabCache::Stats& stats) {
     c.known = true;
     c.offset = 0;
     return true;
-}
-
-// The cursor for a member of `folder`: the one standing in it; else one in no
-// folder, or a new one while there are fewer than kMaxCursors; else the one
-// used longest ago, which first unpacks the rest of its folder and keeps what
-// is still to come of it. A cursor that met an error in another folder is let
-// go: its folder begins afresh when next asked for, as with a single cursor.
-Cursor* CursorFor(CabSet& set, CabCache::Impl& cache, int folder, const std::string& destFolder) {
-    auto& cs = set.cursors;
-    for (size_t n = cs.size(); n-- > 0;)
-        if (!cs[n]->known && cs[n]->folder >= 0 && cs[n]->folder != folder) cs.erase(cs.begin() + static_cast<long>(n));
-    Cursor* free = nullptr;
-    for (auto& c : cs) {
-        if (c->folder == folder) return c.get();
-        if (c->folder < 0 && !free) free = c.get();
-    }
-    if (free) return free;
-    if (cs.size() < kMaxCursors) {
-        if (std::unique_ptr<Cursor> c = AnotherCursor(set, cache.stop)) {
-            cs.push_back(std::move(c));
-            return cs.back().get();
-        }
-    }
-    if (cs.empty()) return nullptr;   // the archive no longer reads as it did
-    Cursor* old = cs.front().get();
-    for (auto& c : cs)
-        if (c->lastUse < old->lastUse) old = c.get();
-    if (old->known) KeepMembers(set, *old, Ahead(set, cache, old->folder, old->offset, UINT64_MAX), cache, destFolder);
-    return old;
 }
 
 }  // namespace lodrin4::cab
