@@ -217,11 +217,18 @@ public:
         // A run that keeps folder names takes them from this reading.
         struct stat stamp {};
         const bool offer = KeepingFolderNames() && ::fstat(::dirfd(d), &stamp) == 0;
-        std::vector<std::string> all;
+        // The names one after the other, each ended by a NUL: one buffer,
+        // sized by the folder's own size, for a folder of tens of thousands.
+        std::string all;
+        size_t count = 0;
+        if (offer) all.reserve(static_cast<size_t>(std::max<off_t>(stamp.st_size, 4096)));
         while (dirent* e = ::readdir(d)) {
             const std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            if (offer) all.emplace_back(n);
+            if (offer) {
+                all.append(n).push_back('\0');
+                ++count;
+            }
             FileStatus::Kind kind = FileStatus::Kind::Other;
             switch (e->d_type) {
             case DT_REG: kind = FileStatus::Kind::Regular; break;
@@ -237,7 +244,7 @@ public:
             }
             visit(n, kind);
         }
-        if (offer) OfferFolderNames(Path(), stamp, all);
+        if (offer) OfferFolderNames(Path(), stamp, std::move(all), count);
     }
 
     void Add(const std::string& n) {

@@ -49,10 +49,11 @@ bool MatchFolded(const std::u32string& n, const std::u32string& p);
 bool FindNameInFolder(const std::string& folder, std::string_view name, std::string& found);
 // Whether a KeptFolderNames lives.
 bool KeepingFolderNames();
-// Every name of the folder as the layer read them elsewhere, with the
-// folder's state taken before that reading: kept as if a look-up had read
-// them, where none are kept yet.
-void OfferFolderNames(const std::string& folder, const struct stat& stamp, const std::vector<std::string>& all);
+// Every name of the folder as the layer read them elsewhere (`count` names,
+// each ended by a NUL, one after the other), with the folder's state taken
+// before that reading: kept as if a look-up had read them, where none are
+// kept yet. Takes the buffer.
+void OfferFolderNames(const std::string& folder, const struct stat& stamp, std::string&& all, size_t count);
 // The layer made or removed the file or folder at the native path (as
 // Resolve built it): entered in the names kept of its folder.
 void NoteAdded(const std::string& native);

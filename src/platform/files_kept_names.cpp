@@ -26,12 +26,25 @@ namespace {
 // so that a folder of tens of thousands of names costs a few allocations.
 class NameTable {
 public:
-    void Reserve(size_t n) {
-        entries_.reserve(n);
-        buffer_.reserve(n * 16);
+    // Every name of a folder's reading at once: `count` names, each ended by
+    // a NUL, no two alike. The buffer becomes the table's own, so the names
+    // are neither copied nor compared on the way in.
+    void Load(std::string&& all, size_t count) {
+        buffer_ = std::move(all);
+        entries_.clear();
+        entries_.reserve(count);
+        for (size_t p = 0; p < buffer_.size();) {
+            const size_t e = buffer_.find('\0', p);
+            if (e == std::string::npos) break;
+            const std::string_view name = std::string_view(buffer_).substr(p, e - p);
+            entries_.push_back({Hash(FoldKey(name)), static_cast<uint32_t>(p), static_cast<uint32_t>(e - p), false});
+            p = e + 1;
+        }
         size_t slots = 16;
-        while (slots < 2 * n) slots *= 2;
+        while (slots < 2 * entries_.size()) slots *= 2;
         slots_.assign(slots, 0);
+        for (uint32_t k = 1; k <= entries_.size(); ++k) Place(k);
+        live_ = entries_.size();
     }
 
     // Adds a name that is not there yet under that very spelling.
@@ -163,9 +176,9 @@ public:
     // Every name of the folder as this layer read them elsewhere, with the
     // folder's state taken before that reading: kept as if a look-up had read
     // them, where none is kept yet, so that the folder is not read twice.
-    void Offer(const std::string& folder, const struct stat& stamp, const std::vector<std::string>& all) {
+    void Offer(const std::string& folder, const struct stat& stamp, std::string&& all, size_t count) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (keeping_ == 0 || all.size() > kMostNames) return;
+        if (keeping_ == 0 || count > kMostNames) return;
         auto it = entries_.find(folder);
         if (it != entries_.end()) {
             if (Unchanged(it->second, stamp)) return;
@@ -173,8 +186,7 @@ public:
         }
         Entry e;
         e.stamp = stamp;
-        e.names.Reserve(all.size());
-        for (const std::string& n : all) e.names.Add(n);
+        e.names.Load(std::move(all), count);
         held_ += e.names.Size();
         it = entries_.emplace(folder, std::move(e)).first;
         it->second.used = ++clock_;
@@ -224,6 +236,8 @@ private:
         DIR* d = ::opendir(folder.c_str());
         if (!d) return false;
         std::string all;   // the names one after the other, each ended by a NUL
+        struct stat st {};
+        if (::fstat(::dirfd(d), &st) == 0) all.reserve(static_cast<size_t>(std::max<off_t>(st.st_size, 4096)));
         size_t count = 0;
         while (dirent* de = ::readdir(d)) {
             const std::string_view n = de->d_name;
@@ -232,12 +246,7 @@ private:
             ++count;
         }
         ::closedir(d);
-        names.Reserve(count);
-        for (size_t p = 0; p < all.size();) {
-            const size_t e = all.find('\0', p);
-            names.Add(std::string_view(all).substr(p, e - p));
-            p = e + 1;
-        }
+        names.Load(std::move(all), count);
         return true;
     }
 
@@ -320,8 +329,8 @@ bool FindNameInFolder(const std::string& folder, std::string_view name, std::str
 
 bool KeepingFolderNames() { return Kept().Keeping(); }
 
-void OfferFolderNames(const std::string& folder, const struct stat& stamp, const std::vector<std::string>& all) {
-    Kept().Offer(folder, stamp, all);
+void OfferFolderNames(const std::string& folder, const struct stat& stamp, std::string&& all, size_t count) {
+    Kept().Offer(folder, stamp, std::move(all), count);
 }
 
 void NoteAdded(const std::string& native) { NoteChange(native, true); }
