@@ -21,7 +21,8 @@ using namespace cab;
 void CabCache::Impl::StopWorker() {
     if (job || !runs.empty()) stop.store(true);
     Settle();
-    for (auto& run : runs) run->thread.join();
+    for (auto& run : runs)
+        if (run->thread.joinable()) run->thread.join();
     runs.clear();
     queued.clear();
     planned.clear();

@@ -78,13 +78,16 @@ void StartQueued(CabCache::Impl& cache) {
         run->set = set;
         run->cursor = std::move(c);
         for (size_t k : way) run->members.push_back({k, set->members[k].length});
+        CabCache::Impl::FolderRun& r = *cache.runs.emplace_back(std::move(run));
         try {
-            run->thread = std::thread(RunFolder, std::ref(cache), std::ref(*run));
+            for (size_t k : way) cache.planned[{set, k}] = &r;
+            r.thread = std::thread(RunFolder, std::ref(cache), std::ref(r));
         } catch (...) {
-            continue;   // no thread to be had: the run unpacks the folder as it asks
+            // No thread to be had: ended as it stands, so that Harvest lets it
+            // go and the run unpacks the folder as it asks for its members.
+            std::lock_guard<std::mutex> lock(cache.mu);
+            r.ended = true;
         }
-        for (size_t k : way) cache.planned[{set, k}] = run.get();
-        cache.runs.push_back(std::move(run));
     }
 }
 
@@ -112,7 +115,7 @@ void Harvest(CabCache::Impl& cache) {
             ++n;
             continue;
         }
-        run.thread.join();
+        if (run.thread.joinable()) run.thread.join();
         for (const auto& member : run.members) {
             auto it = cache.planned.find({run.set, member.first});
             if (it != cache.planned.end() && it->second == &run) cache.planned.erase(it);
