@@ -61,8 +61,6 @@ void RunFolder(CabCache::Impl& cache, CabCache::Impl::FolderRun& run) {
     cache.cv.notify_all();
 }
 
-}  // namespace
-
 // Starts the folders waiting, while threads are free. A folder the run has
 // begun unpacking itself meanwhile stays the run's.
 void StartQueued(CabCache::Impl& cache) {
@@ -90,6 +88,8 @@ void StartQueued(CabCache::Impl& cache) {
         }
     }
 }
+
+}  // namespace
 
 // Takes over what the folders' threads have put on the disk (kept as members
 // passed over are), joins the threads that have ended (what they did not get
