@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,13 +12,17 @@
 #include "installer/ExtractFileFromCab.h"
 #include "platform/rterror.h"
 #include "support/cabfixture.h"
+#include "support/refusing_files.h"
 #include "support/test_files.h"
+#include "support/watched_files.h"
 
 namespace cab_test {
 
 using lodrin4::CabCache;
+using lodrin4::ExtractFileFromCab;
 using testutil::Listing;
 using testutil::ReadBytes;
+using testutil::RefusingFiles;
 using testutil::WriteBytes;
 
 // Bytes that compress like real data, different for every seed.
@@ -54,13 +59,45 @@ protected:
         cabfix::Gcab(src + "/" + cabName, tmp / "inhalt", names);
     }
 
+    // Chapter i's file name: "N100..." on.
+    static std::string ChapterName(unsigned i) { return "N" + std::to_string(100 + i) + "1112.ka1"; }
+
+    // n chapters: their names, and contents of `size` bytes (seeds from `seed` on).
+    struct Chapters {
+        std::vector<std::string> names, contents;
+    };
+    static Chapters MakeChapters(unsigned n, size_t size, unsigned seed) {
+        Chapters c;
+        for (unsigned i = 0; i < n; ++i) {
+            c.names.push_back(ChapterName(i));
+            c.contents.push_back(Data(size, seed + i));
+        }
+        return c;
+    }
+
     // n chapters "N100..." of `size` bytes each (seeds from `seed` on), in a
     // gcab archive Kap.cab in this order.
     std::vector<std::pair<std::string, std::string>> GcabOfChapters(unsigned n, size_t size, unsigned seed) {
         std::vector<std::pair<std::string, std::string>> members;
-        for (unsigned i = 0; i < n; ++i) members.push_back({"N" + std::to_string(100 + i) + "1112.ka1", Data(size, seed + i)});
+        for (unsigned i = 0; i < n; ++i) members.push_back({ChapterName(i), Data(size, seed + i)});
         MakeGcab("Kap.cab", members);
         return members;
+    }
+
+    // What each of the requests gave, asked for in turn out of Kap.cab: whether
+    // it succeeded, and the bytes written (empty for a failure).
+    struct Outcomes {
+        std::vector<int32_t> results;
+        std::vector<std::string> contents;
+    };
+    Outcomes AskFor(const std::vector<std::string>& names, CabCache& cabs) {
+        Outcomes o;
+        for (const std::string& name : names) {
+            std::remove((dst + "/x").c_str());
+            o.results.push_back(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/x", 1, src, &cabs) != 0);
+            o.contents.push_back(o.results.back() ? ReadBytes(dst + "/x") : std::string());
+        }
+        return o;
     }
     static std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& members) {
         std::vector<std::string> out;
@@ -85,7 +122,7 @@ protected:
 // A cabinet whose folders hold the chapters in the orders given (indexes into
 // `chapters`), written in src as Kap.cab.
 inline void WriteFoldersOf(const std::string& path, const std::vector<std::vector<int>>& layout,
-                    const std::vector<std::string>& chapters, const std::vector<std::string>& content) {
+                           const std::vector<std::string>& chapters, const std::vector<std::string>& content) {
     std::vector<std::vector<cabfix::Member>> folders;
     for (const std::vector<int>& in : layout) {
         folders.emplace_back();

@@ -1,33 +1,14 @@
 // What a cabinet set and a linked archive give: the following parts found
 // regardless of case, a set read through or cut short, a link not read.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 class CabSet : public CabExtract {
 protected:
@@ -94,4 +75,4 @@ TEST_F(CabExtract, ALinkedArchiveIsNotRead) {
     EXPECT_NE(ExtractFileFromCab("echt.cab", "@N1001112.ka1", dst + "/a", 1, src), 0);
 }
 
-}  // namespace
+}  // namespace cab_test

@@ -1,33 +1,14 @@
 // The decompressors' cursors: each folder begun once however the requests
 // move between folders.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 // A cabinet of four MS-ZIP folders, the requests moving between them: in
 // turn, in blocks (the folders in reverse), or at random (each folder's
@@ -127,4 +108,4 @@ TEST_F(CabExtract, FoldersTakenInTurnAreEachBegunOnceAndNothingIsKept) {
     }
 }
 
-}  // namespace
+}  // namespace cab_test

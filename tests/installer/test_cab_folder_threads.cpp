@@ -1,32 +1,14 @@
 // Folders asked for out of their order, unpacked whole on threads of their own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 // Told the requests and given a place on the disk, the cache unpacks each
 // folder whose members the requests take out of its order on a thread of its
@@ -36,11 +18,9 @@ using testutil::WriteBytes;
 // folder is begun once, and nothing shows in any folder.
 TEST_F(CabExtract, FoldersAskedForOutOfTheirOrderAreUnpackedSideBySide) {
     constexpr int kFolders = 10, kEach = 3;
-    std::vector<std::string> chapters, content;
-    for (int c = 0; c < kFolders * kEach; ++c) {
-        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
-        content.push_back(Data(30000, 1000 + static_cast<unsigned>(c)));
-    }
+    Chapters made = MakeChapters(static_cast<unsigned>(kFolders * kEach), 30000, 1000);
+    std::vector<std::string>& chapters = made.names;
+    const std::vector<std::string>& content = made.contents;
     // Folder 0 holds its chapters in the requests' order; each other folder
     // holds them in reverse.
     std::vector<std::vector<int>> layout(kFolders);
@@ -84,36 +64,29 @@ TEST_F(CabExtract, FoldersAskedForOutOfTheirOrderAreUnpackedSideBySide) {
 // not get to are unpacked as they come and meet the damage again: every
 // request has the outcome it has when the cache is told nothing.
 TEST_F(CabExtract, DamageMetByAFoldersThreadFailsTheSameRequests) {
-    std::vector<std::string> chapters, content;
-    for (unsigned c = 0; c < 12; ++c) {
-        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
-        content.push_back(Data(40000, 900 + c));
-    }
+    const Chapters made = MakeChapters(12, 40000, 900);
+    const std::vector<std::string>& chapters = made.names;
+    const std::vector<std::string>& content = made.contents;
     WriteFoldersOf(src + "/Kap.cab", {{5, 4, 3, 2, 1, 0}, {11, 10, 9, 8, 7, 6}}, chapters, content);
     cabfix::Truncate(src + "/Kap.cab", static_cast<size_t>(std::filesystem::file_size(src + "/Kap.cab") * 3 / 4));
     const std::string scratch = tmp / "scratch";
     WriteBytes(scratch + "/.keep", "");
-    auto run = [&](bool told, std::vector<std::string>& contents) {
+    auto run = [&](bool told) {
         CabCache cabs;
         if (told) {
             cabs.WillAskFor(chapters);
             cabs.KeepOnDiskIn(scratch);
         }
-        std::vector<int32_t> results;
-        for (const std::string& name : chapters) {
-            std::remove((dst + "/x").c_str());
-            results.push_back(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/x", 1, src, &cabs) != 0);
-            contents.push_back(results.back() ? ReadBytes(dst + "/x") : std::string());
-        }
+        const Outcomes o = AskFor(chapters, cabs);
         EXPECT_EQ(cabs.GetStats().inParallel > 0, told);
-        return results;
+        return o;
     };
-    std::vector<std::string> plain, side;
-    const std::vector<int32_t> expected = run(false, plain);
-    EXPECT_EQ(run(true, side), expected);
-    EXPECT_TRUE(side == plain);
-    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);
-    EXPECT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    const Outcomes plain = run(false);
+    const Outcomes side = run(true);
+    EXPECT_EQ(side.results, plain.results);
+    EXPECT_TRUE(side.contents == plain.contents);
+    EXPECT_NE(std::count(plain.results.begin(), plain.results.end(), 0), 0);
+    EXPECT_NE(std::count(plain.results.begin(), plain.results.end(), 1), 0);
     EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
 }
 
@@ -122,11 +95,9 @@ TEST_F(CabExtract, DamageMetByAFoldersThreadFailsTheSameRequests) {
 // full the threads end and the run unpacks the rest itself. No extraction
 // fails for it and nothing is left behind.
 TEST_F(CabExtract, FoldersThreadsThatFindTheDiskFullLeaveTheRestToTheRun) {
-    std::vector<std::string> chapters, content;
-    for (unsigned c = 0; c < 12; ++c) {
-        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
-        content.push_back(Data(20000, 1200 + c));
-    }
+    const Chapters made = MakeChapters(12, 20000, 1200);
+    const std::vector<std::string>& chapters = made.names;
+    const std::vector<std::string>& content = made.contents;
     WriteFoldersOf(src + "/Kap.cab", {{5, 4, 3, 2, 1, 0}, {11, 10, 9, 8, 7, 6}}, chapters, content);
     const std::string scratch = tmp / "scratch";
     WriteBytes(scratch + "/.keep", "");
@@ -164,11 +135,9 @@ TEST_F(CabExtract, FoldersThreadsThatFindTheDiskFullLeaveTheRestToTheRun) {
 // Closed, or ended, while folders are unpacked on threads of their own: the
 // threads stop, nothing is left behind, and the archive is read anew.
 TEST_F(CabExtract, ClosingStopsTheFoldersThreads) {
-    std::vector<std::string> chapters, content;
-    for (unsigned c = 0; c < 6; ++c) {
-        chapters.push_back("N" + std::to_string(100 + c) + "1112.ka1");
-        content.push_back(Data(size_t(2) << 20, 1300 + c));
-    }
+    const Chapters made = MakeChapters(6, size_t(2) << 20, 1300);
+    const std::vector<std::string>& chapters = made.names;
+    const std::vector<std::string>& content = made.contents;
     WriteFoldersOf(src + "/Kap.cab", {{2, 1, 0}, {5, 4, 3}}, chapters, content);
     const std::string scratch = tmp / "scratch";
     WriteBytes(scratch + "/.keep", "");
@@ -188,4 +157,4 @@ TEST_F(CabExtract, ClosingStopsTheFoldersThreads) {
     EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
 }
 
-}  // namespace
+}  // namespace cab_test

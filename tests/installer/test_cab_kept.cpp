@@ -2,33 +2,15 @@
 // budget, on the disk in files without a name, and what a place that refuses
 // them does.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 // Chapters are asked for in the order of the chapter list, which need not be the
 // archive's: whatever the order, the archive is opened once and unpacked once.
@@ -232,4 +214,4 @@ TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
     }
 }
 
-}  // namespace
+}  // namespace cab_test

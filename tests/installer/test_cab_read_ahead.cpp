@@ -1,32 +1,13 @@
 // The next request unpacked ahead on the cache's thread.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 // Told what the run will ask for, the cache unpacks the next request in the
 // background while the caller works on the one it has, with the members on
@@ -98,25 +79,20 @@ TEST_F(CabExtract, DamageMetWhileUnpackingAheadFailsTheSameRequests) {
     std::vector<std::string> orderAsked = chapters;
     orderAsked.push_back(chapters[1]);   // before the damage, asked for again
     orderAsked.push_back(chapters[4]);
-    auto run = [&](bool announced, std::vector<std::string>& contents) {
+    auto run = [&](bool announced) {
         CabCache cabs;
         if (announced) cabs.WillAskFor(orderAsked);
-        std::vector<int32_t> results;
-        for (const std::string& name : orderAsked) {
-            std::remove((dst + "/x").c_str());
-            results.push_back(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/x", 1, src, &cabs) != 0);
-            contents.push_back(results.back() ? ReadBytes(dst + "/x") : std::string());
-        }
+        const Outcomes o = AskFor(orderAsked, cabs);
         EXPECT_EQ(cabs.GetStats().readAhead > 0, announced);
-        return results;
+        return o;
     };
-    std::vector<std::string> plain, ahead;
-    const std::vector<int32_t> expected = run(false, plain);
-    EXPECT_EQ(run(true, ahead), expected);
-    EXPECT_TRUE(ahead == plain);
+    const Outcomes plain = run(false);
+    const Outcomes ahead = run(true);
+    EXPECT_EQ(ahead.results, plain.results);
+    EXPECT_TRUE(ahead.contents == plain.contents);
     // The damage fails some requests and spares others.
-    EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);
-    EXPECT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    EXPECT_NE(std::count(plain.results.begin(), plain.results.end(), 0), 0);
+    EXPECT_NE(std::count(plain.results.begin(), plain.results.end(), 1), 0);
 }
 
 // Closed, or ended, while a member is being unpacked ahead: the unpacking
@@ -138,4 +114,4 @@ TEST_F(CabExtract, ClosingWhileUnpackingAheadStopsIt) {
     EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "a", "b"}));
 }
 
-}  // namespace
+}  // namespace cab_test

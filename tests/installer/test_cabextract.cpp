@@ -5,29 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cab_extract_env.h"
-#include "installer/ExtractFileFromCab.h"
-#include "support/cabfixture.h"
-#include "support/refusing_files.h"
-#include "support/test_files.h"
-#include "support/watched_files.h"
 
-namespace {
-
-using cab_test::CabExtract;
-using cab_test::Data;
-using cab_test::WriteFoldersOf;
-using lodrin4::CabCache;
-using lodrin4::ExtractFileFromCab;
-using testutil::Listing;
-using testutil::ReadBytes;
-using testutil::RefusingFiles;
-using testutil::WriteBytes;
+namespace cab_test {
 
 TEST_F(CabExtract, FindsArchiveAndMemberRegardlessOfCase) {
     MakeGcab("Kap2012.CAB", {{"N2411112.ka1", Data(70000, 1)}, {"zovo_12.mdb", Data(5000, 2)}});
@@ -265,4 +248,4 @@ TEST_F(CabExtract, AnEmptyMemberGivesAnEmptyFile) {
     EXPECT_EQ(ReadBytes(dst + "/leer.ka1"), "");
 }
 
-}  // namespace
+}  // namespace cab_test
