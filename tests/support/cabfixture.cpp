@@ -26,6 +26,18 @@ void Set32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// The cabinet format's checksum of some bytes, going on from `sum`: their
+// 32-bit little-endian words XORed, the 1 to 3 bytes left over as one word
+// with the first of them highest.
+uint32_t Checksum(std::string_view bytes, uint32_t sum) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    for (; n >= 4; n -= 4, p += 4) sum ^= uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t rest = 0;
+    for (size_t i = 0; i < n; ++i) rest = rest << 8 | p[i];
+    return sum ^ rest;
+}
+
 void Save(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << bytes;
@@ -66,6 +78,7 @@ struct Part {
     std::string files;   // the file entries
     uint16_t fileCount = 0;
     std::vector<FolderData> folders;
+    bool checksums = false;
 
     void AddFile(const Member& m, uint32_t offset, uint16_t folder) {
         Put32(files, static_cast<uint32_t>(m.data.size()));
@@ -113,9 +126,12 @@ struct Part {
             cab[foldersAt + 8 * k + 6] = static_cast<char>(folders[k].compression);
             cab[foldersAt + 8 * k + 7] = 0;
             for (const DataBlock& b : folders[k].blocks) {
-                Put32(cab, 0);  // no checksum
-                Put16(cab, static_cast<uint16_t>(b.bytes.size()));
-                Put16(cab, b.unpacked);
+                // The checksum covers the data, then the two sizes after it.
+                std::string sizes;
+                Put16(sizes, static_cast<uint16_t>(b.bytes.size()));
+                Put16(sizes, b.unpacked);
+                Put32(cab, checksums ? Checksum(sizes, Checksum(b.bytes, 0)) : 0);   // 0: no checksum
+                cab += sizes;
                 cab += b.bytes;
             }
         }
@@ -239,9 +255,11 @@ void WriteCab(const std::string& path, const std::vector<Member>& members) {
     WriteFolders(path, {members}, Packing::Stored);
 }
 
-void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders, Packing packing) {
+void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders, Packing packing,
+                  Checksums sums) {
     if (folders.empty() || folders.size() > 0xFFFF) throw std::invalid_argument("cabfix: 1 to 65535 folders");
     Part part;
+    part.checksums = sums == Checksums::Written;
     for (size_t f = 0; f < folders.size(); ++f) {
         std::string stream;
         for (const Member& m : folders[f]) {

@@ -37,10 +37,13 @@ void Gcab(const std::string& cabPath, const std::string& folder, const std::vect
 void WriteCab(const std::string& path, const std::vector<Member>& members);
 
 enum class Packing { Stored, MsZip };
+// Whether each data block carries its checksum, which readers check (gcab
+// refuses a block without one); left out by default, as a writer may.
+enum class Checksums { LeftOut, Written };
 
 // A cabinet of one part whose folder f holds folders[f], in that order.
 void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders,
-                  Packing packing = Packing::MsZip);
+                  Packing packing = Packing::MsZip, Checksums sums = Checksums::LeftOut);
 
 // paths[i] is written as part i; storedNames[i] is how the other parts name it.
 // The seams lie near even shares of the data, each inside a member of two
