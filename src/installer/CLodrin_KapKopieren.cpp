@@ -251,8 +251,10 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
         Zaehlen(lauf.installiert);
         fs.at(250);
         lauf.info = db::Recordset();
+        lauf.kapitelDb = db::Database();   // the chapter before is done with
         std::vector<JetOriginal> originale;
-        lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, false, &originale);
+        // The run only reads the chapter's Info: opened for reading alone.
+        lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale);
         // A chapter from Windows was converted in place: the original that
         // conversion kept beside it is only a copy of the delivered file.
         if (lauf.kapitelDb)
