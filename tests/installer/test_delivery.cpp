@@ -128,7 +128,7 @@ TEST_F(Delivery, RandomBallastMakesChaptersThatDoNotCompress) {
     struct Case {
         bool ballast;
         size_t fewestBytes, mostBytes;   // of the archive of two chapters of 40 KB
-    } cases[] = {{false, 0, 30000}, {true, 80000, 120000}};
+    } cases[] = {{false, 0, 30000}, {true, 70000, 120000}};   // ballast: 2 x 20 rows of 1,900 random bytes
     for (const Case& c : cases) {
         delivery::Builder d(2012);
         d.Chapter("N", 1, 2011).Languages({1, 2});

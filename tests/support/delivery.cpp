@@ -237,8 +237,10 @@ Written Builder::Write(const std::string& instDir, const std::string& catDir) co
         const size_t rows = std::max<size_t>(1, chapterBytes_ / rowBytes);
         for (size_t r = 0; r < rows; ++r) {
             const std::string seed = name + std::to_string(r);
+            // Two rows to a page, as two rows of text take one.
             if (randomBallast_)
-                pos.Row({static_cast<int32_t>(r * 10), Text(40, seed), RandomBytes(chapterBytes_ ? rowBytes : 40, seed)});
+                pos.Row({static_cast<int32_t>(r * 10), Text(40, seed),
+                         RandomBytes(chapterBytes_ ? rowBytes - 100 : 40, seed)});
             else
                 pos.Row({static_cast<int32_t>(r * 10), Text(chapterBytes_ ? rowBytes : 40, seed)});
         }
