@@ -769,6 +769,22 @@ double RunAsItStands(const std::string& self, const Case& f, int& rc, double& cp
 
 int MeasureWholeRunLayouts(const std::string& self, const std::string& folder, int pairs);
 
+// One pair of timed runs: the run and its yardstick (p is the pair's number,
+// 0 the warm-up), their wall and processor times; whether both did their job.
+using TimedPair = std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>;
+
+// One warm-up pair and `pairs` pairs while none failed (`failed` is set at
+// the first that did).
+bench::PairSeries Paired(int pairs, int& failed, const TimedPair& pair) {
+    bench::PairSeries s;
+    for (int p = 0; p <= pairs && !failed; ++p) {
+        double ta = 0, tb = 0, ca = 0, cb = 0;
+        if (!pair(p, ta, tb, ca, cb)) failed = 1;
+        if (p > 0) s.Add(ta, tb, ca, cb);
+    }
+    return s;
+}
+
 // Whole Lodrin4 runs on deliveries grown from the samples to 100, 200, 400
 // and 800 chapters of about 110 KB: each against gcab -x of its cabinet into
 // an empty folder (the ratio; goal 1.5 at 800 chapters), and the run of 200
@@ -813,18 +829,7 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
                     bench::Median(s.timeB), bench::Median(s.ratio), s.Span().c_str(), bench::Median(s.cpuRatio));
         std::fflush(stdout);
     };
-    // One warm-up pair and `pairs` pairs while none failed; `pair` times the
-    // run and its yardstick (p is the pair's number, 0 the warm-up) and says
-    // whether both did their job.
-    auto paired = [&](const std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>& pair) {
-        bench::PairSeries s;
-        for (int p = 0; p <= pairs && !failed; ++p) {
-            double ta = 0, tb = 0, ca = 0, cb = 0;
-            if (!pair(p, ta, tb, ca, cb)) failed = 1;
-            if (p > 0) s.Add(ta, tb, ca, cb);
-        }
-        return s;
-    };
+    auto paired = [&](const TimedPair& pair) { return Paired(pairs, failed, pair); };
     // Against gcab -x.
     for (int n : {100, 200, 400, 800}) {
         const Case& f = cases[n];
@@ -1143,16 +1148,7 @@ int MeasureWholeRunLayouts(const std::string& self, const std::string& folder, i
                             bench::Median(s.cpuRatio));
                 std::fflush(stdout);
             };
-            // One warm-up pair and `pairs` pairs while none failed.
-            auto paired = [&](const std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>& pair) {
-                bench::PairSeries s;
-                for (int p = 0; p <= pairs && !failed; ++p) {
-                    double ta = 0, tb = 0, ca = 0, cb = 0;
-                    if (!pair(p, ta, tb, ca, cb)) failed = 1;
-                    if (p > 0) s.Add(ta, tb, ca, cb);
-                }
-                return s;
-            };
+            auto paired = [&](const TimedPair& pair) { return Paired(pairs, failed, pair); };
             const LayoutCase& whole = cases.at(800);
             row("gcab -x", 800, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
                     int rcA = 0, rcB = 0;
