@@ -30,7 +30,10 @@
 // folder; 800 chapters from an archive in reverse order with the scratch
 // folder on a full tmpfs (root only) against the scratch folder on the disk,
 // with each doubling of the chapters; and whole runs on deliveries grown from
-// the samples (MeasureWholeRuns).
+// the samples (MeasureWholeRuns), their chapters compressible or random
+// ballast, their cabinet in the list's order, reversed or spread at random
+// over four folders (MeasureWholeRunLayouts), against gcab -x of the same
+// cabinet and against the run of half the chapters.
 //
 // The timed children run this program again:
 //
