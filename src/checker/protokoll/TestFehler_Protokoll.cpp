@@ -574,9 +574,9 @@ std::u16string BaueFehlerprotokoll(Laufzustand& lauf) {
     return std::move(aus.text_);
 }
 
-int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& fehlerdateipfad) {
     try {
-        Dateiausgabe aus(plat::Files().CreateNew(pfad));
+        Dateiausgabe aus(plat::Files().CreateNew(fehlerdateipfad));
         aus.Schreibe(text);
         aus.Abschliessen();
         return 0;

@@ -41,6 +41,6 @@ std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte)
 // yet, so that a file that appeared at the path meanwhile stays as it is.
 // 0 when it was written, else the error number of the failure (61 for a full
 // disk); the caller says why.
-int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& fehlerdateipfad);
 
 }  // namespace orvalis
