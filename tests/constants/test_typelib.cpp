@@ -1,34 +1,33 @@
-// The public enumerations and the names the library publishes. Expected
-// members (counts, and the members most easily spoiled) are written out here
-// from the published lists, not taken from the enumeration table.
+// typelib.cpp: the public enumerations in the type library, as their table
+// drives them: each member, reached every way a client and Lodrin4 reach it,
+// has the name and value the listing of every constant holds for it
+// (listing.h), in published order; the values that two tables give alike;
+// and every published name unique when case is ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "constants/constants.h"
+#include "listing.h"
 #include "lodrin4/enums.h"
 #include "platform/automation/automation.h"
 
 using namespace lodrin4;
 
+using constants_test::Lower;
+using constants_test::Upper;
+
 using automation::TypeLib;
-using Members = std::vector<std::pair<std::string, int32_t>>;
 
 namespace {
-
-Members Of(const char* name) {
-    lodrin4::RegisterTypeLibrary();
-    Members r;
-    const automation::EnumInfo* e = TypeLib().FindEnum(name);
-    if (!e) return r;
-    for (const auto& m : e->members) r.emplace_back(m.name, m.value);
-    return r;
-}
 
 int32_t ValueOf(const char* en, const char* member) {
     const automation::EnumInfo* e = TypeLib().FindEnum(en);
@@ -36,115 +35,92 @@ int32_t ValueOf(const char* en, const char* member) {
     return m ? m->value : 0x7fffffff;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// Every member of the table as the C++ enumerations of lodrin4/enums.h hold
+// it: enumeration, member and value, in published order.
+struct Zeile {
+    std::string aufzaehlung, name;
+    int32_t wert;
+};
+const std::vector<Zeile>& Tabelle() {
+    static const std::vector<Zeile> zeilen = {
+#define ENUM_BEGIN(E)
+#define ENUM_MEMBER(E, M, V) {#E, #M, static_cast<int32_t>(E::M)},
+#define ENUM_END(E)
+#include "lodrin4/enum_table.inc"
+#undef ENUM_BEGIN
+#undef ENUM_MEMBER
+#undef ENUM_END
+    };
+    return zeilen;
 }
+
+// Each enumeration's values are 32-bit signed, as the type library's.
+#define ENUM_BEGIN(E) static_assert(std::is_same_v<std::underlying_type_t<E>, int32_t> && sizeof(E) == 4);
+#define ENUM_MEMBER(E, M, V)
+#define ENUM_END(E)
+#include "lodrin4/enum_table.inc"
+#undef ENUM_BEGIN
+#undef ENUM_MEMBER
+#undef ENUM_END
 
 }  // namespace
 
-TEST(PublicEnums, FiftyFourInLibraryOrder) {
+// Every member, each way it is reached: the name and value the listing holds
+// for it, at its place in its enumeration.
+TEST(PublicEnums, EveryMemberOnEveryPathAsTheListingHoldsIt) {
     lodrin4::RegisterTypeLibrary();
-    const auto& all = TypeLib().Enums();
-    ASSERT_EQ(all.size(), 54u);
-    // Places 1, 5, 24, 25, 42 and 54 of the library's list.
-    EXPECT_EQ(all[0].name, "EAnzeigeModus");
-    EXPECT_EQ(all[4].name, "PosOrt");
-    EXPECT_EQ(all[23].name, "EKonditionen");
-    EXPECT_EQ(all[24].name, "EMengenAuswahl");
-    EXPECT_EQ(all[41].name, "EAdrFarbWerte");
-    EXPECT_EQ(all[53].name, "RabattArt");
-    EXPECT_EQ(all[2].name, "eOutSyncZustand");
-    EXPECT_EQ(all[20].name, "KG");
-}
-
-TEST(PublicEnums, PosOrt) {
-    Members pos = Of("PosOrt");
-    ASSERT_EQ(pos.size(), 6u);
-    EXPECT_EQ(pos.front(), (std::pair<std::string, int32_t>{"posMitte", 0}));
-    EXPECT_EQ(pos.back(), (std::pair<std::string, int32_t>{"posBezParent", 5}));
-    static_assert(static_cast<int32_t>(PosOrt::posBezParent) == 5);
-    static_assert(sizeof(PosOrt) == 4);
-}
-
-TEST(PublicEnums, DuplicateValuesStay) {
-    Members kol = Of("ELVKolNr");
-    ASSERT_EQ(kol.size(), 23u);
-    EXPECT_EQ(kol[15], (std::pair<std::string, int32_t>{"C_FILL_KEY", 16}));
-    EXPECT_EQ(kol[16], (std::pair<std::string, int32_t>{"C_TIT1", 16}));
-    EXPECT_EQ(kol.back(), (std::pair<std::string, int32_t>{"C_UTOTALE", 25}));   // after a gap
-    Members kond = Of("EKonditionen");
-    ASSERT_EQ(kond.size(), 18u);
-    EXPECT_EQ(kond[0], (std::pair<std::string, int32_t>{"KOND_C0_NR", 0}));
-    EXPECT_EQ(kond[6], (std::pair<std::string, int32_t>{"KOND_ZW_TOTAL", 0}));
-    EXPECT_EQ(kond[7], (std::pair<std::string, int32_t>{"KOND_KLEINDOK_ZWITOT", 6}));
-    EXPECT_EQ(kond[17], (std::pair<std::string, int32_t>{"KOND_ZUSCHLAG", 16}));
-    EXPECT_EQ(ValueOf("ESuchZeileGroessen", "TEXT_SUCHEN_TOP"), 30);
-    EXPECT_EQ(ValueOf("ESuchZeileGroessen", "TEXT_SUCHEN_LEFT"), 30);
-    EXPECT_EQ(static_cast<int32_t>(ELVKolNr::C_TIT1), static_cast<int32_t>(ELVKolNr::C_FILL_KEY));
-}
-
-TEST(PublicEnums, MemberOrderIsNotValueOrder) {
-    Members vorkalk = Of("EVSEIVorkalk");
-    ASSERT_EQ(vorkalk.size(), 7u);
-    EXPECT_EQ(vorkalk[2], (std::pair<std::string, int32_t>{"ZOVO_KAGI", 6}));
-    EXPECT_EQ(vorkalk[3], (std::pair<std::string, int32_t>{"ZOVO_KAP", 3}));
-    Members baum = Of("EBaumBilder");
-    ASSERT_EQ(baum.size(), 12u);
-    EXPECT_EQ(baum[2], (std::pair<std::string, int32_t>{"BAUM_POSS", 10}));
-    EXPECT_EQ(baum[4], (std::pair<std::string, int32_t>{"BAUM_BAUF", 2}));
-    EXPECT_EQ(baum.back(), (std::pair<std::string, int32_t>{"BAUM_BZUSELS", 9}));
-}
-
-TEST(PublicEnums, NegativeValuesAndColours) {
-    EXPECT_EQ(Of("ERechStatus").front(), (std::pair<std::string, int32_t>{"OP_STATUS_UNBEKANNT", -1}));
-    EXPECT_EQ(Of("EPosColor"),
-              (Members{{"DEL_COL", 8421504}, {"UNMARK_COL", -2147483640}, {"PREIS_FIX_COL", 16711680}}));
-    EXPECT_EQ(ValueOf("EKleinPosArt", "KELIN_POS_UNDEF"), -1);
-    Members farben = Of("EAdrFarbWerte");
-    ASSERT_EQ(farben.size(), 16u);
-    EXPECT_EQ(farben[0], (std::pair<std::string, int32_t>{"KvAdrFarbeRot", 255}));
-    EXPECT_EQ(farben[4], (std::pair<std::string, int32_t>{"KvAdrFarbeText", -2147483630}));
-    EXPECT_EQ(static_cast<uint32_t>(farben[4].second), 0x80000012u);
-    EXPECT_EQ(farben[5], (std::pair<std::string, int32_t>{"KvAdrFarbeGesperrt", 0x00C6C9F4}));
-    EXPECT_EQ(farben[15], (std::pair<std::string, int32_t>{"KvAdrFarbeViolett", 0x00A343FB}));
-    EXPECT_EQ(static_cast<int32_t>(EPosColor::UNMARK_COL), -2147483640);
-}
-
-TEST(PublicEnums, GapsAndBits) {
-    Members detail = Of("EDetail");
-    ASSERT_EQ(detail.size(), 8u);
-    EXPECT_EQ(detail[3], (std::pair<std::string, int32_t>{"DET_MAT_LIEFERANT", 5}));   // no bit among bits
-    EXPECT_EQ(detail.back(), (std::pair<std::string, int32_t>{"DET_REZEPTUREN", 64}));
-    EXPECT_EQ(ValueOf("EOPListe", "GU_VERRECHNET"), 4);
-    EXPECT_EQ(ValueOf("EOPListe", "MWST_BUCHUNG"), 9);
-    EXPECT_EQ(ValueOf("EPosDragDrop", "DRAG_TARGET_ZPK_TXT"), 4);
-    EXPECT_EQ(ValueOf("EPosDragDrop", "DRAG_TARGET_LPK_POS"), 6);
-    EXPECT_EQ(ValueOf("EFaktor", "FAKTMODE_EIGENFAKT"), 4);
-    EXPECT_EQ(Of("EKostenZuordnung").back(), (std::pair<std::string, int32_t>{"KvKzFremdkostenLohn", 150}));
-    EXPECT_EQ(ValueOf("EKostenZuordnung", "KvKzEigenkostenLohn"), 50);
-    EXPECT_EQ(ValueOf("EDokSperrtyp", "KvDsDokGueltig"), 8);
-    for (const char* e : {"EGlAufbau", "EGliederungsNr", "EPosTyp", "ELVKolNr"})
-        for (const auto& m : Of(e)) EXPECT_NE(m.second, 0) << e << "." << m.first;
-}
-
-TEST(PublicEnums, IrregularNamesStandAsPublished) {
-    // Names are compared exactly: the library's own look-up ignores case.
-    auto nameAt = [](const char* e, size_t i) {
-        Members m = Of(e);
-        return i < m.size() ? m[i].first : std::string();
+    const auto& alle = TypeLib().Enums();
+    ASSERT_EQ(alle.size(), 54u);
+    struct Weg {
+        const char* name;
+        // The member at the place in its enumeration, as this way finds it.
+        std::function<std::pair<std::string, int32_t>(const Zeile&, size_t aufzaehlung, size_t platz)> finde;
     };
-    EXPECT_EQ(nameAt("EMaAuswahlTyp", 0), "kvAtAlle");
-    EXPECT_EQ(nameAt("EMaAuswahlTyp", 2), "kvATMitrarbeiter");
-    EXPECT_EQ(nameAt("eOutSyncZustand", 2), "eOutNeusync");
-    EXPECT_EQ(nameAt("EDruckBereich", 2), "deckblatt");
-    EXPECT_EQ(nameAt("EDruckBereich", 4), "Gliederungen");
-    EXPECT_EQ(Of("ETextArt").back().first, "PR_ZOVO_LPText");
-    EXPECT_EQ(nameAt("EKleinPosArt", 6), "KLEIN_POS_Titel");
-    EXPECT_EQ(nameAt("EKAGArt", 2), "KvKArteBKP");
-    EXPECT_EQ(nameAt("EMatKorrFaktEink", 0), "KvKFE_Keiner");
-    EXPECT_EQ(Of("KG").back(), (std::pair<std::string, int32_t>{"FF_KEIN_LIEFERANT_EINTRAG", 4}));
-    EXPECT_EQ(Of("RabattArt").size(), 8u);
+    const auto gesucht = [](const std::string& aufzaehlung, const std::string& name) {
+        const automation::EnumInfo* e = TypeLib().FindEnum(aufzaehlung);
+        const automation::EnumMember* m = e ? e->Find(name) : nullptr;
+        return m ? std::make_pair(m->name, m->value) : std::make_pair(std::string("<none>"), 0);
+    };
+    const Weg wege[] = {
+        {"the C++ enumeration", [](const Zeile& z, size_t, size_t) { return std::make_pair(z.name, z.wert); }},
+        {"the type library in published order",
+         [&](const Zeile& z, size_t a, size_t platz) {
+             const automation::EnumInfo& e = alle.at(a);
+             EXPECT_EQ(e.name, z.aufzaehlung);
+             return platz < e.members.size() ? std::make_pair(e.members[platz].name, e.members[platz].value)
+                                             : std::make_pair(std::string("<none>"), 0);
+         }},
+        {"looked up by name", [&](const Zeile& z, size_t, size_t) { return gesucht(z.aufzaehlung, z.name); }},
+        {"looked up in lower case",
+         [&](const Zeile& z, size_t, size_t) { return gesucht(Lower(z.aufzaehlung), Lower(z.name)); }},
+        {"looked up in upper case",
+         [&](const Zeile& z, size_t, size_t) { return gesucht(Upper(z.aufzaehlung), Upper(z.name)); }},
+    };
+    std::map<std::string, std::vector<std::string>> listing;
+    size_t aufzaehlung = 0, platz = 0, gezaehlt = 0;
+    for (size_t i = 0; i < Tabelle().size(); ++i) {
+        const Zeile& z = Tabelle()[i];
+        if (i > 0 && z.aufzaehlung != Tabelle()[i - 1].aufzaehlung) {
+            EXPECT_EQ(platz, alle.at(aufzaehlung).members.size()) << Tabelle()[i - 1].aufzaehlung;
+            ++aufzaehlung;
+            platz = 0;
+        }
+        SCOPED_TRACE(z.aufzaehlung + "." + z.name);
+        auto& zeilen = listing[z.aufzaehlung];
+        if (zeilen.empty()) {
+            zeilen = constants_test::Abschnitt("enum " + z.aufzaehlung + ":");
+            gezaehlt += zeilen.size();
+        }
+        ASSERT_LT(platz, zeilen.size());
+        for (const Weg& w : wege) {
+            const auto [name, wert] = w.finde(z, aufzaehlung, platz);
+            EXPECT_EQ(constants_test::Enumzeile(name, wert), zeilen[platz]) << w.name;
+        }
+        ++platz;
+    }
+    EXPECT_EQ(aufzaehlung + 1, alle.size());
+    EXPECT_EQ(listing.size(), alle.size());
+    EXPECT_EQ(gezaehlt, Tabelle().size());  // the listing holds no member the table lacks
 }
 
 // Values that the published descriptions give twice, once in a class and once

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "checker/basis/OS_API.h"
@@ -75,6 +76,24 @@ protected:
         std::vector<std::vector<int32_t>> v;
         for (const FehlerEintrag& e : lauf.Fehlereintraege) v.push_back({e.Nummer, e.Zeile, e.Spalte});
         return v;
+    }
+    // Number, line, column, chapter and position of every entry, in order.
+    std::vector<std::vector<int32_t>> Eintraege() const {
+        std::vector<std::vector<int32_t>> v;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege)
+            v.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+        return v;
+    }
+    // The entries in the order the plain quicksort gives them by the keys the
+    // function builds of each (with whether it has a position number).
+    template <class Schluessel>
+    std::vector<std::vector<int32_t>> NachDemSchlichtenQuicksort(const Schluessel& schluessel) const {
+        std::vector<decltype(schluessel(std::declval<const FehlerEintrag&>(), true))> keys;
+        for (const FehlerEintrag& e : lauf.Fehlereintraege)
+            keys.push_back(schluessel(e, !Positionsnummer(lauf, e.Zeile, e.Kapitel, e.Position).empty()));
+        std::vector<std::vector<int32_t>> items = Eintraege();
+        orvalis_test::SchlichterQuicksort(keys, 0, static_cast<int32_t>(keys.size()) - 1, items);
+        return items;
     }
     testutil::FixedClock uhr;
 };
@@ -239,23 +258,35 @@ TEST_F(XmlDatei, GleicheSchluesselInDerFolgeDesQuicksort) {
     EXPECT_EQ(Liste(), (std::vector<std::vector<int32_t>>{{2031, 3, 3}, {2031, 3, 2}, {2031, 3, 1}}));
 }
 
-TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
-    // Random lists sorted as the error file's steps say: text keys of line,
-    // position value and number, sorted by the plain quicksort. Lists whose
-    // equal keys always hold alike entries (no order among them to be seen)
-    // and lists whose equal keys differ in their columns; some with lines far
-    // beyond the records (keys too wide to carry an index beside them).
+// The error list sorted as the error file's steps say, against the plain
+// quicksort of their keys, one row a kind of key, each over random lists:
+// lists whose equal keys always hold alike entries (no order among them to be
+// seen) and lists whose equal keys differ in their columns.
+// - text keys: line, position value and number as text, padded on the left;
+//   some lists with lines far beyond the records (keys too wide to carry an
+//   index beside them);
+// - wide keys: lines, position values and numbers too far apart to be packed
+//   into one number, compared as numbers.
+TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksort) {
     std::vector<std::string> records = {sia451::Kopfrecord()};
     for (int k = 1; k < 30; ++k)
         records.push_back(k % 4 == 0 ? Record('B').Set(42, "1").Text() : sia451::G2(241, 100000 + 10 * k, "x"));
     records.push_back(sia451::Schlussrecord(static_cast<int64_t>(records.size()) + 1));
-    SetzeRecords(records);
-    const int32_t nummern[] = {2031, 2032, 3001, 4001, 4221, 5001};
-    std::mt19937 zufall(26);
-    for (int fall = 0; fall < 300; ++fall) {
-        const bool alike = fall % 2 == 0;
+
+    const auto textschluessel = [](const FehlerEintrag& e, bool mitPosition) {
+        return PadLeft(std::to_string(e.Zeile < 0 ? 99999 : e.Zeile), 5) +
+               PadLeft(std::to_string(mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL), 9) +
+               PadLeft(std::to_string(e.Nummer), 4);
+    };
+    const auto weiterSchluessel = [](const FehlerEintrag& e, bool mitPosition) {
+        return std::tuple<int64_t, int64_t, int64_t>(e.Zeile < 0 ? INT64_MAX : e.Zeile,
+                                                     mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL,
+                                                     e.Nummer);
+    };
+    // The entries of the list numbered fall, drawn from zufall.
+    const auto textlisten = [this](int fall, bool alike, std::mt19937& zufall) {
+        const int32_t nummern[] = {2031, 2032, 3001, 4001, 4221, 5001};
         const size_t n = 1 + zufall() % (fall < 200 ? 40 : 3000);
-        lauf.Fehlereintraege.clear();
         for (size_t k = 0; k < n; ++k) {
             int32_t zeile = static_cast<int32_t>(zufall() % 36) - 1;  // -1, lines with and without records
             if (fall % 3 == 2 && zeile > 30) zeile += 1000000;
@@ -265,32 +296,8 @@ TEST_F(XmlDatei, SortierungWieDerSchlichteQuicksortDerTextschluessel) {
             const int32_t kapitel = x % 3 == 0 ? 0 : 241;
             Melde(nummer, zeile, static_cast<int32_t>(x % 5), kapitel, kapitel ? 100000 + static_cast<int32_t>(x % 4) * 10 : 0);
         }
-        std::vector<std::string> keys;
-        std::vector<std::vector<int32_t>> items;
-        for (const FehlerEintrag& e : lauf.Fehlereintraege) {
-            const bool mitPosition = !Positionsnummer(lauf, e.Zeile, e.Kapitel, e.Position).empty();
-            keys.push_back(PadLeft(std::to_string(e.Zeile < 0 ? 99999 : e.Zeile), 5) +
-                           PadLeft(std::to_string(mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL), 9) +
-                           PadLeft(std::to_string(e.Nummer), 4));
-            items.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
-        }
-        orvalis_test::SchlichterQuicksort(keys, 0, static_cast<int32_t>(keys.size()) - 1, items);
-        SortiereFehler(lauf);
-        std::vector<std::vector<int32_t>> ist;
-        for (const FehlerEintrag& e : lauf.Fehlereintraege)
-            ist.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
-        ASSERT_EQ(ist, items) << "case " << fall;
-    }
-}
-
-TEST_F(XmlDatei, SortierungMitWeitenSchluesseln) {
-    // Lines, position values and numbers too far apart to be packed into one
-    // number: sorted by the same steps, compared as numbers.
-    SetzeRecords(Minimal(5));
-    std::mt19937 zufall(2026);
-    for (int fall = 0; fall < 40; ++fall) {
-        const bool alike = fall % 2 == 0;
-        lauf.Fehlereintraege.clear();
+    };
+    const auto weiteListen = [this](int, bool alike, std::mt19937& zufall) {
         const int32_t zeilen[] = {-1, 0, 3, 2000000000, 2100000000};
         const int32_t nummern[] = {-2000000000, 2031, 2000000000};
         for (int k = 0; k < 200; ++k) {
@@ -299,20 +306,31 @@ TEST_F(XmlDatei, SortierungMitWeitenSchluesseln) {
             const uint32_t x = alike ? static_cast<uint32_t>(zeile % 1000 + nummer % 1000) : static_cast<uint32_t>(zufall());
             Melde(nummer, zeile, static_cast<int32_t>(x % 3), x % 2 ? 2000 : 1, static_cast<int32_t>(x % 7) * 1000);
         }
-        std::vector<std::tuple<int64_t, int64_t, int64_t>> keys;
-        std::vector<std::vector<int32_t>> items;
-        for (const FehlerEintrag& e : lauf.Fehlereintraege) {
-            const bool mitPosition = !Positionsnummer(lauf, e.Zeile, e.Kapitel, e.Position).empty();
-            keys.emplace_back(e.Zeile < 0 ? INT64_MAX : e.Zeile, mitPosition ? e.Kapitel * 1000000LL + e.Position : 999999999LL,
-                              e.Nummer);
-            items.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
+    };
+
+    struct Fall {
+        const char* name;
+        std::vector<std::string> records;
+        int listen;
+        uint32_t saat;
+        std::function<void(int fall, bool alike, std::mt19937& zufall)> melde;
+        std::function<std::vector<std::vector<int32_t>>()> erwartet;
+    };
+    const Fall faelle[] = {
+        {"text keys", records, 300, 26, textlisten, [&] { return NachDemSchlichtenQuicksort(textschluessel); }},
+        {"wide keys", Minimal(5), 40, 2026, weiteListen, [&] { return NachDemSchlichtenQuicksort(weiterSchluessel); }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        SetzeRecords(f.records);
+        std::mt19937 zufall(f.saat);
+        for (int fall = 0; fall < f.listen; ++fall) {
+            lauf.Fehlereintraege.clear();
+            f.melde(fall, fall % 2 == 0, zufall);
+            const std::vector<std::vector<int32_t>> erwartet = f.erwartet();
+            SortiereFehler(lauf);
+            ASSERT_EQ(Eintraege(), erwartet) << "case " << fall;
         }
-        orvalis_test::SchlichterQuicksort(keys, 0, static_cast<int32_t>(keys.size()) - 1, items);
-        SortiereFehler(lauf);
-        std::vector<std::vector<int32_t>> ist;
-        for (const FehlerEintrag& e : lauf.Fehlereintraege)
-            ist.push_back({e.Nummer, e.Zeile, e.Spalte, e.Kapitel, e.Position});
-        ASSERT_EQ(ist, items) << "case " << fall;
     }
 }
 
