@@ -3,7 +3,6 @@
 // archive into the year directory, the extra files of the chapters of kind "L",
 // and the error file of the chapters that failed.
 #include <climits>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -125,13 +124,6 @@ void Ankuendigen(db::Recordset& kapitel, CabCache& cabs, int16_t versJahr) {
 }
 
 }  // namespace
-
-std::string ZweiStellig(int32_t jahr) {
-    const int32_t rest = jahr % 100;   // keeps the sign, as Mod does
-    char b[8];
-    std::snprintf(b, sizeof b, rest < 0 ? "-%02d" : "%02d", rest < 0 ? -rest : rest);
-    return b;
-}
 
 std::string Text(const db::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
 
