@@ -68,13 +68,17 @@ TEST_F(Dialog, NutzungshinweisAusDerAuslieferung) {
 }
 
 // In an installed tree the deployer's copy in the configuration folder, which
-// an upgrade of bin/ leaves alone, comes before the one beside the program.
+// an upgrade leaves alone, comes before the shipped one in the tree's data
+// folder (<prefix>/share/lodrin4, seen from the program's bin folder); one
+// beside the program is not read.
 TEST_F(Dialog, DieTexteDesKonfigurationsordnersGehenVor) {
-    const std::string etc = tmp / "etc", bin = tmp / "bin";
+    const std::string etc = tmp / "etc", bin = tmp / "bin", share = tmp / "share/lodrin4";
     fs::create_directories(etc);
     fs::create_directories(bin);
+    fs::create_directories(share);
     WriteBytes(etc + "/" + kTexteDateiname, "[Hersteller]\r\nName=Betreiber AG, Chur\r\n");
-    WriteBytes(bin + "/" + kTexteDateiname, "[Hersteller]\r\nName=VENTEK Software AG, Bern\r\n");
+    WriteBytes(share + "/" + kTexteDateiname, "[Hersteller]\r\nName=VENTEK Software AG, Bern\r\n");
+    WriteBytes(bin + "/" + kTexteDateiname, "[Hersteller]\r\nName=Nebenan AG, Thun\r\n");
     plat::SetConfigurationFolder(etc);
     const plat::ProgramInfo vorher = plat::Program();
     plat::ProgramInfo programm = vorher;

@@ -1,7 +1,8 @@
 // Screenshots of the report window under a virtual X server: the window on
 // each of its four tabs, and the screen picture that OK mails through the
 // shipped converter, saved in the build folder and checked not to be blank;
-// and the frame lines of the large boxes on a screen of 144 dots per inch.
+// and the frame lines of the large boxes at the fractional scales of
+// high-density screens (1.25 and 1.5).
 // The test program runs itself under xvfb-run (the capture cases below).
 #include <sys/stat.h>
 
@@ -159,10 +160,14 @@ struct FramedBox {
     int tab;
     const char* name;
 };
-const FramedBox kFramedBoxes[] = {{0, "Text1"}, {1, "errtext"}, {2, "nsCtrlCalls"}, {3, "nsCtrlArgs"}};
+const FramedBox kFramedBoxes[] = {
+    {0, "Text1"}, {1, "errtext"}, {2, "nsCtrlCalls"}, {3, "nsCtrlArgs"}, {0, "txtErrInfo"}};
 
-std::string FramePicture(const std::string& dir, const char* box) {
-    return dir + "/screenshot_report_frame_" + box + ".png";
+// The scales the frames are looked at: 120 and 144 dots per inch.
+const char* const kFrameScales[] = {"1.25", "1.5"};
+
+std::string FramePicture(const std::string& dir, const std::string& scale, const char* box) {
+    return dir + "/screenshot_report_frame_" + scale + "_" + box + ".png";
 }
 
 // The sides of the box whose frame line the picture of the dialog does not
@@ -200,20 +205,26 @@ std::string MissingFrameLines(const QImage& shot, const QWidget& dialog, const Q
 
 }  // namespace
 
-// On a screen of 144 dots per inch (the scale factor 1.5 of a high-density
-// screen) the boxes that fill their tab's page keep all four frame lines.
-TEST(ReportWindowScreenshot, FrameLinesAt144DpiUnderXvfb) {
+// At the scale factors 1.25 and 1.5 of high-density screens (120 and 144
+// dots per inch), where a box's edge falls between two device pixels, the
+// boxes that fill their tab's page, and the message box above the tabs, keep
+// all four frame lines.
+TEST(ReportWindowScreenshot, FrameLinesAtFractionalScalesUnderXvfb) {
     if (std::getenv(kFramesVar)) GTEST_SKIP() << "inside the capture run";
     if (!testutil::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     const std::string dir = testutil::BuildFolder();
-    const std::string started = dir + "/screenshot_report_frames.started";
-    std::filesystem::remove(started);
-    for (const FramedBox& b : kFramedBoxes) std::filesystem::remove(FramePicture(dir, b.name));
-    const int status = testutil::RunUnderXvfb(kFramesVar, "ReportWindowFrameLinesCapture.*", {"QT_SCALE_FACTOR=1.5"});
-    if (status != 0 && !std::filesystem::exists(started)) GTEST_SKIP() << "no X server could be started";
-    std::filesystem::remove(started);
-    EXPECT_EQ(status, 0) << "the capture run found frame lines missing (its output above)";
-    for (const FramedBox& b : kFramedBoxes) testutil::ExpectNotBlank(FramePicture(dir, b.name), 4);
+    for (const std::string scale : kFrameScales) {
+        SCOPED_TRACE("QT_SCALE_FACTOR=" + scale);
+        const std::string started = dir + "/screenshot_report_frames.started";
+        std::filesystem::remove(started);
+        for (const FramedBox& b : kFramedBoxes) std::filesystem::remove(FramePicture(dir, scale, b.name));
+        const int status =
+            testutil::RunUnderXvfb(kFramesVar, "ReportWindowFrameLinesCapture.*", {"QT_SCALE_FACTOR=" + scale});
+        if (status != 0 && !std::filesystem::exists(started)) GTEST_SKIP() << "no X server could be started";
+        std::filesystem::remove(started);
+        EXPECT_EQ(status, 0) << "the capture run found frame lines missing (its output above)";
+        for (const FramedBox& b : kFramedBoxes) testutil::ExpectNotBlank(FramePicture(dir, scale, b.name), 4);
+    }
 }
 
 // Runs only under xvfb-run, started by the test above.
@@ -227,7 +238,10 @@ TEST_F(ReportWindowFrameLinesCapture, BoxesShowTheirFrames) {
     plat::SetUi(qtUi);
     ASSERT_EQ(qtUi->Kind(), "qt");
     WriteBytes(dir + "/screenshot_report_frames.started", "");  // the X server is there
-    ASSERT_NEAR(qApp->devicePixelRatio(), 1.5, 0.01);
+    const char* scaleEnv = std::getenv("QT_SCALE_FACTOR");
+    ASSERT_NE(scaleEnv, nullptr);
+    const std::string scale = scaleEnv;
+    ASSERT_NEAR(qApp->devicePixelRatio(), QByteArray(scaleEnv).toDouble(), 0.01);
     trace::qt::ReportParts parts;
     trace::Services s;
     s.program = program;
@@ -248,7 +262,7 @@ TEST_F(ReportWindowFrameLinesCapture, BoxesShowTheirFrames) {
             tab->setCurrentIndex(kFramedBoxes[i].tab);
             Pump(400);
             const QImage shot = testutil::CaptureWidget(d).toImage();
-            saved[i] = shot.save(QString::fromStdString(FramePicture(dir, kFramedBoxes[i].name)));
+            saved[i] = shot.save(QString::fromStdString(FramePicture(dir, scale, kFramedBoxes[i].name)));
             auto* box = d->findChild<QWidget*>(QString::fromLatin1(kFramedBoxes[i].name));
             missing[i] = box ? MissingFrameLines(shot, *d, *box) : "the box itself";
         }
