@@ -152,14 +152,15 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int dir) {
 
 TempWriter::TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew, bool ownerOnly)
     : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
-      mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+      mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew),
+      shared_(!ownerOnly && SharingWithFolders()) {
     Start();
     if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
 }
 
 TempWriter::TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync)
     : folder_(std::move(folder)), target_(std::move(name)), sync_(sync), keep_(keepMode != nullptr),
-      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false) {
+      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false), shared_(SharingWithFolders()) {
     dir_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (dir_ < 0) RaiseErrno(errno, true);
     Start();
@@ -180,7 +181,12 @@ void TempWriter::Commit() {
     if (fd_ < 0) RaiseErrno(EBADF);
     int fd = fd_;
     fd_ = -1;
-    bool ok = !(keep_ && ::fchmod(fd, mode_) != 0) && !(sync_ && ::fsync(fd) != 0);
+    bool ok = !(keep_ && ::fchmod(fd, mode_) != 0);
+    if (ok && shared_) {
+        struct stat dir {};
+        if (dir_ == AT_FDCWD ? ::stat(folder_.c_str(), &dir) == 0 : ::fstat(dir_, &dir) == 0) ShareWithFolder(fd, dir);
+    }
+    ok = ok && !(sync_ && ::fsync(fd) != 0);
     int err = errno;
     // The lock lasts while a descriptor of the file is open: a second one
     // holds it until the file has its real name, while the close of the

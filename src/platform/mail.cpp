@@ -1,7 +1,6 @@
 // Mail stand-in: RFC 5322 messages in the user's outbox folder.
 #include "platform/mail.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/identity.h"
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -378,20 +378,6 @@ std::string QuotedPrintable(const std::string& text) {
         start = end + 1;
     }
     return out + kCrLf;
-}
-
-std::string HostName() {
-    char b[256] = {0};
-    if (::gethostname(b, sizeof b - 1) != 0 || !b[0]) return "localhost";
-    return b;
-}
-
-std::string UserName() {
-    struct passwd pw, *res = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name) return res->pw_name;
-    const char* u = std::getenv("USER");
-    return (u && *u) ? u : "lodrin4";
 }
 
 std::string DateHeader(const LocalTime& t) {

@@ -261,6 +261,41 @@ TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
     EXPECT_EQ(e.err, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
 }
 
+// Without the workgroup password (the settings cannot be read, or give an
+// empty one) a Jet file is refused as a workgroup file is, and stays as it
+// was: a database converted without the password would open for anyone and
+// for no program of the suite. A file of ours needs no password.
+TEST_F(Programm, WithoutTheWorkgroupPasswordNothingIsConverted) {
+    const std::string jet = testutil::ReadBytes(P("KvKaplst.MDB"));
+    const Ausgabe a = Lauf({P("KvKaplst.MDB"), P("kapliz.mdb")}, "");
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(a.fehler, "failed: " + P("KvKaplst.MDB") + ": the deployment settings give no workgroup password\n");
+    EXPECT_EQ(a.aus, "already ours: " + P("kapliz.mdb") +
+                         "\n0 converted, 0 workgroup files replaced, 1 already ours, 1 failed\n");
+    EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
+    EXPECT_FALSE(fs::exists(P("KvKaplst.MDB.jet")));
+
+    // The real program, beside settings whose password is empty.
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin);
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
+    testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\nWorkgroupPassword=\n");
+    fs::permissions(prog / "lodrin4.deploy", fs::perms::owner_read | fs::perms::owner_write);
+    testutil::Child k;
+    k.argv = {prog / "Kv4_1dbc", P("KvKaplst.MDB")};
+    k.outputDir = prog.path();
+    const testutil::ChildExit e = testutil::RunChild(k);
+    EXPECT_EQ(e.status, 1) << e.out << e.err;
+    EXPECT_EQ(e.out, "0 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
+    EXPECT_NE(e.err.find("failed: " + P("KvKaplst.MDB") + ": the deployment settings give no workgroup password\n"),
+              std::string::npos)
+        << e.err;
+    EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
+    EXPECT_FALSE(fs::exists(P("KvKaplst.MDB.jet")));
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // (A sanitizer build cannot limit the address space: its shadow takes it.)
 // A crafted file whose row is far larger than the file could hold (memo

@@ -182,10 +182,15 @@ foreach(tool ${bin}/lodrin4-typelib ${BUILD}/bin/lodrin4-typelib)
     message(FATAL_ERROR "${tool} in a folder of planted libraries: exit ${rc}\n${out}${err}")
   endif()
 endforeach()
-# Kv4_1dbc finds the reader of Jet files in the prefix and converts with it.
+# Kv4_1dbc finds the reader of Jet files in the prefix and converts with it,
+# with the workgroup password of the settings beside it (for this step only:
+# the tree's own configuration folder is checked below).
 file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
 file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
+file(WRITE ${bin}/lodrin4.deploy "[Deployment]\r\nWorkgroupPassword=Kv4pw\r\n")
+file(CHMOD ${bin}/lodrin4.deploy PERMISSIONS OWNER_READ OWNER_WRITE)
 run("installed Kv4_1dbc" ${bin}/Kv4_1dbc ${WORK}/jet/DateTestDatabase.mdb)
+file(REMOVE ${bin}/lodrin4.deploy)
 if(NOT run_out MATCHES "^converted: [^\n]*/DateTestDatabase\\.mdb")
   message(FATAL_ERROR "installed Kv4_1dbc printed: ${run_out}")
 endif()
