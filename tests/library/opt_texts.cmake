@@ -5,7 +5,9 @@
 # deployment template, ORVALIS's texts, the help texts and the man pages.
 #
 #   cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<c++ compiler>
-#         -DCC=<c compiler> -DGENERATOR=<generator> [-DLAUNCHER=<compiler launcher>]
+#         -DCC=<c compiler> -DGENERATOR=<generator>
+#         [-DWERROR=ON: a warning fails the build, as in the build that runs this]
+#         [-DLAUNCHER=<compiler launcher>]
 #         -P opt_texts.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
@@ -13,6 +15,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 set(B ${WORK}/build)
 file(REMOVE_RECURSE ${WORK})
 set(launch)
+if(WERROR)
+  list(APPEND launch -DLODRIN_WERROR=ON)
+endif()
 if(LAUNCHER)
   set(launch -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()

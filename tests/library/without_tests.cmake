@@ -12,6 +12,7 @@
 #
 #   cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<c++ compiler>
 #         -DCC=<c compiler> -DGENERATOR=<generator> -DREADELF=<readelf>
+#         [-DWERROR=ON: a warning fails the build, as in the build that runs this]
 #         [-DLAUNCHER=<compiler launcher, as the project's build has it>]
 #         -DJOBS=<parallel jobs> -P without_tests.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,6 +25,9 @@ file(REMOVE_RECURSE ${WORK})
 # What the build files hold, from CMake's file API.
 file(WRITE ${B}/.cmake/api/v1/query/codemodel-v2 "")
 set(launch)
+if(WERROR)
+  list(APPEND launch -DLODRIN_WERROR=ON)
+endif()
 if(LAUNCHER)
   set(launch -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
