@@ -95,6 +95,7 @@ const Stats& Cache::GetStats() {
     stats_.diskBytes = counts.written;
     stats_.spillPeak = counts.peak;
     stats_.readAhead = readAhead_.Unpacked();
+    stats_.inParallel = runs_.Unpacked();
     stats_.archiveBytes = bytesRead_.load();
     return stats_;
 }
@@ -119,7 +120,6 @@ void Cache::TakeBackReadAhead() {
 void Cache::TakeOver(std::vector<FolderRuns::Ready> ready) {
     for (FolderRuns::Ready& r : ready) {
         ++stats_.spilledToDisk;
-        ++stats_.inParallel;
         Keep(*r.set, r.member, std::move(r.kept));
     }
 }
