@@ -124,6 +124,20 @@ void Cache::TakeOver(std::vector<FolderRuns::Ready> ready) {
     }
 }
 
+bool Cache::Awaited(const Unpacked& u) const {
+    const std::u32string& folded = u.set->members[u.member].folded;
+    const std::vector<std::u32string>& order = requests_.Order();
+    const size_t end = std::min(order.size(), requests_.Next() + kRequestsLookedAt);
+    for (size_t n = requests_.Next(); n < end; ++n)
+        if (order[n] == folded) return true;
+    return false;
+}
+
+bool Cache::UnpackedAhead(const CabSet& set, size_t k) const {
+    return std::any_of(unpackedAhead_.begin(), unpackedAhead_.end(),
+                       [&](const Unpacked& u) { return u.set == &set && u.member == k; });
+}
+
 void Cache::Served(CabSet& set, size_t i, const std::u32string& folded) {
     set.members[i].served = true;
     if (!requests_.Announced() || requests_.StillToCome(folded) == 0) return;
@@ -172,11 +186,13 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
         if (m.length > 0 && !set.Sound(i)) return 0;
         std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
         auto kept = kept_.find({&set, i});
-        if (!unpackedAhead_.empty()) {
+        auto ahead = std::find_if(unpackedAhead_.begin(), unpackedAhead_.end(),
+                                  [&](const Unpacked& u) { return u.set == &set && u.member == i; });
+        if (ahead != unpackedAhead_.end()) {
             // Unpacked ahead for this request: written from memory, while
             // the next one is unpacked.
-            Unpacked u = std::move(unpackedAhead_.front());
-            unpackedAhead_.clear();
+            Unpacked u = std::move(*ahead);
+            unpackedAhead_.erase(ahead);
             UnpackAhead(set, folded);
             out->Write(u.bytes.data(), u.bytes.size());
             out->Commit();
@@ -211,7 +227,6 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
         }
         return 1;
     } catch (...) {
-        unpackedAhead_.clear();
         fault_ = plat::ToRtError(std::current_exception());
         return 0;
     }
@@ -229,17 +244,18 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
     if (!name.empty() && name.front() == '@') name.erase(0, 1);
     const std::string destFolder = FolderOf(destPath);
     if (!destFolder.empty()) places_.UseDestinationFolder(destFolder);
-    // The members unpacked ahead that this request is not for are kept as
-    // members passed over are.
+    // The members unpacked ahead that this request is not for wait in memory
+    // while their requests are among the next ones said; the others (the run
+    // has gone past them, or elsewhere) are kept as members passed over are.
     auto other = [&](const CabSet* set, long found) {
-        std::vector<Unpacked> mine;
+        std::vector<Unpacked> waiting;
         for (Unpacked& u : unpackedAhead_) {
-            if (u.set == set && u.member == static_cast<size_t>(found))
-                mine.push_back(std::move(u));
+            if ((u.set == set && u.member == static_cast<size_t>(found)) || Awaited(u))
+                waiting.push_back(std::move(u));
             else
                 KeepUnpacked(u);
         }
-        unpackedAhead_ = std::move(mine);
+        unpackedAhead_ = std::move(waiting);
     };
 
     const std::string cabPath = folder + cabName;

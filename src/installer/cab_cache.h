@@ -83,6 +83,9 @@ private:
     void TakeOver(std::vector<FolderRuns::Ready> ready);
     // One request for member i served.
     void Served(CabSet& set, size_t i, const std::u32string& folded);
+    // Whether a member unpacked ahead is asked for among the next requests said.
+    bool Awaited(const Unpacked& u) const;
+    bool UnpackedAhead(const CabSet& set, size_t k) const;
     void StopThreads();
 
     // cab_kept.cpp: the members passed over and kept.
@@ -90,8 +93,8 @@ private:
     // ask for, and gave a scratch folder).
     bool PlacesOpen();
     // The members of the folder that lie wholly within [from, to), are worth
-    // keeping, are not kept yet, no folder's thread is to unpack, and are
-    // sound: in the folder's order.
+    // keeping, are not kept nor unpacked ahead yet, no folder's thread is to
+    // unpack, and are sound: in the folder's order.
     std::vector<size_t> Worth(CabSet& set, int folder, uint64_t from, uint64_t to);
     void KeepMembers(CabSet& set, Cursor& c, const std::vector<size_t>& way);
     void KeepOnTheWay(CabSet& set, Cursor& c, size_t i);
@@ -124,7 +127,7 @@ private:
     Places places_;
     std::map<Key, Kept> kept_;   // members passed over and kept
     int64_t memoryHeld_ = 0;     // bytes of kept_ in memory
-    std::vector<Unpacked> unpackedAhead_;
+    std::vector<Unpacked> unpackedAhead_;   // waiting for their requests, in memory
     bool lookedAhead_ = false;   // this request has handed on the next one
 
     // Last, so that their threads end before what they use goes.

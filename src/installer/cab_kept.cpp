@@ -85,6 +85,7 @@ std::vector<size_t> Cache::Worth(CabSet& set, int folder, uint64_t from, uint64_
         const Member& m = set.members[k];
         if (m.folder != folder || m.length == 0 || m.offset < from) continue;
         if (uint64_t(m.offset) + m.length > to || kept_.count({&set, k}) || !requests_.Wanted(set, k)) continue;
+        if (UnpackedAhead(set, k)) continue;
         if (runs_.Plans(set, k)) continue;   // a thread of its folder's own unpacks it
         way.push_back(k);
     }

@@ -8,7 +8,9 @@
 // - A folder whose members the requests take far out of the folder's order
 //   is unpacked whole on a thread of its own (FolderRuns), keeping every
 //   member still to come on the disk. That pays only where much of the folder
-//   would otherwise be passed over and kept before it is asked for: a few
+//   would otherwise be passed over and kept at one time, waiting to be asked
+//   for (a quarter of its bytes or more): the run would wait for all of it to
+//   be unpacked before the request that passes over it. A few
 //   members out of order (the year databases, which lie at a cabinet's start
 //   and are asked for last) are kept by the run's own pass, and the folder's
 //   other members go straight from the unpacking to their destination, never
@@ -25,8 +27,8 @@ namespace lodrin4::cab {
 
 namespace {
 
-// The share of a folder's requested bytes that the run's own pass must keep
-// before they are asked for, past which a thread of its own pays.
+// The share of a folder's requested bytes that the run's own pass would keep
+// at one time before they are asked for, past which a thread of its own pays.
 constexpr int64_t kThreadPaysFrom = 4;   // a quarter
 
 }  // namespace
@@ -36,8 +38,8 @@ void Cache::PlanFolders(CabSet& set) {
     if (!requests_.Announced() || set.parts.size() != 1) return;
     // The run's own pass, request by request in the order said: each folder
     // unpacked forward; the members it passes over that are asked for later
-    // are kept until then. How many bytes each folder would keep so, against
-    // the bytes asked for of it.
+    // are kept until then. The most bytes each folder would keep so at one
+    // time, against the bytes asked for of it.
     const std::vector<std::u32string>& order = requests_.Order();
     std::vector<size_t> first(set.members.size(), SIZE_MAX);   // the first request for each member
     std::vector<size_t> asked;                                 // members, in the order first asked for
@@ -54,18 +56,28 @@ void Cache::PlanFolders(CabSet& set) {
     for (auto& in : byOffset)
         std::sort(in.begin(), in.end(), [&](size_t a, size_t b) { return set.members[a].offset < set.members[b].offset; });
     std::vector<size_t> passed(set.folderCount, 0);     // of byOffset: how far the pass has unpacked
-    std::vector<int64_t> keeps(set.folderCount, 0), bytes(set.folderCount, 0);
+    std::vector<char> kept(set.members.size(), 0);
+    std::vector<int64_t> keeps(set.folderCount, 0), most(set.folderCount, 0), bytes(set.folderCount, 0);
     for (size_t t = 0; t < asked.size(); ++t) {
-        const Member& m = set.members[asked[t]];
+        const size_t k = asked[t];
+        const Member& m = set.members[k];
         const size_t f = static_cast<size_t>(m.folder);
         bytes[f] += m.length;
+        if (kept[k]) {
+            keeps[f] -= m.length;   // delivered: its room goes back
+            continue;
+        }
         const std::vector<size_t>& in = byOffset[f];
-        for (size_t& p = passed[f]; p < in.size() && set.members[in[p]].offset <= m.offset; ++p)
-            if (first[in[p]] > t) keeps[f] += set.members[in[p]].length;   // asked for later: kept till then
+        for (size_t& p = passed[f]; p < in.size() && set.members[in[p]].offset <= m.offset; ++p) {
+            if (first[in[p]] <= t) continue;
+            kept[in[p]] = 1;   // asked for later: kept till then
+            keeps[f] += set.members[in[p]].length;
+        }
+        most[f] = std::max(most[f], keeps[f]);
     }
     std::vector<int> worth;
     for (size_t f = 0; f < set.folderCount; ++f)
-        if (keeps[f] > 0 && keeps[f] * kThreadPaysFrom > bytes[f]) worth.push_back(static_cast<int>(f));
+        if (most[f] > 0 && most[f] * kThreadPaysFrom > bytes[f]) worth.push_back(static_cast<int>(f));
     // The places are made now, for the threads may not make them.
     if (worth.empty() || !PlacesOpen()) return;
     for (int f : worth) runs_.Queue(set, f);
@@ -92,7 +104,7 @@ void Cache::UnpackAhead(CabSet& set, const std::u32string& folded) {
         if (found < 0) continue;
         const size_t f = static_cast<size_t>(found);
         if (set.members[f].length == 0 || kept_.count({&set, f}) || !requests_.Wanted(set, f)) continue;
-        if (runs_.Plans(set, f)) continue;
+        if (runs_.Plans(set, f) || UnpackedAhead(set, f)) continue;
         k = found;
     }
     if (k < 0) return;
@@ -111,8 +123,10 @@ void Cache::UnpackAhead(CabSet& set, const std::u32string& folded) {
         bytes += length;
     }
     way.resize(step);
+    uint64_t waiting = 0;   // unpacked ahead before, in memory still
+    for (const Unpacked& u : unpackedAhead_) waiting += u.bytes.size();
     const int64_t room = std::max<int64_t>(static_cast<int64_t>(budget_) - memoryHeld_, 0);
-    if (bytes > std::min<uint64_t>(kMostUnpackedAhead, static_cast<uint64_t>(room))) return;
+    if (waiting + bytes > std::min<uint64_t>(kMostUnpackedAhead, static_cast<uint64_t>(room))) return;
     if (at == cs.end()) {
         // A folder not begun yet: set up here, by a free cursor or a new one.
         at = std::find_if(cs.begin(), cs.end(), [](const auto& c) { return c->folder < 0; });

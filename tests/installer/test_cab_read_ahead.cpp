@@ -85,9 +85,10 @@ TEST(CabReadAhead, StopEndsTheJobUnderWayAtOnce) {
 // Told what the run will ask for, the cache unpacks the next request in the
 // background while the caller works on the one it has, with the members on
 // the way to it that are still to come. A request that is not the one
-// unpacked ahead still gets its own member, and what was unpacked ahead is
-// kept for its request as a member passed over is; a run that keeps to the
-// order said has every member after the first unpacked ahead.
+// unpacked ahead still gets its own member, and what was unpacked ahead waits
+// in memory for its request while that is among the next ones said (else it
+// is kept as a member passed over is); a run that keeps to the order said has
+// every member after the first unpacked ahead.
 TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) {
     const auto members = GcabOfChapters(8, 40000, 800);
     const std::vector<std::string> chapters = NamesOf(members);
@@ -100,14 +101,15 @@ TEST_F(CabExtract, TheNextRequestIsUnpackedAheadAndAnyOrderStillGetsItsMembers) 
         int64_t readAhead, fromReadAhead, kept;
     } cases[] = {
         {"in the order said", {0, 1, 2, 3, 4, 5, 6, 7}, true, false, 7, 7, 0},
-        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7}, true, false, 6, 4, 2},
-        {"two swapped, kept in memory", {0, 2, 1, 3, 4, 5, 6, 7}, false, false, 6, 4, 2},
+        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7}, true, false, 6, 6, 0},
+        {"two swapped, kept in memory", {0, 2, 1, 3, 4, 5, 6, 7}, false, false, 6, 6, 0},
         {"one left out, asked for last", {0, 1, 2, 4, 5, 6, 7, 3}, true, false, 6, 5, 1},
         {"reversed", {7, 6, 5, 4, 3, 2, 1, 0}, true, false, 0, 0, 7},
-        // 2 passes over 0 and 1; then 3, 4 and 5 are unpacked ahead while 0 is
-        // written, and 6 and 7 while 1 is: all kept until asked for. (With a
-        // place on the disk, the folder has a thread of its own instead.)
-        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, false, true, 5, 0, 7},
+        // 2 passes over 0 and 1, which are kept; then 3, 4 and 5 are unpacked
+        // ahead while 0 is written, and 6 and 7 while 1 is: they wait in
+        // memory for their requests. (With a place on the disk, the folder
+        // has a thread of its own instead.)
+        {"said as asked, not in the archive's order", {2, 0, 1, 5, 3, 4, 7, 6}, false, true, 5, 5, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 // does it. Installed with a ScopedFileLayer (watched_files.h).
 //
 //   testutil::SmallDisk disk("ka_12", 1200000);   // the catalogue's disk holds 1.2 MB
+//   disk.NoUnnamedIn("scratch");                   // and the scratch folder is full
 //   testutil::ScopedFileLayer layer(disk);
 //   ...
 //   disk.Free();   disk.LeastFree();   // now, and the least it ever had
@@ -33,8 +34,15 @@ public:
 
     int64_t Free() const { return pool_->Free(); }
     int64_t LeastFree() const { return pool_->Least(); }
+    // No file without a name can be made in a folder whose path holds `part`
+    // (a full scratch folder on another disk).
+    SmallDisk& NoUnnamedIn(std::string part) {
+        full_ = std::move(part);
+        return *this;
+    }
 
     std::unique_ptr<plat::UnnamedFile> CreateUnnamed(std::string_view folder) const override {
+        if (!full_.empty() && folder.find(full_) != std::string_view::npos) plat::Raise(plat::errDiskFull);
         std::unique_ptr<plat::UnnamedFile> real = FileSystem::CreateUnnamed(folder);
         if (folder.find(part_) == std::string_view::npos) return real;
         return std::make_unique<Unnamed>(std::move(real), pool_);
@@ -131,7 +139,7 @@ private:
         bool committed_ = false;
     };
 
-    std::string part_;
+    std::string part_, full_;
     std::shared_ptr<Pool> pool_;
 };
 

@@ -1,0 +1,66 @@
+// What goes to a thread: a folder only where much of it would be passed over
+// before it is asked for; a few small members out of order (the year
+// databases at a cabinet's start, asked for last) are kept by the run's own
+// pass, and every other member goes straight from the unpacking to its
+// destination, never through the disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cab_extract_env.h"
+
+namespace cab_test {
+
+TEST_F(CabExtract, AFolderGetsAThreadOnlyWhereMuchOfItIsAskedForOutOfItsOrder) {
+    // 40 chapters of 30 kB, and two year databases of 5 kB before them.
+    Chapters made = MakeChapters(40, 30000, 4000);
+    made.names.insert(made.names.begin(), {"zovo_12.mdb", "Vizer12.mdb"});
+    made.contents.insert(made.contents.begin(), {Data(5000, 4100), Data(5000, 4101)});
+    std::vector<std::string> listOrder(made.names.begin() + 2, made.names.end());
+    listOrder.push_back("zovo_12.mdb");
+    listOrder.push_back("Vizer12.mdb");
+    const std::vector<std::string> reversed(listOrder.rbegin() + 2, listOrder.rend());
+    std::vector<std::string> reversedThenYears = reversed;
+    reversedThenYears.push_back("zovo_12.mdb");
+    reversedThenYears.push_back("Vizer12.mdb");
+    std::vector<int> all(made.names.size());
+    for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+    WriteFoldersOf(src + "/Kap.cab", {all}, made.names, made.contents);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    const struct {
+        const char* what;
+        const std::vector<std::string>& order;
+        bool thread;
+    } cases[] = {
+        {"the list's order: the year databases at the start, asked for last", listOrder, false},
+        {"the reverse of the cabinet's order", reversedThenYears, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CabCache cabs;
+        cabs.WillAskFor(c.order);
+        cabs.KeepOnDiskIn(scratch);
+        for (const std::string& name : c.order) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            const size_t k = static_cast<size_t>(std::find(made.names.begin(), made.names.end(), name) - made.names.begin());
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == made.contents[k]) << name;
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.inParallel > 0, c.thread);
+        EXPECT_EQ(st.restarts, 0);
+        if (!c.thread) {
+            // The year databases alone were kept; every chapter came from the
+            // unpacking (the first) or from memory, unpacked ahead.
+            EXPECT_EQ(st.spilledToDisk, 2);
+            EXPECT_EQ(st.diskBytes, 10000);
+            EXPECT_EQ(st.spillPeak, 10000);
+            EXPECT_EQ(st.fromReadAhead, 39);
+        }
+        for (const std::string& name : made.names) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+}  // namespace cab_test
