@@ -21,12 +21,12 @@ Places::~Places() = default;
 
 void Places::UseScratchFolder(const std::string& scratchFolder) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (places_[0].folder.empty()) places_[0].folder = scratchFolder;
+    if (scratchFolder_.empty()) scratchFolder_ = scratchFolder;
 }
 
 void Places::UseDestinationFolder(const std::string& destinationFolder) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (places_[1].folder.empty()) places_[1].folder = destinationFolder;
+    if (destinationFolder_.empty()) destinationFolder_ = destinationFolder;
 }
 
 void Places::StillNeeded(int64_t bytes) { needed_.store(std::max<int64_t>(bytes, 0), std::memory_order_relaxed); }
@@ -37,11 +37,10 @@ bool Places::Open() {
     std::array<bool, 2> wanted{};
     {
         std::lock_guard<std::mutex> lock(mu_);
-        if (places_[0].folder.empty()) return false;   // no scratch folder: no place at all
-        for (size_t p = 0; p < places_.size(); ++p) {
-            folders[p] = places_[p].folder;
+        if (scratchFolder_.empty()) return false;   // no scratch folder: no place at all
+        folders = {scratchFolder_, destinationFolder_};
+        for (size_t p = 0; p < places_.size(); ++p)
             wanted[p] = !places_[p].file && !places_[p].cannotMake && !folders[p].empty();
-        }
     }
     for (size_t p = 0; p < places_.size(); ++p) {
         if (!wanted[p]) continue;
@@ -208,11 +207,7 @@ Places::Counts Places::GetCounts() const {
 
 void Places::Clear() {
     std::lock_guard<std::mutex> lock(mu_);
-    for (Place& p : places_) {
-        Place emptied;
-        emptied.folder = std::move(p.folder);
-        p = std::move(emptied);
-    }
+    for (Place& p : places_) p = Place();
     held_ = 0;
     memory_ = 0;
 }

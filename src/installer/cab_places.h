@@ -100,7 +100,6 @@ public:
 
 private:
     struct Place {
-        std::string folder;
         std::unique_ptr<plat::UnnamedFile> file;
         bool cannotMake = false;
         bool onDestinationDisk = false;
@@ -125,7 +124,8 @@ private:
     void Peak();   // under mu_
 
     mutable std::mutex mu_;
-    std::array<Place, 2> places_;   // the scratch folder's, the destination's
+    std::string scratchFolder_, destinationFolder_;
+    std::array<Place, 2> places_;   // in the scratch folder, in the destination's folder
     std::atomic<int64_t> needed_{0};
     int64_t written_ = 0, held_ = 0, memory_ = 0, peak_ = 0;
 };
