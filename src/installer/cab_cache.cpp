@@ -10,6 +10,8 @@
 // fault, not the archive's.
 #include "installer/cab_cache.h"
 
+#include "installer/cab_plan.h"
+
 #include <algorithm>
 
 namespace lodrin4::cab {
@@ -64,7 +66,7 @@ size_t FolderThreads(unsigned processors) {
 }  // namespace
 
 Cache::Cache(size_t spillBudget, unsigned processors)
-    : budget_(spillBudget),
+    : kept_(places_, spillBudget),
       runs_(places_, FolderThreads(processors), [this](CabSet& set, int folder) { return SetUpRun(set, folder); }) {}
 
 Cache::~Cache() { StopThreads(); }
@@ -77,8 +79,7 @@ void Cache::StopThreads() {
 void Cache::Close() {
     StopThreads();
     unpackedAhead_.clear();
-    kept_.clear();
-    memoryHeld_ = 0;
+    kept_.Clear();
     places_.Clear();
     sets_.clear();
     named_.clear();
@@ -94,6 +95,10 @@ const Stats& Cache::GetStats() {
     stats_.restarts = starts_.restarts;
     stats_.diskBytes = counts.written;
     stats_.spillPeak = counts.peak;
+    const KeptMembers::Counts kept = kept_.GetCounts();
+    stats_.spilled = kept.inMemory;
+    stats_.spilledToDisk = kept.onDisk;
+    stats_.heldPeak = kept.heldPeak;
     stats_.readAhead = readAhead_.Unpacked();
     stats_.inParallel = runs_.Unpacked();
     stats_.archiveBytes = bytesRead_.load();
@@ -118,10 +123,7 @@ void Cache::TakeBackReadAhead() {
 }
 
 void Cache::TakeOver(std::vector<FolderRuns::Ready> ready) {
-    for (FolderRuns::Ready& r : ready) {
-        ++stats_.spilledToDisk;
-        Keep(*r.set, r.member, std::move(r.kept));
-    }
+    for (FolderRuns::Ready& r : ready) kept_.Take(*r.set, r.member, std::move(r.kept));
 }
 
 bool Cache::Awaited(const Unpacked& u) const {
@@ -172,7 +174,7 @@ Cursor* Cache::CursorFor(CabSet& set, int folder) {
     Cursor* old = cs.front().get();
     for (auto& c : cs)
         if (c->lastUse < old->lastUse) old = c.get();
-    KeepMembers(set, *old, Worth(set, old->folder, old->offset, UINT64_MAX));
+    kept_.KeepUnpacking(set, *old, Worth(set, old->folder, old->offset, UINT64_MAX), PlacesOpen(), starts_);
     return old;
 }
 
@@ -185,7 +187,7 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
         // are nobody's: the archive is at fault.
         if (m.length > 0 && !set.Sound(i)) return 0;
         std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
-        auto kept = kept_.find({&set, i});
+        const Kept* kept = kept_.Find(set, i);
         auto ahead = std::find_if(unpackedAhead_.begin(), unpackedAhead_.end(),
                                   [&](const Unpacked& u) { return u.set == &set && u.member == i; });
         if (ahead != unpackedAhead_.end()) {
@@ -199,14 +201,14 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
             ++stats_.fromReadAhead;
             Served(set, i, folded);
             KeepUnpacked(u);   // when it is asked for again later
-        } else if (kept != kept_.end()) {
+        } else if (kept) {
             UnpackAhead(set, folded);   // while this one is written
-            WriteKept(kept->second, *out);
+            kept_.WriteTo(*kept, *out);
             out->Commit();
             ++stats_.fromSpill;
             Served(set, i, folded);
             // Kept while another request for it is to come; else its room goes back.
-            if (!requests_.Announced() || requests_.StillToCome(folded) == 0) GiveBack(kept);
+            if (!requests_.Announced() || requests_.StillToCome(folded) == 0) kept_.GiveBack(set, i);
         } else if (m.length == 0) {
             // Nothing to unpack; libmspack would move its cursor to the member's
             // folder for it, and lose its place in another.
@@ -288,6 +290,118 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
     const int32_t r = ToDestination(set, static_cast<size_t>(found), folded, destPath);
     if (r) UnpackAhead(set, folded);
     return r;
+}
+
+
+bool Cache::PlacesOpen() { return requests_.Announced() && places_.Open(); }
+
+std::vector<size_t> Cache::Worth(CabSet& set, int folder, uint64_t from, uint64_t to) {
+    std::vector<size_t> way;
+    for (size_t k = 0; k < set.members.size(); ++k) {
+        const Member& m = set.members[k];
+        if (m.folder != folder || m.length == 0 || m.offset < from) continue;
+        if (uint64_t(m.offset) + m.length > to || kept_.Has(set, k) || !requests_.Wanted(set, k)) continue;
+        if (UnpackedAhead(set, k)) continue;
+        if (runs_.Plans(set, k)) continue;   // a thread of its folder's own unpacks it
+        way.push_back(k);
+    }
+    std::sort(way.begin(), way.end(), [&](size_t a, size_t b) { return set.members[a].offset < set.members[b].offset; });
+    // Of members that overlap (a damaged list), the first; none that cannot be had.
+    std::vector<size_t> out;
+    uint64_t at = from;
+    for (size_t k : way) {
+        const Member& m = set.members[k];
+        if (m.offset < at) continue;
+        if (!set.Sound(k)) break;   // nor any after it in the folder
+        out.push_back(k);
+        at = uint64_t(m.offset) + m.length;
+    }
+    return out;
+}
+
+void Cache::KeepOnTheWay(CabSet& set, Cursor& c, size_t i) {
+    const Member& target = set.members[i];
+    const uint32_t from = GoesOnTo(c, target) ? c.offset : 0;
+    kept_.KeepUnpacking(set, c, Worth(set, target.folder, from, target.offset), PlacesOpen(), starts_);
+}
+
+// A member unpacked ahead that the request is not for: kept as a member
+// passed over is, while it is still to come and there is room for it.
+void Cache::KeepUnpacked(const Unpacked& u) {
+    if (requests_.Wanted(*u.set, u.member)) kept_.KeepBytes(*u.set, u.member, u.bytes, PlacesOpen());
+}
+
+void Cache::PlanFolders(CabSet& set) {
+    if (!planned_.insert(&set).second) return;
+    if (!requests_.Announced() || set.parts.size() != 1) return;
+    const std::vector<int> worth = FoldersWorthAThread(set, requests_.Order(), requests_.Next());
+    // The places are made now, for the threads may not make them.
+    if (worth.empty() || !PlacesOpen()) return;
+    for (int f : worth) runs_.Queue(set, f);
+}
+
+std::optional<FolderRuns::Run> Cache::SetUpRun(CabSet& set, int folder) {
+    // A folder the run has begun unpacking itself meanwhile stays the run's.
+    if (set.begun.count(folder)) return std::nullopt;
+    std::vector<size_t> way = Worth(set, folder, 0, UINT64_MAX);
+    if (way.empty()) return std::nullopt;
+    std::unique_ptr<Cursor> c = AnotherCursor(set);
+    if (!c || !BeginAfresh(set, *c, folder, starts_)) return std::nullopt;
+    return FolderRuns::Run{&set, std::move(c), std::move(way)};
+}
+
+void Cache::UnpackAhead(CabSet& set, const std::u32string& folded) {
+    if (lookedAhead_ || !requests_.Announced() || set.parts.size() != 1 || readAhead_.Busy()) return;
+    lookedAhead_ = true;
+    if (!requests_.Reached(folded, kRequestsLookedAt)) return;   // not where the run said it would be
+    const std::vector<std::u32string>& order = requests_.Order();
+    long k = -1;
+    for (size_t n = requests_.Next(); n < std::min(order.size(), requests_.Next() + kRequestsLookedAt) && k < 0; ++n) {
+        const long found = FindFolded(set, order[n]);
+        if (found < 0) continue;
+        const size_t f = static_cast<size_t>(found);
+        if (set.members[f].length == 0 || kept_.Has(set, f) || !requests_.Wanted(set, f)) continue;
+        if (runs_.Plans(set, f) || UnpackedAhead(set, f)) continue;
+        k = found;
+    }
+    if (k < 0) return;
+    const Member& m = set.members[static_cast<size_t>(k)];
+    if (m.folder < 0 || !set.Sound(static_cast<size_t>(k))) return;   // its request fails as it stands
+    auto& cs = set.cursors;
+    auto at = std::find_if(cs.begin(), cs.end(), [&](const auto& c) { return c->folder == m.folder; });
+    if (at != cs.end() && !GoesOnTo(**at, m)) return;
+    std::vector<size_t> way = Worth(set, m.folder, at != cs.end() ? (*at)->offset : 0, m.offset);
+    way.push_back(static_cast<size_t>(k));
+    uint64_t bytes = 0;
+    size_t step = 0;
+    for (; step < way.size(); ++step) {
+        const uint64_t length = set.members[way[step]].length;
+        if (step > 0 && bytes + length > kReadAheadStep) break;
+        bytes += length;
+    }
+    way.resize(step);
+    uint64_t waiting = 0;   // unpacked ahead before, in memory still
+    for (const Unpacked& u : unpackedAhead_) waiting += u.bytes.size();
+    const int64_t room = std::max<int64_t>(kept_.MemoryRoom(), 0);
+    if (waiting + bytes > std::min<uint64_t>(kMostUnpackedAhead, static_cast<uint64_t>(room))) return;
+    if (at == cs.end()) {
+        // A folder not begun yet: set up here, by a free cursor or a new one.
+        at = std::find_if(cs.begin(), cs.end(), [](const auto& c) { return c->folder < 0; });
+        if (at == cs.end() && cs.size() < kMaxCursors) {
+            if (std::unique_ptr<Cursor> fresh = AnotherCursor(set)) {
+                cs.push_back(std::move(fresh));
+                at = cs.end() - 1;
+            }
+        }
+        if (at == cs.end() || !BeginAfresh(set, **at, m.folder, starts_)) return;
+    }
+    // The cursor goes with the job, out of the set, until it comes back.
+    ReadAhead::Job job;
+    job.set = &set;
+    job.cursor = std::move(*at);
+    cs.erase(at);
+    job.members = std::move(way);
+    if (!readAhead_.Start(job)) cs.push_back(std::move(job.cursor));
 }
 
 }  // namespace lodrin4::cab

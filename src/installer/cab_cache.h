@@ -4,8 +4,8 @@
 // the next requests unpacked ahead on a thread (ReadAhead), and the folders
 // unpacked whole on threads of their own (FolderRuns). Each of those owns its
 // state, and the two with threads their lock; this class is the run's alone
-// and holds no lock. It is split by concept: the extraction (cab_cache.cpp),
-// the members kept (cab_kept.cpp), and what goes to a thread (cab_plan.cpp).
+// and holds no lock. The members kept are KeptMembers', and which folders pay
+// a thread is cab_plan.h's to say.
 //
 // What the threads may touch: the read-ahead's and the runs' own cursors
 // (each handed over whole, with the archive it opened: FileReader::ReadAt),
@@ -27,6 +27,7 @@
 #include "installer/cab_archive.h"
 #include "installer/cab_cursor.h"
 #include "installer/cab_folder_runs.h"
+#include "installer/cab_kept.h"
 #include "installer/cab_places.h"
 #include "installer/cab_read_ahead.h"
 #include "installer/cab_requests.h"
@@ -70,7 +71,6 @@ private:
         size_t member;
         std::string bytes;
     };
-    using Key = std::pair<const CabSet*, size_t>;
 
     // cab_cache.cpp: the extraction.
     int32_t ToDestination(CabSet& set, size_t i, const std::u32string& folded, const std::string& destPath);
@@ -88,7 +88,7 @@ private:
     bool UnpackedAhead(const CabSet& set, size_t k) const;
     void StopThreads();
 
-    // cab_kept.cpp: the members passed over and kept.
+    // The members passed over and kept.
     // Whether a place on the disk takes bytes now (the run said what it will
     // ask for, and gave a scratch folder).
     bool PlacesOpen();
@@ -96,20 +96,21 @@ private:
     // keeping, are not kept nor unpacked ahead yet, no folder's thread is to
     // unpack, and are sound: in the folder's order.
     std::vector<size_t> Worth(CabSet& set, int folder, uint64_t from, uint64_t to);
-    void KeepMembers(CabSet& set, Cursor& c, const std::vector<size_t>& way);
+    // Before member i is unpacked by cursor c: keeps the members that
+    // unpacking it passes over and that are still to come.
     void KeepOnTheWay(CabSet& set, Cursor& c, size_t i);
-    void KeepUnpacked(Unpacked& u);
-    void Keep(CabSet& set, size_t k, Kept kept);
-    void GiveBack(std::map<Key, Kept>::iterator kept);
-    void WriteKept(const Kept& kept, plat::FileWriter& out);
-    void HeldInMemory(int64_t delta);
+    void KeepUnpacked(const Unpacked& u);
 
-    // cab_plan.cpp: what goes to a thread.
+    // What goes to a thread.
     void PlanFolders(CabSet& set);
     std::optional<FolderRuns::Run> SetUpRun(CabSet& set, int folder);
+    // After a request, when the run asks in the order it said: the first of
+    // its next requests that needs unpacking is handed to the read-ahead,
+    // with the members still to come on the way to it, when it lies ahead of
+    // a cursor in its folder and fits in memory; of a long way only the first
+    // members at one time.
     void UnpackAhead(CabSet& set, const std::u32string& folded);
 
-    const size_t budget_;
     Stats stats_;
     FolderStarts starts_;
     std::atomic<int64_t> bytesRead_{0};
@@ -125,8 +126,7 @@ private:
     std::map<const CabSet*, int64_t> stillNeeded_;    // bytes the requests still to come take out of each
 
     Places places_;
-    std::map<Key, Kept> kept_;   // members passed over and kept
-    int64_t memoryHeld_ = 0;     // bytes of kept_ in memory
+    KeptMembers kept_;
     std::vector<Unpacked> unpackedAhead_;   // waiting for their requests, in memory
     bool lookedAhead_ = false;   // this request has handed on the next one
 

@@ -1,19 +1,13 @@
-// The members passed over and kept until they are asked for. Where a cursor
-// must leave its folder, or a member lies behind it, the cache plans by
-// folder: the members still to be asked for that unpacking passes over are
-// kept, and before a cursor leaves a folder for another, the rest of the
-// folder is unpacked and what is still to come of it kept too. Every folder
-// is then unpacked once, whatever order the members are asked for in (within
-// the places the cache has to keep them). The places: the files without a
-// name on the disk (Places: the scratch folder, then the destination's
-// folder while its disk keeps what the chapters still need), then memory
-// within the budget; past that a member is not kept, and its folder is
-// unpacked again from its start when it is asked for. A place that refuses
-// bytes never fails the unpacking under way: the next place takes them.
-// What a member took is given back once its last request is served.
-#include <algorithm>
+// The members passed over and kept until they are asked for (cab_kept.h).
+// Where a cursor must leave its folder, or a member lies behind it, the cache
+// plans by folder: the members still to be asked for that unpacking passes
+// over are kept, and before a cursor leaves a folder for another, the rest of
+// the folder is unpacked and what is still to come of it kept too. Every
+// folder is then unpacked once, whatever order the members are asked for in
+// (within the places the cache has to keep them).
+#include "installer/cab_kept.h"
 
-#include "installer/cab_cache.h"
+#include <algorithm>
 
 namespace lodrin4::cab {
 
@@ -77,74 +71,52 @@ private:
 
 }  // namespace
 
-bool Cache::PlacesOpen() { return requests_.Announced() && places_.Open(); }
-
-std::vector<size_t> Cache::Worth(CabSet& set, int folder, uint64_t from, uint64_t to) {
-    std::vector<size_t> way;
-    for (size_t k = 0; k < set.members.size(); ++k) {
-        const Member& m = set.members[k];
-        if (m.folder != folder || m.length == 0 || m.offset < from) continue;
-        if (uint64_t(m.offset) + m.length > to || kept_.count({&set, k}) || !requests_.Wanted(set, k)) continue;
-        if (UnpackedAhead(set, k)) continue;
-        if (runs_.Plans(set, k)) continue;   // a thread of its folder's own unpacks it
-        way.push_back(k);
-    }
-    std::sort(way.begin(), way.end(), [&](size_t a, size_t b) { return set.members[a].offset < set.members[b].offset; });
-    // Of members that overlap (a damaged list), the first; none that cannot be had.
-    std::vector<size_t> out;
-    uint64_t at = from;
-    for (size_t k : way) {
-        const Member& m = set.members[k];
-        if (m.offset < at) continue;
-        if (!set.Sound(k)) break;   // nor any after it in the folder
-        out.push_back(k);
-        at = uint64_t(m.offset) + m.length;
-    }
-    return out;
+const Kept* KeptMembers::Find(const CabSet& set, size_t k) const {
+    auto it = kept_.find({&set, k});
+    return it == kept_.end() ? nullptr : &it->second;
 }
 
-void Cache::HeldInMemory(int64_t delta) {
-    memoryHeld_ += delta;
-    stats_.heldPeak = std::max(stats_.heldPeak, memoryHeld_);
-    places_.HeldInMemory(memoryHeld_);
+void KeptMembers::Memory(int64_t delta) {
+    memory_ += delta;
+    counts_.heldPeak = std::max(counts_.heldPeak, memory_);
+    places_.HeldInMemory(memory_);
 }
 
-void Cache::Keep(CabSet& set, size_t k, Kept kept) {
-    HeldInMemory(static_cast<int64_t>(kept.bytes.size()));
+void KeptMembers::Add(CabSet& set, size_t k, Kept kept) {
+    ++(kept.OnDisk() ? counts_.onDisk : counts_.inMemory);
+    Memory(static_cast<int64_t>(kept.bytes.size()));
     kept_.emplace(Key{&set, k}, std::move(kept));
 }
 
-void Cache::GiveBack(std::map<Key, Kept>::iterator kept) {
-    places_.GiveBack(kept->second);
-    HeldInMemory(-static_cast<int64_t>(kept->second.bytes.size()));
-    kept_.erase(kept);
-}
+void KeptMembers::Take(CabSet& set, size_t k, Kept kept) { Add(set, k, std::move(kept)); }
 
-void Cache::KeepMembers(CabSet& set, Cursor& c, const std::vector<size_t>& way) {
+void KeptMembers::KeepUnpacking(CabSet& set, Cursor& c, const std::vector<size_t>& way, bool onDisk,
+                                FolderStarts& starts) {
     for (size_t k : way) {
         const Member& m = set.members[k];
-        const bool onDisk = PlacesOpen();
-        const int64_t memoryRoom = static_cast<int64_t>(budget_) - memoryHeld_;
-        if (!onDisk && int64_t(m.length) > memoryRoom) continue;
+        if (!onDisk && int64_t(m.length) > MemoryRoom()) continue;
         Kept kept;
-        SpillSink sink(places_, onDisk, memoryRoom, kept, m.length);
-        if (!Unpack(set, c, k, sink, starts_)) {
+        SpillSink sink(places_, onDisk, MemoryRoom(), kept, m.length);
+        if (!Unpack(set, c, k, sink, starts)) {
             places_.GiveBack(kept);
-            return;   // the archive's fault: its request meets it too
+            return;
         }
-        if (sink.Dropped()) continue;
-        ++(kept.OnDisk() ? stats_.spilledToDisk : stats_.spilled);
-        Keep(set, k, std::move(kept));
+        if (!sink.Dropped()) Add(set, k, std::move(kept));
     }
 }
 
-void Cache::KeepOnTheWay(CabSet& set, Cursor& c, size_t i) {
-    const Member& target = set.members[i];
-    const uint32_t from = GoesOnTo(c, target) ? c.offset : 0;
-    KeepMembers(set, c, Worth(set, target.folder, from, target.offset));
+void KeptMembers::KeepBytes(CabSet& set, size_t k, std::string_view bytes, bool onDisk) {
+    if (Has(set, k)) return;
+    Kept kept;
+    SpillSink sink(places_, onDisk, MemoryRoom(), kept, static_cast<int64_t>(bytes.size()));
+    for (size_t at = 0; at < bytes.size(); at += 65536) {
+        const std::string_view piece = bytes.substr(at, 65536);
+        sink.Write(piece.data(), piece.size());
+    }
+    if (!sink.Dropped()) Add(set, k, std::move(kept));
 }
 
-void Cache::WriteKept(const Kept& kept, plat::FileWriter& out) {
+void KeptMembers::WriteTo(const Kept& kept, plat::FileWriter& out) {
     static thread_local std::string buf(size_t(1) << 16, '\0');   // one buffer for every member
     int64_t inMemory = 0;
     for (const Piece& piece : kept.pieces) {
@@ -163,19 +135,18 @@ void Cache::WriteKept(const Kept& kept, plat::FileWriter& out) {
     }
 }
 
-// A member unpacked ahead that the request is not for: kept as a member
-// passed over is, while it is still to come and there is room for it.
-void Cache::KeepUnpacked(Unpacked& u) {
-    CabSet& set = *u.set;
-    if (!requests_.Wanted(set, u.member) || kept_.count({&set, u.member})) return;
-    Kept kept;
-    SpillSink sink(places_, PlacesOpen(), static_cast<int64_t>(budget_) - memoryHeld_, kept,
-                   static_cast<int64_t>(u.bytes.size()));
-    for (size_t at = 0; at < u.bytes.size(); at += 65536)
-        sink.Write(u.bytes.data() + at, std::min<size_t>(65536, u.bytes.size() - at));
-    if (sink.Dropped()) return;
-    ++(kept.OnDisk() ? stats_.spilledToDisk : stats_.spilled);
-    Keep(set, u.member, std::move(kept));
+void KeptMembers::GiveBack(const CabSet& set, size_t k) {
+    auto it = kept_.find({&set, k});
+    if (it == kept_.end()) return;
+    places_.GiveBack(it->second);
+    Memory(-static_cast<int64_t>(it->second.bytes.size()));
+    kept_.erase(it);
+}
+
+void KeptMembers::Clear() {
+    kept_.clear();
+    memory_ = 0;
+    places_.HeldInMemory(0);
 }
 
 }  // namespace lodrin4::cab
