@@ -5,6 +5,8 @@
 // in its folder, never make a folder begin again.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "installer/cab_archive.h"
 
@@ -14,6 +16,14 @@ namespace lodrin4::cab {
 struct FolderStarts {
     int64_t starts = 0;
     int64_t restarts = 0;
+};
+
+// A cursor handed to a thread of the cache's own, with the members it is to
+// unpack, in the folder's order from where it stands.
+struct CursorJob {
+    CabSet* set = nullptr;
+    std::unique_ptr<Cursor> cursor;
+    std::vector<size_t> members;
 };
 
 // Whether the cursor stands in member k's folder, at or before the member.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "installer/cab_archive.h"
+#include "installer/cab_cursor.h"
 #include "installer/cab_places.h"
 
 namespace lodrin4::cab {
@@ -41,11 +42,7 @@ class FolderRuns {
 public:
     // A folder set up for its thread: the cursor begun in it, and its
     // members to keep, in the folder's order.
-    struct Run {
-        CabSet* set = nullptr;
-        std::unique_ptr<Cursor> cursor;
-        std::vector<size_t> members;
-    };
+    using Run = CursorJob;
     // Sets up a folder waiting, once a thread is free for it, on the run's
     // thread (it opens the archive); nothing when the folder no longer needs
     // a thread of its own.

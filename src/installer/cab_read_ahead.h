@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "installer/cab_archive.h"
+#include "installer/cab_cursor.h"
 
 namespace lodrin4::cab {
 
@@ -34,11 +35,7 @@ class ReadAhead {
 public:
     // The members to unpack, in the folder's order, and the cursor that
     // stands before the first of them in their folder.
-    struct Job {
-        CabSet* set = nullptr;
-        std::unique_ptr<Cursor> cursor;
-        std::vector<size_t> members;
-    };
+    using Job = CursorJob;
     // Unpacks the job's members in turn, each into its string of `bytes`,
     // until one fails or `stop` is set: how many it unpacked whole, from the
     // first. On the thread.

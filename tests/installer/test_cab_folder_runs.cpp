@@ -57,16 +57,6 @@ bool UntilStopped(const std::atomic<bool>& stop) {
     return true;
 }
 
-std::string Text(Places& places, const Kept& kept) {
-    std::string out;
-    for (const auto& p : kept.pieces) {
-        std::string b(static_cast<size_t>(p.length), '\0');
-        places.Read(p, 0, b.data(), b.size());
-        out += b;
-    }
-    return out;
-}
-
 class CabFolderRuns : public ::testing::Test {
 protected:
     testutil::TempFolder tmp{"cabruns"};
@@ -116,7 +106,7 @@ TEST_F(CabFolderRuns, FoldersWaitForAThreadAndEachMemberIsHandedOverWhenWhole) {
     std::vector<size_t> members;
     for (const auto& r : got) members.push_back(r.member);
     EXPECT_EQ(members, (std::vector<size_t>{0, 1}));
-    EXPECT_TRUE(Text(places, got[1].kept) == Content(1));
+    EXPECT_TRUE(KeptBytes(places, got[1].kept) == Content(1));
     EXPECT_FALSE(runs.Plans(set, 1));
     EXPECT_TRUE(runs.Plans(set, 2));
     EXPECT_EQ(setUp, std::vector<int>{0});
@@ -124,7 +114,7 @@ TEST_F(CabFolderRuns, FoldersWaitForAThreadAndEachMemberIsHandedOverWhenWhole) {
     door.Open();
     got = runs.Await(set, 2);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(Text(places, got[0].kept) == Content(2));
+    EXPECT_TRUE(KeptBytes(places, got[0].kept) == Content(2));
     // Its run ends; the next folder gets the thread.
     while (setUp.size() < 2) got = runs.Collect();
     EXPECT_EQ(setUp, (std::vector<int>{0, 1}));

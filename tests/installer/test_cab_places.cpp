@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cab_extract_env.h"
 #include "installer/cab_places.h"
 #include "support/refusing_files.h"
 #include "support/small_disk.h"
@@ -20,16 +21,7 @@ namespace {
 using lodrin4::cab::Kept;
 using lodrin4::cab::Piece;
 using lodrin4::cab::Places;
-
-std::string Bytes(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    unsigned x = seed * 2654435761u + 1;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
-}
+using cab_test::KeptBytes;
 
 // Keeps the bytes in pieces of `chunk`, as a decompressor hands them over:
 // how many the places took.
@@ -44,16 +36,6 @@ size_t Keep(Places& places, Kept& kept, const std::string& bytes, size_t chunk =
     return taken;
 }
 
-std::string Back(Places& places, const Kept& kept) {
-    std::string out;
-    for (const Piece& p : kept.pieces) {
-        std::string b(static_cast<size_t>(p.length), '\0');
-        places.Read(p, 0, b.data(), b.size());
-        out += b;
-    }
-    return out;
-}
-
 // The furthest byte of the places' files that any of the members uses.
 int64_t Furthest(const std::vector<const Kept*>& kept) {
     int64_t end = 0;
@@ -62,38 +44,42 @@ int64_t Furthest(const std::vector<const Kept*>& kept) {
     return end;
 }
 
-class CabPlaces : public ::testing::Test {
+// The destination's folder is the cabinet tests' (ka_12), the scratch folder beside it.
+class CabPlaces : public cab_test::CabExtract {
 protected:
-    testutil::TempFolder tmp{"cabplaces"};
     std::string scratch = tmp / "scratch";
-    std::string destination = tmp / "ka_12";
+    const std::string& destination = dst;
     void SetUp() override {
+        CabExtract::SetUp();
         testutil::WriteBytes(scratch + "/.keep", "");
-        testutil::WriteBytes(destination + "/.keep", "");
+    }
+    // The places in the scratch folder and the destination's folder, made.
+    void Use(Places& places) {
+        places.UseScratchFolder(scratch);
+        places.UseDestinationFolder(destination);
+        ASSERT_TRUE(places.Open());
     }
 };
 
 TEST_F(CabPlaces, WhatIsKeptComesBackAndTheRoomGivenBackIsTakenAgain) {
     Places places;
     EXPECT_FALSE(places.Open());   // no scratch folder: no place
-    places.UseScratchFolder(scratch);
-    places.UseDestinationFolder(destination);
-    ASSERT_TRUE(places.Open());
-    const std::string a = Bytes(100000, 1), b = Bytes(100000, 2), c = Bytes(100000, 3);
+    Use(places);
+    const std::string a = cab_test::Data(100000, 1), b = cab_test::Data(100000, 2), c = cab_test::Data(100000, 3);
     Kept ka, kb, kc;
     ASSERT_EQ(Keep(places, ka, a), a.size());
     ASSERT_EQ(Keep(places, kb, b), b.size());
     EXPECT_TRUE(ka.OnDisk());
     EXPECT_EQ(ka.Length(), 100000);
-    EXPECT_TRUE(Back(places, ka) == a);
-    EXPECT_TRUE(Back(places, kb) == b);
+    EXPECT_TRUE(KeptBytes(places, ka) == a);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
     EXPECT_EQ(places.GetCounts().held, 200000);
 
     places.GiveBack(ka);
     EXPECT_EQ(places.GetCounts().held, 100000);
     ASSERT_EQ(Keep(places, kc, c), c.size());
-    EXPECT_TRUE(Back(places, kc) == c);
-    EXPECT_TRUE(Back(places, kb) == b);
+    EXPECT_TRUE(KeptBytes(places, kc) == c);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
     EXPECT_EQ(Furthest({&kb, &kc}), 200000);   // a's room, not a new stretch of the file
     places.HeldInMemory(50000);
     const Places::Counts n = places.GetCounts();
@@ -118,31 +104,27 @@ TEST_F(CabPlaces, AFullPlaceLeavesTheRestToTheNextUntilRoomIsGivenBack) {
     files.UnnamedIn("scratch", 150000);
     testutil::ScopedFileLayer layer(files);
     Places places;
-    places.UseScratchFolder(scratch);
-    places.UseDestinationFolder(destination);
-    ASSERT_TRUE(places.Open());
-    const std::string a = Bytes(100000, 4), b = Bytes(100000, 5), c = Bytes(60000, 6);
+    Use(places);
+    const std::string a = cab_test::Data(100000, 4), b = cab_test::Data(100000, 5), c = cab_test::Data(60000, 6);
     Kept ka, kb, kc;
     ASSERT_EQ(Keep(places, ka, a), a.size());
     ASSERT_EQ(Keep(places, kb, b), b.size());
     ASSERT_GE(kb.pieces.size(), 2u);
     EXPECT_EQ(kb.pieces.front().place, 0);
     EXPECT_EQ(kb.pieces.back().place, 1);
-    EXPECT_TRUE(Back(places, kb) == b);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
     places.GiveBack(ka);
     ASSERT_EQ(Keep(places, kc, c), c.size());
     EXPECT_EQ(kc.pieces.size(), 1u);
     EXPECT_EQ(kc.pieces.front().place, 0);
-    EXPECT_TRUE(Back(places, kc) == c);
+    EXPECT_TRUE(KeptBytes(places, kc) == c);
 
     // Neither takes more: what they did take stays the member's.
     testutil::RefusingFiles none;
     none.UnnamedIn("scratch", 0).UnnamedIn("ka_12", 0);
     testutil::ScopedFileLayer full(none);
     Places nowhere;
-    nowhere.UseScratchFolder(scratch);
-    nowhere.UseDestinationFolder(destination);
-    ASSERT_TRUE(nowhere.Open());
+    Use(nowhere);
     Kept kd;
     EXPECT_EQ(Keep(nowhere, kd, a), 0u);
     EXPECT_TRUE(kd.pieces.empty());
@@ -157,17 +139,15 @@ TEST_F(CabPlaces, APlaceOnTheDestinationsDiskLeavesWhatTheChaptersStillNeed) {
     testutil::SmallDisk disk(tmp.path(), 4 * mb);   // both folders lie on it
     testutil::ScopedFileLayer layer(disk);
     Places places;
-    places.UseScratchFolder(scratch);
-    places.UseDestinationFolder(destination);
+    Use(places);
     places.StillNeeded(2 * mb + mb / 2);
-    ASSERT_TRUE(places.Open());
-    const std::string big = Bytes(size_t(mb), 7);
+    const std::string big = cab_test::Data(size_t(mb), 7);
     Kept first;
     const size_t taken = Keep(places, first, big);
     EXPECT_LT(taken, big.size());
     EXPECT_GT(taken, size_t(mb / 4));
     EXPECT_GE(disk.LeastFree(), 2 * mb + mb / 2 + Places::kReserve);
-    EXPECT_TRUE(Back(places, first) == big.substr(0, taken));
+    EXPECT_TRUE(KeptBytes(places, first) == big.substr(0, taken));
 
     places.StillNeeded(mb);   // chapters were written meanwhile
     Kept second;
@@ -183,17 +163,15 @@ TEST_F(CabPlaces, APlaceOnTheDestinationsDiskLeavesWhatTheChaptersStillNeed) {
 // bytes of each stay its own.
 TEST_F(CabPlaces, ThreadsKeepReadAndGiveBackSideBySide) {
     Places places;
-    places.UseScratchFolder(scratch);
-    places.UseDestinationFolder(destination);
-    ASSERT_TRUE(places.Open());
+    Use(places);
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
     for (unsigned t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (unsigned m = 0; m < 40; ++m) {
-                const std::string bytes = Bytes(1000 + (m * 7919 + t * 104729) % 70000, t * 100 + m);
+                const std::string bytes = cab_test::Data(1000 + (m * 7919 + t * 104729) % 70000, t * 100 + m);
                 Kept kept;
-                if (Keep(places, kept, bytes, 8192) != bytes.size() || Back(places, kept) != bytes) ++wrong[t];
+                if (Keep(places, kept, bytes, 8192) != bytes.size() || KeptBytes(places, kept) != bytes) ++wrong[t];
                 places.GiveBack(kept);
             }
         });
