@@ -88,7 +88,7 @@ bool ReadAhead::Start(Job& job) {
     }
     if (job.cursor) job.cursor->sys.stop = &stop_;   // the thread's from now on: it opens nothing
     std::lock_guard<std::mutex> lock(mu_);
-    job_.emplace();
+    job_ = std::make_unique<Result>();
     job_->job = std::move(job);
     done_ = false;
     busy_ = true;
@@ -102,7 +102,7 @@ std::optional<ReadAhead::Result> ReadAhead::Finish() {
     {
         std::unique_lock<std::mutex> lock(mu_);
         cv_.wait(lock, [&] { return done_; });
-        r = std::move(job_);
+        if (job_) r = std::move(*job_);
         job_.reset();
         done_ = false;
     }

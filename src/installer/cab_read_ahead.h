@@ -80,7 +80,7 @@ private:
     // Handed between the two under mu_.
     std::mutex mu_;
     std::condition_variable cv_;
-    std::optional<Result> job_;   // handed over, or done
+    std::unique_ptr<Result> job_;   // handed over, or done
     bool done_ = false;
     bool quit_ = false;
     std::atomic<bool> stop_{false};
