@@ -292,6 +292,7 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
     return r;
 }
 
+// ---------------------------------------------------------------- the members passed over
 
 bool Cache::PlacesOpen() { return requests_.Announced() && places_.Open(); }
 
@@ -330,6 +331,8 @@ void Cache::KeepOnTheWay(CabSet& set, Cursor& c, size_t i) {
 void Cache::KeepUnpacked(const Unpacked& u) {
     if (requests_.Wanted(*u.set, u.member)) kept_.KeepBytes(*u.set, u.member, u.bytes, PlacesOpen());
 }
+
+// ---------------------------------------------------------------- what goes to a thread
 
 void Cache::PlanFolders(CabSet& set) {
     if (!planned_.insert(&set).second) return;
