@@ -102,7 +102,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     fs.at(660);
     // Nothing of the extraction is left in the scratch folder on this platform:
     // a file of the archive's name is deleted only when one stands there.
-    const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+    const std::string kopie = lauf.scratchFolder + "\\" + lauf.archivName;
     if (DateiVorhanden(kopie)) {
         plat::Files().SetReadOnly(kopie, false);
         DateiLoeschen(kopie);

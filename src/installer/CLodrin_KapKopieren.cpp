@@ -176,16 +176,16 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             return;
         }
         fs.at(80);
-        lauf.windowsDir = plat::ScratchFolder();
-        if (lauf.windowsDir.empty()) {
+        lauf.scratchFolder = plat::ScratchFolder();
+        if (lauf.scratchFolder.empty()) {
             ResetMaus();
             gKoInfo().EBox("WindowsDirectory " + lauf.texte.Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
         // What the archive's cache cannot hold in memory it keeps there.
-        lauf.cabs.KeepOnDiskIn(lauf.windowsDir);
+        lauf.cabs.KeepOnDiskIn(lauf.scratchFolder);
         fs.at(90);
-        const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+        const std::string kopie = lauf.scratchFolder + "\\" + lauf.archivName;
         if (DateiVorhanden(kopie)) {
             plat::Files().SetReadOnly(kopie, false);
             if (!DateiLoeschen(kopie)) {

@@ -31,7 +31,7 @@ struct KopierLauf {
     std::string stammDir, veravuvDir;
     std::string sprachOrdner;   // installation directory \ Kap_dfi
     std::string archivName;     // the CAB archive's file name in it
-    std::string windowsDir;     // the private scratch folder
+    std::string scratchFolder;  // the private scratch folder (it stands in for the Windows directory)
     int32_t installiert = 0;
     Fehlerdatei fehler;
     // The chapter list's titles, read at the first failed chapter.

@@ -2,6 +2,12 @@
 // and files.cpp with the files_*.cpp beside it, files_internal.h naming them;
 // filemap.cpp maps the bytes of a file; db_companions.cpp takes the files
 // SQLite keeps beside a database along with the database).
+//
+// Threads: the layer belongs to the thread that runs the program's work (its
+// main thread). Two of its objects may be handed to other threads once made:
+// a FileReader (ReadAt) and an UnnamedFile (all its members), each as its
+// comment says. Everything else (the FileSystem of Files(), paths, folders,
+// writers, the names it keeps for a run) is used from that one thread alone.
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
@@ -66,7 +72,10 @@ public:
     virtual const std::string& Path() const = 0;  // native form
 };
 
-// A regular file opened for reading in pieces (an archive too large to read whole).
+// A regular file opened for reading in pieces (an archive too large to read
+// whole). ReadAt may be called from any thread, from several at once: each
+// read is one call of the system at its offset, on the reader's own
+// descriptor, and nothing of the reader changes.
 class FileReader {
 public:
     virtual ~FileReader() = default;
@@ -77,7 +86,9 @@ public:
 
 // A file without a name in a folder, for bytes that do not fit in memory:
 // written and read at offsets, readable and writable by nobody else, and gone
-// with the handle, or with the process however it ends.
+// with the handle, or with the process however it ends. Its members may be
+// called from any thread, from several at once on bytes that do not overlap:
+// each is one call of the system at its offset, on the file's own descriptor.
 class UnnamedFile {
 public:
     virtual ~UnnamedFile() = default;
@@ -85,6 +96,13 @@ public:
     virtual bool WriteAt(int64_t offset, std::string_view bytes) = 0;
     // Up to n bytes from offset: fewer only at the end; 57 on a read error.
     virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+    // Gives the disk back the room of those bytes, which read as zeros after
+    // (a hole punched in the file; its length stays). Nothing happens where
+    // the file system cannot: the bytes then keep their room until rewritten.
+    virtual void Punch(int64_t offset, int64_t length) = 0;
+    // How many bytes this user may still write on the file's disk; nothing
+    // when the system does not say.
+    virtual std::optional<int64_t> Room() const = 0;
 };
 
 // A file written in pieces under a temporary name beside its target. Commit
