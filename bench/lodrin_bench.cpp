@@ -15,9 +15,9 @@
 // renewed, every chapter and both year databases installed, the reorganisation
 // flag set), without a display; its year directory is emptied before each run.
 //
-// Then seven cases of their own (each also on its own with --renewal,
+// Then eight cases of their own (each also on its own with --renewal,
 // --hostile-cab, --reversed, --missing-chapters, --folders,
-// --without-scratch or --whole-runs): the list renewal of
+// --without-scratch, --whole-runs or --spill): the list renewal of
 // 10,000 to 80,000 rows, each run paired with one of 1,000 rows, and what each
 // doubling of the rows costs; a hostile cabinet (253 chapters asked for in the
 // reverse of the archive's order, seven members of 100 MB nobody asks for)
@@ -29,11 +29,13 @@
 // list moves (in turn, in blocks, at random) against the same chapters in one
 // folder; 800 chapters from an archive in reverse order with the scratch
 // folder on a full tmpfs (root only) against the scratch folder on the disk,
-// with each doubling of the chapters; and whole runs on deliveries grown from
+// with each doubling of the chapters; whole runs on deliveries grown from
 // the samples (MeasureWholeRuns), their chapters compressible or random
 // ballast, their cabinet in the list's order, reversed or spread at random
 // over four folders (MeasureWholeRunLayouts), against gcab -x of the same
-// cabinet and against the run of half the chapters.
+// cabinet and against the run of half the chapters; and what the run keeps of
+// the members it passes over, with a full scratch folder and a catalogue disk
+// that holds the catalogue and little more (MeasureSpill).
 //
 // The timed children run this program again:
 //
@@ -70,6 +72,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 
 #include "bench_support.h"
@@ -236,7 +239,7 @@ int Usage() {
     std::cerr << "usage: lodrin_bench [--repeat PAIRS] [--chapter-bytes BYTES] [--folder DIR] "
                  "[--zip-only|--cabinet-only]\n"
                  "       lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|\n"
-                 "                    --whole-runs [--repeat PAIRS] [--folder DIR]\n"
+                 "                    --whole-runs|--spill [--repeat PAIRS] [--folder DIR]\n"
                  "       lodrin_bench --extract FOLDER CABNAME TARGET LISTFILE [--without-cache]\n"
                  "       lodrin_bench --unpack ARCHIVE TARGET\n";
     return 2;
@@ -901,7 +904,7 @@ const Layout kLayouts[] = {
 // into `contents`: `out`. names: the members, the first `chapters` of them
 // the chapters in the list's order, the rest closing the last folder.
 void Repack(const std::vector<std::string>& names, int chapters, const std::string& contents, const Layout& l,
-            const std::string& out, cabfix::Checksums sums = cabfix::Checksums::LeftOut) {
+            const std::string& out, cabfix::Checksums sums = cabfix::Checksums::None) {
     std::vector<std::vector<int>> in(static_cast<size_t>(l.folders));
     for (int c = 0; c < chapters; ++c) in[static_cast<size_t>(l.folderOf(c, chapters))].push_back(c);
     std::vector<std::vector<cabfix::Member>> folders(in.size());
@@ -1263,9 +1266,209 @@ int MeasureWithoutScratch(const std::string& self, const std::string& folder, in
     return failed;
 }
 
+// ---------------------------------------------------------------- the spill
+
+// How the members of a spill case lie in its archive (MS-ZIP, our writer): the
+// year databases first in the first folder, as deliveries made on Windows
+// hold them; then the chapters in the list's order, in reverse, or at random
+// over four folders (each folder's chapters scrambled).
+enum class SpillLayout { ListOrder, Reversed, Random };
+const char* Name(SpillLayout l) {
+    return l == SpillLayout::ListOrder ? "list order" : l == SpillLayout::Reversed ? "reversed" : "random, 4 folders";
+}
+
+void WriteSpillCabinet(const std::string& contents, const std::vector<std::string>& chapters,
+                       const std::vector<std::string>& years, SpillLayout l, const std::string& out) {
+    auto member = [&](const std::string& name) {
+        std::ifstream file(contents + "/" + name, std::ios::binary);
+        return cabfix::Member{name, std::string(std::istreambuf_iterator<char>(file), {})};
+    };
+    const int n = static_cast<int>(chapters.size());
+    std::vector<std::vector<int>> in(l == SpillLayout::Random ? 4 : 1);
+    for (int c = 0; c < n; ++c) {
+        const int k = l == SpillLayout::Reversed ? n - 1 - c : c;
+        in[l == SpillLayout::Random ? (Scramble(k) >> 3) % 4 : 0].push_back(k);
+    }
+    if (l == SpillLayout::Random)
+        for (auto& g : in) std::sort(g.begin(), g.end(), [](int a, int b) { return Scramble(a) < Scramble(b); });
+    std::vector<std::vector<cabfix::Member>> folders(in.size());
+    for (const std::string& y : years) folders[0].push_back(member(y));
+    for (size_t g = 0; g < in.size(); ++g)
+        for (int c : in[g]) folders[g].push_back(member(chapters[static_cast<size_t>(c)]));
+    cabfix::WriteFolders(out, folders);
+}
+
+// A delivery of n chapters in an installation of its own, its members
+// extracted for comparing and for writing its archive in each layout.
+struct SpillCase {
+    Case c;
+    std::string contents;
+    std::vector<std::string> chapters, years;
+    int64_t unpacked = 0;   // the bytes of every member
+};
+
+SpillCase MakeSpillCase(const std::string& folder, int chapters, size_t chapterBytes, const std::string& lodrin4) {
+    SpillCase sc;
+    Case& f = sc.c;
+    delivery::Builder d(2012);
+    d.ManyChapters(chapters).ChapterBytes(chapterBytes).YearDatabasesFirstInCab().Pictures(0, 0);
+    f.chapters = chapters;
+    f.folder = folder + "/spill-" + std::to_string(chapters);
+    fs::create_directories(f.folder);
+    Install(f, d, lodrin4, f.folder);
+    f.cabFolder = f.installation->Delivered().languageFolder;
+    f.cabPath = f.installation->Delivered().cabPaths.at(0);
+    f.cabName = fs::path(f.cabPath).filename().string();
+    for (const auto& c : d.Chapters()) sc.chapters.push_back(c.FileName(2012));
+    sc.years = {"zovo_" + d.YearDigits() + ".mdb", "Vizer" + d.YearDigits() + ".mdb"};
+    f.names = sc.chapters;
+    f.names.insert(f.names.end(), sc.years.begin(), sc.years.end());
+    sc.contents = f.folder + "/contents";
+    fs::create_directories(sc.contents);
+    if (plat::StartProcess({"gcab", "-x", "-C", sc.contents, f.cabPath}, true) != 0)
+        throw std::runtime_error("gcab -x failed");
+    for (const std::string& n : f.names) sc.unpacked += static_cast<int64_t>(fs::file_size(sc.contents + "/" + n));
+    return sc;
+}
+
+// The bytes the files below a folder take on their disk.
+int64_t TakenBelow(const std::string& folder) {
+    int64_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes += static_cast<int64_t>(st.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+// Fills the folder's disk to the last byte.
+void Fill(const std::string& folder) {
+    const int fd = ::open((folder + "/fill").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string block(65536, 'x');
+    for (size_t n = block.size(); n > 0;) {
+        if (::write(fd, block.data(), n) < 0) n /= 2;   // the last pages, as far as they go
+    }
+    ::close(fd);
+}
+
+// The spill's peak of an extraction of every member as the installation asks
+// for them (the chapters in the list's order, then the year databases; every
+// name announced, the scratch folder on the disk): the most bytes kept at one
+// time, and the bytes written to the disk.
+std::pair<int64_t, int64_t> SpillOf(const SpillCase& sc, const std::string& cabFolder, const std::string& cabName,
+                                    const std::string& folder) {
+    const std::string target = folder + "/spill-target", scratch = folder + "/spill-scratch";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::create_directories(scratch);
+    lodrin4::CabCache cabs;
+    cabs.WillAskFor(sc.c.names);
+    cabs.KeepOnDiskIn(scratch);
+    for (const std::string& n : sc.c.names)
+        if (lodrin4::ExtractFileFromCab(cabName, "@" + n, target + "/" + n, 1, cabFolder + "/", &cabs) == 0)
+            throw std::runtime_error("not extracted: " + n);
+    const lodrin4::CabCache::Stats& st = cabs.GetStats();
+    fs::remove_all(target);
+    return {st.spillPeak, st.diskBytes};
+}
+
+// What the run keeps of the members it passes over (the spill), and gives
+// back as they are delivered:
+// - whole Lodrin4 runs of 100 chapters of 120 KB with the scratch folder on a
+//   tmpfs of 1 MB filled to its last byte and the catalogue folder on a tmpfs
+//   of the installed catalogue's size plus 10%, in the list's order (the year
+//   databases at the archive's start, asked for last), in reverse and at
+//   random over four folders: the chapters installed (goal: 100 of 100), the
+//   run's status and its wall time, medians of the runs (root only: it mounts
+//   the tmpfs; without root these rows are left out);
+// - the spill's peak of 800 chapters of 100 KB, in the same layouts, taken out
+//   as the installation takes them: the most bytes kept at one time against
+//   the archive's unpacked size (goal in the list's order: under 5%), and
+//   the bytes written to the disk.
+int MeasureSpill(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const SpillLayout layouts[] = {SpillLayout::ListOrder, SpillLayout::Reversed, SpillLayout::Random};
+    int failed = 0;
+    std::printf("\nthe spill: 100 chapters of 120 KB, the year databases at the archive's start; the scratch folder\n"
+                "on a full tmpfs of 1 MB, the catalogue on a tmpfs of the installed catalogue plus 10%%; whole\n"
+                "Lodrin4 runs, %d each; medians\n\n",
+                pairs);
+    {
+        SpillCase sc = MakeSpillCase(folder, 100, 120000, lodrin4);
+        Case& f = sc.c;
+        lodrinfix::Installation& inst = *f.installation;
+        const std::string catalogue = inst.CataloguePath(), scratch = inst.ScratchPath();
+        // The installed catalogue, from a run with room enough.
+        int rc = 0;
+        double cpu = 0;
+        WholeRun(self, f, rc, cpu);
+        const int64_t installed = TakenBelow(catalogue);
+        fs::create_directories(scratch);
+        const std::string size = "size=" + std::to_string((installed + installed / 10 + 4095) / 4096 * 4096);
+        if (rc != 0 || ::mount("tmpfs", scratch.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0) {
+            std::printf("(left out: %s)\n", rc != 0 ? "the run with room enough failed" : "mounting a tmpfs needs root");
+            failed = rc != 0;
+        } else {
+            Fill(scratch);
+            std::printf("%-20s %10s %9s %8s %10s\n", "archive", "installed", "status", "run ms", "catalogue");
+            for (SpillLayout l : layouts) {
+                WriteSpillCabinet(sc.contents, sc.chapters, sc.years, l, f.cabPath);
+                if (::mount("tmpfs", catalogue.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) != 0) {
+                    std::fprintf(stderr, "cannot mount the catalogue's tmpfs\n");
+                    failed = 1;
+                    break;
+                }
+                std::vector<double> times, counts, statuses;
+                for (int p = 0; p < pairs; ++p) {
+                    fs::remove(inst.ErrorFile());
+                    const double t = WholeRun(self, f, rc, cpu);
+                    int good = 0;
+                    for (const std::string& n : sc.chapters)
+                        good += SameContent(inst.CataloguePath("ka_12"), sc.contents, {n});
+                    times.push_back(t);
+                    counts.push_back(good);
+                    statuses.push_back(rc);
+                    if (good != 100 || rc != 0) failed = 1;
+                }
+                ::umount2(catalogue.c_str(), MNT_DETACH);
+                std::printf("%-20s %6.0f/100 %9.0f %8.1f %7.1f MB\n", Name(l), bench::Median(counts),
+                            bench::Median(statuses), bench::Median(times), static_cast<double>(installed) * 1.1 / 1e6);
+                std::fflush(stdout);
+            }
+            ::umount2(scratch.c_str(), MNT_DETACH);
+        }
+        WriteSpillCabinet(sc.contents, sc.chapters, sc.years, SpillLayout::ListOrder, f.cabPath);
+    }
+
+    std::printf("\nthe spill's peak: 800 chapters of 100 KB taken out as the installation takes them (the year\n"
+                "databases asked for last), %d times each; medians of the most bytes kept at one time, on the\n"
+                "disk and in memory, against the archive's unpacked size, and of the bytes written to the disk\n\n",
+                pairs);
+    SpillCase sc = MakeSpillCase(folder, 800, 100000, lodrin4);
+    const std::string archives = sc.c.folder + "/archives";
+    fs::create_directories(archives);
+    std::printf("%-20s %12s %10s %8s %14s\n", "archive", "unpacked MB", "peak MB", "peak %", "written MB");
+    for (SpillLayout l : layouts) {
+        WriteSpillCabinet(sc.contents, sc.chapters, sc.years, l, archives + "/Kap.cab");
+        std::vector<double> peaks, written;
+        for (int p = 0; p < pairs; ++p) {
+            const auto [peak, disk] = SpillOf(sc, archives, "Kap.cab", folder);
+            peaks.push_back(static_cast<double>(peak));
+            written.push_back(static_cast<double>(disk));
+        }
+        const double peak = bench::Median(peaks), unpacked = static_cast<double>(sc.unpacked);
+        if (l == SpillLayout::ListOrder && peak >= 0.05 * unpacked) failed = 1;
+        std::printf("%-20s %12.1f %10.2f %7.2f%% %14.2f\n", Name(l), unpacked / 1e6, peak / 1e6, 100.0 * peak / unpacked,
+                    bench::Median(written) / 1e6);
+        std::fflush(stdout);
+    }
+    return failed;
+}
+
 // One of the cases above on its own:
-// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|--whole-runs
-//              [--repeat PAIRS] [--folder DIR]
+// lodrin_bench --renewal|--hostile-cab|--reversed|--missing-chapters|--folders|--without-scratch|--whole-runs|
+//              --spill [--repeat PAIRS] [--folder DIR]
 int OneCase(const std::vector<std::string>& a) {
     int pairs = 3;
     std::string folder;
@@ -1288,6 +1491,7 @@ int OneCase(const std::vector<std::string>& a) {
     if (a[0] == "--whole-runs") return MeasureWholeRuns(self, workFolder.Path(), pairs);
     if (a[0] == "--folders") return MeasureFolders(self, workFolder.Path(), pairs);
     if (a[0] == "--without-scratch") return MeasureWithoutScratch(self, workFolder.Path(), pairs);
+    if (a[0] == "--spill") return MeasureSpill(self, workFolder.Path(), pairs);
     return MeasureHostileCab(self, workFolder.Path(), pairs);
 }
 
@@ -1301,7 +1505,7 @@ int main(int argc, char** argv) {
     if (!a.empty() && a[0] == "--renew-alone") return a.size() == 2 ? RenewAlone(a[1]) : Usage();
     if (!a.empty() && (a[0] == "--renewal" || a[0] == "--hostile-cab" || a[0] == "--reversed" ||
                        a[0] == "--missing-chapters" || a[0] == "--folders" || a[0] == "--without-scratch" ||
-                       a[0] == "--whole-runs"))
+                       a[0] == "--whole-runs" || a[0] == "--spill"))
         return OneCase(a);
 
     int pairs = 5;
@@ -1421,5 +1625,6 @@ int main(int argc, char** argv) {
     failed |= MeasureWholeRuns(self, folder, pairs);
     failed |= MeasureFolders(self, folder, pairs);
     failed |= MeasureWithoutScratch(self, folder, pairs);
+    failed |= MeasureSpill(self, folder, pairs);
     return failed;
 }

@@ -1,8 +1,7 @@
 # What `cmake --install <build> [--prefix P]` puts where (GNUInstallDirs under
 # CMAKE_INSTALL_PREFIX or P):
 #
-#   bin/                    Lodrin4, ORVALIS with ORVALIS.texte beside it, Kv4_1dbc,
-#                           bmp2jpg, lodrin4-typelib
+#   bin/                    Lodrin4, ORVALIS, Kv4_1dbc, bmp2jpg, lodrin4-typelib
 #   libexec/lodrin4/        lodrin4-jetreader, the reader of Jet files that the
 #                           conversion starts as a child process of its own
 #   <libdir>/               liblodrin4.so.4.0.0 with liblodrin4.so.4 and liblodrin4.so
@@ -11,7 +10,14 @@
 #   include/lodrin4/        the public headers
 #   <libdir>/pkgconfig/     lodrin4.pc
 #   <libdir>/cmake/lodrin4/ the CMake package: find_package(lodrin4), target lodrin4::lodrin4
-#   share/doc/lodrin4/      lodrin4.deploy.example, the template of the deployment settings
+#   share/lodrin4/          ORVALIS.texte, the texts of ORVALIS's about box as shipped
+#   share/doc/lodrin4/      lodrin4.deploy.example, the template of the deployment settings,
+#                           and README.md
+#   share/man/man1/         Lodrin4.1, ORVALIS.1, Kv4_1dbc.1, bmp2jpg.1, lodrin4-typelib.1
+#   share/man/man5/         lodrin4.deploy.5
+#
+# The template, ORVALIS.texte and the man pages name the configuration folder
+# as this build reads it (apps/CMakeLists.txt).
 #
 # <libdir> is lib, or lib/<multiarch> under the prefix /usr. The deployment
 # settings for many users go to <prefix>/etc/lodrin4 (LODRIN_CONFIG_DIR),
@@ -51,14 +57,21 @@ foreach(p IN LISTS lodrin_library_programs)
   install(CODE "file(RPATH_SET FILE \"${lodrin_installed_bin}/$<TARGET_FILE_NAME:${p}>\"
                                NEW_RPATH \"\$ORIGIN/${LODRIN_LIB_FROM_BIN}\")")
 endforeach()
-# ORVALIS reads its deployment texts from beside its program file (or, edited
-# by the deployer, from the configuration folder).
-install(FILES ${CMAKE_SOURCE_DIR}/src/checker/ORVALIS.texte DESTINATION ${CMAKE_INSTALL_BINDIR})
+# ORVALIS reads its deployment texts from the configuration folder (the
+# deployer's), else from the data folder of its tree (as shipped).
+install(FILES ${CMAKE_BINARY_DIR}/share/lodrin4/ORVALIS.texte DESTINATION ${CMAKE_INSTALL_DATADIR}/lodrin4)
+# A man page for each program in bin, and one for the deployment settings.
+foreach(page IN LISTS LODRIN_MAN_PAGES)
+  get_filename_component(dir ${page} DIRECTORY)
+  get_filename_component(section_dir ${dir} NAME)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${section_dir})
+endforeach()
 install(TARGETS lodrin4-qt ORVALIS-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lodrin4)
 # Found by the conversion relative to the program or the library that starts it.
 install(TARGETS lodrin4-jetreader RUNTIME DESTINATION ${LODRIN_READER_INSTALL_DIR})
-# The deployer makes lodrin4.deploy from it.
-install(FILES ${CMAKE_SOURCE_DIR}/apps/Lodrin4/lodrin4.deploy.example DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The deployer makes lodrin4.deploy from it; the man pages point to the README.
+install(FILES ${CMAKE_BINARY_DIR}/docs/lodrin4.deploy.example ${CMAKE_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(TARGETS lodrin4 EXPORT lodrin4Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/lodrin4 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -12,6 +12,7 @@
 //   lodrin4-typelib get --trace <Class>.<Member>
 //                                        the same, and on stderr the lines the error trace
 //                                        wrote meanwhile, received as its monitor
+//   lodrin4-typelib --help | --version   its help text (made from the README) or version
 //
 // A text value is printed in double quotes (a quote inside doubled, a control
 // character as "\xHH"), so that leading and trailing blanks show. The value of
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <string>
 
+#include "help_text.h"  // made from the README by the build
 #include "lodrin4/RtError.h"
 #include "lodrin4/automation.h"
 #include "platform/consoletext.h"
@@ -37,8 +39,7 @@ std::string Hex(uint32_t v, int width) {
 }
 
 int Usage() {
-    std::cerr << "usage: lodrin4-typelib [class <Class> | enums | enum <Enumeration> | constants | "
-                 "get [--trace] <Class>.<Member>]\n";
+    std::cerr << generated::kUsageText;
     return 2;
 }
 
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string cmd = argv[1];
+    if (cmd == "--help" && argc == 2) return generated::Answer("lodrin4-typelib", generated::kHelpText);
+    if (cmd == "--version" && argc == 2) return generated::Answer("lodrin4-typelib", "lodrin4-typelib " LODRIN_VERSION "\n");
     if (cmd == "class" && argc == 3) return PrintClass(argv[2]);
     if (cmd == "enums" && argc == 2) {
         PrintEnums();

@@ -1,5 +1,7 @@
 #include "trace_monitor.h"
 
+#include "platform/threads.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,7 +67,7 @@ bool TraceMonitor::Start() {
         return false;
     }
     ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    thread_ = std::thread([this] { Serve(); });
+    thread_ = plat::StartThread([this] { Serve(); });
     return true;
 }
 

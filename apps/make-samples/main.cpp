@@ -7,14 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "help_text.h"  // made from the README by the build
 #include "support/samples.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage: make-samples DIR\n"
-    "Writes into DIR a KORVO installation with a catalogue delivery (DIR/suite) and\n"
-    "SIA 451 exchange files with and without findings and their catalogue (DIR/exchange).\n";
 
 // A word of a shell command as the shell reads it back: as it is when it holds
 // only characters the shell takes literally, else in double quotes.
@@ -36,14 +32,12 @@ std::string ShellWord(const std::string& s) {
 
 int main(int argc, char** argv) {
     const std::string arg = argc == 2 ? argv[1] : "";
-    if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (arg == "-h" || arg == "--help") return generated::Answer("make-samples", generated::kHelpText);
+    if (arg == "--version") return generated::Answer("make-samples", "make-samples " LODRIN_VERSION "\n");
     // One folder, and no option: an option it does not know is not a folder's name.
     if (argc != 2 || (arg.size() > 1 && arg[0] == '-')) {
         if (arg.size() > 1 && arg[0] == '-') std::fprintf(stderr, "make-samples: unknown option %s\n", arg.c_str());
-        std::fputs(kUsage, stderr);
+        std::fputs(generated::kUsageText, stderr);
         return 2;
     }
     namespace fs = std::filesystem;

@@ -4,7 +4,8 @@
 // encryption are refused with an Error and the run goes on. Each file goes to
 // a temporary name and is renamed into place once its checksum held, so a
 // damaged entry leaves nothing behind. The archive is read and the files are
-// written through the file layer.
+// written through the file layer; the archive must be a regular file under its
+// own name (a link, a pipe or a device under it is refused at once).
 //
 // The mask selects entries by the last step of their name; a folder entry
 // that it selects makes its folder, and the folders a file needs are made as
@@ -247,13 +248,18 @@ private:
 
 ZipHandle LibzipComponent::Open() {
     std::unique_ptr<plat::FileReader> file;
+    // The archive itself, never what a link under its name leads to: one
+    // that a user planted in a folder an administrator's run unpacks in
+    // could lead to a file the user may not read.
+    bool keineDatei = false;
     try {
-        if (!archive_.empty()) file = plat::Files().OpenRead(archive_);
-    } catch (const plat::RtError&) {
+        if (!archive_.empty()) file = plat::Files().OpenRead(archive_, plat::Link::Refuse);
+    } catch (const plat::RtError& e) {
         file.reset();
+        keineDatei = e.number == plat::errPathFileAccess;
     }
     if (!file) {
-        Report(zipErrArchive, "Archive not found", archive_);
+        Report(zipErrArchive, keineDatei ? "Archive is a link or not a file" : "Archive not found", archive_);
         return nullptr;
     }
     ZipHandle za = OpenFromReader(std::move(file));

@@ -43,6 +43,12 @@ struct __attribute__((visibility("hidden"))) CLodrin::State {
     bool Zusatzdateien(KopierLauf& lauf);
     // The chapter's line in the error file, which the first failure creates.
     void Fehlerzeile(KopierLauf& lauf);
+    // One line in the error file, which the first one creates.
+    void Fehlereintrag(KopierLauf& lauf, const std::string& zeile);
+    // Whether a picture archive stands in the year folder as a regular file
+    // under its own name (others may write there: a link is not read);
+    // otherwise it is listed in the error file as not installed.
+    bool Bildarchiv(KopierLauf& lauf, const std::string& archiv);
     // After the chapter loop: the year databases, the picture archives and the
     // closing steps.
     void JahresdatenUndBilder(KopierLauf& lauf);

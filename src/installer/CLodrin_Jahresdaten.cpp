@@ -68,7 +68,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
         fs.at(570);
         ZipHalten(std::make_shared<CKorZip>());
         fs.at(580);
-        Entpacken(*mZip, bilder, erstes);
+        if (Bildarchiv(lauf, erstes)) Entpacken(*mZip, bilder, erstes);
         fs.at(590);
         if (mAbbruch) {
             KopierenAbbrechen(lauf);
@@ -77,7 +77,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
         fs.at(600);
         if (DateiVorhanden(zweites)) {
             fs.at(610);
-            Entpacken(*mZip, bilder + "Industr\\", zweites);
+            if (Bildarchiv(lauf, zweites)) Entpacken(*mZip, bilder + "Industr\\", zweites);
             fs.at(620);
             if (mAbbruch) {
                 KopierenAbbrechen(lauf);
@@ -102,7 +102,7 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     fs.at(660);
     // Nothing of the extraction is left in the scratch folder on this platform:
     // a file of the archive's name is deleted only when one stands there.
-    const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+    const std::string kopie = lauf.scratchFolder + "\\" + lauf.archivName;
     if (DateiVorhanden(kopie)) {
         plat::Files().SetReadOnly(kopie, false);
         DateiLoeschen(kopie);
@@ -117,6 +117,15 @@ void CLodrin::State::JahresdatenUndBilder(KopierLauf& lauf) {
     }
     fs.at(690);
     if (lauf.fehler.Angelegt()) plat::ShellOpen(lauf.fehler.Pfad());
+}
+
+bool CLodrin::State::Bildarchiv(KopierLauf& lauf, const std::string& archiv) {
+    const std::optional<plat::FileStatus> st = plat::Files().Status(archiv, false);
+    if (st && st->kind == plat::FileStatus::Kind::Regular) return true;
+    const size_t name = plat::LastSeparator(archiv);
+    Fehlereintrag(lauf, "- " + archiv.substr(name + 1) + " V'" + std::to_string(lauf.versJahr) + " (" +
+                            plat::NativePath(archiv) + ")");
+    return false;
 }
 
 }  // namespace lodrin4

@@ -3,7 +3,6 @@
 // archive into the year directory, the extra files of the chapters of kind "L",
 // and the error file of the chapters that failed.
 #include <climits>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -75,9 +74,10 @@ bool IstVerweis(const std::string& pfad) {
 }
 
 // The subfolder `name` of a folder below the year directory, found regardless
-// of case, or made where the folder lists no such name. Nothing where a link
-// stands under the name: the data of a chapter names these folders, and a
-// link there would lead its files elsewhere.
+// of case, or made where the folder lists no such name. Nothing where a link,
+// a file or anything but a folder stands under the name: the data of a
+// chapter names these folders, a link there would lead its files elsewhere,
+// and a file in the way is no place for them.
 std::unique_ptr<plat::Folder> Unterordner(plat::Folder& ordner, const std::string& name) {
     const std::optional<std::string> da = ordner.Find(name);
     if (!da) {
@@ -85,8 +85,8 @@ std::unique_ptr<plat::Folder> Unterordner(plat::Folder& ordner, const std::strin
         return ordner.Sub(name);
     }
     const std::optional<plat::FileStatus> st = ordner.Status(*da);
-    if (st && st->kind == plat::FileStatus::Kind::Link) return nullptr;
-    return ordner.Sub(*da);   // anything but a folder there: a run-time error, as a failed folder creation
+    if (!st || st->kind != plat::FileStatus::Kind::Directory) return nullptr;
+    return ordner.Sub(*da);
 }
 
 // A chapter's file name: Art, VKapitel, the two-digit issue and version years
@@ -126,13 +126,6 @@ void Ankuendigen(db::Recordset& kapitel, CabCache& cabs, int16_t versJahr) {
 
 }  // namespace
 
-std::string ZweiStellig(int32_t jahr) {
-    const int32_t rest = jahr % 100;   // keeps the sign, as Mod does
-    char b[8];
-    std::snprintf(b, sizeof b, rest < 0 ? "-%02d" : "%02d", rest < 0 ? -rest : rest);
-    return b;
-}
-
 std::string Text(const db::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString(); }
 
 void Zaehlen(int32_t& anzahl) {
@@ -142,6 +135,10 @@ void Zaehlen(int32_t& anzahl) {
 
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
+    // The suite's users share the catalogue and master-data folders: what
+    // the copy makes there (folders, chapters, extra files, pictures, the
+    // chapter list, the error file) is theirs to replace as well.
+    const plat::SharedFolders geteilt;
     KopierLauf lauf(fs);
     State& z = *m_state;
     z.mKopierende = Kopierende::Vorzeitig;   // until the copy gets past its early stops
@@ -179,16 +176,16 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             return;
         }
         fs.at(80);
-        lauf.windowsDir = plat::ScratchFolder();
-        if (lauf.windowsDir.empty()) {
+        lauf.scratchFolder = plat::ScratchFolder();
+        if (lauf.scratchFolder.empty()) {
             ResetMaus();
             gKoInfo().EBox("WindowsDirectory " + lauf.texte.Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
         // What the archive's cache cannot hold in memory it keeps there.
-        lauf.cabs.KeepOnDiskIn(lauf.windowsDir);
+        lauf.cabs.KeepOnDiskIn(lauf.scratchFolder);
         fs.at(90);
-        const std::string kopie = lauf.windowsDir + "\\" + lauf.archivName;
+        const std::string kopie = lauf.scratchFolder + "\\" + lauf.archivName;
         if (DateiVorhanden(kopie)) {
             plat::Files().SetReadOnly(kopie, false);
             if (!DateiLoeschen(kopie)) {
@@ -254,7 +251,18 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
         lauf.kapitelDb = db::Database();   // the chapter before is done with
         std::vector<JetOriginal> originale;
         // The run only reads the chapter's Info: opened for reading alone.
-        lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale);
+        // Others may write in the catalogue folder: the chapter is read where
+        // it stands under its name itself, never through a link put there.
+        // Anything else there is a chapter not installed.
+        try {
+            lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale, plat::Link::Refuse);
+        } catch (const plat::RtError& e) {
+            if (e.number != plat::errPathFileAccess) throw;
+            --lauf.installiert;
+            lauf.fehlerQuelle = lauf.zielPfad;
+            Fehlerzeile(lauf);
+            return true;
+        }
         // A chapter from Windows was converted in place: the original that
         // conversion kept beside it is only a copy of the delivered file.
         if (lauf.kapitelDb)
@@ -330,7 +338,7 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
             Fehlerzeile(lauf);
             continue;
         }
-        if (!ziel) {   // a link where its folder would be
+        if (!ziel) {   // a link, a file or anything but a folder where its folder would be
             if (lauf.gemeldet.insert(quelle + "\\" + name).second) {
                 lauf.fehlerQuelle = quelle + "\\" + name;
                 Fehlerzeile(lauf);
@@ -341,7 +349,15 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
         mInfo->infoup(lauf.dateiName + " " + lauf.sprachBuchstabe + ": " + name + " " +
                       lauf.texte.Dz(kTxtWirdInstalliert));
         fs.at(390);
-        ziel->Copy(quelle + "\\" + name, name);
+        try {
+            ziel->Copy(quelle + "\\" + name, name);
+        } catch (const plat::RtError& e) {
+            // A folder where the file belongs (or a file of the delivery that
+            // the copy may not take): not installed, and the copy goes on.
+            if (e.number != plat::errPathFileAccess) throw;
+            lauf.fehlerQuelle = quelle + "\\" + name;
+            Fehlerzeile(lauf);
+        }
     }
     return true;
 }
@@ -359,11 +375,16 @@ void CLodrin::State::Fehlerzeile(KopierLauf& lauf) {
         lauf.titel->Titel(lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr, sprache);
     if (!titel && sprache != 1)
         titel = lauf.titel->Titel(lauf.art, lauf.vkapitel, lauf.versionsjahr, lauf.ausgabejahr, 1);
+    Fehlereintrag(lauf, "- " + artText + " " + Text(lauf.vkapitel) + " " + titel.value_or("") + " V'" +
+                            Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.fehlerQuelle) + ")");
+}
+
+void CLodrin::State::Fehlereintrag(KopierLauf& lauf, const std::string& zeile) {
+    trace::Proc& fs = lauf.fs;
     fs.at(420);
     if (!lauf.fehler.Angelegt()) lauf.fehler.Anlegen(lauf.stammDir, lauf.texte.Dz(kTxtFehlerUeberschrift));
     fs.at(430);
-    lauf.fehler.Zeile("- " + artText + " " + Text(lauf.vkapitel) + " " + titel.value_or("") + " V'" +
-                      Text(lauf.versionsjahr) + " (" + plat::NativePath(lauf.fehlerQuelle) + ")");
+    lauf.fehler.Zeile(zeile);
 }
 
 void CLodrin::State::KopierenAbbrechen(KopierLauf& lauf) {

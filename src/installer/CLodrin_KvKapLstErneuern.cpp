@@ -200,6 +200,8 @@ void Zusammenfuehren(db::Database& quelle, db::Database& ziel, const Durchgang& 
 
 void CLodrin::KvKapLstErneuern() {
     trace::Proc fs("CLodrin", "Sub KvKapLstErneuern");
+    // The working copy lies in the master-data folder the suite's users share.
+    const plat::SharedFolders geteilt;
     db::Database quelle;
     db::Database ziel;
     std::vector<JetOriginal> originale;   // what a conversion of the working copy kept

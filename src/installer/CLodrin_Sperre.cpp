@@ -2,6 +2,7 @@
 // installation of the same suite holds, with a line in its info window.
 #include "installer/CLodrin.h"
 #include "installer/Lodrin.h"
+#include "installer/Sperrdatei.h"
 #include "platform/form.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"
@@ -27,7 +28,10 @@ bool CLodrin::State::InstallationAbwarten(plat::LockFile& sperre) {
     try {
         fs.at(10);
         const uint32_t beginn = plat::CurrentClock().TickCount();
-        mInfo->infoup(gDialog().DzText(kTxtListeBenutzt), automation::Variant(gDialog().DzText(kTxtKapitelTitel)));
+        // The line says who holds the lock, as its holder wrote it into the
+        // lock file; a holder that comes after another is shown anew.
+        std::string zeile = gDialog().DzText(kTxtListeBenutzt) + InhaberZusatz(sperre);
+        mInfo->infoup(zeile, automation::Variant(gDialog().DzText(kTxtKapitelTitel)));
         fs.at(20);
         while (!mAbbruch) {
             if (sperre.TryLock()) {
@@ -38,6 +42,8 @@ bool CLodrin::State::InstallationAbwarten(plat::LockFile& sperre) {
             if (plat::CurrentClock().TickCount() - beginn >= kSperreWartezeitMs) break;
             plat::CurrentUi().WaitEvents(kWarteschrittMs);
             plat::PumpEvents();   // Esc, or Ctrl+C on the console
+            const std::string jetzt = gDialog().DzText(kTxtListeBenutzt) + InhaberZusatz(sperre);
+            if (jetzt != zeile && !mAbbruch) mInfo->infoup(zeile = jetzt);
         }
         fs.at(30);
         mInfo->Infodown();
@@ -48,7 +54,7 @@ bool CLodrin::State::InstallationAbwarten(plat::LockFile& sperre) {
             } else {
                 mKopierende = Kopierende::Vorzeitig;
                 ResetMaus();
-                gKoInfo().IBox(gDialog().DzText(kTxtListeBenutzt), "");
+                gKoInfo().IBox(gDialog().DzText(kTxtListeBenutzt) + InhaberZusatz(sperre), "");
             }
         }
     } catch (...) {

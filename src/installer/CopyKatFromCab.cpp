@@ -3,6 +3,7 @@
 #include "installer/ExtractFileFromCab.h"
 #include "installer/Lodrin.h"
 #include "platform/files.h"
+#include "platform/rterror.h"
 #include "trace/trace.h"
 
 namespace lodrin4 {
@@ -27,7 +28,15 @@ bool CopyKatFromCab(const std::string& quellOrdner, const std::string& dateiName
         fs.at(40);
         if (!DateiVorhanden(zielPfad)) return false;
         fs.at(50);
-        plat::Files().SetReadOnly(zielPfad, false);
+        // The bit is set on the file under the name itself, never through a
+        // link: one put in the file's place (others may write in the
+        // catalogue folder) is no file installed.
+        try {
+            plat::Files().SetReadOnly(zielPfad, false);
+        } catch (const plat::RtError& e) {
+            if (e.number == plat::errPathFileAccess) return false;
+            throw;
+        }
         fs.at(60);
         ergebnis = true;
     } catch (...) {

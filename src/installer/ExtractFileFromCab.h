@@ -29,7 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "installer/cab_stats.h"
+
 namespace lodrin4 {
+
+namespace cab {
+class Cache;
+}
 
 // Cabinets kept open between extractions, so that taking every chapter out of
 // one archive reads and unpacks it once rather than once per chapter. An archive
@@ -48,8 +54,12 @@ namespace lodrin4 {
 // folder), it keeps them in a file without a name there, and the process's
 // memory stays small; when that folder cannot take the bytes (full, or no
 // file can be made there), in a file without a name in the destination's
-// folder; and only when neither can, in memory up to a budget, past which a
-// folder is unpacked again. A place that fails never fails an extraction.
+// folder, as long as the destination's disk keeps the room the members still
+// to come need there; and only when neither can, in memory up to a budget,
+// past which a folder is unpacked again. A place that fails never fails an
+// extraction, and what a member took is given back once its last request is
+// served: what is kept at one time is what was passed over and is still to
+// come, never the whole cabinet.
 //
 // Each folder is unpacked by a cursor of its own (a few at a time): requests
 // that move between folders, each going forward in its folder, make no folder
@@ -60,20 +70,29 @@ namespace lodrin4 {
 // caller goes on; the next call into the cache waits for it. What comes out
 // of any request is the same as without it. Told the requests and given a
 // folder on the disk, the cache gives each folder whose members the requests
-// take out of the folder's order a thread of its own (as many at a time as
-// the machine has processors beside the run's, at most eight), which unpacks
-// it once from its start and keeps every member still to come on the disk;
-// the folders go on side by side, and a request waits only until its member
-// is ready.
+// take far out of the folder's order (a quarter of its bytes or more would be
+// passed over before they are asked for) a thread of its own (as many at a
+// time as the process has processors beside the run's, at most eight), which
+// unpacks it once from its start and keeps every member still to come on the
+// disk; the folders go on side by side, and a request waits only until its
+// member is ready. A few members out of order are kept by the run's own pass.
+//
+// A member whose bytes reach a damaged block of its folder (its checksum
+// fails, or it cannot be what the archive says it is), or lie after one,
+// fails: nothing is taken from a decompressor that lost its place.
 class CabCache {
 public:
     static constexpr size_t kDefaultSpillBudget = size_t(64) << 20;
+    // The folders' threads go on the processors the process may use beside
+    // the run's own (at most eight).
     explicit CabCache(size_t spillBudget = kDefaultSpillBudget);
+    CabCache(size_t spillBudget, unsigned processors);
     ~CabCache();
     CabCache(const CabCache&) = delete;
     CabCache& operator=(const CabCache&) = delete;
 
-    // Closes every archive and drops the members kept.
+    // Closes every archive and drops the members kept. The unpacking under
+    // way on the cache's threads ends at once.
     void Close();
 
     // The members the run is going to ask for, by the names it will give
@@ -83,11 +102,11 @@ public:
     // member not yet taken is kept.
     void WillAskFor(const std::vector<std::string>& names);
 
-    // The folder (of the original's form) where members announced and passed
-    // over are kept, rather than in memory; it must be private to the run's
-    // user. Nothing is left in it: the file has no name. Without it the
-    // destination's folder is not used either.
-    void KeepOnDiskIn(const std::string& folder);
+    // The run's scratch folder (of the original's form), where members
+    // announced and passed over are kept rather than in memory; it must be
+    // private to the run's user. Nothing is left in it: the file has no name.
+    // Without it the destination's folder is not used either.
+    void KeepOnDiskIn(const std::string& scratchFolder);
 
     // Why the last extraction failed, when the fault was this machine's rather
     // than the archive's (the destination could not be made or written: a full
@@ -97,27 +116,13 @@ public:
     void RaiseLocalFault() const;
 
     // What the cache did so far (for tests and the benchmark).
-    struct Stats {
-        int64_t opens = 0;        // archive sets opened
-        int64_t folderStarts = 0; // unpacking begun at a folder's start, the first time included
-        int64_t restarts = 0;     // of these, a folder begun again
-        int64_t spilled = 0;         // members kept in memory on the way
-        int64_t spilledToDisk = 0;   // members kept on the disk on the way (partly, at least)
-        int64_t fromSpill = 0;       // members written from what was kept
-        int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
-        int64_t diskBytes = 0;       // bytes written to the disk
-        int64_t readAhead = 0;       // members unpacked ahead of their request, in the background
-        int64_t fromReadAhead = 0;   // of these, members written for their request straight from memory
-        int64_t inParallel = 0;      // members put on the disk by a thread of their folder's own (counted as kept on the disk)
-    };
+    using Stats = cab::Stats;
     const Stats& GetStats() const;
-
-    struct Impl;
 
 private:
     friend int32_t ExtractFileFromCab(const std::string&, const std::string&, const std::string&, int32_t,
                                       const std::string&, CabCache*);
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<cab::Cache> cache_;
 };
 
 // cabName: the archive's file name in srcFolder; member: "@" and the name in the

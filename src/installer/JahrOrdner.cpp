@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "constants/constants.h"
-#include "installer/KopierLauf.h"
+#include "installer/ZweiStellig.h"
 #include "platform/files.h"
 
 namespace lodrin4 {

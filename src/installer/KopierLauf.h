@@ -12,6 +12,7 @@
 #include "installer/Fehlerdatei.h"
 #include "installer/JahrOrdner.h"
 #include "installer/Kapiteltitel.h"
+#include "installer/ZweiStellig.h"
 #include "installer/CLodrin.h"
 #include "platform/db/dao.h"
 #include "platform/files.h"
@@ -30,7 +31,7 @@ struct KopierLauf {
     std::string stammDir, veravuvDir;
     std::string sprachOrdner;   // installation directory \ Kap_dfi
     std::string archivName;     // the CAB archive's file name in it
-    std::string windowsDir;     // the private scratch folder
+    std::string scratchFolder;  // the private scratch folder (it stands in for the Windows directory)
     int32_t installiert = 0;
     Fehlerdatei fehler;
     // The chapter list's titles, read at the first failed chapter.
@@ -58,8 +59,6 @@ struct KopierLauf {
     std::string dateiName, zielPfad;
 };
 
-// The two-digit form of a year, as Format(jahr Mod 100, "00") writes it.
-std::string ZweiStellig(int32_t jahr);
 // Part of a text join: a Null value joins as the empty text.
 std::string Text(const db::Variant& v);
 // Adds one installed file to the count (a run-time error past its range).

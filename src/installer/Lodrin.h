@@ -88,9 +88,11 @@ struct JetOriginal {
 // offer back (three offers at most). When the conversion fails, an error box
 // says so and the result is Nothing. Every other error is passed on to the
 // caller. originale, when given, gets the originals that the conversions of
-// this call kept.
+// this call kept. With plat::Link::Refuse only the regular file under the
+// name itself is opened (a database in a folder that others may write to):
+// a link there, or anything but a regular file, is error 75, passed on.
 db::Database DbOeffnen(const std::string& pfad, bool exklusiv = false, bool nurLesen = false,
-                       std::vector<JetOriginal>* originale = nullptr);
+                       std::vector<JetOriginal>* originale = nullptr, plat::Link verweis = plat::Link::Follow);
 // Hands a database to the suite's conversion component ("Kv4_1dbc.CAppDbConv");
 // not 0 when it was converted. original, when given, gets where the component
 // kept the original (when it says so).

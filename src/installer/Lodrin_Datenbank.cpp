@@ -35,17 +35,17 @@ constexpr int32_t kTxtInGebrauch = 13;           // DgText: the database is in u
 // engine still refuses as one to convert after a conversion reported success.
 constexpr int kAngebote = 3;
 
-db::Database Oeffnen(const std::string& pfad, bool exklusiv, bool nurLesen) {
-    return db::Engine().OpenDatabase(pfad, exklusiv, nurLesen, ";pwd=" + plat::WorkgroupPassword());
+db::Database Oeffnen(const std::string& pfad, bool exklusiv, bool nurLesen, plat::Link verweis) {
+    return db::Engine().OpenDatabase(pfad, exklusiv, nurLesen, ";pwd=" + plat::WorkgroupPassword(), verweis);
 }
 
 // The open of step 2 with the conversion case taken out: Nothing when the
 // database needs converting (3033, or a version below 1.0, which is closed
 // again); every other error goes to the caller.
-db::Database OeffnenWennNichtAlt(const std::string& pfad, bool exklusiv, bool nurLesen) {
+db::Database OeffnenWennNichtAlt(const std::string& pfad, bool exklusiv, bool nurLesen, plat::Link verweis) {
     db::Database d;
     try {
-        d = Oeffnen(pfad, exklusiv, nurLesen);
+        d = Oeffnen(pfad, exklusiv, nurLesen, verweis);
     } catch (const plat::RtError& e) {
         if (e.number != db::errNoPermission) throw;
         return db::Database();
@@ -107,11 +107,12 @@ void iniKorvoDbEngine(const std::optional<std::string>& workgroupDatei) {
     }
 }
 
-db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen, std::vector<JetOriginal>* originale) {
+db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen, std::vector<JetOriginal>* originale,
+                       plat::Link verweis) {
     // A path that an empty directory setting made root-relative ("\x.mdb")
     // names nothing: it never reaches the file system root.
     if (!pfad.empty() && pfad.front() == '\\') plat::Raise(plat::errPathNotFound);
-    db::Database d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen);
+    db::Database d = OeffnenWennNichtAlt(pfad, exklusiv, nurLesen, verweis);
     if (d) return d;
 
     // Warning, conversion, open again: a database the conversion reports as
@@ -126,7 +127,7 @@ db::Database DbOeffnen(const std::string& pfad, bool exklusiv, bool nurLesen, st
         if (original) originale->push_back(*original);
         if (gewandelt == 0) break;
         try {
-            return Oeffnen(pfad, exklusiv, nurLesen);
+            return Oeffnen(pfad, exklusiv, nurLesen, verweis);
         } catch (const plat::RtError& e) {
             if (e.number != db::errNoPermission) throw;
         }

@@ -11,6 +11,7 @@
 #include "installer/Lodrin.h"
 #include "installer/Temporaerdateien.h"
 #include "installer/Lodrin_intern.h"
+#include "installer/Sperrdatei.h"
 #include "platform/exit_status_guard.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -81,23 +82,6 @@ Ende KopierEnde(const CLodrin* installer) {
 bool IstZahlfeld(const std::string& feld) { return plat::IsNumeric(feld, DezimalTrenner()); }
 int16_t Zahlfeld(const std::string& feld) { return plat::CIntText(feld, DezimalTrenner()); }
 
-namespace {
-
-// The lock file of the suite's master-data folder. Where that folder is
-// missing (or its setting empty) there are no lists for two runs to meet in:
-// the run goes on without the lock, and each step reports its own failure as
-// it always did.
-std::unique_ptr<plat::LockFile> SperreOeffnen(const std::string& pfad) {
-    try {
-        return plat::Files().OpenLock(pfad);
-    } catch (const plat::RtError& e) {
-        if (e.number == plat::errPathNotFound) return nullptr;
-        throw;
-    }
-}
-
-}  // namespace
-
 int Main(const std::string& befehlszeile) {
     Fehlerzaehler fehler;
     std::optional<plat::ExitStatusGuard> waechter;
@@ -161,9 +145,14 @@ int Main(const std::string& befehlszeile) {
         // One installation at a time per suite: the lists are renewed from
         // what each run reads of them at its start, so two runs at once would
         // each add the rows the other adds. The lock is held to the end of
-        // the run; a run that cannot get it in time changes nothing.
+        // the run; a run that cannot get it in time changes nothing. Where
+        // the master-data folder is missing (or its setting empty) there are
+        // no lists for two runs to meet in: the run goes on without the lock,
+        // and each step reports its own failure as it always did.
         sperre = SperreOeffnen(gKorIni().gStammDir() + "\\" + kSperrdatei);
         if (!sperre || sperre->TryLock() || CLodrin::State::Of(*installer).InstallationAbwarten(*sperre)) {
+            // Who holds it now, for a run that comes meanwhile.
+            if (sperre) InhaberEintragen(*sperre);
             // The folders the run reads to find names regardless of case
             // (the year directory above all) are read once for the run.
             const plat::KeptFolderNames namen;
@@ -178,7 +167,7 @@ int Main(const std::string& befehlszeile) {
         zeile = 190;
         ResetMaus();
     } catch (...) {
-        plat::Err().Set(plat::ToRtError(std::current_exception()), zeile);
+        plat::Err().Set(std::current_exception(), zeile);
         trace::fsERROR(kModul, kLabel);
     }
     trace::fsPOP(kModul, kLabel);

@@ -4,10 +4,14 @@
 // extraction set up instead of a file of the name libmspack is given. Each
 // following part of a set is a plain file of the same folder that the part
 // before names; names from the archive never become paths.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "installer/cab_cache_internal.h"
+#include "installer/cab_archive.h"
+
+#include "platform/files.h"
+#include "platform/unicode.h"
 
 namespace lodrin4::cab {
 
@@ -26,7 +30,7 @@ mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
         auto h = std::make_unique<Handle>();
         h->sys = sys;
         if (mode == MSPACK_SYS_OPEN_READ) {
-            if (sys->background) return nullptr;
+            if (sys->Background()) return nullptr;
             h->reader = plat::Files().OpenRead(filename);
         } else if (mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(filename, kSinkName) == 0 && sys->sink) {
             h->sink = sys->sink;
@@ -49,6 +53,7 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
     try {
         size_t n = h->reader->ReadAt(h->pos, static_cast<char*>(buffer), static_cast<size_t>(bytes));
         h->pos += static_cast<int64_t>(n);
+        if (h->sys->bytesRead) h->sys->bytesRead->fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
         return static_cast<int>(n);
     } catch (...) {
         return -1;
@@ -109,9 +114,9 @@ void ListFolders(Cursor& c) {
 // A decompressor over the parts given, the first opened and the others
 // appended in turn; the parts that could be had are in `parts`. Null when the
 // first part cannot be opened.
-std::unique_ptr<Cursor> OpenCursor(CabSet& set, const std::vector<std::string>& parts, const std::atomic<bool>& stop) {
+std::unique_ptr<Cursor> OpenCursor(CabSet& set, const std::vector<std::string>& parts) {
     auto c = std::make_unique<Cursor>();
-    c->sys.stop = &stop;
+    c->sys.bytesRead = set.bytesRead;
     c->d = mspack_create_cab_decompressor(&c->sys.table);
     if (!c->d) return nullptr;
     c->d->set_param(c->d, MSCABD_PARAM_DECOMPBUF, 65536);
@@ -174,12 +179,12 @@ bool DeliveredFile(const std::string& path) {
 
 // Another decompressor over the set, parsed as the first one was; null when
 // the archive no longer parses alike.
-std::unique_ptr<Cursor> AnotherCursor(CabSet& set, const std::atomic<bool>& stop) {
-    std::unique_ptr<Cursor> c = OpenCursor(set, set.parts, stop);
+std::unique_ptr<Cursor> AnotherCursor(CabSet& set) {
+    std::unique_ptr<Cursor> c = OpenCursor(set, set.parts);
     if (!c || c->files.size() != set.members.size() || c->folders.size() != set.folderCount) return nullptr;
     for (size_t k = 0; k < set.members.size(); ++k) {
         const mscabd_file* f = c->files[k];
-        const CabSet::Member& m = set.members[k];
+        const Member& m = set.members[k];
         if (f->offset != m.offset || f->length != m.length || FolderIndex(*c, f->folder) != m.folder) return nullptr;
     }
     return c;
@@ -189,7 +194,8 @@ std::unique_ptr<Cursor> AnotherCursor(CabSet& set, const std::atomic<bool>& stop
 // names, found in `folder` regardless of case. Null when the archive itself
 // cannot be opened; a set whose later part is missing or does not fit stays
 // usable for the members that lie before it.
-std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& folder, const std::atomic<bool>& stop) {
+std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& folder,
+                                std::atomic<int64_t>* bytesRead) {
     static const bool selfTestOk = [] {
         int r = MSPACK_ERR_OK;
         MSPACK_SYS_SELFTEST(r);
@@ -197,7 +203,8 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
     }();
     if (!selfTestOk) return nullptr;
     auto set = std::make_unique<CabSet>();
-    std::unique_ptr<Cursor> c = OpenCursor(*set, {first}, stop);
+    set->bytesRead = bytesRead;
+    std::unique_ptr<Cursor> c = OpenCursor(*set, {first});
     if (!c) return nullptr;
     set->parts.push_back(first);
 
@@ -231,7 +238,7 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
         std::string name = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? std::string(f->filename) : Latin1ToUtf8(f->filename);
         std::u32string folded = plat::FoldCase(name);
         set->byName.emplace(folded, set->members.size());   // keeps the first of a name
-        CabSet::Member m;
+        Member m;
         m.name = std::move(name);
         m.folded = std::move(folded);
         m.folder = FolderIndex(*c, f->folder);
@@ -241,6 +248,14 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
         c->files.push_back(f);
     }
     set->cursors.push_back(std::move(c));
+    // The blocks of a one-part archive are checked as they are needed; a set
+    // whose folders go on from one part into the next is read as libmspack reads it.
+    if (set->parts.size() == 1) {
+        try {
+            set->blocks = BlockCheck(plat::Files().OpenRead(first), set->folderCount);
+        } catch (...) {
+        }
+    }
     return set;
 }
 

@@ -1,12 +1,5 @@
-// The decompressors' cursors: the cache follows where libmspack's cursor
-// stands, unpacks a member with it, and begins a folder afresh to clear the
-// error libmspack keeps for it. Each folder of an archive has a decompressor
-// of its own (CursorFor, in ExtractFileFromCab.cpp), so requests that move
-// between folders, each going forward in its folder, never make a folder
-// begin again.
-#include <algorithm>
+#include "installer/cab_cursor.h"
 
-#include "installer/cab_cache_internal.h"
 
 namespace lodrin4::cab {
 
@@ -20,22 +13,23 @@ public:
 
 // libmspack begins the folder from its start: counted, and once more for a
 // folder begun before.
-void FolderBegun(CabSet& set, int folder, CabCache::Stats& stats) {
-    ++stats.folderStarts;
-    if (!set.begun.insert(folder).second) ++stats.restarts;
+void FolderBegun(CabSet& set, int folder, FolderStarts& starts) {
+    ++starts.starts;
+    if (!set.begun.insert(folder).second) ++starts.restarts;
 }
 
 }  // namespace
 
-// Whether the cursor stands in member k's folder, at or before the member.
-bool GoesOnTo(const Cursor& c, const CabSet::Member& m) {
+bool GoesOnTo(const Cursor& c, const Member& m) {
     return c.known && c.folder == m.folder && c.offset <= m.offset;
 }
 
-// Unpacks member i (of one byte or more) into sink; follows the cursor.
-bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, CabCache::Stats& stats) {
-    const CabSet::Member& m = set.members[i];
-    if (!GoesOnTo(c, m)) FolderBegun(set, m.folder, stats);
+bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& starts) {
+    const Member& m = set.members[i];
+    // libmspack goes on within a folder wherever it stands, and after an
+    // error that may be anywhere: nothing more is taken from it there.
+    if (!c.known && c.folder == m.folder) return false;
+    if (!GoesOnTo(c, m)) FolderBegun(set, m.folder, starts);
     c.sys.sink = &sink;
     int err = c.d->extract(c.d, c.files[i], kSinkName);
     c.sys.sink = nullptr;
@@ -50,10 +44,11 @@ bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, CabCache::Stats& stats
     return true;
 }
 
-// Begins the folder afresh, which clears the error libmspack keeps for it:
-// asked for a member of no bytes at the folder's start, it sets up the folder
-// anew and unpacks nothing.
-bool BeginAfresh(CabSet& set, Cursor& c, int folder, CabCache::Stats& stats) {
+// Asked for a member of no bytes at the folder's start, libmspack sets up the
+// folder anew and unpacks nothing. (It does so only when it stands in
+// another folder or past the folder's start: a cursor whose place is not
+// known is let go rather than begun afresh.)
+bool BeginAfresh(CabSet& set, Cursor& c, int folder, FolderStarts& starts) {
     mscabd_file start{};
     char noName[] = "";
     start.filename = noName;
@@ -68,7 +63,7 @@ bool BeginAfresh(CabSet& set, Cursor& c, int folder, CabCache::Stats& stats) {
         c.known = false;
         return false;
     }
-    FolderBegun(set, folder, stats);
+    FolderBegun(set, folder, starts);
     c.known = true;
     c.offset = 0;
     return true;

@@ -352,15 +352,24 @@ void FileSystem::Kill(std::string_view path) const {
 
 namespace {
 
-// A new folder where no name stands (75 when one does, 76 when the parent is missing).
+// A new folder where no name stands (75 when one does, 76 when the parent is
+// missing); one not private to its owner takes its parent's access while the
+// folders are shared (SharedFolders).
 void MakeFolder(const FileSystem& fs, std::string_view path, mode_t mode) {
     std::string p = fs.Resolve(path);
     struct stat st {};
     if (StatPath(p, st)) Raise(errPathFileAccess);
     std::string parent = DirName(p);
-    if (!StatPath(parent, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    struct stat dir {};
+    if (!StatPath(parent, dir) || !S_ISDIR(dir.st_mode)) Raise(errPathNotFound);
     if (::mkdir(p.c_str(), mode) != 0) RaiseErrno(errno, true);
     NoteAdded(p);
+    if (mode == 0700 || !SharingWithFolders()) return;
+    // The folder just made, never what was put in its place since.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    ShareWithFolder(fd, dir);
+    ::close(fd);
 }
 
 }  // namespace
@@ -419,18 +428,13 @@ void FileSystem::WriteAtomic(std::string_view path, std::string_view bytes) cons
     WriteViaTemp(p, bytes, exists ? &mode : nullptr);
 }
 
-std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path) const {
+std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path, Link link) const {
     std::string p = Resolve(path);
     // Non-blocking: a pipe put under the name opens at once instead of waiting
     // for a writer, and is refused with everything else that is not a regular
     // file before a byte is read. Reads of a regular file never wait anyway.
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) RaiseErrno(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        Raise(errFileNotFound);
-    }
+    const int fd = OpenRegular(p, link, st);
     return std::make_unique<FdReader>(fd, static_cast<int64_t>(st.st_size));
 }
 

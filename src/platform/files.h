@@ -2,6 +2,12 @@
 // and files.cpp with the files_*.cpp beside it, files_internal.h naming them;
 // filemap.cpp maps the bytes of a file; db_companions.cpp takes the files
 // SQLite keeps beside a database along with the database).
+//
+// Threads: the layer belongs to the thread that runs the program's work (its
+// main thread). Two of its objects may be handed to other threads once made:
+// a FileReader (ReadAt) and an UnnamedFile (all its members), each as its
+// comment says. Everything else (the FileSystem of Files(), paths, folders,
+// writers, the names it keeps for a run) is used from that one thread alone.
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.
@@ -41,6 +47,15 @@ struct FileStatus {
     bool SameFile(const FileStatus& o) const { return device == o.device && inode == o.inode; }
 };
 
+// Whether an open goes through a symbolic link that stands under the file's
+// own name. Refuse: only the regular file that stands under the name itself
+// is opened, and the check is made on the very file opened, so a link put
+// there in between is refused too (75). Where a user who may write in a
+// folder could plant a link to a file of another (an administrator's run
+// over a folder its users share), the file is opened so. Links on the way to
+// the folder are followed either way.
+enum class Link { Follow, Refuse };
+
 // A file open for writing at offsets; it stays open while the handle lives.
 class OffsetWriter {
 public:
@@ -57,7 +72,10 @@ public:
     virtual const std::string& Path() const = 0;  // native form
 };
 
-// A regular file opened for reading in pieces (an archive too large to read whole).
+// A regular file opened for reading in pieces (an archive too large to read
+// whole). ReadAt may be called from any thread, from several at once: each
+// read is one call of the system at its offset, on the reader's own
+// descriptor, and nothing of the reader changes.
 class FileReader {
 public:
     virtual ~FileReader() = default;
@@ -68,7 +86,9 @@ public:
 
 // A file without a name in a folder, for bytes that do not fit in memory:
 // written and read at offsets, readable and writable by nobody else, and gone
-// with the handle, or with the process however it ends.
+// with the handle, or with the process however it ends. Its members may be
+// called from any thread, from several at once on bytes that do not overlap:
+// each is one call of the system at its offset, on the file's own descriptor.
 class UnnamedFile {
 public:
     virtual ~UnnamedFile() = default;
@@ -76,6 +96,13 @@ public:
     virtual bool WriteAt(int64_t offset, std::string_view bytes) = 0;
     // Up to n bytes from offset: fewer only at the end; 57 on a read error.
     virtual size_t ReadAt(int64_t offset, char* buf, size_t n) = 0;
+    // Gives the disk back the room of those bytes, which read as zeros after
+    // (a hole punched in the file; its length stays). Nothing happens where
+    // the file system cannot: the bytes then keep their room until rewritten.
+    virtual void Punch(int64_t offset, int64_t length) = 0;
+    // How many bytes this user may still write on the file's disk; nothing
+    // when the system does not say.
+    virtual std::optional<int64_t> Room() const = 0;
 };
 
 // A file written in pieces under a temporary name beside its target. Commit
@@ -158,6 +185,16 @@ public:
     // the lock file's name: one removed or replaced meanwhile is given up for
     // what stands there now. Where the file system keeps no locks, true.
     virtual bool TryLock() = 0;
+    // What the file says of its holder: the holder (only it) writes a text
+    // into the file after it took the lock, in place of what an earlier
+    // holder wrote: at the file's start, then the rest cut off. A waiting user
+    // only reads, and may read while the holder writes: the text, the one
+    // before, or the text followed by the rest of the one before (the text
+    // must tell its own end).
+    virtual void WriteHolder(std::string_view text) = 0;
+    // Up to `most` bytes from the file's start, as they stand now; "" when
+    // the file cannot be read.
+    virtual std::string ReadHolder(size_t most) = 0;
 };
 
 // A regular file held open for a use that its users share or one of them
@@ -238,8 +275,9 @@ public:
     virtual void WriteAtomic(std::string_view path, std::string_view bytes) const;
     // Pieces of a regular file; 53 when there is none. Anything else under the
     // name (a folder, a device, a pipe) is refused before a byte is read, and
-    // the open never waits on a pipe that has no writer.
-    virtual std::unique_ptr<FileReader> OpenRead(std::string_view path) const;
+    // the open never waits on a pipe that has no writer. With Link::Refuse a
+    // link under the name, and anything but a regular file, is refused with 75.
+    virtual std::unique_ptr<FileReader> OpenRead(std::string_view path, Link link = Link::Follow) const;
     // A file written in pieces, checked like WriteAtomic. The data is not forced
     // to the disk before the rename: an installation writes hundreds of files,
     // and one that a power cut interrupted is run again.
@@ -265,8 +303,9 @@ public:
     // that is not a regular file under the name gives 75; a lock file this
     // user may not write gives 70, 76 a missing folder. A lock file it creates
     // serves every user who may write in the folder: it takes the folder's
-    // group, and read and write for group and others as far as the folder
-    // lets them write, whatever the creator's umask.
+    // owner and group where the user may give them (root may; others give the
+    // group where they are a member of it), and read and write for group and
+    // others as far as the folder lets them write, whatever the creator's umask.
     virtual std::unique_ptr<LockFile> OpenLock(std::string_view path) const;
     // Sets or clears the read-only state of the file itself: a symbolic link
     // under the name is never followed (75), so the change never reaches a
@@ -300,7 +339,9 @@ public:
     // first. The open never waits and never creates: 53 when no regular file
     // stands there (a folder, a device or a pipe included, and as OpenRead
     // when its folder is missing), other errors as the system gives them.
-    virtual std::unique_ptr<HeldFile> OpenHeld(std::string_view path) const;
+    // With Link::Refuse a link under the name, and anything but a regular
+    // file, is refused with 75.
+    virtual std::unique_ptr<HeldFile> OpenHeld(std::string_view path, Link link = Link::Follow) const;
     // Opens a file for writing at offsets, creating it when missing and never
     // cutting it: 76 when the folder is missing, 75 for a folder, 70 when read-only.
     virtual std::unique_ptr<OffsetWriter> OpenForWriting(std::string_view path) const;
@@ -345,6 +386,25 @@ public:
     ~KeptFolderNames();
     KeptFolderNames(const KeptFolderNames&) = delete;
     KeptFolderNames& operator=(const KeptFolderNames&) = delete;
+};
+
+// While an object of this class lives (a run of an installation, in the
+// folders of a suite that its users share), what the layer makes takes the
+// access of the folder it lies in, whatever the umask of the user who makes
+// it: a folder the permission bits of its folder (and its setgid bit), a file
+// (written, copied, a log) read and write for group and for others where its
+// folder lets them write, on top of its own bits; both take the folder's
+// owner and group where the user may give them (root may; others give the
+// group where they are a member of it). So every user who may write in a
+// folder may replace and write what another made there. What is made for its
+// owner alone (CreateNew's ownerOnly, MkPrivateDir, the private and nameless
+// temporaries) stays so. Objects may nest; all ends with the last.
+class SharedFolders {
+public:
+    SharedFolders();
+    ~SharedFolders();
+    SharedFolders(const SharedFolders&) = delete;
+    SharedFolders& operator=(const SharedFolders&) = delete;
 };
 
 // The file layer in use (the real one unless a test installed another).

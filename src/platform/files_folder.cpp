@@ -189,7 +189,17 @@ public:
     void MkDir(std::string_view name) override {
         if (Find(name)) Raise(errPathFileAccess);
         const std::string n(name);
-        const int e = handle_->With([&](int fd) { return ::mkdirat(fd, n.c_str(), 0777) == 0 ? 0 : errno; });
+        const int e = handle_->With([&](int fd) {
+            if (::mkdirat(fd, n.c_str(), 0777) != 0) return errno;
+            if (SharingWithFolders()) {
+                // The folder just made, never what was put in its place since.
+                struct stat here {};
+                const int made = ::openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (made >= 0 && ::fstat(fd, &here) == 0) ShareWithFolder(made, here);
+                if (made >= 0) ::close(made);
+            }
+            return 0;
+        });
         if (e != 0) RaiseErrno(e, true);
         NoteAdded(JoinNative(Path(), n));
         Add(n);

@@ -96,7 +96,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int dir = A
 // A temporary file beside its target, renamed into place by Commit and removed
 // when dropped uncommitted. keepMode: the permission bits the result gets.
 // onlyNew: Commit never replaces a file that stands under the target's name (58).
-// ownerOnly: the file is its owner's alone (0600) before a byte is written.
+// ownerOnly: the file is its owner's alone (0600) before a byte is written;
+// any other takes its folder's access at Commit while the folders are shared
+// (SharedFolders).
 // The target is a path, or a name in a folder held open (its descriptor,
 // which the writer holds a copy of while it lives): then neither the folder's
 // path nor a link put in its place is followed.
@@ -120,8 +122,26 @@ private:
     bool keep_;
     mode_t mode_;
     bool onlyNew_;
+    bool shared_;
     bool committed_ = false;
 };
+
+// ---- files the users of a folder share (files_shared.cpp)
+
+// Opens the regular file at the native path for reading, never waiting (a
+// pipe under the name): its descriptor, with its status in st. 53 when
+// nothing or anything but a regular file stands there; with Link::Refuse a
+// link under the name, and anything but a regular file, is 75.
+int OpenRegular(const std::string& native, Link link, struct stat& st);
+// Whether a SharedFolders object lives: what the layer makes takes the
+// access of its folder.
+bool SharingWithFolders();
+// Gives the file or folder open at fd the access of the folder it lies in
+// (its status, or its path): the folder's owner and group where the user may
+// give them; a folder the folder's permission bits and setgid, a file read and
+// write for group and others where the folder lets them write.
+void ShareWithFolder(int fd, const struct stat& folder);
+void ShareWithFolderAt(int fd, const std::string& folder);
 
 // ---- the real FileSystem (files.cpp)
 

@@ -1,11 +1,13 @@
 // Files that several users of a folder use at once: a file held for a
-// shared or an exclusive use (a database), a log a run keeps open, and a lock
-// file that lets one holder at a time in.
+// shared or an exclusive use (a database), a log a run keeps open, a lock
+// file that lets one holder at a time in, and what a run makes in the folders
+// that the users of a suite share.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -42,17 +44,63 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HeldFile> FileSystem::OpenHeld(std::string_view path) const {
+std::unique_ptr<HeldFile> FileSystem::OpenHeld(std::string_view path, Link link) const {
     std::string p = Resolve(path);
     // Not waiting: a pipe or a device at the path must not hold the open up.
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) RaiseErrno(errno);
     struct stat st {};
+    const int fd = OpenRegular(p, link, st);
+    return std::make_unique<FdHeldFile>(fd, st);
+}
+
+int OpenRegular(const std::string& native, Link link, struct stat& st) {
+    const bool itself = link == Link::Refuse;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (itself ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        if (itself && errno == ELOOP) Raise(errPathFileAccess);
+        RaiseErrno(errno);
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        Raise(errFileNotFound);
+        Raise(itself ? errPathFileAccess : errFileNotFound);
     }
-    return std::make_unique<FdHeldFile>(fd, st);
+    return fd;
+}
+
+namespace {
+
+std::atomic<int> gSharing{0};
+
+}  // namespace
+
+SharedFolders::SharedFolders() { gSharing.fetch_add(1); }
+SharedFolders::~SharedFolders() { gSharing.fetch_sub(1); }
+
+bool SharingWithFolders() { return gSharing.load() > 0; }
+
+void ShareWithFolder(int fd, const struct stat& folder) {
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) return;
+    if ((own.st_uid != folder.st_uid || own.st_gid != folder.st_gid) &&
+        ::fchown(fd, folder.st_uid, folder.st_gid) != 0 && own.st_gid != folder.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0) {
+        // Not the superuser, nor a member of the folder's group: it stays the maker's.
+    }
+    mode_t mode = 0;
+    if (S_ISDIR(own.st_mode)) {
+        mode = folder.st_mode & (0777 | S_ISGID);
+    } else {
+        mode = own.st_mode & 0777;
+        if (folder.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+        if (folder.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    }
+    if (mode != (own.st_mode & 07777) && ::fchmod(fd, mode) != 0) {
+        // A file system without permission bits keeps what it has.
+    }
+}
+
+void ShareWithFolderAt(int fd, const std::string& folder) {
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0) ShareWithFolder(fd, dir);
 }
 
 namespace {
@@ -70,25 +118,6 @@ public:
 private:
     int fd_;
 };
-
-// A lock file this layer creates serves every user who may write in its
-// folder, whatever the creator's umask: it takes the folder's owner and group
-// where the creator may give them (root may; others give the group where they
-// are a member), and read and write for group and others where the folder
-// lets them write. What cannot be given stays as created.
-void ShareWithFolder(int fd, const std::string& folder) {
-    struct stat dir {};
-    struct stat file {};
-    if (::stat(folder.c_str(), &dir) != 0 || ::fstat(fd, &file) != 0) return;
-    if ((file.st_uid != dir.st_uid || file.st_gid != dir.st_gid) && ::fchown(fd, dir.st_uid, dir.st_gid) != 0 &&
-        file.st_gid != dir.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0) {
-        // Not a member of the folder's group: the file keeps the creator's.
-    }
-    mode_t mode = S_IRUSR | S_IWUSR;
-    if (dir.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
-    if (dir.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
-    (void)::fchmod(fd, mode);
-}
 
 // The lock file under the name, opened for writing (a write lock needs it):
 // never cut, never through a link, never anything but a regular file, and the
@@ -112,7 +141,11 @@ int OpenLockFd(const std::string& p) {
         std::string temp;
         const int made = MakeTemp(folder, temp);
         if (made < 0) RaiseErrno(errno, true);
-        ShareWithFolder(made, folder);
+        // Every user who may write in the folder may use it, whatever the
+        // creator's umask: read and write for its owner, and for group and
+        // others as the folder lets them write.
+        (void)::fchmod(made, S_IRUSR | S_IWUSR);
+        ShareWithFolderAt(made, folder);
         const bool named = RenameNoReplace(temp, p);
         const int e = errno;
         if (!named) ::unlink(temp.c_str());
@@ -147,6 +180,23 @@ public:
         }
         return false;
     }
+    void WriteHolder(std::string_view text) override {
+        // In place, then the rest of an earlier holder's text cut off: a
+        // reader never finds the file empty in between.
+        if (!WriteAllAt(fd_, 0, text)) RaiseErrno(errno);
+        while (::ftruncate(fd_, static_cast<off_t>(text.size())) != 0) {
+            if (errno != EINTR) RaiseErrno(errno);
+        }
+    }
+    std::string ReadHolder(size_t most) override {
+        std::string text(most, '\0');
+        try {
+            text.resize(ReadAllAt(fd_, 0, text.data(), most));
+        } catch (const RtError&) {
+            text.clear();
+        }
+        return text;
+    }
 
 private:
     std::string path_;
@@ -163,9 +213,9 @@ std::unique_ptr<LogFile> FileSystem::CreateLog(std::string_view path, std::strin
     std::string temp;
     const int fd = MakeTemp(DirName(p), temp);
     if (fd < 0) RaiseErrno(errno, true);
-    const bool ok = WriteAllFd(fd, first.data(), first.size()) &&
-                    !(exists && ::fchmod(fd, PermissionBits(st.st_mode)) != 0) && ::fsync(fd) == 0 &&
-                    ::fcntl(fd, F_SETFL, O_APPEND) == 0 && ::rename(temp.c_str(), p.c_str()) == 0;
+    bool ok = WriteAllFd(fd, first.data(), first.size()) && !(exists && ::fchmod(fd, PermissionBits(st.st_mode)) != 0);
+    if (ok && SharingWithFolders()) ShareWithFolderAt(fd, DirName(p));
+    ok = ok && ::fsync(fd) == 0 && ::fcntl(fd, F_SETFL, O_APPEND) == 0 && ::rename(temp.c_str(), p.c_str()) == 0;
     if (!ok) {
         const int e = errno;
         ::unlink(temp.c_str());

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -162,14 +164,15 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int dir) {
 
 TempWriter::TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew, bool ownerOnly)
     : folder_(DirName(target)), target_(std::move(target)), sync_(sync), keep_(keepMode != nullptr || ownerOnly),
-      mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew) {
+      mode_(ownerOnly ? S_IRUSR | S_IWUSR : keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(onlyNew),
+      shared_(!ownerOnly && SharingWithFolders()) {
     Start();
     if (ownerOnly && ::fchmod(fd_, mode_) != 0) RaiseErrno(errno);
 }
 
 TempWriter::TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync)
     : folder_(std::move(folder)), target_(std::move(name)), sync_(sync), keep_(keepMode != nullptr),
-      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false) {
+      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false), shared_(SharingWithFolders()) {
     dir_ = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (dir_ < 0) RaiseErrno(errno, true);
     Start();
@@ -190,7 +193,12 @@ void TempWriter::Commit() {
     if (fd_ < 0) RaiseErrno(EBADF);
     int fd = fd_;
     fd_ = -1;
-    bool ok = !(keep_ && ::fchmod(fd, mode_) != 0) && !(sync_ && ::fsync(fd) != 0);
+    bool ok = !(keep_ && ::fchmod(fd, mode_) != 0);
+    if (ok && shared_) {
+        struct stat dir {};
+        if (dir_ == AT_FDCWD ? ::stat(folder_.c_str(), &dir) == 0 : ::fstat(dir_, &dir) == 0) ShareWithFolder(fd, dir);
+    }
+    ok = ok && !(sync_ && ::fsync(fd) != 0);
     int err = errno;
     // The lock lasts while a descriptor of the file is open: a second one
     // holds it until the file has its real name, while the close of the
@@ -236,6 +244,14 @@ public:
     FdUnnamedFile& operator=(const FdUnnamedFile&) = delete;
     bool WriteAt(int64_t offset, std::string_view bytes) override { return WriteAllAt(fd_, offset, bytes); }
     size_t ReadAt(int64_t offset, char* buf, size_t n) override { return ReadAllAt(fd_, offset, buf, n); }
+    void Punch(int64_t offset, int64_t length) override {
+        if (length > 0) ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length);
+    }
+    std::optional<int64_t> Room() const override {
+        struct statvfs st {};
+        if (::fstatvfs(fd_, &st) != 0) return std::nullopt;
+        return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+    }
 
 private:
     int fd_;

@@ -225,11 +225,6 @@ void Form::Hide() {
     if (g_active == this) g_active = nullptr;
 }
 
-bool Form::Active() const {
-    if (window_) return window_->IsActive() || g_active == this;
-    return g_active == this;
-}
-
 void Form::Activate() {
     g_active = this;
 }
@@ -293,13 +288,6 @@ int Form::AddTimer(int intervalMs, std::function<void()> onTick) {
     return id;
 }
 
-void Form::SetTimerEnabled(int id, bool on) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    it->second.enabled = on;
-    if (window_) window_->SetTimer(id, it->second.intervalMs, on);
-    it->second.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(it->second.intervalMs);
-}
 bool Form::TimerEnabled(int id) const {
     auto it = timers_.find(id);
     return it != timers_.end() && it->second.enabled;

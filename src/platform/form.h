@@ -98,7 +98,6 @@ public:
     void Show();  // loads when needed, shows and activates
     void Hide();
     bool TopMost() const { return topMost_; }
-    bool Active() const;
     // The window handle; loads the form, as reading hWnd did.
     int32_t hWnd();
     bool KeyPreview() const override { return keyPreview_; }
@@ -112,9 +111,9 @@ public:
     // the console's Ctrl+C and tests come through here).
     void PressKey(int16_t keyCode, int16_t shift = 0);
 
-    // Timers owned by the form: they run while the form is loaded and enabled.
+    // Timers owned by the form: enabled from the start, they run while the form
+    // is loaded.
     int AddTimer(int intervalMs, std::function<void()> onTick);
-    void SetTimerEnabled(int id, bool on);
     bool TimerEnabled(int id) const;
     int TimerInterval(int id) const;
     // Runs the timer's tick now (tests; the in-memory windows when due).

@@ -1,7 +1,6 @@
 // Mail stand-in: RFC 5322 messages in the user's outbox folder.
 #include "platform/mail.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/identity.h"
 #include "platform/rterror.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -38,6 +38,12 @@ bool IsAscii(const std::string& s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
+}
+
+// The text as well-formed UTF-8: a header declares its words UTF-8, so each
+// malformed piece becomes U+FFFD, as every conversion of the program writes it.
+std::string WellFormed(const std::string& s) {
+    return IsWellFormedUtf8(s) ? s : Utf32ToUtf8(Utf8ToUtf32(s));
 }
 
 std::string Base64(const std::string& in, size_t lineLength) {
@@ -86,7 +92,8 @@ constexpr size_t kHeaderLineMax = 76;
 // blank stays in the word before the cut), else between characters; the
 // words are separated by a folding line break, which a reader drops between
 // encoded words.
-std::string EncodedWords(const std::string& v) {
+std::string EncodedWords(const std::string& text) {
+    const std::string v = WellFormed(text);
     constexpr size_t kMaxBytes = 39;  // 52 characters of base64 in a word of 64
     std::string out;
     size_t start = 0;
@@ -108,13 +115,6 @@ std::string EncodedWords(const std::string& v) {
         start = end;
     }
     return out;
-}
-
-// A header value: plain when ASCII, else RFC 2047 encoded words.
-std::string HeaderText(const std::string& s) {
-    std::string v = NoLineBreaks(s);
-    if (IsAscii(v)) return v;
-    return EncodedWords(v);
 }
 
 // The subject as the header's value: as it is where it folds at its blanks
@@ -141,25 +141,47 @@ bool IsAtomText(char c) {
            std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
 }
 
-// A display name as a header shows it. ASCII: as it is when it holds no
-// specials, else a quoted string. Beyond ASCII: its plain words as they are,
-// every run of words that need more (a letter beyond ASCII, a special) as
-// encoded words. Readers keep the blank between a plain word and an encoded
-// word and drop it between two encoded words, so a run's own blanks go
-// inside its encoded words.
+// The longest piece between two blanks that a name may show as it is: the
+// header folds only at blanks, and one piece must fit on the first line
+// after the longest header name that carries a name ("From: ").
+constexpr size_t kNamePieceMax = kHeaderLineMax - std::string_view("From: ").size();
+
+// Whether every piece of the text between its blanks fits a line.
+bool PiecesFit(const std::string& s) {
+    for (size_t at = 0; at <= s.size();) {
+        const size_t blank = std::min(s.find(' ', at), s.size());
+        if (blank - at > kNamePieceMax) return false;
+        at = blank + 1;
+    }
+    return true;
+}
+
+// A display name as a header shows it. A reader decodes whatever looks like
+// an encoded word ("=?...?=") even inside quotes, so a name holding "=?"
+// never goes as it is. ASCII: as it is when it holds no specials, else a
+// quoted string, where each piece between blanks fits a line. Otherwise its
+// plain words (atoms short enough for a line) as they are, every run of
+// words that need more (a letter beyond ASCII, a special, "=?", a word too
+// long for a line) as encoded words, which fold. Readers keep the blank
+// between a plain word and an encoded word and drop it between two encoded
+// words, so a run's own blanks go inside its encoded words.
 std::string DisplayNameText(const std::string& given) {
     // A control character has no place in a name.
-    std::string name = given;
+    std::string name = WellFormed(given);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    if (IsAscii(name)) {
-        if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsAtomText(c); })) return name;
+    const bool lookalike = name.find("=?") != std::string::npos;
+    if (IsAscii(name) && !lookalike) {
+        if (PiecesFit(name) &&
+            std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || IsAtomText(c); }))
+            return name;
         std::string q = "\"";
         for (char c : name) {
             if (c == '"' || c == '\\') q += '\\';
             q += c;
         }
-        return q + "\"";
+        q += "\"";
+        if (PiecesFit(q)) return q;
     }
     std::vector<std::string> words;
     for (size_t at = 0;;) {
@@ -168,7 +190,9 @@ std::string DisplayNameText(const std::string& given) {
         if (blank == std::string::npos) break;
         at = blank + 1;
     }
-    auto plain = [](const std::string& w) { return std::all_of(w.begin(), w.end(), IsAtomText); };
+    auto plain = [](const std::string& w) {
+        return w.size() <= kNamePieceMax && w.find("=?") == std::string::npos && std::all_of(w.begin(), w.end(), IsAtomText);
+    };
     std::string out, run;
     bool inRun = false;
     auto endRun = [&] {
@@ -242,6 +266,71 @@ std::string FoldedHeader(const std::string& name, const std::string& value) {
     return out + kCrLf;
 }
 
+// The pieces of a header parameter, "attribute=value" once or in
+// continuations. A name of printable ASCII that fits a line stands in quotes
+// (a quote or backslash in it as "_"); any other (beyond ASCII, a control
+// character, too long for a line) goes by RFC 2231: its UTF-8 (each malformed
+// piece as U+FFFD) with every byte but the attribute characters as "%XX", in
+// numbered continuations that each fit a line.
+std::vector<std::string> ParameterPieces(const std::string& attribute, const std::string& given) {
+    const std::string value = WellFormed(NoLineBreaks(given));
+    // A piece shares its line with the blank before it and the ";" after it.
+    const size_t room = kHeaderLineMax - 2;
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; }) &&
+        attribute.size() + value.size() + 3 <= room) {
+        std::string v = value;
+        for (auto& c : v)
+            if (c == '"' || c == '\\') c = '_';
+        return {attribute + "=\"" + v + "\""};
+    }
+    static const char* const kHex = "0123456789ABCDEF";
+    std::vector<std::string> codes;  // one a byte
+    for (unsigned char c : value) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::string_view("!#$&+-.^_`|~").find(char(c)) != std::string_view::npos;
+        codes.push_back(plain ? std::string(1, char(c)) : std::string{'%', kHex[c >> 4], kHex[c & 15]});
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    auto start = [&] {
+        piece = attribute + "*" + std::to_string(pieces.size()) + "*=" + (pieces.empty() ? "utf-8''" : "");
+    };
+    start();
+    size_t taken = 0;  // codes in the piece
+    for (const auto& code : codes) {
+        if (taken > 0 && piece.size() + code.size() > room) {
+            pieces.push_back(piece);
+            start();
+            taken = 0;
+        }
+        piece += code;
+        ++taken;
+    }
+    pieces.push_back(piece);
+    // One piece needs no number.
+    if (pieces.size() == 1) pieces[0] = attribute + "*=utf-8''" + pieces[0].substr(pieces[0].find("''") + 2);
+    return pieces;
+}
+
+// A header line "Name: value; attribute=..." folded where a piece of the
+// parameter does not fit the line.
+std::string ParameterHeader(const std::string& name, const std::string& value, const std::string& attribute,
+                            const std::string& given) {
+    std::string out = name + ": " + value + ";";
+    size_t column = out.size();
+    const std::vector<std::string> pieces = ParameterPieces(attribute, given);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string piece = pieces[i] + (i + 1 < pieces.size() ? ";" : "");
+        if (column + 1 + piece.size() > kHeaderLineMax) {
+            out += kCrLf;
+            column = 0;
+        }
+        out += " " + piece;
+        column += 1 + piece.size();
+    }
+    return out + kCrLf;
+}
+
 // Quoted-printable body with CR LF line ends. Every line end of the text is
 // kept, a final one included; the CR LF that closes the part belongs to the
 // boundary that follows it, so a reader takes it away again.
@@ -289,20 +378,6 @@ std::string QuotedPrintable(const std::string& text) {
         start = end + 1;
     }
     return out + kCrLf;
-}
-
-std::string HostName() {
-    char b[256] = {0};
-    if (::gethostname(b, sizeof b - 1) != 0 || !b[0]) return "localhost";
-    return b;
-}
-
-std::string UserName() {
-    struct passwd pw, *res = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name) return res->pw_name;
-    const char* u = std::getenv("USER");
-    return (u && *u) ? u : "lodrin4";
 }
 
 std::string DateHeader(const LocalTime& t) {
@@ -442,9 +517,10 @@ bool NamesAnAddress(const std::string& piece) {
 
 // The pieces of one line, each with the separator that followed it ('\0'
 // for the last). A separator inside a quoted name or an address's angle
-// brackets separates nothing, unless the line leaves a quote or a bracket
-// open: then every separator counts, so that one unclosed quote or bracket
-// cannot take the rest of the line with it.
+// brackets separates nothing. A "<" is an address's bracket only where its
+// ">" comes before any other "<": one left open guards nothing, so that it
+// cannot take the entries after it along. A line that leaves a quote open
+// lets every separator count, for the same reason.
 std::vector<std::pair<std::string, char>> LinePieces(const std::string& line, bool guarded = true) {
     std::vector<std::pair<std::string, char>> out;
     std::string current;
@@ -456,9 +532,14 @@ std::vector<std::pair<std::string, char>> LinePieces(const std::string& line, bo
             current += line[++i];
             continue;
         }
-        if (c == '"' && !angled) quoted = !quoted;
-        else if (c == '<' && !quoted) angled = true;
-        else if (c == '>' && !quoted) angled = false;
+        if (c == '"' && !angled) {
+            quoted = !quoted;
+        } else if (c == '<' && !quoted && !angled) {
+            const size_t next = line.find_first_of("<>", i + 1);
+            angled = next != std::string::npos && line[next] == '>';
+        } else if (c == '>' && !quoted) {
+            angled = false;
+        }
         if ((c == ';' || c == ',') && !(guarded && (quoted || angled))) {
             out.push_back({current, c});
             current.clear();
@@ -618,8 +699,10 @@ std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, 
     std::string s;
     auto header = [&](const std::string& name, const std::string& value) { s += name + ": " + value + kCrLf; };
     header("Date", DateHeader(m.date));
-    std::string fromName = NoLineBreaks(m.fromName);
-    header("From", fromName.empty() ? "<" + fromAddress + ">" : HeaderText(fromName) + " <" + fromAddress + ">");
+    // The sender's name (the program file's) as the recipients' names are:
+    // a comma or brackets in it make no second mailbox or other address.
+    s += FoldedHeader("From", m.fromName.empty() ? "<" + fromAddress + ">"
+                                                 : DisplayNameText(m.fromName) + " <" + fromAddress + ">");
     s += FoldedHeader("To", to);
     s += FoldedHeader("Subject", SubjectText(m.subject));
     header("Message-ID", "<" + messageId + ">");
@@ -636,12 +719,9 @@ std::string BuildMailText(const MailMessage& m, const std::string& fromAddress, 
     for (const auto& a : m.attachments) {
         std::string bytes;
         if (!ReadFile(a.path, bytes)) continue;
-        std::string name = NoLineBreaks(a.fileName);
-        for (auto& c : name)
-            if (c == '"' || c == '\\') c = '_';
         s += "--" + boundary + kCrLf;
-        header("Content-Type", NoLineBreaks(a.contentType) + "; name=\"" + name + "\"");
-        header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        s += ParameterHeader("Content-Type", NoLineBreaks(a.contentType), "name", a.fileName);
+        s += ParameterHeader("Content-Disposition", "attachment", "filename", a.fileName);
         header("Content-Transfer-Encoding", "base64");
         s += kCrLf;
         s += Base64(bytes, 76);

@@ -82,8 +82,10 @@ inline constexpr const char* kMailSettingsKey = "Sendmail";
 // The entries of a recipient text: separated by "," or ";" (the habit of
 // Windows mail programs) outside a quoted name and the angle brackets of an
 // address, and by every CR or LF; blanks around each dropped, empty ones left
-// out. A piece without "@" that "," follows belongs to the next piece of its
-// line when that one gives a name before its "<" (the unquoted
+// out. A "<" whose ">" does not follow before the next "<" is no bracket,
+// and a quote left open on its line quotes nothing: neither takes the entries
+// after it along. A piece without "@" that "," follows belongs to the next
+// piece of its line when that one gives a name before its "<" (the unquoted
 // "Müller, Jürg <j@x.ch>" is one entry); ";" always ends an entry.
 std::vector<std::string> SplitAddresses(const std::string& recipients);
 
@@ -108,12 +110,18 @@ struct RecipientList {
 RecipientList ReadRecipients(const std::vector<std::string>& to);
 
 // The message text (CR LF line ends). The To header names the recipients
-// that ReadRecipients keeps; a display name is written as RFC 2047 encoded
-// words when it holds more than ASCII, as the sender's name is. The subject
-// is folded to lines of at most 76 characters, as encoded words where it
-// holds more than ASCII or a run too long for a line. Attachments are read
-// from their paths; an attachment that cannot be read is left out. Header
-// values lose any CR or LF, so a value can never add a header of its own.
+// that ReadRecipients keeps. A display name, the sender's (From) as each
+// recipient's, stands as it is where it is plain ASCII, in quotes where it
+// holds specials (so "Kv4, Test" stays one mailbox), and as RFC 2047 encoded
+// words where it holds more than ASCII, a word too long for a line, or
+// anything a reader would take for an encoded word ("=?"). The subject gets
+// the same. Header lines are folded to at most 76 characters. A text that is
+// not well-formed UTF-8 is written with U+FFFD for each malformed piece.
+// Attachments are read from their paths; an attachment that cannot be read
+// is left out; its name goes into its part's headers in quotes where it is
+// printable ASCII that fits a line, else by RFC 2231 (UTF-8, percent-encoded,
+// in continuations). Header values lose any CR or LF, so a value can never
+// add a header of its own.
 std::string BuildMailText(const MailMessage& message, const std::string& fromAddress,
                           const std::string& messageId, const std::string& boundary);
 

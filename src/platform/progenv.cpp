@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/rterror.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 
 #include <dlfcn.h>
 
@@ -275,7 +276,7 @@ int StartProcess(const std::vector<std::string>& argv, bool wait) {
     };
     if (wait) return reap();
     // Reap it in the background so no zombie is left behind.
-    std::thread([reap]() { reap(); }).detach();
+    StartThread([reap]() { reap(); }).detach();
     return 0;
 }
 

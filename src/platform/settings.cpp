@@ -184,11 +184,11 @@ DeploymentSettings LoadDeployment(const std::string& folder, const std::string& 
 }
 
 // Why the scratch folder named by the settings cannot be used; empty when it can.
-std::string ScratchProblem(const std::string& folder, std::string& usable) {
-    if (folder.empty()) return "is empty";
+std::string ScratchProblem(const std::string& scratchFolder) {
+    if (scratchFolder.empty()) return "is empty";
     try {
         const FileSystem& fs = Files();
-        const std::string native = fs.Resolve(folder);
+        const std::string native = fs.Resolve(scratchFolder);
         if (!fs.Status(native, false)) {
             try {
                 fs.MkPrivateDir(native);
@@ -200,7 +200,6 @@ std::string ScratchProblem(const std::string& folder, std::string& usable) {
         if (!st || st->kind != FileStatus::Kind::Directory) return "names no folder (a link or a file stands there)";
         if (st->owner != ::geteuid()) return "names a folder of another user";
         if ((st->mode & 077) != 0) return "names a folder that others may enter (make it mode 0700)";
-        usable = folder;
         return std::string();
     } catch (...) {
         return "names a folder that cannot be reached";
@@ -285,8 +284,7 @@ std::string WorkgroupPassword() { return Deployment().workgroupPassword; }
 std::string ScratchFolder() {
     const DeploymentSettings& d = Deployment();
     if (!d.present) return std::string();  // the want of the file was said already
-    std::string usable;
-    const std::string problem = ScratchProblem(d.scratchFolder, usable);
+    const std::string problem = ScratchProblem(d.scratchFolder);
     if (!problem.empty()) {
         DeployState& s = DState();
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -297,8 +295,9 @@ std::string ScratchFolder() {
             std::fprintf(stderr, "%s: %s %s: no scratch folder\n", ConsoleText(d.file).c_str(),
                          ConsoleText(setting).c_str(), problem.c_str());
         }
+        return std::string();
     }
-    return usable;
+    return d.scratchFolder;
 }
 
 namespace {

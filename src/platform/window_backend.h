@@ -69,7 +69,6 @@ public:
     virtual void Show(bool activate) = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() const = 0;
-    virtual bool IsActive() const = 0;
     virtual void Raise() = 0;
     virtual void Activate() = 0;
     virtual void SetTopMost(bool on) = 0;  // a shown window stays shown

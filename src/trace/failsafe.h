@@ -120,11 +120,9 @@ public:
 };
 // The preset description of the report window.
 inline constexpr const char* kPresetUserText = "Bitte beschreiben Sie, was sie eben gemacht haben";
-// The window a trace uses when none was injected: the registered factory's,
-// else the dialog of the window module when windows are in use, else the
-// console one.
+// The window a trace uses when none was injected: the dialog of the window
+// module when windows are in use, else the console one.
 std::shared_ptr<ReportWindow> DefaultReportWindow();
-void RegisterReportWindowFactory(std::function<std::shared_ptr<ReportWindow>()> factory);
 
 // One push, pop or error as tests see it (trace::Recorder in trace.h).
 struct TraceEvent {
@@ -173,7 +171,6 @@ public:
     int16_t CircularIndex() const { return recordIndex_; }
     const Settings& GetSettings() const { return settings_; }
     const std::string& Prefix() const { return prefix_; }
-    const std::string& OwnSource() const { return ownSource_; }
     bool MonitorOn() const { return monitorOn_; }
     ErrorRecord& Record() { return record_; }
     const ErrorRecord& Record() const { return record_; }

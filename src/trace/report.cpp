@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
 
 #include "platform/codepage.h"
 #include "platform/consoletext.h"
@@ -50,14 +49,6 @@ std::string RuntimeError(int32_t number, const std::string& text, int32_t line) 
     return s;
 }
 
-std::mutex& FactoryMutex() {
-    static std::mutex m;
-    return m;
-}
-std::function<std::shared_ptr<ReportWindow>()>& WindowFactory() {
-    static std::function<std::shared_ptr<ReportWindow>()> f;
-    return f;
-}
 
 }  // namespace
 
@@ -225,22 +216,9 @@ int ConsoleReportWindow::ShowError(Trace& trace) {
 }
 
 std::shared_ptr<ReportWindow> DefaultReportWindow() {
-    std::function<std::shared_ptr<ReportWindow>()> f;
-    {
-        std::lock_guard<std::mutex> lock(FactoryMutex());
-        f = WindowFactory();
-    }
-    if (f) {
-        if (auto w = f()) return w;
-    }
     // With windows, the dialog the window module offers.
     if (auto w = ReportWindowOfBackend(plat::CurrentWindowBackend())) return w;
     return std::make_shared<ConsoleReportWindow>();
-}
-
-void RegisterReportWindowFactory(std::function<std::shared_ptr<ReportWindow>()> factory) {
-    std::lock_guard<std::mutex> lock(FactoryMutex());
-    WindowFactory() = std::move(factory);
 }
 
 }  // namespace trace

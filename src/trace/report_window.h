@@ -189,8 +189,6 @@ public:
     // Waits DelayTime milliseconds while letting window messages run.
     void LocalDelay(int32_t& DelayTime);
 
-    Trace& GetTrace() { return trace_; }
-
 private:
     plat::Ui& Ui() const;
     const plat::Clock& Clock() const;

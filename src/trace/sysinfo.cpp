@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +31,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 const char* const kUnknown = "<Unknown>";
-std::atomic<bool> gStartedAsServer{false};
 
 std::string UpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
@@ -77,8 +75,6 @@ std::string Unescape(const std::string& s) {
 }
 
 }  // namespace
-
-void SetStartedAsServer(bool server) { gStartedAsServer = server; }
 
 std::string ThousandsFormat(uint64_t value, const std::string& sep) {
     if (value == 0) return std::string();
@@ -312,7 +308,6 @@ void ApplicationFacts(SysFacts& f, const plat::ProgramInfo& program) {
     f.major = program.major;
     f.minor = program.minor;
     f.revision = program.revision;
-    f.oleServer = gStartedAsServer;
 }
 
 // The program file itself stands for the time stamp and size lines.

@@ -21,7 +21,7 @@ struct SysFacts {
     std::optional<std::string> computerName;  // none: the first line reads "Application"
     std::string title, folder, exeName;
     int major = 0, minor = 0, revision = 0;
-    bool oleServer = false;
+    bool oleServer = false;  // started by COM as a server: never on Linux
     bool previousInstance = false;
     std::optional<std::string> exeTimeStamp;  // both set: the time stamp and size lines
     std::optional<uint64_t> exeSize;
@@ -79,9 +79,6 @@ std::string BuildSysInfoText(const SysFacts& facts);
 SysFacts CollectLinuxFacts(const plat::ProgramInfo& program);
 // BuildSysInfoText(CollectLinuxFacts(program)).
 std::string CollectSysInfo(const plat::ProgramInfo& program);
-
-// Set by main(): how the program was started, for the application lines.
-void SetStartedAsServer(bool server);
 
 // Number formats of the text: "###,###,###" (0 gives "") and "##.##".
 std::string ThousandsFormat(uint64_t value, const std::string& groupSeparator);

@@ -77,12 +77,9 @@ public:
     ~Proc();
     // Marks the statement about to run (10, 20, 30 ... in text order).
     void at(int32_t statement) { line_ = statement; }
-    int32_t line() const { return line_; }
     // From a catch(...) around the body: makes the current exception the pending
     // error with the marked statement as its line, and calls fsERROR.
     void fail();
-    const std::string& module() const { return module_; }
-    const std::string& label() const { return label_; }
 
 private:
     std::string module_;

@@ -27,12 +27,18 @@ set(sees_Kv4_1dbc dbconv dbengine trace platform)
 set(sees_lodrin4-jetreader dbconv_reader dbconv dbengine trace platform)
 set(sees_lodrin4-qt platform_qt suite_qt trace_qt trace platform)
 set(sees_bmp2jpg)
+# The build's maker of the help texts and man pages reads the README alone;
+# what it makes (shipped_docs) compiles nothing.
+set(sees_readme_docs)
+set(sees_readme-docs)
+set(sees_shipped_docs)
 # The sample maker is made of the tests' fixture builders.
 set(sees_make-samples checker_start checker_technisch checker_inhalt checker_veravuv checker_protokoll
     checker_lauf checker_basis checker_fenster dbengine platform)
 set(lodrin4_rows platform dbengine platform_qt trace trace_qt components dbconv dbconv_reader
     constants suite suite_qt installer
-    Lodrin4 lodrin4-example lodrin4-typelib Kv4_1dbc lodrin4-jetreader lodrin4-qt bmp2jpg make-samples)
+    Lodrin4 lodrin4-example lodrin4-typelib Kv4_1dbc lodrin4-jetreader lodrin4-qt bmp2jpg make-samples
+    readme_docs readme-docs shipped_docs)
 
 # ORVALIS: shares no code with Lodrin4; each floor sees only the floors below
 # it and the platform layers.

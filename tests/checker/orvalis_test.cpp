@@ -1,5 +1,6 @@
 #include "orvalis_test.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "checker/inhalt/TestInhalt_Ablauf.h"
@@ -60,6 +61,13 @@ std::vector<int32_t> Nummern(const std::vector<Befund>& befunde) {
     std::vector<int32_t> n;
     for (const Befund& b : befunde) n.push_back(b.nummer);
     return n;
+}
+
+std::vector<std::string> Namen(const std::string& ordner) {
+    std::vector<std::string> namen;
+    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
+    std::sort(namen.begin(), namen.end());
+    return namen;
 }
 
 std::u16string AlsRecord(const sia451::Record& r) {

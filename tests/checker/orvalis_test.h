@@ -122,6 +122,9 @@ std::vector<Befund> Pruefe(orvalis::Laufzustand& lauf, const sia451::ExchangeFil
 // per byte; ASCII records read the same in every code page).
 std::u16string AlsRecord(const sia451::Record& r);
 
+// The names in a folder, sorted.
+std::vector<std::string> Namen(const std::string& ordner);
+
 }  // namespace orvalis_test
 
 // The cases of the content test: a built exchange file through the technical

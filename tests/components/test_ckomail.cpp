@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -187,4 +188,115 @@ TEST_F(MailComponent, RecipientsThatAreNoAddressesAreTraced) {
     log = traced();
     EXPECT_NE(log.find("[Lodrin4] Kv4_2Std.ckomail: no recipient address: the mail is not written\r\n"),
               std::string::npos) << log;
+}
+
+namespace {
+
+// The lines of the message's headers and of its parts' headers: each at most
+// 76 characters of ASCII. Empty when all are; else the lines that are not.
+std::string LongOrRawHeaderLines(const std::string& mail) {
+    std::string wrong;
+    bool inHeaders = true;
+    for (size_t at = 0, next; (next = mail.find("\r\n", at)) != std::string::npos; at = next + 2) {
+        const std::string line = mail.substr(at, next - at);
+        if (line.rfind("--=_lodrin4_", 0) == 0) inHeaders = true;  // a part's headers follow
+        else if (line.empty()) inHeaders = false;
+        else if (inHeaders && (line.size() > 76 || !std::all_of(line.begin(), line.end(),
+                                                                 [](char c) { return (unsigned char)c < 0x80; })))
+            wrong += line + "\n";
+    }
+    return wrong;
+}
+
+}  // namespace
+
+// The headers at their edges, through the component as the report window
+// uses it: an unclosed "<" leaves out its own entry alone; a long name folds;
+// the sender's name (the program file's) is one mailbox; a name that looks
+// like an encoded word reads back as written; a malformed name gets U+FFFD;
+// an attachment's name beyond ASCII goes by RFC 2231. Python's reader takes
+// each message, its strict policy finds no defect, and every header line is
+// ASCII within 76 characters.
+TEST_F(MailComponent, HeadersAtTheirEdgesReadBackAsGiven) {
+    const std::string longName(1200, 'L');
+    struct Case {
+        const char* name;
+        std::string to, program, attachment;
+        std::string readTo, readFrom, readAttachment;  // "" where the case does not look
+        // A word too long for one encoded word is cut: Python's newer reader
+        // puts a blank of its own between the two encoded words of a name
+        // (which RFC 2047 drops), the older one reads it as written.
+        bool cut = false;
+    };
+    const std::vector<Case> cases = {
+        {"an unclosed bracket", "<offen@beispiel.ch; Zweite <b@y.ch>", "Lodrin4", "PS.jpg", "Zweite <b@y.ch>\n", "", ""},
+        {"an unclosed bracket between", "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>; <offen@beispiel.ch; Meier <m@y.ch>",
+         "Lodrin4", "PS.jpg", "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>\nMeier <m@y.ch>\n", "", ""},
+        {"a name of 1,200 letters", "\"" + longName + "\" <l@x.ch>", "Lodrin4", "PS.jpg", longName + " <l@x.ch>\n", "",
+         "", true},
+        {"a name of 80 letters", std::string(80, 'a') + " <l@x.ch>", "Lodrin4", "PS.jpg",
+         std::string(80, 'a') + " <l@x.ch>\n", "", "", true},
+        {"a program named with a comma", "a@x.ch", "Kv4, Test", "PS.jpg", "", "Kv4, Test <me>\n", ""},
+        {"a program named with brackets", "a@x.ch", "x<y>z", "PS.jpg", "", "x<y>z <me>\n", ""},
+        {"a name like an encoded word", "=?UTF-8?B?RXZpbA==?= <a@x.ch>", "=?UTF-8?B?RXZpbA==?=", "PS.jpg",
+         "=?UTF-8?B?RXZpbA==?= <a@x.ch>\n", "=?UTF-8?B?RXZpbA==?= <me>\n", ""},
+        {"a malformed name", "M\xFCller <m@x.ch>", "Lodrin4", "PS.jpg", "M\xEF\xBF\xBDller <m@x.ch>\n", "", ""},
+        {"an attachment beyond ASCII", "a@x.ch", "Lodrin4", "Bildschirm \xC3\xA4 \xFF.jpg", "", "",
+         "Bildschirm \xC3\xA4 \xEF\xBF\xBD.jpg\n"},
+    };
+    const plat::ProgramInfo before = plat::Program();
+    struct RestoreProgram {
+        plat::ProgramInfo p;
+        ~RestoreProgram() { plat::SetProgram(p); }
+    } restore{before};
+    std::vector<std::string> written;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        plat::ProgramInfo p = before;
+        p.name = c.program;
+        plat::SetProgram(p);
+        const std::string folder = files / std::to_string(i);
+        std::filesystem::create_directory(folder);
+        WriteBytes(folder + "/" + c.attachment, "JPEG");
+        auto m = Make();
+        m->PutProperty("EMailAn", automation::Variant(c.to));
+        m->PutProperty("EMailBetreff", automation::Variant("Fehlerzettel:"));
+        m->PutProperty("EMailText", automation::Variant("Text\r\n"));
+        m->PutProperty("EMailAnhangDateiName", automation::Variant(folder + "/" + c.attachment));
+        EXPECT_TRUE(m->Call("EMailClientAufrufen").AsBoolean());
+        ASSERT_EQ(Outbox().size(), i + 1);
+        // The reader's files go beside a copy.
+        written.push_back(files / ("m" + std::to_string(i) + ".eml"));
+        const std::string mail = ReadBytes(plat::OutboxMailer::LastMessageFile());
+        EXPECT_EQ(LongOrRawHeaderLines(mail), "");
+        WriteBytes(written.back(), mail);
+    }
+    const auto to = PythonDecodedAddresses(written, "To");
+    const auto from = PythonDecodedAddresses(written, "From");
+    const auto attachments = PythonDecodedAttachmentNames(written);
+    ASSERT_TRUE(to && from && attachments) << "python3 (installed by scripts/setup)";
+    // The sender's address is the user's at this host.
+    auto withoutAddress = [](std::string s) {
+        const size_t open = s.rfind(" <");
+        return open == std::string::npos ? s : s.substr(0, open) + " <me>\n";
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to->at(i).strict, "");
+        if (!c.readTo.empty()) {
+            EXPECT_EQ(to->at(i).classic, c.readTo);
+            if (!c.cut) EXPECT_EQ(to->at(i).modern, c.readTo);
+            else EXPECT_EQ(NoBlanks(to->at(i).modern), NoBlanks(c.readTo));
+        }
+        if (!c.readFrom.empty()) {
+            EXPECT_EQ(withoutAddress(from->at(i).classic), c.readFrom);
+            EXPECT_EQ(withoutAddress(from->at(i).modern), c.readFrom);
+        }
+        if (!c.readAttachment.empty()) {
+            EXPECT_EQ(attachments->at(i).classic, c.readAttachment);
+            EXPECT_EQ(attachments->at(i).strict, "");
+        }
+    }
 }

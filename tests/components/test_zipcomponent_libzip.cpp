@@ -180,6 +180,27 @@ TEST_F(ZipComponentTest, ArchiveOrDestinationMissingIsReportedAfterStart) {
     EXPECT_TRUE(Listing(dest).empty());
 }
 
+// The archive itself is never a link: one planted under the archive's name
+// (by a user who may write in the folder of an administrator's run) leads to
+// a file that user may not read, and is refused like any other non-file,
+// listed and unpacked alike.
+TEST_F(ZipComponentTest, AnArchiveThatIsALinkIsRefused) {
+    fs::create_directory(t / "privat");
+    ziptest::WriteTwelvePictures(t / "privat/geheim.zip");
+    fs::create_symlink(t / "privat/geheim.zip", t / "bilder.zip");
+    zip->SetDestinationFolder(dest);
+    for (const bool liste : {true, false}) {
+        SCOPED_TRACE(liste ? "list" : "extract");
+        ev.lines.clear();
+        ev.errorTexts.clear();
+        zip->SetZipFileName(t / "bilder.zip");
+        EXPECT_EQ(liste ? zip->List() : zip->Extract(), 0);
+        EXPECT_EQ(ev.lines, (Strings{"Started", "Error 1"}));
+        EXPECT_EQ(ev.errorTexts, Strings{"Archive is a link or not a file: " + (t / "bilder.zip")});
+    }
+    EXPECT_TRUE(Listing(dest).empty());
+}
+
 TEST_F(ZipComponentTest, HostileEntriesAreRefusedOneByOneAndNothingLeavesTheDestination) {
     ziptest::WriteHostile(t / "feind.zip");
     EXPECT_EQ(Extract(t / "feind.zip"), 4);

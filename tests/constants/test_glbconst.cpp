@@ -1,20 +1,29 @@
-// CGlbConst: the 77 general constants. Expected values are written out here
-// from the class's published description, not taken from the class's table.
+// CGlbConst: the 77 general constants, as the class's table drives them: each
+// member in the type library, by its DISPID in interface order, reached every
+// way Lodrin4 and a client reach it, answers the value the listing of every
+// constant holds for it (listing.h) with its declared type; and the class's
+// identity, the help strings of its group headings and its dispatch errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
-#include <set>
-#include <type_traits>
+#include <map>
 #include <string>
+#include <type_traits>
 
 #include "constants/constants.h"
+#include "listing.h"
 #include "platform/automation/automation.h"
 #include "platform/rterror.h"
 
 using namespace lodrin4;
 
+using constants_test::Lower;
+using constants_test::Upper;
+
 using automation::Args;
+using automation::MemberInfo;
 using automation::MemberKind;
 using automation::TypeLib;
 using automation::Variant;
@@ -30,11 +39,19 @@ const automation::ClassInfo& Info() {
     return TypeLib().Get("CGlbConst");
 }
 
-int IndexOf(const automation::ClassInfo& c, const std::string& name) {
-    for (size_t i = 0; i < c.members.size(); ++i)
-        if (c.members[i].name == name) return static_cast<int>(i);
-    return -1;
+// The typed getters by member name, as Lodrin4's own readers call them.
+using Getter = std::function<Variant(const CGlbConst&)>;
+const std::map<std::string, Getter>& TypedGetters() {
+    static const std::map<std::string, Getter> getters = {
+#define GLB_CONST(dispid, T, NAME, LABEL, VALUE) {#NAME, [](const CGlbConst& g) { return Variant(g.NAME()); }},
+#include "lodrin4/glbconst_table.inc"
+#undef GLB_CONST
+    };
+    return getters;
 }
+
+static_assert(std::is_same_v<CGlbConst::Long, int32_t>);
+static_assert(std::is_same_v<CGlbConst::String, std::string>);
 
 }  // namespace
 
@@ -57,29 +74,6 @@ TEST(CGlbConst, IdentityAndMemberCounts) {
     EXPECT_EQ(texts, 30);
 }
 
-TEST(CGlbConst, OrderAndDispids) {
-    const auto& c = Info();
-    ASSERT_EQ(c.members.size(), 77u);
-    EXPECT_EQ(c.members.front().name, "ZEILEN_DELIM");
-    EXPECT_EQ(c.members.front().dispid, 0x6803004C);
-    EXPECT_EQ(c.members.back().name, "KORVO_INI_DAT");
-    EXPECT_EQ(c.members.back().dispid, 0x68030000);
-    // Landmarks along the table.
-    const std::pair<const char*, int> at[] = {{"FMSIZE", 3},      {"SWP_NOSIZE", 8},     {"FLAGS", 12},
-                                              {"SWP_SHOWWINDOW", 13}, {"B_OK", 21},      {"Netto", 47},
-                                              {"pub", 51},        {"KAT_EXT", 61},       {"SPR_ITAL", 67},
-                                              {"WAEHRUNG_FR", 74}};
-    for (const auto& [name, pos] : at) {
-        EXPECT_EQ(IndexOf(c, name), pos) << name;
-        EXPECT_EQ(c.FindMember(name, MemberKind::PropertyGet)->dispid, GlbDispid(pos)) << name;
-    }
-    std::set<int32_t> ids;
-    for (const auto& m : c.members) ids.insert(m.dispid);
-    EXPECT_EQ(ids.size(), 77u);
-    EXPECT_EQ(*ids.begin(), 0x68030000);
-    EXPECT_EQ(*ids.rbegin(), 0x6803004C);   // dense: 77 distinct values in a range of 77
-}
-
 TEST(CGlbConst, HelpStringsOfTheGroupHeadings) {
     const auto& c = Info();
     auto help = [&](const char* n) { return c.FindMember(n, MemberKind::PropertyGet)->helpString; };
@@ -93,67 +87,47 @@ TEST(CGlbConst, HelpStringsOfTheGroupHeadings) {
     EXPECT_EQ(help("MAX_30CHAR"), "Text 30 oder 60 Zeichen lang");
 }
 
-TEST(CGlbConst, TypedGettersOfTheReadersInsideLodrin4) {
-    const CGlbConst& g = gGlbConst();
-    EXPECT_EQ(g.KORVO_INI_DAT(), "korvo.ini");
-    EXPECT_EQ(g.FMSIZE(), 128);
-    EXPECT_EQ(g.HWND_TOPMOST(), -1);
-    EXPECT_EQ(g.HWND_NOTOPMOST(), -2);
-    EXPECT_EQ(g.SWP_NOSIZE(), 1);
-    EXPECT_EQ(g.SWP_NOMOVE(), 2);
-    EXPECT_EQ(g.SWP_SHOWWINDOW(), 64);
-    EXPECT_EQ(g.SWP_HIDEWINDOW(), 128);
-    EXPECT_EQ(g.KAT_EXT(), "ka1");
-    EXPECT_EQ(g.FLAGS(), 3);
-    static_assert(std::is_same_v<decltype(g.FLAGS()), int32_t>);
-    static_assert(std::is_same_v<decltype(g.KAT_EXT()), std::string>);
-}
-
-// Spot checks of the rows that a slip in the table would most easily spoil:
-// blanks and backslashes that are part of a text, colours with the high bit
-// set, a numbering with gaps, and the copyright sign.
-TEST(CGlbConst, RiskyRows) {
-    const CGlbConst& g = gGlbConst();
-    EXPECT_EQ(g.ZEILEN_DELIM(), "; ");
-    EXPECT_EQ(g.DATE2000SQL_MMDDYYYY(), "mm\\/dd\\/yyyy");
-    EXPECT_EQ(g.DATE2000SQL_MMDDYYYY().size(), 12u);
-    EXPECT_EQ(g.REG_KEY_VENTEK_SOFTWARE(), "Software\\Ventek");
-    EXPECT_EQ(g.TXT_ENABNEIN_BGCOL(), g.TXT_RDONLY_BGCOL());
-    EXPECT_EQ(static_cast<uint32_t>(g.TXT_ENABNEIN_BGCOL()), 0x8000000Fu);
-    EXPECT_LT(g.TXT_ENABNEIN_BGCOL(), 0);
-    EXPECT_EQ(static_cast<uint32_t>(g.TXT_ENABJA_BGCOL()), 0x80000005u);
-    // Command buttons leave gaps.
-    EXPECT_EQ(g.B_AENDERN(), 4);
-    EXPECT_EQ(g.B_DRUCKEN(), 6);
-    EXPECT_EQ(g.B_KOPIEREN(), 12);
-    EXPECT_EQ(g.Netto(), 0);
-    EXPECT_FALSE(g.pub().empty());
-    EXPECT_NE(g.pub().find("\u00A9"), std::string::npos);   // the copyright sign
-}
-
-TEST(CGlbConst, TwoObjectsAndTwoReadsAnswerTheSame) {
-    CGlbConst a, b;
-    EXPECT_EQ(a.FLAGS(), b.FLAGS());
-    EXPECT_EQ(a.FLAGS(), a.FLAGS());
-    EXPECT_EQ(a.pub(), b.pub());
-    EXPECT_EQ(a.MAX_YEAR(), gGlbConst().MAX_YEAR());
-}
-
-TEST(CGlbConst, EachAccessPathForEachType) {
-    auto obj = automation::Predeclared("CGlbConst");
-    Args none;
-    // Long
-    EXPECT_EQ(obj->GetProperty("fmsize"), Variant(int32_t{128}));
-    EXPECT_EQ(obj->Invoke(GlbDispid(3), MemberKind::PropertyGet, none), Variant(int32_t{128}));
-    EXPECT_EQ(obj->GetProperty("FLAGS"), Variant(int32_t{3}));
-    EXPECT_EQ(obj->Invoke(GlbDispid(12), MemberKind::PropertyGet, none), Variant(int32_t{3}));
-    // String
-    EXPECT_EQ(obj->GetProperty("Kat_Ext"), Variant("ka1"));
-    EXPECT_EQ(obj->Invoke(GlbDispid(61), MemberKind::PropertyGet, none), Variant("ka1"));
-    EXPECT_EQ(obj->Invoke(GlbDispid(0), MemberKind::PropertyGet, none), Variant("; "));
-    EXPECT_EQ(obj->Invoke(GlbDispid(76), MemberKind::PropertyGet, none), Variant("korvo.ini"));
-    // pub is reached by its own name, in any case.
-    EXPECT_EQ(obj->GetProperty("PUB").AsString(), gGlbConst().pub());
+// Every member, each way it is read: the same value on every path and every
+// read, of the member's declared type, as the listing holds it.
+TEST(CGlbConst, EveryMemberOnEveryPathAsTheListingHoldsIt) {
+    const auto& c = Info();
+    const std::vector<std::string> listing = constants_test::Abschnitt("class CGlbConst:");
+    ASSERT_EQ(listing.size(), 77u);
+    ASSERT_EQ(c.members.size(), listing.size());
+    ASSERT_EQ(TypedGetters().size(), c.members.size());
+    CGlbConst eigenes;
+    const automation::ObjectRef vordeklariert = automation::Predeclared("CGlbConst");
+    const automation::ObjectRef erzeugt = automation::CreateInstance("CGlbConst");
+    Args keine;
+    struct Weg {
+        const char* name;
+        std::function<Variant(const MemberInfo&)> lies;
+    };
+    const Weg wege[] = {
+        {"typed getter of the shared instance", [](const MemberInfo& m) { return TypedGetters().at(m.name)(gGlbConst()); }},
+        {"typed getter of an object of its own", [&](const MemberInfo& m) { return TypedGetters().at(m.name)(eigenes); }},
+        {"by name", [&](const MemberInfo& m) { return vordeklariert->GetProperty(m.name); }},
+        {"by name in lower case", [&](const MemberInfo& m) { return vordeklariert->GetProperty(Lower(m.name)); }},
+        {"by name in upper case", [&](const MemberInfo& m) { return vordeklariert->GetProperty(Upper(m.name)); }},
+        {"by DISPID", [&](const MemberInfo& m) { return vordeklariert->Invoke(m.dispid, MemberKind::PropertyGet, keine); }},
+        {"by name, an object the client creates", [&](const MemberInfo& m) { return erzeugt->GetProperty(m.name); }},
+        {"by DISPID, an object the client creates",
+         [&](const MemberInfo& m) { return erzeugt->Invoke(m.dispid, MemberKind::PropertyGet, keine); }},
+    };
+    for (size_t p = 0; p < c.members.size(); ++p) {
+        const MemberInfo& m = c.members[p];
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.kind, MemberKind::PropertyGet);  // read-only properties only
+        EXPECT_TRUE(m.params.empty());
+        EXPECT_EQ(m.dispid, GlbDispid(static_cast<int>(p)));
+        for (const Weg& w : wege) {
+            for (int lesung = 0; lesung < 2; ++lesung) {
+                const Variant wert = w.lies(m);
+                EXPECT_EQ(wert.type(), m.type) << w.name;
+                EXPECT_EQ(constants_test::Klassenzeile(m, wert), listing[p]) << w.name;
+            }
+        }
+    }
 }
 
 TEST(CGlbConst, DispatchErrors) {

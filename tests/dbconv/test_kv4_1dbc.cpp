@@ -37,6 +37,10 @@ struct Ausgabe {
     std::string aus, fehler;
 };
 
+// What the program says of itself (the program's own is made from the README).
+const dbconv::Gebrauch kGebrauch{"usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n\nHilfe\n",
+                                 "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n", "Kv4_1dbc 4.0.0\n"};
+
 Ausgabe Lauf(const std::vector<std::string>& argumente, const std::string& passwort = kPasswort,
              int* gefragt = nullptr) {
     std::ostringstream aus, fehler;
@@ -47,7 +51,7 @@ Ausgabe Lauf(const std::vector<std::string>& argumente, const std::string& passw
             if (gefragt) ++*gefragt;
             return passwort;
         },
-        aus, fehler);
+        aus, fehler, kGebrauch);
     a.aus = aus.str();
     a.fehler = fehler.str();
     return a;
@@ -139,33 +143,32 @@ TEST_F(Programm, FilesNamedAreTakenWhateverTheirNameAndTheStatusTellsFailures) {
     // A wrong command line: the usage (after a line naming an unknown option),
     // and 1; asked for, the usage alone, and 0. Neither asks for the password,
     // which reads the deployment settings.
-    const std::string gebrauch = "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n";
+    // On a wrong command line the usage lines alone, the whole help text and
+    // the version when asked for.
     const struct {
         std::vector<std::string> argumente;
         int status;
-        std::string vorher;  // before the usage on standard error
-        bool aufAus;         // the usage on standard output
+        std::string fehler;  // on standard error
+        std::string aus;     // on standard output
     } faelle[] = {
-        {{}, 1, "", false},
-        {{"-r"}, 1, "", false},
-        {{"-x", dir_.path()}, 1, "Kv4_1dbc: unknown option -x\n", false},
-        {{dir_.path(), "--rekursiv"}, 1, "Kv4_1dbc: unknown option --rekursiv\n", false},
-        {{"--help"}, 0, "", true},
-        {{"-h", dir_.path()}, 0, "", true},
+        {{}, 1, kGebrauch.verwendung, ""},
+        {{"-r"}, 1, kGebrauch.verwendung, ""},
+        {{"-x", dir_.path()}, 1, "Kv4_1dbc: unknown option -x\n" + kGebrauch.verwendung, ""},
+        {{dir_.path(), "--rekursiv"}, 1, "Kv4_1dbc: unknown option --rekursiv\n" + kGebrauch.verwendung, ""},
+        {{"--help"}, 0, "", kGebrauch.hilfe},
+        {{"-h", dir_.path()}, 0, "", kGebrauch.hilfe},
+        {{"--version"}, 0, "", kGebrauch.version},
+        {{"--", "--version"}, 1, "failed: --version: not found\n", "0 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n"},
     };
     for (const auto& f : faelle) {
-        SCOPED_TRACE(f.argumente.empty() ? std::string("(none)") : f.argumente[0]);
+        SCOPED_TRACE(f.argumente.empty() ? std::string("(none)") : f.argumente.back());
         int gefragt = 0;
         a = Lauf(f.argumente, kPasswort, &gefragt);
         EXPECT_EQ(a.status, f.status);
-        EXPECT_EQ(gefragt, 0);
-        if (f.aufAus) {
-            EXPECT_EQ(a.aus.rfind(gebrauch, 0), 0u) << a.aus;
-            EXPECT_EQ(a.fehler, "");
-        } else {
-            EXPECT_EQ(a.aus, "");
-            EXPECT_EQ(a.fehler.rfind(f.vorher + gebrauch, 0), 0u) << a.fehler;
-        }
+        EXPECT_EQ(a.aus, f.aus);
+        EXPECT_EQ(a.fehler, f.fehler);
+        // Only a run that converts asks for the password.
+        EXPECT_EQ(gefragt, f.argumente.size() == 2 && f.argumente[0] == "--" ? 1 : 0);
     }
 }
 
@@ -256,6 +259,41 @@ TEST_F(Programm, TheProgramReportsFailuresOnStandardError) {
     EXPECT_EQ(e.out, "converted: " + P("KvKaplst.MDB") + " (Jet 3; original kept as " + P("KvKaplst.MDB.jet") +
                          ")\n1 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
     EXPECT_EQ(e.err, "failed: " + P("kaputt.mdb") + ": not a Jet or ACE database\n");
+}
+
+// Without the workgroup password (the settings cannot be read, or give an
+// empty one) a Jet file is refused as a workgroup file is, and stays as it
+// was: a database converted without the password would open for anyone and
+// for no program of the suite. A file of ours needs no password.
+TEST_F(Programm, WithoutTheWorkgroupPasswordNothingIsConverted) {
+    const std::string jet = testutil::ReadBytes(P("KvKaplst.MDB"));
+    const Ausgabe a = Lauf({P("KvKaplst.MDB"), P("kapliz.mdb")}, "");
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(a.fehler, "failed: " + P("KvKaplst.MDB") + ": the deployment settings give no workgroup password\n");
+    EXPECT_EQ(a.aus, "already ours: " + P("kapliz.mdb") +
+                         "\n0 converted, 0 workgroup files replaced, 1 already ours, 1 failed\n");
+    EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
+    EXPECT_FALSE(fs::exists(P("KvKaplst.MDB.jet")));
+
+    // The real program, beside settings whose password is empty.
+    const char* bin = std::getenv("LODRIN_TEST_BIN");
+    ASSERT_TRUE(bin);
+    testutil::TempFolder prog;
+    fs::copy_file(std::string(bin) + "/Kv4_1dbc", prog / "Kv4_1dbc");
+    fs::copy_file(std::string(bin) + "/lodrin4-jetreader", prog / "lodrin4-jetreader");
+    testutil::WriteBytes(prog / "lodrin4.deploy", "[Deployment]\nWorkgroupPassword=\n");
+    fs::permissions(prog / "lodrin4.deploy", fs::perms::owner_read | fs::perms::owner_write);
+    testutil::Child k;
+    k.argv = {prog / "Kv4_1dbc", P("KvKaplst.MDB")};
+    k.outputDir = prog.path();
+    const testutil::ChildExit e = testutil::RunChild(k);
+    EXPECT_EQ(e.status, 1) << e.out << e.err;
+    EXPECT_EQ(e.out, "0 converted, 0 workgroup files replaced, 0 already ours, 1 failed\n");
+    EXPECT_NE(e.err.find("failed: " + P("KvKaplst.MDB") + ": the deployment settings give no workgroup password\n"),
+              std::string::npos)
+        << e.err;
+    EXPECT_EQ(testutil::ReadBytes(P("KvKaplst.MDB")), jet);
+    EXPECT_FALSE(fs::exists(P("KvKaplst.MDB.jet")));
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -4,7 +4,9 @@
 // time and memory, and the unpacking must keep its promises: nothing is
 // written outside the destination or through a link, no link is made, no
 // temporary file is left, an existing file is kept unless overwriting is on,
-// every reported file is there, and a stop request ends the run.
+// every reported file is there, a link stands until overwriting replaces
+// it (never what it leads to) by an entry of its name, and a stop request
+// ends the run.
 #include <zip.h>
 
 #include <unistd.h>
@@ -129,7 +131,13 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
                                            [&](const std::string& d) { return plat::FoldCase(d) == relativ; });
         if (!berichtet) Fehler("a temporary file was left");
     }
-    if (!fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");
+    // With overwriting on, an entry of the link's name replaces the link itself
+    // (never what it leads to); otherwise the link stays.
+    const bool verweisGeschrieben =
+        ueberschreiben && std::any_of(h.dateien.begin(), h.dateien.end(), [](const std::string& d) {
+            return plat::FoldCase(d) == plat::FoldCase("verweis");
+        });
+    if (!verweisGeschrieben && !fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");
     if (!ueberschreiben && Lies(ziel / "alt.txt") != "alt") Fehler("an existing file was overwritten");
     // Looked up as the component writes: a name that differs from an existing
     // one in case only is that file.

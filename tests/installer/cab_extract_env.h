@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/ExtractFileFromCab.h"
+#include "installer/cab_places.h"
 #include "platform/rterror.h"
 #include "support/cabfixture.h"
 #include "support/refusing_files.h"
@@ -36,6 +37,17 @@ inline std::string Data(size_t size, unsigned seed) {
     }
     s.resize(size);
     return s;
+}
+
+// The bytes of a member kept on the places, read back.
+inline std::string KeptBytes(lodrin4::cab::Places& places, const lodrin4::cab::Kept& kept) {
+    std::string out;
+    for (const lodrin4::cab::Piece& p : kept.pieces) {
+        std::string b(static_cast<size_t>(p.length), '\0');
+        places.Read(p, 0, b.data(), b.size());
+        out += b;
+    }
+    return out;
 }
 
 class CabExtract : public ::testing::Test {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cab_extract_env.h"
+#include "installer/cab_places.h"
+#include "support/small_disk.h"
 
 namespace cab_test {
 
@@ -211,6 +213,100 @@ TEST_F(CabExtract, APlaceThatRefusesTheKeptBytesFailsNoExtraction) {
         EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);   // the chapters and ".keep", nothing else
         EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
         for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+    }
+}
+
+// What a member took is given back once it is delivered, and its room is
+// taken again: the members asked for in pairs, each pair the wrong way round,
+// keep one member at a time, however many are passed over in all; on the
+// disk (told the requests; no memory, so nothing is unpacked ahead) and in
+// memory (told nothing).
+TEST_F(CabExtract, WhatWasKeptIsGivenBackOnceDelivered) {
+    const auto members = GcabOfChapters(12, 30000, 4500);
+    const std::vector<std::string> chapters = NamesOf(members);
+    std::vector<std::string> pairs;
+    for (size_t k = 0; k < chapters.size(); k += 2) {
+        pairs.push_back(chapters[k + 1]);
+        pairs.push_back(chapters[k]);
+    }
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    for (bool onDisk : {true, false}) {
+        SCOPED_TRACE(onDisk ? "on the disk" : "in memory");
+        CabCache cabs(onDisk ? 0 : CabCache::kDefaultSpillBudget);
+        if (onDisk) {
+            cabs.WillAskFor(pairs);
+            cabs.KeepOnDiskIn(scratch);
+        }
+        const Outcomes o = AskFor(pairs, cabs);
+        EXPECT_EQ(o.results, std::vector<int32_t>(12, 1));
+        for (size_t n = 0; n < pairs.size(); ++n) {
+            const size_t k = static_cast<size_t>(std::find(chapters.begin(), chapters.end(), pairs[n]) - chapters.begin());
+            EXPECT_TRUE(o.contents[n] == members[k].second) << pairs[n];
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.fromSpill, 6);
+        EXPECT_EQ(st.spillPeak, 30000);
+        EXPECT_EQ(st.heldPeak, onDisk ? 0 : 30000);
+        EXPECT_EQ(st.diskBytes, onDisk ? 6 * 30000 : 0);
+        EXPECT_EQ(st.restarts, 0);
+    }
+}
+
+// The scratch folder is full, and the destination's disk holds the chapters
+// and little more: the members kept go to the destination's folder only as
+// far as the disk keeps what the chapters still to come need there, then to
+// memory within the budget, and past that the folder is unpacked again. No
+// chapter fails for want of room, whatever the order, with or without the
+// folders' threads; and the same where the scratch folder lies on that disk.
+TEST_F(CabExtract, TheKeptMembersNeverTakeTheRoomTheChaptersNeed) {
+    const int kChapters = 24;
+    const Chapters made = MakeChapters(static_cast<unsigned>(kChapters), 60000, 4700);
+    const std::vector<std::string>& chapters = made.names;
+    const std::vector<std::string>& content = made.contents;
+    const int64_t needed = int64_t(kChapters) * 60000 + int64_t(kChapters) * 4096;   // with each file's last page
+    const std::string scratch = tmp / "scratch", onTheDisk = dst + "/scratch";
+    WriteBytes(scratch + "/.keep", "");
+    WriteBytes(onTheDisk + "/.keep", "");
+    const std::vector<std::vector<int>> reversed{
+        {23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> layout;
+        std::string scratch;
+        size_t budget;
+        bool restarts;   // memory holds too little: folders are unpacked again
+    } cases[] = {
+        {"in reverse, memory for the rest", reversed, scratch, CabCache::kDefaultSpillBudget, false},
+        {"in reverse, memory for a few", reversed, scratch, 200000, true},
+        {"at random over 4 folders", {{5, 17, 2, 11, 20, 8}, {14, 0, 23, 6, 9, 19}, {3, 12, 21, 1, 15, 7}, {18, 10, 4, 22, 13, 16}},
+         scratch, 200000, true},
+        {"the scratch folder on that disk, in reverse", reversed, onTheDisk, 200000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFoldersOf(src + "/Kap.cab", c.layout, chapters, content);
+        // Room for the chapters, the reserve the places leave, and 300 kB.
+        testutil::SmallDisk disk("ka_12", needed + lodrin4::cab::Places::kReserve + 300000);
+        disk.NoUnnamedIn(scratch);
+        testutil::ScopedFileLayer layer(disk);
+        CabCache cabs(c.budget);
+        cabs.WillAskFor(chapters);
+        cabs.KeepOnDiskIn(c.scratch);
+        for (int k = 0; k < kChapters; ++k) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + chapters[k], dst + "/" + chapters[k], 1, src, &cabs), 0)
+                << chapters[k] << ", fault " << LocalFault(cabs);
+            EXPECT_TRUE(ReadBytes(dst + "/" + chapters[k]) == content[k]) << chapters[k];
+        }
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_GT(st.spilledToDisk, 0);   // the disk took what it could spare
+        EXPECT_GT(st.heldPeak, 0);        // memory took more
+        if (c.restarts) {
+            EXPECT_GT(st.restarts, 0);
+        }
+        EXPECT_GE(disk.LeastFree(), lodrin4::cab::Places::kReserve / 2);
+        for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());
+        EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "scratch"}));
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "copy_test_env.h"
 #include "installer/CLodrin.h"
+#include "installer/Sperrdatei.h"
 #include "platform/files.h"
 #include "platform/form.h"
 #include "suite/frmInfo.h"
@@ -153,8 +154,10 @@ TEST_F(Installationssperre, EscDuringTheWaitAsksAsDuringTheCopy) {
 }
 
 // The lock file is opened safely: a link under its name is not followed (the
-// run ends with a run-time error before it changes anything); a file that
-// stands there is used as it is, never cut.
+// run ends with a run-time error before it changes anything, whose report
+// names the lock file and what stands there); a file that stands there is
+// used as it is, never cut by the open: the run that takes the lock writes
+// itself into it, in place of what an earlier holder wrote.
 TEST_F(Installationssperre, TheLockFileIsNeverALinkAndNeverCut) {
     const std::string draussen = Inst().Root() + "/draussen.txt";
     testutil::WriteBytes(draussen, "fremd");
@@ -162,6 +165,9 @@ TEST_F(Installationssperre, TheLockFileIsNeverALinkAndNeverCut) {
     fs::create_symlink(draussen, Sperrdatei());
     EXPECT_EQ(Run(), lodrin4::kEndeLaufzeitfehler);
     EXPECT_EQ(env_.Errors(), (std::vector<std::string>{"ERROR 75 lodrin : Sub Main : Line 150"}));
+    ASSERT_FALSE(env_.Window().shown.empty());
+    EXPECT_EQ(env_.Window().shown.back().text[0], "Path/File access error : lock file " + Sperrdatei() +
+                                                      ": a symbolic link stands under its name");
     EXPECT_EQ(testutil::ReadBytes(draussen), "fremd");
     struct stat st {};
     ASSERT_EQ(::stat(draussen.c_str(), &st), 0);
@@ -169,9 +175,29 @@ TEST_F(Installationssperre, TheLockFileIsNeverALinkAndNeverCut) {
     NichtsGeaendert();
 
     fs::remove(Sperrdatei());
-    testutil::WriteBytes(Sperrdatei(), "von einem frueheren Lauf");
+    testutil::WriteBytes(Sperrdatei(), "von einem frueheren Lauf, dessen Text laenger war als der dieses Laufs\n");
     EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
-    EXPECT_EQ(testutil::ReadBytes(Sperrdatei()), "von einem frueheren Lauf");
+    EXPECT_EQ(testutil::ReadBytes(Sperrdatei()), lodrin4::Sperrinhaber::DieserLauf().Eintrag());
+}
+
+// The holder writes itself into the lock file (here the test, as another
+// installation would): the waiting line and the box of a run that waited in
+// vain say who holds the lock, and a holder that comes after another during
+// the wait is shown anew.
+TEST_F(Installationssperre, TheWaitSaysWhoHoldsTheLock) {
+    Halten();
+    const lodrin4::Sperrinhaber anna{"anna", "pc7", "4711", "14.03.2012 08:00:00"};
+    const lodrin4::Sperrinhaber bruno{"bruno", "pc9", "815", "14.03.2012 09:05:20"};
+    gehalten_->WriteHolder(anna.Eintrag());
+    schritt_ = [&] {
+        if (clock_.ticks == 10000) gehalten_->WriteHolder(bruno.Eintrag());
+    };
+    EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
+    EXPECT_EQ(zeilen_, (std::vector<std::string>{Zusatz(2851) + "\r\nanna@pc7, PID 4711, 14.03.2012 08:00:00",
+                                                 Zusatz(2851) + "\r\nbruno@pc9, PID 815, 14.03.2012 09:05:20"}));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Zusatz(2851) + "\r\nbruno@pc9, PID 815, 14.03.2012 09:05:20"}));
+    EXPECT_TRUE(env_.Errors().empty());
+    NichtsGeaendert();
 }
 
 // A lock file the run creates serves every user who may write in the

@@ -11,6 +11,7 @@
 #include "copy_test_env.h"
 #include "platform/db/dao.h"
 #include "platform/form.h"
+#include "support/dbfixture.h"
 #include "support/refusing_files.h"
 #include "support/watched_files.h"
 
@@ -317,6 +318,97 @@ TEST_F(Kapitelkopie, TheScratchFolderIsPrivateOrTheRunStops) {
     fs::create_directory_symlink(Inst().Root() + "/anderswo", Inst().ScratchPath());
     EXPECT_EQ(Run(), lodrin4::kEndeVorzeitig);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{stopp}));
+}
+
+// ------------------------------------------------------------ links planted in the catalogue
+
+// A file layer that, where the run first opens the file of a name below the
+// year folder, or first sets its bits, has a link to another
+// file put in its place first: what one who may write in the catalogue
+// folder could do in the moment between the file's extraction and that look.
+class VerweisUntergeschoben : public plat::FileSystem {
+public:
+    VerweisUntergeschoben(std::string name, std::string ziel, bool beimOeffnen)
+        : name_(std::move(name)), ziel_(std::move(ziel)), beimOeffnen_(beimOeffnen) {}
+    std::unique_ptr<plat::HeldFile> OpenHeld(std::string_view p, plat::Link link) const override {
+        if (beimOeffnen_) Unterschieben(p);
+        return FileSystem::OpenHeld(p, link);
+    }
+    void SetReadOnly(std::string_view p, bool readOnly) const override {
+        if (!beimOeffnen_) Unterschieben(p);
+        FileSystem::SetReadOnly(p, readOnly);
+    }
+    bool Untergeschoben() const { return getan_; }
+
+private:
+    void Unterschieben(std::string_view p) const {
+        if (getan_ || p.size() < name_.size() || p.substr(p.size() - name_.size()) != name_) return;
+        getan_ = true;
+        const std::string nativ = Resolve(p);
+        fs::rename(nativ, nativ + ".beiseite");
+        fs::create_symlink(ziel_, nativ);
+    }
+    std::string name_, ziel_;
+    bool beimOeffnen_;
+    mutable bool getan_ = false;
+};
+
+// A chapter file that is a link by the time the run opens it to read its
+// "Info", or a chapter or a year database that is one by the time the run
+// sets its bits, is not installed: the chapter's line in the error file names
+// where the link stands, a year database gets its box; nothing of what the
+// link points at is read or changed, and the run goes on.
+TEST_F(Kapitelkopie, AFileOfTheCatalogueThatBecameALinkIsNotInstalled) {
+    d_.Chapter("N", 241, 2011);
+    d_.Chapter("N", 242, 2011);
+    Inst().WithCatalogueDelivery(d_);
+    Write();
+    // Another's database, without the chapter's table "Info", read-only.
+    const std::string fremd = Inst().Root() + "/fremd.mdb";
+    dbfix::DbBuilder b;
+    b.Table("Geheim").Col("Wert", "TEXT(20)").Row({"nicht fuer alle"});
+    b.Write(fremd);
+    ::chmod(fremd.c_str(), 0444);
+    const std::string vorher = testutil::ReadBytes(fremd);
+    const struct {
+        const char* name;
+        bool beimOeffnen;
+        int ende;
+        std::vector<std::string> boxen;
+        std::string zeile;   // the chapter's in the error file, naming this path
+    } faelle[] = {
+        {"N2411112.ka1", true, lodrin4::kEndeGelaufen, {Zusatz(3782)}, Inst().CataloguePath("ka_12/N2411112.ka1")},
+        {"N2411112.ka1", false, lodrin4::kEndeGelaufen, {Zusatz(3782)}, Inst().DeliveryPath("Kap_dfi/N2411112.ka1")},
+        {"zovo_12.mdb", false, lodrin4::kEndeVorzeitig,
+         {Inst().DeliveryPath() + "/Kap_dfi/zovo_12.mdb" + Zusatz(362), Zusatz(3782)}, ""},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + (f.beimOeffnen ? " opened" : " its bits set"));
+        fs::remove_all(Inst().CataloguePath("ka_12"));
+        fs::remove_all(Inst().MasterPath("Benutzerdaten"));
+        VerweisUntergeschoben dateien(f.name, fremd, f.beimOeffnen);
+        {
+            testutil::ScopedFileLayer schicht(dateien);
+            EXPECT_EQ(Run(), f.ende);
+        }
+        ASSERT_TRUE(dateien.Untergeschoben());
+        EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
+        EXPECT_EQ(Prompts(), f.boxen);
+        EXPECT_TRUE(fs::is_symlink(Inst().CataloguePath(std::string("ka_12/") + f.name)));
+        EXPECT_EQ(testutil::ReadBytes(fremd), vorher);
+        struct stat st {};
+        ASSERT_EQ(::stat(fremd.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(fs::is_regular_file(Inst().CataloguePath("ka_12/N2421112.ka1")));
+        EXPECT_TRUE(fs::is_regular_file(Inst().CataloguePath("ka_12/Vizer12.mdb")));
+        if (!f.zeile.empty()) {
+            EXPECT_EQ(ErrorFileLines(), (std::vector<std::string>{"14.03.2012 09:05:07", Zusatz(6173),
+                                                                  "- " + Zusatz(842) + " 241 Kapitel N241 1 V'2012 (" +
+                                                                      f.zeile + ")"}));
+        } else {
+            EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
+        }
+    }
 }
 
 // ------------------------------------------------------------ a full disk

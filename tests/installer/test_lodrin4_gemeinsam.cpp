@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@
 #include <vector>
 
 #include "installer/CLodrin.h"
+#include "installer/Sperrdatei.h"
 #include "platform/files.h"
+#include "platform/identity.h"
 #include "support/child_process.h"
+#include "support/lodrin4_program.h"
 #include "support/lodrin_installation.h"
 #include "support/test_files.h"
 
@@ -191,6 +195,190 @@ TEST(Lodrin4Gemeinsam, TheErrorFileTakesEveryLineWhateverIsPutUnderItsName) {
     }
 }
 
+// ------------------------------------------------------------ the members of a group
+
+// A suite that the members of a group share, as an administrator sets it up:
+// the master-data and catalogue folders belong to the group, each folder
+// setgid and writable by the group, each file readable and writable by it.
+void FuerGruppe(const lodrinfix::Installation& inst, gid_t gruppe) {
+    for (const std::string& ordner : {inst.MasterPath(), inst.CataloguePath()}) {
+        std::vector<fs::path> pfade{ordner};
+        for (const auto& e : fs::recursive_directory_iterator(ordner)) pfade.push_back(e.path());
+        for (const fs::path& p : pfade) {
+            if (fs::is_symlink(p)) continue;
+            ::chown(p.c_str(), static_cast<uid_t>(-1), gruppe);
+            ::chmod(p.c_str(), fs::is_directory(p) ? 02775 : 0664);
+        }
+    }
+}
+
+// One who runs the program on a shared suite: a copy of the program of their
+// own with the deployment settings beside it, a home folder (with the scratch
+// folder "~/.lodrin4-scratch") and a folder for its outputs; as the test's
+// user, or as another (uid, gid; root only). Each runs with the umask 022,
+// Debian's default, under which the folders and files a program makes are
+// writable by their maker alone.
+class Mitglied {
+public:
+    Mitglied(const lodrinfix::Installation& inst, std::string name, long uid = -1, long gid = -1)
+        : inst_(inst), name_(std::move(name)), uid_(uid), gid_(gid) {
+        fs::create_directories(Ordner() + "/bin");
+        fs::create_directories(Ordner() + "/home");
+        fs::create_directories(Ordner() + "/ausgaben");
+        fs::copy_file(Gebaut(), Ordner() + "/bin/Lodrin4");
+        fs::permissions(Ordner() + "/bin/Lodrin4", fs::perms::owner_all);
+        const std::string deploy = Ordner() + "/bin/lodrin4.deploy";
+        testutil::WriteBytes(deploy, "[Deployment]\r\nWorkgroupPassword=" + inst.PasswordText() +
+                                         "\r\nScratchFolder=~/.lodrin4-scratch\r\n");
+        ::chmod(deploy.c_str(), 0600);
+        ::chmod((Ordner() + "/home").c_str(), 0700);
+        if (uid_ >= 0) {
+            EXPECT_EQ(testutil::GiveTreeTo(Ordner(), static_cast<uid_t>(uid_), static_cast<gid_t>(gid_)),
+                      std::vector<std::string>{});
+        }
+    }
+    // Whether this member can run the program of this build at all (its
+    // libraries lie in the build folder): without arguments it ends with 1.
+    bool KannLaufen() {
+        testutil::Child probe = Kind();
+        probe.argv = {Ordner() + "/bin/Lodrin4"};
+        return testutil::RunChild(probe).status == 1;
+    }
+    testutil::ChildExit Installieren() { return testutil::RunChild(Kind()); }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string Ordner() const { return inst_.Root() + "/" + name_; }
+    testutil::Child Kind() const {
+        testutil::Child k;
+        k.argv = {Ordner() + "/bin/Lodrin4", inst_.CommandLine(2012, 1)};
+        k.outputDir = Ordner() + "/ausgaben";
+        k.env = {"HOME=" + Ordner() + "/home"};
+        k.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+        k.user = uid_;
+        k.group = gid_;
+        k.fileModeMask = 022;
+        return k;
+    }
+
+    const lodrinfix::Installation& inst_;
+    std::string name_;
+    long uid_, gid_;
+};
+
+// A delivery whose run makes every kind of thing in the shared folders: the
+// error file (N500 is missing from the cabinet) and its folder, a chapter's
+// folders of extra files, chapters, extra files, pictures.
+void GeteilteLieferung(lodrinfix::Installation& inst) {
+    delivery::Builder d(2012);
+    d.Pictures(2, 2).Chapter("N", 241, 2011);
+    d.Chapter("L", 102, 2011).Languages({1}).Extras('D', {"plan.pdf"});
+    d.Chapter("N", 500, 2011).NotInCab();
+    inst.WithCatalogueDelivery(d).Reorg({false});
+    inst.Write();
+    ::chmod(inst.Root().c_str(), 0755);
+}
+
+struct Zugang {
+    uid_t uid;
+    gid_t gid;
+    mode_t modus;
+};
+Zugang ZugangVon(const std::string& pfad) {
+    struct stat st {};
+    if (::lstat(pfad.c_str(), &st) != 0) return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// The first member of a group installs with the umask 022 into the group's
+// setgid folders: every folder the run makes takes the group's setgid bits
+// (drwxrwsr-x), every file it makes is writable by the group, whatever that
+// umask says; so the next member of the group (where the test runs as root,
+// another user of the same group) installs too, replacing what the first one
+// made.
+TEST(Lodrin4Gemeinsam, WhatARunMakesInTheGroupsFoldersServesTheNextMember) {
+    ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+    lodrinfix::Installation inst;
+    GeteilteLieferung(inst);
+    const bool root = ::geteuid() == 0;
+    // As root: two users of a group of their own, which no other user is in.
+    const gid_t gruppe = root ? 61000 : ::getegid();
+    FuerGruppe(inst, gruppe);
+    std::vector<std::unique_ptr<Mitglied>> mitglieder;
+    if (root) {
+        mitglieder.push_back(std::make_unique<Mitglied>(inst, "erstes", 61001, gruppe));
+        mitglieder.push_back(std::make_unique<Mitglied>(inst, "zweites", 61002, gruppe));
+    } else {
+        mitglieder.push_back(std::make_unique<Mitglied>(inst, "erstes"));
+    }
+    if (!mitglieder[0]->KannLaufen()) GTEST_SKIP() << "another user cannot run the build's program";
+
+    const testutil::ChildExit erster = mitglieder[0]->Installieren();
+    ASSERT_EQ(erster.status, 0) << erster.err;
+    const struct {
+        std::string pfad;
+        mode_t modus;
+    } gemacht[] = {
+        {inst.MasterPath("Benutzerdaten"), 02775},
+        {inst.ErrorFile(), 0664},
+        {inst.MasterPath("Lodrin4.lck"), 0660},
+        {inst.CataloguePath("ka_12/L102"), 02775},
+        {inst.CataloguePath("ka_12/L102/D"), 02775},
+        {inst.CataloguePath("ka_12/L102/D/plan.pdf"), 0664},
+        {inst.CataloguePath("ka_12/N2411112.ka1"), 0664},
+        {inst.CataloguePath("ka_12/zovo_12.mdb"), 0664},
+        {inst.CataloguePath("ka_12/ZOVOBld/Bild001.jpg"), 0664},
+        {inst.CataloguePath("ka_12/ZOVOBld/Industr/Industr002.jpg"), 0664},
+    };
+    for (const auto& g : gemacht) {
+        SCOPED_TRACE(g.pfad);
+        const Zugang z = ZugangVon(g.pfad);
+        EXPECT_EQ(z.modus, g.modus);
+        EXPECT_EQ(z.gid, gruppe);
+    }
+    if (!root) return;
+
+    const testutil::ChildExit zweiter = mitglieder[1]->Installieren();
+    EXPECT_EQ(zweiter.status, 0) << zweiter.err;
+    // The second member's run made the chapters, the extra files and the error file anew.
+    for (const char* datei : {"ka_12/N2411112.ka1", "ka_12/L102/D/plan.pdf"})
+        EXPECT_EQ(ZugangVon(inst.CataloguePath(datei)).uid, 61002u) << datei;
+    EXPECT_EQ(ZugangVon(inst.ErrorFile()).uid, 61002u);
+    EXPECT_EQ(inst.Rows(inst.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg")[0]["fldReorg"].AsInteger(), -1);
+}
+
+// An administrator (root) installs into the suite's folders of an ordinary
+// user: what the run makes there takes the owner and group of the folder it
+// lies in, so the user's own next run replaces it as well.
+TEST(Lodrin4Gemeinsam, WhatRootMakesInAUsersFoldersIsTheUsers) {
+    ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+    if (::geteuid() != 0) GTEST_SKIP() << "only root installs into another user's folders";
+    const struct passwd* pw = ::getpwnam("nobody");
+    if (!pw) GTEST_SKIP() << "no user \"nobody\"";
+    lodrinfix::Installation inst;
+    GeteilteLieferung(inst);
+    for (const std::string& ordner : {inst.MasterPath(), inst.CataloguePath()})
+        EXPECT_EQ(testutil::GiveTreeTo(ordner, pw->pw_uid, pw->pw_gid), std::vector<std::string>{});
+    Mitglied verwalter(inst, "root");
+    Mitglied benutzer(inst, "nobody", pw->pw_uid, pw->pw_gid);
+    if (!benutzer.KannLaufen()) GTEST_SKIP() << "\"nobody\" cannot run the build's program";
+
+    const testutil::ChildExit erster = verwalter.Installieren();
+    ASSERT_EQ(erster.status, 0) << erster.err;
+    for (const std::string& pfad :
+         {inst.MasterPath("Benutzerdaten"), inst.ErrorFile(), inst.MasterPath("Lodrin4.lck"),
+          inst.CataloguePath("ka_12/L102"), inst.CataloguePath("ka_12/L102/D"), inst.CataloguePath("ka_12/L102/D/plan.pdf"),
+          inst.CataloguePath("ka_12/N2411112.ka1"), inst.CataloguePath("ka_12/ZOVOBld/Bild001.jpg")}) {
+        SCOPED_TRACE(pfad);
+        const Zugang z = ZugangVon(pfad);
+        EXPECT_EQ(z.uid, pw->pw_uid);
+        EXPECT_EQ(z.gid, pw->pw_gid);
+    }
+    const testutil::ChildExit zweiter = benutzer.Installieren();
+    EXPECT_EQ(zweiter.status, 0) << zweiter.err;
+    EXPECT_EQ(inst.Rows(inst.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg")[0]["fldReorg"].AsInteger(), -1);
+}
+
 // ------------------------------------------------------------ one installation at a time
 
 // The lock that another installation holds (here the test, which also makes
@@ -235,6 +423,91 @@ TEST(Lodrin4Gemeinsam, ARunWaitsWhileAnotherInstallationHoldsTheLock) {
         EXPECT_EQ(s.Inst().Rows(s.Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg")[0]["fldReorg"]
                       .AsInteger(),
                   -1);
+    }
+}
+
+// A lock file that cannot be used ends the run before it changes anything,
+// as a run-time error whose report names the lock file and what stands there.
+TEST(Lodrin4Gemeinsam, AnUnusableLockFileIsNamedWithWhatStandsThere) {
+    ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+    const struct {
+        const char* was;
+        std::function<void(const std::string&)> machen;
+        const char* grund;
+    } faelle[] = {
+        {"link", [](const std::string& p) { fs::create_symlink(p + ".anderswo", p); },
+         "a symbolic link stands under its name"},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }, "a folder stands under its name"},
+        {"pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0666); },
+         "a pipe, a device or a socket stands under its name"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Suite s(Benutzerliste()[0]);
+        delivery::Builder d(2012);
+        d.Pictures(0, 0).Chapter("N", 241, 2011);
+        s.Inst().WithCatalogueDelivery(d).Reorg({false});
+        ASSERT_TRUE(s.Schreiben());
+        const std::string sperrdatei = s.Inst().MasterPath(lodrin4::kSperrdatei);
+        f.machen(sperrdatei);
+        const testutil::ChildExit l = s.Warten(s.Starten(0), 0);
+        EXPECT_EQ(l.status, 2) << l.err;
+        EXPECT_NE(l.err.find("lock file " + sperrdatei + ": " + f.grund), std::string::npos) << l.err;
+        EXPECT_FALSE(fs::exists(s.Inst().CataloguePath("ka_12/N2411112.ka1")));
+    }
+}
+
+// The run that holds the lock has written who it is into the lock file (its
+// user, host, process and the time it took the lock): the run that waits for
+// it shows that in its waiting line. Here the first run is held still (by
+// the test) once it has the lock, until the second shows its line.
+TEST(Lodrin4Gemeinsam, AWaitingRunSaysWhoHoldsTheLock) {
+    ASSERT_TRUE(fs::exists(Gebaut())) << "build the Lodrin4 target first: " << Gebaut();
+    for (int versuch = 1;; ++versuch) {
+        Suite s(Benutzerliste()[0]);
+        delivery::Builder d(2012);
+        d.Pictures(0, 0);
+        for (int k = 1; k <= 200; ++k) d.Chapter("N", k, 2011);
+        s.Inst().WithCatalogueDelivery(d).Reorg({false});
+        ASSERT_TRUE(s.Schreiben());
+        const std::string sperrdatei = s.Inst().MasterPath(lodrin4::kSperrdatei);
+        const pid_t erster = s.Starten(0);
+        ASSERT_GT(erster, 0);
+        // Held still once the lock file names it as the holder.
+        bool gehalten = false;
+        for (const auto bis = Uhr::now() + std::chrono::seconds(60); Uhr::now() < bis && Laeuft(erster);) {
+            const auto inhaber = lodrin4::Sperrinhaber::Lesen(testutil::ReadBytes(sperrdatei));
+            if (inhaber && inhaber->prozess == std::to_string(erster)) {
+                ::kill(erster, SIGSTOP);
+                gehalten = Laeuft(erster);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!gehalten) {
+            ::kill(erster, SIGCONT);
+            s.Warten(erster, 0);
+            ASSERT_LT(versuch, 5) << "the first run ended before it was seen holding the lock";
+            continue;
+        }
+        const auto inhaber = lodrin4::Sperrinhaber::Lesen(testutil::ReadBytes(sperrdatei));
+        ASSERT_TRUE(inhaber);
+        EXPECT_EQ(inhaber->benutzer, plat::UserName());
+        EXPECT_EQ(inhaber->rechner, plat::HostName());
+        const std::string zeile = "[Kataloginstallation] " + lodrinfix::KorvoDbTexts().at(2851) + "\n" +
+                                  inhaber->Anzeige() + "\n";
+        const pid_t zweiter = s.Starten(1);
+        bool gesehen = false;
+        for (const auto bis = Uhr::now() + std::chrono::seconds(20); Uhr::now() < bis && Laeuft(zweiter);) {
+            if ((gesehen = s.Fehlerausgabe(1).find(zeile) != std::string::npos)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(erster, SIGCONT);
+        EXPECT_TRUE(gesehen) << s.Fehlerausgabe(1);
+        const testutil::ChildExit a = s.Warten(erster, 0), b = s.Warten(zweiter, 1);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/files.h"
+#include "support/cabfixture.h"
 #include "support/jet_fixtures.h"
 #include "support/child_process.h"
 #include "support/lodrin4_program.h"
@@ -922,6 +923,46 @@ TEST_F(Programm, TheRenewalChangesNoFileThroughALink) {
 
 // A cabinet that is a link to one elsewhere is not read: each chapter is
 // listed as not installed, each year database reported.
+// A damaged block of the cabinet (7 bytes of a stored block changed, as a bad
+// medium changes them; gcab -x refuses the cabinet for its checksum): the
+// chapters whose bytes reach that block, or lie after it in the cabinet's
+// one folder, are listed in the error file as not installed, and every other
+// chapter (and the year databases, which lie at the cabinet's start) is
+// installed whole. The run ends as any run with failed chapters does.
+TEST_F(Programm, ADamagedBlockOfTheCabinetFailsTheChaptersItReachesAndNoOther) {
+    delivery::Builder d(2012);
+    d.ManyChapters(40).ChapterBytes(30000).StoredInCab().YearDatabasesFirstInCab().Pictures(0, 0);
+    inst_.WithCatalogueDelivery(d).Reorg({false});
+    Schreiben();
+    const std::string cab = inst_.Delivered().cabPaths.at(0), delivered = inst_.Root() + "/geliefert";
+    fs::create_directories(delivered);
+    ASSERT_EQ(Starte({"/usr/bin/gcab", "-x", "-C", delivered, cab}, Ausgaben()).status, 0);
+    const std::vector<uint64_t> starts = cabfix::BlockStarts(cab).at(0);
+    ASSERT_GT(starts.size(), 30u);
+    const size_t block = starts.size() / 2;
+    cabfix::DamageBlock(cab, 0, block, 7, 5);
+    ASSERT_NE(Starte({"/usr/bin/gcab", "-x", "-C", inst_.Root() + "/gcab", cab}, Ausgaben()).status, 0);
+
+    std::vector<std::string> installed, failed;
+    uint64_t end = 0;
+    for (const std::string& m : inst_.Delivered().members) {
+        end += fs::file_size(delivered + "/" + m);
+        (end <= starts[block] ? installed : failed).push_back(m);
+    }
+    ASSERT_GT(failed.size(), 5u);
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)});
+    EXPECT_EQ(l.status, 0) << l.err;
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), installed);
+    for (const std::string& m : installed)
+        EXPECT_TRUE(testutil::ReadBytes(inst_.CataloguePath("ka_12/" + m)) == testutil::ReadBytes(delivered + "/" + m))
+            << m;
+    const std::string fehler = testutil::ReadBytes(inst_.ErrorFile());
+    for (const std::string& m : failed) EXPECT_NE(fehler.find("/Kap_dfi/" + m + ")\r\n"), std::string::npos) << m;
+    EXPECT_EQ(static_cast<size_t>(std::count(fehler.begin(), fehler.end(), '\n')), 2 + failed.size());
+    EXPECT_EQ(Sql(inst_.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg"), "-1\n");
+}
+
 TEST_F(Programm, ALinkedCabinetIsNotRead) {
     delivery::Builder d(2012);
     d.Pictures(0, 0).Chapter("N", 241, 2011);

@@ -1,7 +1,9 @@
 # liblodrin4 as another program of the suite meets it: the build installed into
 # a fresh prefix, the installed tree checked (library with its soname, headers,
 # pkg-config file, CMake package, window modules in their private folder,
-# programs, the deployment template, no test programs or benchmarks), the
+# programs, the deployment template naming the configuration folder as the
+# build reads it, ORVALIS's texts in the data folder, the README, the man pages
+# readable with man -l, no test programs or benchmarks), the
 # RUNPATHs of the installed tree and of the build tree (relative to the program
 # or absolute, never an empty entry, which would be the current folder), the
 # installed programs run (also in a folder holding planted libraries), the
@@ -16,6 +18,7 @@
 #         "-DFLAGS=<compile and link flags>" -DGENERATOR=<generator>
 #         -DPKG_CONFIG=<pkg-config> -DREADELF=<readelf> -DVERSION=<x.y.z>
 #         -DBINDIR=<bin> -DLIBDIR=<lib...> -DINCLUDEDIR=<include> -DDOCDIR=<share/doc/lodrin4>
+#         -DDATADIR=<share> -DMANDIR=<share/man>
 #         -DLIB_FROM_BIN=<libdir relative to bindir>
 #         -DCONFIG_FROM_BIN=<configuration folder relative to bindir, or absolute>
 #         -DREADER_DIR=<folder of the Jet reader> -DJET_FIXTURES=<Jet test databases>
@@ -43,8 +46,13 @@ set(expected
   ${lib}/lodrin4/lodrin4-qt.so ${lib}/lodrin4/ORVALIS-qt.so ${P}/${DOCDIR}/lodrin4.deploy.example
   ${lib}/pkgconfig/lodrin4.pc ${lib}/cmake/lodrin4/lodrin4Config.cmake
   ${lib}/cmake/lodrin4/lodrin4ConfigVersion.cmake ${lib}/cmake/lodrin4/lodrin4Targets.cmake
-  ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/ORVALIS.texte ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib
-  ${P}/${READER_DIR}/lodrin4-jetreader)
+  ${bin}/Lodrin4 ${bin}/ORVALIS ${bin}/Kv4_1dbc ${bin}/bmp2jpg ${bin}/lodrin4-typelib
+  ${P}/${READER_DIR}/lodrin4-jetreader ${P}/${DATADIR}/lodrin4/ORVALIS.texte ${P}/${DOCDIR}/README.md)
+set(man_pages man1/Lodrin4.1 man1/ORVALIS.1 man1/Kv4_1dbc.1 man1/bmp2jpg.1 man1/lodrin4-typelib.1
+    man5/lodrin4.deploy.5)
+foreach(page IN LISTS man_pages)
+  list(APPEND expected ${P}/${MANDIR}/${page})
+endforeach()
 file(GLOB headers RELATIVE ${HEADERS} ${HEADERS}/*)
 foreach(h IN LISTS headers)
   list(APPEND expected ${P}/${INCLUDEDIR}/lodrin4/${h})
@@ -74,12 +82,45 @@ file(GLOB public RELATIVE ${lib} ${lib}/*.so*)
 if(NOT public STREQUAL "liblodrin4.so;liblodrin4.so.${major};liblodrin4.so.${VERSION}")
   message(FATAL_ERROR "in the public library folder ${lib}: ${public}")
 endif()
-# The template the messages name, as shipped.
+# The template the messages name, as the build made it: it names the
+# configuration folder as the build reads it, as do ORVALIS's texts; nothing
+# of them stays in bin.
 file(READ ${P}/${DOCDIR}/lodrin4.deploy.example template)
-file(READ ${EXAMPLES}/../apps/Lodrin4/lodrin4.deploy.example source)
-if(NOT template STREQUAL source)
-  message(FATAL_ERROR "the installed deployment template differs from apps/Lodrin4/lodrin4.deploy.example")
+file(READ ${BUILD}/docs/lodrin4.deploy.example made)
+if(NOT template STREQUAL made)
+  message(FATAL_ERROR "the installed deployment template differs from the build's")
 endif()
+if(IS_ABSOLUTE "${CONFIG_FROM_BIN}")
+  set(config_shown "${CONFIG_FROM_BIN}")
+else()
+  set(config_shown "<prefix>/etc/lodrin4")
+endif()
+file(READ ${P}/${DATADIR}/lodrin4/ORVALIS.texte texte)
+foreach(shipped template texte)
+  string(FIND "${${shipped}}" "${config_shown}/lodrin4.deploy" named_deploy)
+  string(FIND "${${shipped}}" "${config_shown}" named)
+  if(named LESS 0 OR (shipped STREQUAL "template" AND named_deploy LESS 0))
+    message(FATAL_ERROR "the installed ${shipped} does not name the configuration folder ${config_shown}")
+  endif()
+endforeach()
+file(GLOB in_bin ${bin}/*.texte)
+if(in_bin)
+  message(FATAL_ERROR "texts installed in bin: ${in_bin}")
+endif()
+# Each man page reads with man -l, without a warning of its formatter.
+foreach(page IN LISTS man_pages)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 man --warnings -l ${P}/${MANDIR}/${page}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  get_filename_component(name ${page} NAME_WLE)
+  string(TOUPPER "${name}" title)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "^${title}\\(" OR NOT out MATCHES "
+NAME
+")
+    message(FATAL_ERROR "man -l ${page}: exit ${rc}
+${err}
+${out}")
+  endif()
+endforeach()
 
 # The build tree's programs and libraries.
 file(GLOB build_files LIST_DIRECTORIES false ${BUILD}/bin/* ${BUILD}/lib/*.so*)
@@ -98,9 +139,6 @@ endforeach()
 file(GLOB programs LIST_DIRECTORIES false ${bin}/*)
 file(GLOB libraries ${lib}/*.so* ${lib}/lodrin4/*.so)
 foreach(f IN LISTS programs libraries ${P}/${READER_DIR}/lodrin4-jetreader)
-  if(f MATCHES "\\.texte$")
-    continue()
-  endif()
   runpath_of(${f} paths)
   get_filename_component(name ${f} NAME)
   if(name MATCHES "^(Lodrin4|lodrin4-typelib)$")
@@ -144,10 +182,15 @@ foreach(tool ${bin}/lodrin4-typelib ${BUILD}/bin/lodrin4-typelib)
     message(FATAL_ERROR "${tool} in a folder of planted libraries: exit ${rc}\n${out}${err}")
   endif()
 endforeach()
-# Kv4_1dbc finds the reader of Jet files in the prefix and converts with it.
+# Kv4_1dbc finds the reader of Jet files in the prefix and converts with it,
+# with the workgroup password of the settings beside it (for this step only:
+# the tree's own configuration folder is checked below).
 file(COPY ${JET_FIXTURES}/DateTestDatabase.mdb DESTINATION ${WORK}/jet)
 file(CHMOD ${WORK}/jet/DateTestDatabase.mdb PERMISSIONS OWNER_READ OWNER_WRITE)
+file(WRITE ${bin}/lodrin4.deploy "[Deployment]\r\nWorkgroupPassword=Kv4pw\r\n")
+file(CHMOD ${bin}/lodrin4.deploy PERMISSIONS OWNER_READ OWNER_WRITE)
 run("installed Kv4_1dbc" ${bin}/Kv4_1dbc ${WORK}/jet/DateTestDatabase.mdb)
+file(REMOVE ${bin}/lodrin4.deploy)
 if(NOT run_out MATCHES "^converted: [^\n]*/DateTestDatabase\\.mdb")
   message(FATAL_ERROR "installed Kv4_1dbc printed: ${run_out}")
 endif()

@@ -6,11 +6,13 @@
 # their support libraries, make-samples). It is built whole and installed into
 # a stage, which then holds exactly the installed tree: the programs and the
 # library in the multiarch library folder, the window modules in its private
-# folder, the template, the packages. The staged programs run; one of them
-# names the configuration folder of a tree under /usr, /etc/lodrin4.
+# folder, the template, ORVALIS's texts, the README, the man pages, the
+# packages. The staged programs run; one of them names the configuration folder
+# of a tree under /usr, /etc/lodrin4, as do the template and its --help.
 #
 #   cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<c++ compiler>
 #         -DCC=<c compiler> -DGENERATOR=<generator> -DREADELF=<readelf>
+#         [-DWERROR=ON: a warning fails the build, as in the build that runs this]
 #         [-DLAUNCHER=<compiler launcher, as the project's build has it>]
 #         -DJOBS=<parallel jobs> -P without_tests.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -23,6 +25,9 @@ file(REMOVE_RECURSE ${WORK})
 # What the build files hold, from CMake's file API.
 file(WRITE ${B}/.cmake/api/v1/query/codemodel-v2 "")
 set(launch)
+if(WERROR)
+  list(APPEND launch -DLODRIN_WERROR=ON)
+endif()
 if(LAUNCHER)
   set(launch -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
@@ -78,14 +83,17 @@ string(REGEX MATCH "project\\([^)]*VERSION ([0-9.]+)" found "${project}")
 set(version ${CMAKE_MATCH_1})
 string(REGEX REPLACE "\\..*$" "" major "${version}")
 set(expected
-  usr/bin/Lodrin4 usr/bin/ORVALIS usr/bin/ORVALIS.texte usr/bin/Kv4_1dbc usr/bin/bmp2jpg usr/bin/lodrin4-typelib
+  usr/bin/Lodrin4 usr/bin/ORVALIS usr/bin/Kv4_1dbc usr/bin/bmp2jpg usr/bin/lodrin4-typelib
   usr/libexec/lodrin4/lodrin4-jetreader
   usr/${libdir}/liblodrin4.so.${version} usr/${libdir}/liblodrin4.so.${major} usr/${libdir}/liblodrin4.so
   usr/${libdir}/lodrin4/lodrin4-qt.so usr/${libdir}/lodrin4/ORVALIS-qt.so
   usr/${libdir}/pkgconfig/lodrin4.pc usr/${libdir}/cmake/lodrin4/lodrin4Config.cmake
   usr/${libdir}/cmake/lodrin4/lodrin4ConfigVersion.cmake usr/${libdir}/cmake/lodrin4/lodrin4Targets.cmake
   usr/${libdir}/cmake/lodrin4/lodrin4Targets-none.cmake
-  usr/share/doc/lodrin4/lodrin4.deploy.example)
+  usr/share/doc/lodrin4/lodrin4.deploy.example usr/share/doc/lodrin4/README.md
+  usr/share/lodrin4/ORVALIS.texte
+  usr/share/man/man1/Lodrin4.1 usr/share/man/man1/ORVALIS.1 usr/share/man/man1/Kv4_1dbc.1
+  usr/share/man/man1/bmp2jpg.1 usr/share/man/man1/lodrin4-typelib.1 usr/share/man/man5/lodrin4.deploy.5)
 file(GLOB headers RELATIVE ${SOURCE}/include/lodrin4 ${SOURCE}/include/lodrin4/*)
 foreach(h IN LISTS headers)
   list(APPEND expected usr/include/lodrin4/${h})
@@ -134,6 +142,17 @@ if(NOT EXISTS /etc/lodrin4/lodrin4.deploy)
     message(FATAL_ERROR "the staged Kv4_1dbc: exit ${rc}\n${out}${err}")
   endif()
 endif()
+# The template, the man page of the settings and the converter's help name the
+# configuration folder of a tree under /usr.
+run("the staged Kv4_1dbc --help" ${stage}/usr/bin/Kv4_1dbc --help)
+set(help "${run_out}")
+file(READ ${stage}/usr/share/doc/lodrin4/lodrin4.deploy.example template)
+file(READ ${stage}/usr/share/man/man5/lodrin4.deploy.5 page)
+foreach(shipped help template page)
+  if(NOT "${${shipped}}" MATCHES "/etc/lodrin4" OR "${${shipped}}" MATCHES "<prefix>/etc/lodrin4")
+    message(FATAL_ERROR "the staged ${shipped} does not name /etc/lodrin4:\n${${shipped}}")
+  endif()
+endforeach()
 # The example of the build, against the build's library.
 check_example(${B}/bin/lodrin4-example ${WORK}/run)
 file(REMOVE_RECURSE ${WORK})

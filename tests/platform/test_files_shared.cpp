@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/rterror.h"
@@ -150,6 +152,25 @@ TEST(LockFile, ANewLockFileServesWhoeverMayWriteInTheFolder) {
     ::umask(alt);
 }
 
+// What its holder writes into the lock file replaces what an earlier holder
+// wrote, longer or shorter; any other opener of the file reads it.
+TEST(LockFile, TheHoldersTextReplacesTheOneBefore) {
+    testutil::TempFolder tmp;
+    const std::string pfad = tmp / "x.lck";
+    testutil::WriteBytes(pfad, "von einem frueheren Halter, ein langer Text\n");
+    auto halter = plat::Files().OpenLock(pfad);
+    ASSERT_TRUE(halter->TryLock());
+    auto wartend = plat::Files().OpenLock(pfad);
+    EXPECT_EQ(wartend->ReadHolder(1024), "von einem frueheren Halter, ein langer Text\n");
+    halter->WriteHolder("kurz\n");
+    EXPECT_EQ(testutil::ReadBytes(pfad), "kurz\n");
+    EXPECT_EQ(wartend->ReadHolder(1024), "kurz\n");
+    EXPECT_EQ(wartend->ReadHolder(3), "kur");   // no more than asked for
+    halter->WriteHolder("ein wenig laenger\n");
+    EXPECT_EQ(wartend->ReadHolder(1024), "ein wenig laenger\n");
+    EXPECT_FALSE(wartend->TryLock());
+}
+
 // A lock file that root made in a folder others may write in serves another
 // user; one that user may not write is refused (70), not taken for free.
 TEST(LockFile, AnotherUsersLockFile) {
@@ -177,6 +198,76 @@ TEST(LockFile, AnotherUsersLockFile) {
     ASSERT_TRUE(gehalten->TryLock());
     EXPECT_EQ(AlsNobody("x.lck"), 1);
     EXPECT_EQ(AlsNobody("fremd.lck"), 100 + plat::errPermission);
+}
+
+// While the folders are shared (a run of an installation), what the layer
+// makes takes its folder's access whatever the umask: a folder the folder's
+// bits with its setgid, a file read and write for group and others where the
+// folder lets them write; what is made for its owner alone stays so. Root
+// gives what it makes to the folder's owner and group.
+TEST(SharedFolders, WhatIsMadeTakesItsFoldersAccess) {
+    testutil::TempFolder tmp;
+    const mode_t alt = ::umask(077);
+    testutil::WriteBytes(tmp / "quelle.txt", "geliefert");
+    ASSERT_EQ(::chmod((tmp / "quelle.txt").c_str(), 0444), 0);
+    // What each way of making a thing in the folder `o` makes, by name.
+    const auto Machen = [&](const std::string& o) {
+        plat::Files().MkDir(o + "/ordner");
+        plat::Files().MkPrivateDir(o + "/privat");
+        plat::Files().OpenFolder(o)->MkDir("unter");
+        auto w = plat::Files().CreateAtomic(o + "/datei");
+        w->Write("x", 1);
+        w->Commit();
+        plat::Files().Copy(tmp / "quelle.txt", o + "/kopie");
+        plat::Files().OpenFolder(o)->Copy(tmp / "quelle.txt", "kopie2");
+        plat::Files().CreateLog(o + "/log.txt", "erste Zeile\r\n");
+        auto n = plat::Files().CreateNew(o + "/eigen", plat::NewFileOptions{true, false});
+        n->Commit();
+    };
+    const std::vector<std::string> namen{"ordner", "privat", "unter", "datei", "kopie", "kopie2", "log.txt", "eigen"};
+    const struct {
+        mode_t ordner;
+        bool geteilt;
+        std::vector<mode_t> modi;   // in the order of `namen`
+    } faelle[] = {
+        // A private folder keeps the setgid bit every folder made in such a folder gets.
+        {02775, true, {02775, 02700, 02775, 0660, 0664, 0664, 0660, 0600}},
+        {0755, true, {0755, 0700, 0755, 0600, 0644, 0644, 0600, 0600}},
+        {0777, true, {0777, 0700, 0777, 0666, 0666, 0666, 0666, 0600}},
+        {02775, false, {02700, 02700, 02700, 0600, 0644, 0644, 0600, 0600}},
+    };
+    int nr = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.ordner) + (f.geteilt ? " shared" : " not shared"));
+        const std::string o = tmp / ("o" + std::to_string(++nr));
+        fs::create_directory(o);
+        ASSERT_EQ(::chmod(o.c_str(), f.ordner), 0);
+        {
+            std::optional<plat::SharedFolders> geteilt;
+            if (f.geteilt) geteilt.emplace();
+            Machen(o);
+        }
+        for (size_t i = 0; i < namen.size(); ++i) EXPECT_EQ(Modus(o + "/" + namen[i]), f.modi[i]) << namen[i];
+    }
+    ::umask(alt);
+    if (::geteuid() != 0) return;
+    const struct passwd* pw = ::getpwnam("nobody");
+    if (!pw) return;
+    const std::string o = tmp / "vonNobody";
+    fs::create_directory(o);
+    ASSERT_EQ(::chown(o.c_str(), pw->pw_uid, pw->pw_gid), 0);
+    {
+        const plat::SharedFolders geteilt;
+        Machen(o);
+    }
+    for (const std::string& name : namen) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(::lstat((o + "/" + name).c_str(), &st), 0);
+        const bool eigen = name == "privat" || name == "eigen";
+        EXPECT_EQ(st.st_uid, eigen ? 0u : pw->pw_uid);
+        EXPECT_EQ(st.st_gid, eigen ? 0u : pw->pw_gid);
+    }
 }
 
 }  // namespace
@@ -219,13 +310,30 @@ TEST(HeldFile, SharedUsesTogetherAnExclusiveOneAlone) {
 }
 
 // Only a regular file is held; a pipe under the name is refused at once.
+// Opened without following a link, a link under the name is refused as
+// well, and so is anything else that is not a regular file (75).
 TEST(HeldFile, NothingButARegularFileAndTheOpenNeverWaits) {
     testutil::TempFolder tmp;
     fs::create_directory(tmp / "ordner.mdb");
     ASSERT_EQ(::mkfifo((tmp / "rohr.mdb").c_str(), 0600), 0);
-    for (const char* name : {"ordner.mdb", "rohr.mdb", "fehlt.mdb", "fehlt/x.mdb"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenHeld(tmp / name); }), plat::errFileNotFound);
+    testutil::WriteBytes(tmp / "echt.mdb", "daten");
+    fs::create_symlink(tmp / "echt.mdb", tmp / "link.mdb");
+    const struct {
+        const char* name;
+        int32_t folgen, nicht;   // with and without following a link
+    } faelle[] = {
+        {"ordner.mdb", plat::errFileNotFound, plat::errPathFileAccess},
+        {"rohr.mdb", plat::errFileNotFound, plat::errPathFileAccess},
+        {"link.mdb", 0, plat::errPathFileAccess},
+        {"echt.mdb", 0, 0},
+        {"fehlt.mdb", plat::errFileNotFound, plat::errFileNotFound},
+        {"fehlt/x.mdb", plat::errFileNotFound, plat::errFileNotFound},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenHeld(tmp / f.name); }), f.folgen);
+        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenHeld(tmp / f.name, plat::Link::Refuse); }), f.nicht);
+        EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().OpenRead(tmp / f.name, plat::Link::Refuse); }), f.nicht);
     }
 }
 

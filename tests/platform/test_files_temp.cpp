@@ -196,4 +196,41 @@ TEST(UnnamedFile, HoldsBytesWithoutAName) {
     EXPECT_THROW(plat::Files().CreateUnnamed(tmp / "fehlt"), plat::RtError);
 }
 
+// The blocks the disk holds for the one file without a name in the folder,
+// seen through the process's descriptor of it.
+long BlocksOfTheUnnamedFileIn(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (ec || target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) == 0) return static_cast<long>(st.st_blocks);
+    }
+    return -1;
+}
+
+// Bytes given back leave a hole: they read as zeros, the file keeps its
+// length, and the disk has their room again. The room left on its disk is
+// told as the system tells it.
+TEST(UnnamedFile, GivesBackTheRoomOfBytesAndTellsTheRoomLeft) {
+    testutil::TempFolder tmp;
+    auto f = plat::Files().CreateUnnamed(tmp.path());
+    const std::string bytes(size_t(1) << 20, 'x');
+    ASSERT_TRUE(f->WriteAt(0, bytes));
+    ASSERT_TRUE(f->WriteAt(int64_t(1) << 20, bytes));
+    const long before = BlocksOfTheUnnamedFileIn(fs::canonical(tmp.path()).string());
+    ASSERT_GT(before, 0);
+    f->Punch(0, int64_t(1) << 20);
+    std::string back(4096, '\0');
+    EXPECT_EQ(f->ReadAt(4096, back.data(), back.size()), back.size());
+    EXPECT_EQ(back, std::string(4096, '\0'));
+    EXPECT_EQ(f->ReadAt((int64_t(2) << 20) - 3, back.data(), 8), 3u);   // the length stays
+    const long after = BlocksOfTheUnnamedFileIn(fs::canonical(tmp.path()).string());
+    if (after != before) {   // a file system that cannot punch holes keeps them
+        EXPECT_LE(after, before - (1 << 20) / 512);
+    }
+    ASSERT_TRUE(f->Room().has_value());
+    EXPECT_GT(*f->Room(), 0);
+}
+
 }  // namespace

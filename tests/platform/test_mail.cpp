@@ -58,6 +58,17 @@ void ExpectAsciiHeaderLines(const std::string& text) {
     }
 }
 
+// A message to a@example.ch for each value, given to it by `set`.
+template <typename Set>
+std::vector<plat::MailMessage> MessagesWith(const std::vector<std::string>& values, Set set) {
+    std::vector<plat::MailMessage> messages;
+    for (const auto& value : values) {
+        messages.push_back(MessageTo("a@example.ch"));
+        set(messages.back(), value);
+    }
+    return messages;
+}
+
 // The texts of the messages, each checked by ExpectAsciiHeaderLines and
 // written to a file of the folder; the files' paths.
 std::vector<std::string> WrittenMessages(const TempFolder& t, const std::vector<plat::MailMessage>& messages) {
@@ -99,6 +110,13 @@ TEST(Mail, RecipientsOfTheToHeader) {
          "M\xC3\xBCller; Hans, Dr. <hm@example.ch>\n<x@example.ch>\n"},
         {"an ASCII name with specials", "\"Support (2. Stufe)\" <s@example.ch>", "Support (2. Stufe) <s@example.ch>\n"},
         {"a plain ASCII name", "Technischer Dienst <support@example.ch>", "Technischer Dienst <support@example.ch>\n"},
+        // What looks like an encoded word is the name's own text, not decoded.
+        {"a name that looks like an encoded word", "=?UTF-8?B?RXZpbA==?= <a@x.ch>", "=?UTF-8?B?RXZpbA==?= <a@x.ch>\n"},
+        {"such a word among others", "\"Herr =?UTF-8?Q?B=C3=B6se?= M\xC3\xBCller\" <b@x.ch>",
+         "Herr =?UTF-8?Q?B=C3=B6se?= M\xC3\xBCller <b@x.ch>\n"},
+        // Each malformed piece of UTF-8 is written as U+FFFD.
+        {"a name of malformed UTF-8", "M\xFCller \xC3 Z\xC3\xBCrich <m@x.ch>",
+         "M\xEF\xBF\xBDller \xEF\xBF\xBD Z\xC3\xBCrich <m@x.ch>\n"},
         {"a long name", "\"" + longName + "\" <lang@example.ch>", longName + " <lang@example.ch>\n"},
         {"many recipients", many, manyDecoded},
         {"a long run of words beyond ASCII",
@@ -119,6 +137,7 @@ TEST(Mail, RecipientsOfTheToHeader) {
         // encoded words (which RFC 2047 drops): where a run of words too long
         // for one encoded word was cut, it reads two blanks.
         EXPECT_EQ(OneBlank(decoded->at(i).modern), cases[i].decoded) << cases[i].name;
+        EXPECT_EQ(decoded->at(i).strict, "") << cases[i].name;
     }
     EXPECT_EQ(decoded->at(0).modern, cases[0].decoded);
 }
@@ -146,6 +165,16 @@ TEST(Mail, RecipientsThatAreNoAddressesAreLeftOut) {
         {"two \"@\"", "a@b@c, ok@example.ch", "<ok@example.ch>\n", {"no address: a@b@c"}},
         {"an unclosed bracket", "<unclosed@x.ch; ok@example.ch", "<ok@example.ch>\n",
          {"no address: <unclosed@x.ch"}},
+        // A "<" whose ">" does not come before the next "<" takes nothing along.
+        {"an unclosed bracket before a named entry", "<offen@beispiel.ch; Zweite <b@y.ch>", "Zweite <b@y.ch>\n",
+         {"no address: <offen@beispiel.ch"}},
+        {"an unclosed bracket between named entries",
+         "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>; <offen@beispiel.ch; Meier <m@y.ch>",
+         "M\xC3\xBCller, J\xC3\xBCrg <j@x.ch>\nMeier <m@y.ch>\n", {"no address: <offen@beispiel.ch"}},
+        {"an unclosed bracket before \",\"", "<offen@beispiel.ch, Zweite <b@y.ch>, c@y.ch",
+         "Zweite <b@y.ch>\n<c@y.ch>\n", {"no address: <offen@beispiel.ch"}},
+        {"a name whose bracket stays open", "a@x.ch; Name <n@x.ch; Dritte <d@x.ch>", "<a@x.ch>\nDritte <d@x.ch>\n",
+         {"no address: Name <n@x.ch"}},
         {"empty brackets", "Name <>, ok@example.ch", "<ok@example.ch>\n", {"no address: Name <>"}},
         {"text after the brackets", "Name <n@x.ch> Zusatz", "", {"no address: Name <n@x.ch> Zusatz"}},
         {"dots and blanks out of place", ".a@x.ch; a..b@x.ch; a b@x.ch; a@x..ch; a@-x.ch; a@x.ch.", "",
@@ -174,6 +203,7 @@ TEST(Mail, RecipientsThatAreNoAddressesAreLeftOut) {
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(decoded->at(i).classic, cases[i].decoded) << cases[i].name;
         EXPECT_EQ(decoded->at(i).modern, cases[i].decoded) << cases[i].name;
+        EXPECT_EQ(decoded->at(i).strict, "") << cases[i].name;
     }
 }
 
@@ -227,12 +257,8 @@ TEST(Mail, LongSubjectsAreFolded) {
         std::string(67, 'a'), std::string(68, 'a') + " b", "a " + std::string(76, 'b'),
     };
     TempFolder t;
-    std::vector<plat::MailMessage> messages;
-    for (const auto& subject : subjects) {
-        messages.push_back(MessageTo("a@example.ch"));
-        messages.back().subject = subject;
-    }
-    const auto files = WrittenMessages(t, messages);
+    const auto files = WrittenMessages(
+        t, MessagesWith(subjects, [](plat::MailMessage& m, const std::string& v) { m.subject = v; }));
     EXPECT_NE(ReadBytes(files[0]).find("\r\nSubject: Fehlerzettel:\r\n"), std::string::npos);
     EXPECT_NE(ReadBytes(files[6]).find("\r\nSubject: " + subjects[6] + "\r\n"), std::string::npos);
     const auto decoded = testutil::PythonDecodedText(files, "Subject");
@@ -240,6 +266,102 @@ TEST(Mail, LongSubjectsAreFolded) {
     for (size_t i = 0; i < subjects.size(); ++i) {
         EXPECT_EQ(decoded->at(i).classic, subjects[i]) << i;
         EXPECT_EQ(decoded->at(i).modern, subjects[i]) << i;
+        EXPECT_EQ(decoded->at(i).strict, "") << i;
+    }
+}
+
+// A display name too long for a line, with or without blanks, in ASCII or
+// beyond, is written as encoded words that fold (the subject's way), so no
+// header line passes 76 characters; the reader that follows RFC 2047 gets
+// it back whole.
+TEST(Mail, LongNamesAreFolded) {
+    std::string umlauts;
+    while (umlauts.size() < 1200) umlauts += "\xC3\x9C" "berpr\xC3\xBC" "fung";
+    const std::vector<std::string> names = {
+        std::string(80, 'a'),
+        std::string(1200, 'a'),
+        "Dr. " + std::string(80, 'b') + " Z\xC3\xBCrich",
+        umlauts,
+        std::string(70, 'c'),  // the longest word that stands as it is
+    };
+    TempFolder t;
+    std::vector<plat::MailMessage> messages;
+    for (const auto& name : names) messages.push_back(MessageTo("\"" + name + "\" <lang@example.ch>"));
+    const auto files = WrittenMessages(t, messages);
+    EXPECT_NE(ReadBytes(files[4]).find("\r\nTo: " + names[4] + "\r\n <lang@example.ch>\r\n"), std::string::npos);
+    const auto decoded = testutil::PythonDecodedAddresses(files, "To");
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(decoded->at(i).classic, names[i] + " <lang@example.ch>\n");
+        // The newer reader puts a blank of its own between two encoded words
+        // of a name (which RFC 2047 drops), wherever a long word was cut.
+        EXPECT_EQ(testutil::NoBlanks(decoded->at(i).modern), testutil::NoBlanks(names[i] + " <lang@example.ch>\n"));
+        EXPECT_EQ(decoded->at(i).strict, "");
+    }
+}
+
+// The sender's name (the program file's) is one mailbox, whatever it holds:
+// a comma, brackets, what looks like an encoded word, letters beyond ASCII,
+// a length beyond a line.
+TEST(Mail, TheSendersNameIsOneMailbox) {
+    const std::vector<std::string> names = {
+        "Lodrin4", "Kv4, Test", "x<y>z", "=?UTF-8?B?RXZpbA==?=", "Pr\xC3\xBC" "fprogramm (Z\xC3\xBCrich)",
+        std::string(90, 'L'), "\"Zitat\" \\ ende",
+    };
+    TempFolder t;
+    const auto files =
+        WrittenMessages(t, MessagesWith(names, [](plat::MailMessage& m, const std::string& v) { m.fromName = v; }));
+    EXPECT_NE(ReadBytes(files[0]).find("\r\nFrom: Lodrin4 <me@host>\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(files[1]).find("\r\nFrom: \"Kv4, Test\" <me@host>\r\n"), std::string::npos);
+    const auto decoded = testutil::PythonDecodedAddresses(files, "From");
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(decoded->at(i).classic, names[i] + " <me@host>\n");
+        EXPECT_EQ(testutil::NoBlanks(decoded->at(i).modern), testutil::NoBlanks(names[i] + " <me@host>\n"));
+        EXPECT_EQ(decoded->at(i).strict, "");
+    }
+}
+
+// An attachment's name beyond ASCII, with a control character, malformed or
+// too long for a line goes into its part's headers by RFC 2231; a short
+// printable ASCII name stays in quotes.
+TEST(Mail, AttachmentNamesBeyondAscii) {
+    TempFolder t;
+    WriteBytes(t / "picture", "JPEG");
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"PS.jpg", "PS.jpg"},
+        {"Bildschirm Z\xC3\xBCrich.jpg", "Bildschirm Z\xC3\xBCrich.jpg"},
+        {"Fehler\tbild \xE2\x82\xAC 100%.jpg", "Fehler\tbild \xE2\x82\xAC 100%.jpg"},
+        {"Bild \xFC.jpg", "Bild \xEF\xBF\xBD.jpg"},
+        {std::string(150, 'n') + ".jpg", std::string(150, 'n') + ".jpg"},
+        {std::string(60, 'x') + "\xC3\xA4" + std::string(60, 'y') + ".jpg",
+         std::string(60, 'x') + "\xC3\xA4" + std::string(60, 'y') + ".jpg"},
+    };
+    std::vector<plat::MailMessage> messages;
+    for (const auto& [given, read] : names) {
+        messages.push_back(MessageTo("a@example.ch"));
+        messages.back().attachments.push_back({t / "picture", given, "image/jpeg"});
+    }
+    const auto files = WrittenMessages(t, messages);
+    const std::string first = ReadBytes(files[0]);
+    EXPECT_NE(first.find("\r\nContent-Type: image/jpeg; name=\"PS.jpg\"\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\nContent-Disposition: attachment; filename=\"PS.jpg\"\r\n"), std::string::npos);
+    for (const auto& file : files) {
+        // Every line of the part's headers too is ASCII within 76 characters.
+        const std::string text = ReadBytes(file);
+        const std::string part = text.substr(text.find("Content-Type: image/jpeg"));
+        ExpectAsciiHeaderLines(part);
+    }
+    const auto decoded = testutil::PythonDecodedAttachmentNames(files);
+    ASSERT_TRUE(decoded.has_value()) << "python3 (installed by scripts/setup)";
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& read = names[i].second;
+        EXPECT_EQ(decoded->at(i).modern, read + " | " + read + "\n");
+        EXPECT_EQ(decoded->at(i).classic, read + "\n");
+        EXPECT_EQ(decoded->at(i).strict, "");
     }
 }
 

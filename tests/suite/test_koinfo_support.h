@@ -16,10 +16,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/progenv.h"
 #include "platform/form.h"
+#include "suite/CKoInfo.h"
 #include "suite/qt/info_window.h"
 #include "support/qt_windows.h"
 #include "platform/ui.h"
@@ -151,6 +153,30 @@ T* Control(const plat::Form& f, const char* name) {
     QWidget* w = WidgetOf(f);
     return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
+
+// The holder of a CKoInfo: records its events and where they arrived.
+struct Holder {
+    using EventInfo = lodrin4::automation::EventInfo;
+    using Args = lodrin4::automation::Args;
+    using Variant = lodrin4::automation::Variant;
+    std::shared_ptr<lodrin4::CKoInfo> info = std::make_shared<lodrin4::CKoInfo>();
+    std::vector<std::string> events;
+    bool insideCall = false;
+    int abbrechenInside = 0;
+    std::function<void(const std::string&)> onEvent;
+    Holder() {
+        info->Advise([this](const EventInfo& e, Args&) {
+            events.push_back(e.name);
+            if (e.name == "InfoAbbrechen" && insideCall) ++abbrechenInside;
+            if (onEvent) onEvent(e.name);
+        });
+    }
+    void infoup(const std::string& text, const Variant& caption = Variant(), const Variant& hwnd = Variant()) {
+        insideCall = true;
+        info->infoup(text, caption, hwnd);
+        insideCall = false;
+    }
+};
 
 using testutil::ReadBytes;
 using testutil::TempFolder;

@@ -26,18 +26,6 @@ void Set32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// The cabinet format's checksum of some bytes, going on from `sum`: their
-// 32-bit little-endian words XORed, the 1 to 3 bytes left over as one word
-// with the first of them highest.
-uint32_t Checksum(std::string_view bytes, uint32_t sum) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t n = bytes.size();
-    for (; n >= 4; n -= 4, p += 4) sum ^= uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    uint32_t rest = 0;
-    for (size_t i = 0; i < n; ++i) rest = rest << 8 | p[i];
-    return sum ^ rest;
-}
-
 void Save(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << bytes;
@@ -67,6 +55,19 @@ struct FolderData {
     uint16_t compression = kStored;
     std::vector<DataBlock> blocks;
 };
+
+// A block's checksum as the format defines it: its data taken as words of
+// four bytes (the last one to three bytes high byte first) XORed, and then
+// the word of its two sizes.
+uint32_t Checksum(const std::string& data, uint16_t packed, uint16_t unpacked) {
+    uint32_t sum = 0;
+    size_t i = 0;
+    auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(data[at])); };
+    for (; i + 4 <= data.size(); i += 4) sum ^= byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+    uint32_t rest = 0;
+    for (; i < data.size(); ++i) rest = rest << 8 | byte(i);
+    return sum ^ rest ^ (uint32_t(packed) | uint32_t(unpacked) << 16);
+}
 
 // One part of a cabinet: the header with the names of the parts before and
 // after it (when there are), the folder entries, the file entries, then each
@@ -126,12 +127,10 @@ struct Part {
             cab[foldersAt + 8 * k + 6] = static_cast<char>(folders[k].compression);
             cab[foldersAt + 8 * k + 7] = 0;
             for (const DataBlock& b : folders[k].blocks) {
-                // The checksum covers the data, then the two sizes after it.
-                std::string sizes;
-                Put16(sizes, static_cast<uint16_t>(b.bytes.size()));
-                Put16(sizes, b.unpacked);
-                Put32(cab, checksums ? Checksum(sizes, Checksum(b.bytes, 0)) : 0);   // 0: no checksum
-                cab += sizes;
+                const auto packed = static_cast<uint16_t>(b.bytes.size());
+                Put32(cab, checksums ? Checksum(b.bytes, packed, b.unpacked) : 0);
+                Put16(cab, packed);
+                Put16(cab, b.unpacked);
                 cab += b.bytes;
             }
         }
@@ -244,9 +243,11 @@ void WriteParts(const std::vector<std::string>& paths, const std::vector<std::st
 
 }  // namespace
 
-void Gcab(const std::string& cabPath, const std::string& folder, const std::vector<std::string>& names) {
+void Gcab(const std::string& cabPath, const std::string& folder, const std::vector<std::string>& names,
+          Packing packing) {
     // Without its path (-n) each file is stored under its own name.
-    std::vector<std::string> argv{"gcab", "-c", "-z", "-n", cabPath};
+    std::vector<std::string> argv{"gcab", "-c", "-n", cabPath};
+    if (packing == Packing::MsZip) argv.insert(argv.begin() + 2, "-z");
     for (const auto& n : names) argv.push_back(folder + "/" + n);
     if (plat::StartProcess(argv, true) != 0) throw std::runtime_error("cabfix: gcab failed for " + cabPath);
 }
@@ -256,10 +257,10 @@ void WriteCab(const std::string& path, const std::vector<Member>& members) {
 }
 
 void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders, Packing packing,
-                  Checksums sums) {
+                  Checksums checksums) {
     if (folders.empty() || folders.size() > 0xFFFF) throw std::invalid_argument("cabfix: 1 to 65535 folders");
     Part part;
-    part.checksums = sums == Checksums::Written;
+    part.checksums = checksums == Checksums::Written;
     for (size_t f = 0; f < folders.size(); ++f) {
         std::string stream;
         for (const Member& m : folders[f]) {
@@ -290,6 +291,81 @@ void DamageData(const std::string& path) {
     if (bytes.size() < 200) throw std::invalid_argument("cabfix: too small to damage " + path);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     Save(path, bytes);
+}
+
+namespace {
+
+uint32_t Get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s.at(at + static_cast<size_t>(i)));
+    return v;
+}
+uint16_t Get16(const std::string& s, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(s.at(at)) | static_cast<unsigned char>(s.at(at + 1)) << 8);
+}
+
+// Each folder's blocks in a one-part cabinet: where its data lies in the
+// file, how long it is, and where it begins in the folder's unpacked bytes.
+struct BlockAt {
+    size_t data;
+    uint16_t packed;
+    uint64_t start;
+};
+std::vector<std::vector<BlockAt>> ReadBlocks(const std::string& bytes) {
+    if (bytes.compare(0, 4, "MSCF") != 0) throw std::invalid_argument("cabfix: not a cabinet");
+    const uint16_t folders = Get16(bytes, 26), flags = Get16(bytes, 30);
+    if (flags & 0x0003) throw std::invalid_argument("cabfix: a part of a set");
+    size_t at = 36, folderReserve = 0, dataReserve = 0;
+    if (flags & 0x0004) {
+        folderReserve = static_cast<unsigned char>(bytes.at(38));
+        dataReserve = static_cast<unsigned char>(bytes.at(39));
+        at = 40 + Get16(bytes, 36);
+    }
+    std::vector<std::vector<BlockAt>> out(folders);
+    for (uint16_t f = 0; f < folders; ++f, at += 8 + folderReserve) {
+        size_t block = Get32(bytes, at);
+        uint64_t start = 0;
+        for (uint16_t b = 0; b < Get16(bytes, at + 4); ++b) {
+            const uint16_t packed = Get16(bytes, block + 4), unpacked = Get16(bytes, block + 6);
+            out[f].push_back({block + 8 + dataReserve, packed, start});
+            start += unpacked;
+            block += 8 + dataReserve + packed;
+        }
+        out[f].push_back({block, 0, start});   // the end
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint64_t>> BlockStarts(const std::string& path) {
+    std::vector<std::vector<uint64_t>> out;
+    for (const auto& folder : ReadBlocks(Load(path))) {
+        out.emplace_back();
+        for (const BlockAt& b : folder) out.back().push_back(b.start);
+    }
+    return out;
+}
+
+void DamageBlock(const std::string& path, size_t folder, size_t block, size_t bytes, unsigned seed) {
+    std::string cab = Load(path);
+    const BlockAt b = ReadBlocks(cab).at(folder).at(block);
+    if (b.packed == 0) throw std::invalid_argument("cabfix: no such block");
+    unsigned x = seed * 2654435761u + 7;
+    for (size_t i = 0; i < bytes; ++i) {
+        x = x * 1103515245u + 12345u;
+        const size_t at = b.data + (x >> 8) % b.packed;
+        cab[at] = static_cast<char>(cab[at] ^ (1 + (x >> 24) % 255));
+    }
+    Save(path, cab);
+}
+
+void BreakSignature(const std::string& path, size_t folder, size_t block) {
+    std::string cab = Load(path);
+    const BlockAt b = ReadBlocks(cab).at(folder).at(block);
+    if (b.packed < 2 || cab.compare(b.data, 2, "CK") != 0) throw std::invalid_argument("cabfix: no MS-ZIP block");
+    cab[b.data + 1] = 'X';
+    Save(path, cab);
 }
 
 void Truncate(const std::string& path, size_t size) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ struct Child {
     rlim_t addressSpaceLimit = 0;  // a limit on its address space (0: none)
     // The user and group it runs as (-1: those of the test); only root may give them.
     long user = -1, group = -1;
+    // Its umask (-1: the test's).
+    int fileModeMask = -1;
 };
 
 struct ChildExit {
@@ -79,6 +82,7 @@ inline pid_t StartChild(const Child& c) {
         ::dup2(in, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (c.fileModeMask >= 0) ::umask(static_cast<mode_t>(c.fileModeMask));
         if (c.user >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(c.group)) != 0 ||
                             ::setuid(static_cast<uid_t>(c.user)) != 0))
             ::_exit(126);

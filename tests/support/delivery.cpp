@@ -139,6 +139,16 @@ Builder& Builder::NoCab() {
     return *this;
 }
 
+Builder& Builder::YearDatabasesFirstInCab() {
+    yearFirst_ = true;
+    return *this;
+}
+
+Builder& Builder::StoredInCab() {
+    stored_ = true;
+    return *this;
+}
+
 Builder& Builder::ReversedInCab() {
     reversed_ = true;
     return *this;
@@ -261,6 +271,11 @@ Written Builder::Write(const std::string& instDir, const std::string& catDir) co
         WriteDb(b, stage + "/" + name, password_);
         add(name);
     }
+    if (yearFirst_) {
+        const size_t years = (zovo_ ? 1 : 0) + (vizer_ ? 1 : 0);
+        std::rotate(content.begin(), content.end() - static_cast<long>(years), content.end());
+        std::rotate(w.members.begin(), w.members.end() - static_cast<long>(years), w.members.end());
+    }
     for (const auto& m : members_) {
         content.push_back({m.name, m.data, m.attribs});
         w.members.push_back(m.name);
@@ -277,7 +292,7 @@ Written Builder::Write(const std::string& instDir, const std::string& catDir) co
         } else {
             std::vector<std::string> names;
             for (const auto& m : content) names.push_back(m.name);
-            cabfix::Gcab(w.cabPaths[0], stage, names);
+            cabfix::Gcab(w.cabPaths[0], stage, names, stored_ ? cabfix::Packing::Stored : cabfix::Packing::MsZip);
         }
         if (damaged_) cabfix::DamageData(w.cabPaths[0]);
     }

@@ -28,6 +28,7 @@
 //   d.Member("\xC4x.ka1", "d", 0x20)  unless the attribute has 0x80); any such member
 //                                      also makes the archive with our own writer
 //   d.DamagedCab()                    data in the middle of the archive flipped
+//   d.StoredInCab()                   the archive's data not compressed
 //   d.NoCab()                         no archive in the language folder
 //   d.PictureEntry("../x.jpg")        one more entry in the first picture archive
 //   d.YearDirName("KA_12")            the spelling of the existing year directory
@@ -107,6 +108,11 @@ public:
     Builder& NoCab();
     // The order of the chapters in the archive: as described, or reversed.
     Builder& ReversedInCab();
+    // The year databases at the archive's start, before the chapters, as
+    // deliveries made on Windows hold them (by default they come last).
+    Builder& YearDatabasesFirstInCab();
+    // The archive's data stored as it is, not compressed (gcab without -z).
+    Builder& StoredInCab();
     Builder& WithoutZovo();
     Builder& WithoutVizer();
     // Entries of the two picture archives (0: that archive is not made).
@@ -139,7 +145,7 @@ private:
         uint16_t attribs;
     };
     std::vector<Extra> members_;
-    bool damaged_ = false, noCab_ = false, reversed_ = false;
+    bool damaged_ = false, noCab_ = false, reversed_ = false, yearFirst_ = false, stored_ = false;
     bool zovo_ = true, vizer_ = true;
     int pictures_ = 12, industrPictures_ = 12;
     std::vector<std::string> pictureEntries_;

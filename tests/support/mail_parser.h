@@ -32,8 +32,11 @@ inline std::optional<std::string> PythonDecodedTextPart(const std::string& emlPa
 // Python's email package reads them today (its default policy), `classic` as
 // its older interface does (the header's addresses first, then each name's
 // encoded words by RFC 2047, which drops the blanks between two of them).
+// `strict` is what the package's strict policy (which raises on a defect of
+// the message) finds wrong with the message, a header's defects included, one
+// a line: "" when nothing.
 struct DecodedAddresses {
-    std::string modern, classic;
+    std::string modern, classic, strict;
 };
 
 namespace detail {
@@ -63,12 +66,23 @@ inline std::optional<std::vector<DecodedAddresses>> RunPythonReader(const std::s
         "    with open(path + '.modern', 'w', encoding='utf-8') as out:\n"
         "        out.write(" + modern + ")\n"
         "    with open(path + '.classic', 'w', encoding='utf-8') as out:\n"
-        "        out.write(" + classic + ")\n";
+        "        out.write(" + classic + ")\n"
+        "    found = []\n"
+        "    try:\n"
+        "        s = email.message_from_bytes(raw, policy=policy.strict)\n"
+        "        for part in s.walk():\n"
+        "            found += [repr(d) for d in part.defects]\n"
+        "            found += [k + ': ' + repr(d) for k, v in part.items() for d in v.defects]\n"
+        "    except Exception as e:\n"
+        "        found.append(type(e).__name__ + ': ' + str(e))\n"
+        "    with open(path + '.strict', 'w', encoding='utf-8') as out:\n"
+        "        out.write(''.join(f + '\\n' for f in found))\n";
     std::vector<std::string> argv = {"python3", "-c", script, header};
     argv.insert(argv.end(), emlPaths.begin(), emlPaths.end());
     if (plat::StartProcess(argv, true) != 0) return std::nullopt;
     std::vector<DecodedAddresses> out;
-    for (const auto& p : emlPaths) out.push_back({ReadBytes(p + ".modern"), ReadBytes(p + ".classic")});
+    for (const auto& p : emlPaths)
+        out.push_back({ReadBytes(p + ".modern"), ReadBytes(p + ".classic"), ReadBytes(p + ".strict")});
     return out;
 }
 }  // namespace detail
@@ -90,6 +104,28 @@ inline std::optional<std::vector<DecodedText>> PythonDecodedText(const std::vect
                                                                 const std::string& header) {
     return detail::RunPythonReader("str(m[h])", "decoded(c[h].replace('\\r\\n', '').replace('\\n', ''))", emlPaths,
                                    header);
+}
+
+// The names of the attachments of each message file as readers decode them,
+// one a line: `modern` the Content-Disposition's "filename" and after " | "
+// the Content-Type's "name" by the default policy, `classic` the file name
+// as the older interface gives it (RFC 2231 decoded); `strict` as above. No
+// value when python3 could not read them.
+inline std::optional<std::vector<DecodedText>> PythonDecodedAttachmentNames(const std::vector<std::string>& emlPaths) {
+    return detail::RunPythonReader(
+        "''.join(p['content-disposition'].params['filename'] + ' | ' + p['content-type'].params['name'] + '\\n' "
+        "for p in m.walk() if p.get_content_disposition() == 'attachment')",
+        "''.join(p.get_filename() + '\\n' for p in c.walk() if p.get_filename())", emlPaths, "");
+}
+
+// The text without its blanks: Python's newer reader puts a blank of its own
+// between two encoded words of a name (which RFC 2047 drops), wherever a word
+// too long for one encoded word was cut; so a name is compared without them.
+inline std::string NoBlanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
 }
 
 // The text with CR LF (and a lone CR) as "\n", as the reader gives it.

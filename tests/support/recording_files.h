@@ -130,9 +130,9 @@ public:
         Note("OpenForWriting", p);
         return FileSystem::OpenForWriting(p);
     }
-    std::unique_ptr<plat::FileReader> OpenRead(std::string_view p) const override {
+    std::unique_ptr<plat::FileReader> OpenRead(std::string_view p, plat::Link link = plat::Link::Follow) const override {
         Note("OpenRead", p);
-        return FileSystem::OpenRead(p);
+        return FileSystem::OpenRead(p, link);
     }
     std::unique_ptr<plat::FileWriter> CreateAtomic(std::string_view p) const override {
         Note("CreateAtomic", p);
@@ -142,9 +142,9 @@ public:
         Note("CreateNew", p);
         return FileSystem::CreateNew(p, options);
     }
-    std::unique_ptr<plat::HeldFile> OpenHeld(std::string_view p) const override {
+    std::unique_ptr<plat::HeldFile> OpenHeld(std::string_view p, plat::Link link = plat::Link::Follow) const override {
         Note("OpenHeld", p);
-        return FileSystem::OpenHeld(p);
+        return FileSystem::OpenHeld(p, link);
     }
     std::unique_ptr<plat::Folder> OpenFolder(std::string_view p) const override {
         Note("OpenFolder", p);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,8 @@ private:
             return real_->WriteAt(offset, bytes);
         }
         size_t ReadAt(int64_t offset, char* buf, size_t n) override { return real_->ReadAt(offset, buf, n); }
+        void Punch(int64_t offset, int64_t length) override { real_->Punch(offset, length); }
+        std::optional<int64_t> Room() const override { return real_->Room(); }
 
     private:
         std::unique_ptr<plat::UnnamedFile> real_;

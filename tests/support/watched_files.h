@@ -27,8 +27,8 @@ public:
 
     Counters& counters() const { return *counters_; }
 
-    std::unique_ptr<plat::FileReader> OpenRead(std::string_view path) const override {
-        std::unique_ptr<plat::FileReader> real = FileSystem::OpenRead(path);
+    std::unique_ptr<plat::FileReader> OpenRead(std::string_view path, plat::Link link = plat::Link::Follow) const override {
+        std::unique_ptr<plat::FileReader> real = FileSystem::OpenRead(path, link);
         if (path.find(part_) == std::string_view::npos) return real;
         return std::make_unique<Reader>(std::move(real), counters_);
     }

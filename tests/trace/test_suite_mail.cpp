@@ -317,3 +317,23 @@ TEST_F(SuiteMail, AMailNotStoredOrNotSentShowsTheFailureBox) {
         }
     }
 }
+
+// A support address with an unclosed "<" in one entry: the window's mail goes
+// to the entries after it all the same, and no box says it failed.
+TEST_F(SuiteMail, AnUnclosedBracketLeavesOutItsOwnEntryAlone) {
+    TempFolder data, config;
+    ScopedEnv xdgData("XDG_DATA_HOME", data.path());
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", config.path());
+    services.supportAddress = [] { return std::string("<offen@beispiel.ch; Zweite <b@y.ch>"); };
+    components::RegisterMailComponent();
+    WireForm();
+    EXPECT_EQ(FailingTop(30), 0);
+    EXPECT_TRUE(ui->boxes.empty());
+    const auto files = Listing(data / "lodrin4/outbox");
+    ASSERT_EQ(files.size(), 1u);
+    const auto to = testutil::PythonDecodedAddresses({data / ("lodrin4/outbox/" + files[0])}, "To");
+    ASSERT_TRUE(to.has_value()) << "python3 (installed by scripts/setup)";
+    EXPECT_EQ(to->at(0).modern, "Zweite <b@y.ch>\n");
+    EXPECT_EQ(to->at(0).classic, "Zweite <b@y.ch>\n");
+    EXPECT_EQ(to->at(0).strict, "");
+}

@@ -35,6 +35,19 @@ const char* const kStandard[3][4] = {
 const char* const kAbschnitte[3] = {"de", "fr", "it"};
 const char* const kSchluessel[4] = {"Copyright", "Schutz", "Nutzung", "Verbot"};
 
+#ifndef LODRIN_DATA_FROM_BIN
+#define LODRIN_DATA_FROM_BIN "../share/lodrin4"
+#endif
+
+// The data folder of the program's tree: <prefix>/share/lodrin4 seen from the
+// program's folder (in a build, build/share/lodrin4).
+std::string Datenordner() {
+    const std::string relativ = LODRIN_DATA_FROM_BIN;
+    if (relativ.front() == '/') return relativ;
+    const std::string programm = plat::Program().folder;
+    return programm.empty() ? std::string() : programm + "/" + relativ;
+}
+
 // Blanks and tabs around a line, a key or a value of the deployment file.
 std::string Getrimmt(const std::string& s) { return plat::Trim(s, " \t"); }
 
@@ -47,9 +60,10 @@ void DialogDeFrIt::LeseTexte() {
     texteGelesen_ = true;
     texte_.clear();
     // The deployer's copy in the configuration folder of an installed tree
-    // (which an upgrade leaves alone), else the one beside the program.
+    // (which an upgrade leaves alone), else the shipped one in the tree's
+    // data folder.
     std::vector<std::string> ordner{texteOrdner_};
-    if (texteOrdner_.empty()) ordner = {plat::ConfigurationFolder(), plat::Program().folder};
+    if (texteOrdner_.empty()) ordner = {plat::ConfigurationFolder(), Datenordner()};
     std::string inhalt;
     try {
         std::string pfad;

@@ -4,9 +4,10 @@
 // (Laufzustand::Dialog); the windows read their texts from it.
 //
 // The usage notice and the maker's name in the about box are deployment texts:
-// built-in defaults, which a deployer replaces with the file "ORVALIS.texte"
-// (UTF-8, ini form; see src/checker/ORVALIS.texte) in the configuration folder
-// of an installed tree, or beside the program.
+// built-in defaults, which the file "ORVALIS.texte" (UTF-8, ini form; see
+// src/checker/ORVALIS.texte) replaces: the deployer's copy in the configuration
+// folder of an installed tree (<prefix>/etc/lodrin4) when there is one, else
+// the shipped one in the tree's data folder (<prefix>/share/lodrin4).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -45,7 +46,8 @@ public:
                          const std::string& italienisch);
 
     // Where the deployment texts file is looked for: the configuration folder
-    // and then the program's folder, unless another was set ("" restores that).
+    // and then the data folder of the program's tree, unless another was set
+    // ("" restores that).
     void SetzeTexteOrdner(const std::string& ordner);
 
 private:

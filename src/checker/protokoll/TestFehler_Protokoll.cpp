@@ -420,30 +420,41 @@ private:
     std::string puffer_;
 };
 
-// An element with content, written: "<name>content</name>", or with one
-// attribute; content and value escaped, an empty content written as "?".
-void SchreibeElement(Ausgabe& aus, std::u16string& puffer, std::u16string_view name, std::u16string_view inhalt,
-                     std::u16string_view attributname = {}, std::u16string_view attributwert = {},
-                     bool mitAttribut = false) {
-    puffer.clear();
-    puffer += u'<';
-    puffer += name;
-    if (mitAttribut) {
-        puffer += u' ';
-        puffer += attributname;
-        puffer += u"=\"";
-        mpXML::HaengeXMLStringAn(attributwert, puffer);
-        puffer += u'"';
-    }
-    puffer += u'>';
+// The rest of an element after its name (and attribute): ">", the content
+// escaped (an empty one written as "?"), "</name>".
+void SchliesseElement(std::u16string_view name, std::u16string_view inhalt, std::u16string& result) {
+    result += u'>';
     if (inhalt.empty())
-        puffer += u'?';
+        result += u'?';
     else
-        mpXML::HaengeXMLStringAn(inhalt, puffer);
-    puffer += u"</";
-    puffer += name;
-    puffer += u'>';
-    aus.Schreibe(puffer);
+        mpXML::HaengeXMLStringAn(inhalt, result);
+    result += u"</";
+    result += name;
+    result += u'>';
+}
+
+// An element with content, "<name>content</name>", into result (whose room
+// serves every element of the header).
+void XmlElement(std::u16string_view name, std::u16string_view wert, std::u16string& result) {
+    result.clear();
+    result += u'<';
+    result += name;
+    SchliesseElement(name, wert, result);
+}
+
+// An element with one attribute, always present: "<name attr="value">content</name>";
+// the value escaped too, an empty one written as an empty pair of quotes.
+void XmlElementMitAttribut(std::u16string_view name, std::u16string_view inhalt, std::u16string_view attributname,
+                           std::u16string_view attributwert, std::u16string& result) {
+    result.clear();
+    result += u'<';
+    result += name;
+    result += u' ';
+    result += attributname;
+    result += u"=\"";
+    mpXML::HaengeXMLStringAn(attributwert, result);
+    result += u'"';
+    SchliesseElement(name, inhalt, result);
 }
 
 // One attribute of an element built by createElement and setAttribute: a
@@ -478,16 +489,24 @@ void SchreibeProtokoll(Laufzustand& lauf, Ausgabe& aus) {
     aus.Schreibe(u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
     aus.Schreibe(u"<SIA451>");
     aus.Schreibe(u"<Test>");
-    SchreibeElement(aus, puffer, u"Project", lauf.Projektname, u"ID", lauf.ProjektID, true);
-    SchreibeElement(aus, puffer, u"Document", lauf.Dokumentname, u"ID", lauf.DokumentID, true);
-    SchreibeElement(aus, puffer, u"Date", datum);
-    SchreibeElement(aus, puffer, u"Time", zeit);
-    SchreibeElement(aus, puffer, u"Errors", Dezimal(fehler));
-    SchreibeElement(aus, puffer, u"Warnings", Dezimal(warnungen));
-    SchreibeElement(aus, puffer, u"Software", lauf.Softwarename, u"Manufacturer", lauf.Softwarehersteller, true);
-    SchreibeElement(aus, puffer, u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(lauf.Formatversion),
-                    true);
-    SchreibeElement(aus, puffer, u"Testprogram", u"ORVALIS", u"Version", U(lauf.Programmversion), true);
+    const auto element = [&](std::u16string_view name, std::u16string_view wert) {
+        XmlElement(name, wert, puffer);
+        aus.Schreibe(puffer);
+    };
+    const auto elementMitAttribut = [&](std::u16string_view name, std::u16string_view inhalt,
+                                        std::u16string_view attributname, std::u16string_view attributwert) {
+        XmlElementMitAttribut(name, inhalt, attributname, attributwert, puffer);
+        aus.Schreibe(puffer);
+    };
+    elementMitAttribut(u"Project", lauf.Projektname, u"ID", lauf.ProjektID);
+    elementMitAttribut(u"Document", lauf.Dokumentname, u"ID", lauf.DokumentID);
+    element(u"Date", datum);
+    element(u"Time", zeit);
+    element(u"Errors", Dezimal(fehler));
+    element(u"Warnings", Dezimal(warnungen));
+    elementMitAttribut(u"Software", lauf.Softwarename, u"Manufacturer", lauf.Softwarehersteller);
+    elementMitAttribut(u"Fileformat", u"01s", u"Version", u"451-92." + Zweistellig(lauf.Formatversion));
+    elementMitAttribut(u"Testprogram", u"ORVALIS", u"Version", U(lauf.Programmversion));
     aus.Schreibe(u"</Test>");
 
     if (!eintraege.empty()) {
@@ -539,19 +558,6 @@ void SchreibeProtokoll(Laufzustand& lauf, Ausgabe& aus) {
 
 }  // namespace
 
-std::u16string XmlElement(const std::u16string& name, const std::u16string& wert) {
-    const std::u16string inhalt = wert.empty() ? u"?" : mpXML::ConvertStringToXMLString(wert);
-    return u"<" + name + u">" + inhalt + u"</" + name + u">";
-}
-
-std::u16string XmlElementMitAttribut(const std::u16string& name, const std::u16string& inhalt,
-                                     const std::u16string& attributname,
-                                     const std::u16string& attributwert) {
-    const std::u16string text = inhalt.empty() ? u"?" : mpXML::ConvertStringToXMLString(inhalt);
-    return u"<" + name + u" " + attributname + u"=\"" + mpXML::ConvertStringToXMLString(attributwert) +
-           u"\">" + text + u"</" + name + u">";
-}
-
 std::u16string Positionsnummer(const Laufzustand& lauf, int32_t zeile, int32_t kapitel, int32_t position) {
     return PositionsnummerMit(Zeilenindex(lauf), zeile, kapitel, position);
 }
@@ -568,9 +574,9 @@ std::u16string BaueFehlerprotokoll(Laufzustand& lauf) {
     return std::move(aus.text_);
 }
 
-int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad) {
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& fehlerdateipfad) {
     try {
-        Dateiausgabe aus(plat::Files().CreateNew(pfad));
+        Dateiausgabe aus(plat::Files().CreateNew(fehlerdateipfad));
         aus.Schreibe(text);
         aus.Abschliessen();
         return 0;

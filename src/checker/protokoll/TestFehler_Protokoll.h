@@ -26,13 +26,6 @@ std::u16string BaueFehlerprotokoll(Laufzustand& lauf);
 // tie keep the order the checker's quicksort leaves them in.
 void SortiereFehler(Laufzustand& lauf);
 
-// "<name>content</name>"; content escaped, an empty content written as "?".
-std::u16string XmlElement(const std::u16string& name, const std::u16string& wert);
-// "<name attr="value">content</name>"; the attribute is always present.
-std::u16string XmlElementMitAttribut(const std::u16string& name, const std::u16string& inhalt,
-                                     const std::u16string& attributname,
-                                     const std::u16string& attributwert);
-
 // The position number of an entry ("241.111.100"), or empty: for line -1 made
 // from chapter and position; for any other line read from the G record of that
 // line; empty when the line has no record or the record is no G record.
@@ -48,6 +41,6 @@ std::u16string Feldbezeichnung(Laufzustand& lauf, int32_t zeile, int32_t spalte)
 // yet, so that a file that appeared at the path meanwhile stays as it is.
 // 0 when it was written, else the error number of the failure (61 for a full
 // disk); the caller says why.
-int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& pfad);
+int32_t SpeichereFehlerdatei(const std::u16string& text, const std::string& fehlerdateipfad);
 
 }  // namespace orvalis

@@ -103,7 +103,7 @@ std::string Parametermeldung(Laufzustand& lauf, int32_t rc) {
 }
 
 int Main(Laufzustand& lauf, const Teststufen& stufen) {
-    lauf.Programmversion = "3.5";
+    lauf.Programmversion = kProgrammversion;
     lauf.Abbruch = false;
     const std::vector<std::string> tokens = TrenneAufrufparameter(lauf.Befehlszeile);
     lauf.Fehlereintraege.clear();

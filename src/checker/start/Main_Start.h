@@ -12,6 +12,9 @@ namespace orvalis {
 
 struct Laufzustand;
 
+// The checker's version, written into every error file (and told by --version).
+inline constexpr const char* kProgrammversion = "3.5";
+
 // Exit status of the program: 0 when the output file was written (findings in
 // the exchange file included).
 enum Exitstatus : int {

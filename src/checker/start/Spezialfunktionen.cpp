@@ -67,16 +67,18 @@ std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache) {
     return text;
 }
 
-int32_t SpeichereListe(const std::u16string& text, const std::string& pfad) { return SpeichereFehlerdatei(text, pfad); }
+int32_t SpeichereListe(const std::u16string& text, const std::string& fehlerdateipfad) {
+    return SpeichereFehlerdatei(text, fehlerdateipfad);
+}
 
-void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
+void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& fehlerdateipfad,
                      const std::string&) {
     lauf.AusgabeGeschrieben = false;
     lauf.Schreibfehler = 0;
     if (code == "1")
-        lauf.Schreibfehler = SpeichereListe(WorksectionListe(lauf, sprache), ausgabepfad);
+        lauf.Schreibfehler = SpeichereListe(WorksectionListe(lauf, sprache), fehlerdateipfad);
     else if (code == "9")
-        lauf.Schreibfehler = SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), ausgabepfad);
+        lauf.Schreibfehler = SpeichereListe(Fehlerliste(lauf.Fehlertabelle, sprache), fehlerdateipfad);
     else
         return;  // no list of that code: nothing is written
     lauf.AusgabeGeschrieben = lauf.Schreibfehler == 0;

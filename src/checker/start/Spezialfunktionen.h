@@ -12,13 +12,13 @@ struct Laufzustand;
 class FehlerERL;
 
 // Writes the list selected by the code ("1" the catalogue chapters, "9" all
-// error numbers) to the output path; any other code, a leading zero or a
+// error numbers) to the path of the error file (Fehlerdateipfad); any other code, a leading zero or a
 // trailing blank included, writes nothing. The chapter list reads the
 // catalogue through the run's Veravuvpfad and Veravuvmodus; the catalogue
 // path handed over is not used further. Sets AusgabeGeschrieben when the list
 // was published, else Schreibfehler to the number of the failure (0 when
 // nothing was to be written).
-void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& ausgabepfad,
+void Spezialfunktion(Laufzustand& lauf, const std::string& code, int32_t sprache, const std::string& fehlerdateipfad,
                      const std::string& veravuvpfad);
 
 // The chapter list (WorksectionListe): one Worksection element per line of
@@ -31,6 +31,6 @@ std::u16string Fehlerliste(FehlerERL& tabelle, int32_t sprache);
 
 // Writes a list as the error file is written (SpeichereListe): 0 when it was
 // written, else the error number of the failure.
-int32_t SpeichereListe(const std::u16string& text, const std::string& pfad);
+int32_t SpeichereListe(const std::u16string& text, const std::string& fehlerdateipfad);
 
 }  // namespace orvalis

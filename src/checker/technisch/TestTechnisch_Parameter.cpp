@@ -41,13 +41,13 @@ int32_t PruefeAufrufparameter(Laufzustand& lauf, const std::vector<std::string>&
     EntferneAnfuehrungszeichen(lauf.Veravuvpfad);
 
     lauf.OhneDialog = false;
-    const std::string dialog = plat::LowerAscii(lauf.Dialogparameter);
-    if (dialog == "de") lauf.Sprache = 1;
-    else if (dialog == "fr") lauf.Sprache = 2;
-    else if (dialog == "it") lauf.Sprache = 3;
-    else if (dialog == "de-") { lauf.Sprache = 1; lauf.OhneDialog = true; }
-    else if (dialog == "fr-") { lauf.Sprache = 2; lauf.OhneDialog = true; }
-    else if (dialog == "it-") { lauf.Sprache = 3; lauf.OhneDialog = true; }
+    const std::string dialogparameter = plat::LowerAscii(lauf.Dialogparameter);
+    if (dialogparameter == "de") lauf.Sprache = 1;
+    else if (dialogparameter == "fr") lauf.Sprache = 2;
+    else if (dialogparameter == "it") lauf.Sprache = 3;
+    else if (dialogparameter == "de-") { lauf.Sprache = 1; lauf.OhneDialog = true; }
+    else if (dialogparameter == "fr-") { lauf.Sprache = 2; lauf.OhneDialog = true; }
+    else if (dialogparameter == "it-") { lauf.Sprache = 3; lauf.OhneDialog = true; }
     else return 1004;
 
     if (!lauf.Austauschdateipfad.empty() && lauf.Austauschdateipfad[0] == '*') lauf.Spezialmodus = true;
@@ -75,19 +75,19 @@ bool TesteFehlerdatei(const Laufzustand& lauf) {
     // under the name without being seen as a file (a hidden file, a device, the
     // target of a link). So the file is created only where no name exists, no
     // link is followed, and only the very file the probe created is removed.
-    const std::string& pfad = lauf.Fehlerdateipfad;
-    if (HatPlatzhalter(pfad)) return true;
+    const std::string& fehlerdateipfad = lauf.Fehlerdateipfad;
+    if (HatPlatzhalter(fehlerdateipfad)) return true;
     const plat::FileSystem& dateien = plat::Files();
     plat::FileStatus erstellt;
     try {
-        erstellt = dateien.CreateExclusive(pfad);
+        erstellt = dateien.CreateExclusive(fehlerdateipfad);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
         return true;
     }
     try {
-        dateien.KillIfSame(pfad, erstellt);
+        dateien.KillIfSame(fehlerdateipfad, erstellt);
     } catch (...) {
         // Ignored, running out of memory too: ending here would leave the
         // probe behind.

@@ -79,7 +79,7 @@ const Recordpruefung::Spaltenmaske& Recordpruefung::MaskeVon(const std::vector<F
         if (m->felder == &felder) return *(letzteMaske_ = m.get());
     auto m = std::make_unique<Spaltenmaske>();
     m->felder = &felder;
-    // The walk of PruefeFeldIn over a record of 256 columns.
+    // The walk of PruefeFeld over a record of 256 columns.
     bool brauchbar = !felder.empty() && felder.front().Start == 1;
     auto setze = [&](int32_t von, int32_t bis, uint8_t art) {
         for (int32_t s = std::max(von, int32_t{1}); s <= std::min(bis, int32_t{256}); ++s) {
@@ -146,12 +146,6 @@ void Recordpruefung::PruefeRecord(const Recordsicht& record) {
         Pruefe(record);
 }
 
-void Recordpruefung::PruefeFeld(int32_t start, int32_t laenge) { PruefeFeldIn(lauf_.AktuellerRecord, start, laenge); }
-
-void Recordpruefung::PruefeFeldUtf8(int32_t start, int32_t laenge) {
-    PruefeFeldUtf8In(lauf_.AktuellerRecord, start, laenge);
-}
-
 template <class R>
 void Recordpruefung::Pruefe(const R& rec) {
     const int32_t n = Laenge(rec);
@@ -188,13 +182,13 @@ void Recordpruefung::Pruefe(const R& rec) {
             }
         }
     }
-    for (const Felddefinition& f : felder) PruefeFeldIn(rec, f.Start, f.Laenge);
-    PruefeFeldIn(rec, 257, 0);
+    for (const Felddefinition& f : felder) PruefeFeld(rec, f.Start, f.Laenge);
+    PruefeFeld(rec, 257, 0);
 }
 
 // Inlined into the walk over a record's fields, which calls it for every field.
 template <class R>
-[[gnu::always_inline]] inline void Recordpruefung::PruefeFeldIn(const R& rec, int32_t start, int32_t laenge) {
+[[gnu::always_inline]] inline void Recordpruefung::PruefeFeld(const R& rec, int32_t start, int32_t laenge) {
     const int32_t n = Laenge(rec);
 
     if (start == 1) NaechsteSpalte = 1;
@@ -212,7 +206,7 @@ template <class R>
     NaechsteSpalte = start + laenge;
 
     if (lauf_.Utf8Datei) {
-        PruefeFeldUtf8In(rec, start, laenge);
+        PruefeFeldUtf8(rec, start, laenge);
         return;
     }
 
@@ -222,7 +216,7 @@ template <class R>
 }
 
 template <class R>
-void Recordpruefung::PruefeFeldUtf8In(const R& rec, int32_t start, int32_t laenge) {
+void Recordpruefung::PruefeFeldUtf8(const R& rec, int32_t start, int32_t laenge) {
     const int32_t ende = std::min(start + laenge - 1, Laenge(rec));
     const int32_t anfang = std::max(start, int32_t{1});
 

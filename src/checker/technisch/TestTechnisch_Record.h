@@ -29,11 +29,6 @@ public:
     // The same checks of a record where it stands in the list, without making
     // it AktuellerRecord first.
     void PruefeRecord(const Recordsicht& record);
-    // Checks the columns from NaechsteSpalte up to the field, then the field's
-    // characters; start 257 with length 0 checks the columns after the last field.
-    void PruefeFeld(int32_t start, int32_t laenge);
-    // The character check of a field for a file with the UTF-8 mark.
-    void PruefeFeldUtf8(int32_t start, int32_t laenge);
 
     // The allowed characters of a file without the UTF-8 mark: one character
     // for each allowed byte value, as the reader holds that byte.
@@ -47,12 +42,16 @@ private:
     void BildeZeichensatz(int32_t formatversion);
     template <class R>
     void Pruefe(const R& rec);
+    // Checks the columns of the record from NaechsteSpalte up to the field,
+    // then the field's characters; start 257 with length 0 checks the columns
+    // after the last field.
     template <class R>
-    void PruefeFeldIn(const R& rec, int32_t start, int32_t laenge);
+    void PruefeFeld(const R& rec, int32_t start, int32_t laenge);
     template <class R>
     bool Erlaubt(const R& rec, size_t i) const;
+    // The character check of a field for a file with the UTF-8 mark.
     template <class R>
-    void PruefeFeldUtf8In(const R& rec, int32_t start, int32_t laenge);
+    void PruefeFeldUtf8(const R& rec, int32_t start, int32_t laenge);
 
     Laufzustand& lauf_;
     const Recordlayout& layout_;

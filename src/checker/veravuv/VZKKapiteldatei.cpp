@@ -51,7 +51,7 @@ std::string LeseKapitelDatei(const std::string& veravuvpfad, int32_t kapitel, in
     }
 }
 
-Sammeldateileser::Sammeldateileser(const std::string& pfad) : datei_(plat::Files().OpenRead(pfad)) {
+Sammeldateileser::Sammeldateileser(const std::string& veravuvpfad) : datei_(plat::Files().OpenRead(veravuvpfad)) {
     laenge_ = datei_->Size();
 }
 
@@ -96,8 +96,8 @@ bool DurchlaufeSammeldatei(Sammeldateileser& datei,
     return true;
 }
 
-Sammeldateiverzeichnis::Sammeldateiverzeichnis(const std::string& pfad, const std::vector<std::string>& schluessel)
-    : datei_(pfad) {
+Sammeldateiverzeichnis::Sammeldateiverzeichnis(const std::string& veravuvpfad, const std::vector<std::string>& schluessel)
+    : datei_(veravuvpfad) {
     const std::set<std::string> gesucht(schluessel.begin(), schluessel.end());
     // What the walk meets after a failing header is never reached, as in a
     // walk for one key: the entries found before it stay.
@@ -122,12 +122,12 @@ std::string Sammeldateiverzeichnis::Kapitelrohtext(const std::string& schluessel
     return roh;
 }
 
-std::string LeseKapitelAusSammeldatei(const std::string& sammeldatei, int32_t kapitel, int32_t jahr,
+std::string LeseKapitelAusSammeldatei(const std::string& veravuvpfad, int32_t kapitel, int32_t jahr,
                                       int32_t sprache) {
     try {
-        if (!plat::Files().FileExists(sammeldatei)) return {};
+        if (!plat::Files().FileExists(veravuvpfad)) return {};
         const std::string schluessel = Sammeldateischluessel(kapitel, jahr, sprache);
-        return Sammeldateiverzeichnis(sammeldatei, {schluessel}).Kapitelrohtext(schluessel);
+        return Sammeldateiverzeichnis(veravuvpfad, {schluessel}).Kapitelrohtext(schluessel);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {

@@ -42,7 +42,7 @@ std::string LeseKapitelDatei(const std::string& veravuvpfad, int32_t kapitel, in
 // missing, holds no such entry, a header before it runs past the end of the
 // file or carries a length that is not a number, or the entry itself runs past
 // the end or is larger than the largest chapter that is read.
-std::string LeseKapitelAusSammeldatei(const std::string& sammeldatei, int32_t kapitel, int32_t jahr,
+std::string LeseKapitelAusSammeldatei(const std::string& veravuvpfad, int32_t kapitel, int32_t jahr,
                                       int32_t sprache);
 
 // A container opened for the walk over its entries. Reads go through a window
@@ -51,7 +51,7 @@ std::string LeseKapitelAusSammeldatei(const std::string& sammeldatei, int32_t ka
 class Sammeldateileser {
 public:
     // Opens the container (a regular file); throws the file layer's errors.
-    explicit Sammeldateileser(const std::string& pfad);
+    explicit Sammeldateileser(const std::string& veravuvpfad);
     ~Sammeldateileser();
     int64_t Laenge() const { return laenge_; }
     // Up to n bytes from the offset; fewer only at the end of the file.
@@ -95,7 +95,7 @@ class Sammeldateiverzeichnis {
 public:
     // Opens the container and walks it until every key is found or the
     // container ends; throws the file layer's errors.
-    Sammeldateiverzeichnis(const std::string& pfad, const std::vector<std::string>& schluessel);
+    Sammeldateiverzeichnis(const std::string& veravuvpfad, const std::vector<std::string>& schluessel);
     ~Sammeldateiverzeichnis();
     // The compressed chapter of the first entry with the key, by the rules of
     // LeseKapitelAusSammeldatei; empty when the walk found none, or the entry

@@ -33,9 +33,9 @@ std::string LeseDateiZeichen(const std::string& pfad, size_t n) {
     return text;
 }
 
-void ListeOrdner(const std::string& ordner, int32_t sprache, std::u16string& zeilen) {
+void ListeOrdner(const std::string& veravuvpfad, int32_t sprache, std::u16string& zeilen) {
     const std::string muster = "N??" + std::to_string(sprache) + "???.nvk";
-    for (const std::string& pfad : GetFiles(ordner, muster)) {
+    for (const std::string& pfad : GetFiles(veravuvpfad, muster)) {
         const std::string name = GetFileName(pfad);
         const int32_t kapitel = static_cast<int32_t>(Zahl(std::string_view(name).substr(4, 3)));
         const int64_t yy = Zahl(std::string_view(name).substr(1, 2));
@@ -44,9 +44,9 @@ void ListeOrdner(const std::string& ordner, int32_t sprache, std::u16string& zei
     }
 }
 
-void ListeSammeldatei(const std::string& pfad, int32_t sprache, std::u16string& zeilen) {
-    if (!plat::Files().FileExists(pfad)) return;
-    Sammeldateileser datei(pfad);
+void ListeSammeldatei(const std::string& veravuvpfad, int32_t sprache, std::u16string& zeilen) {
+    if (!plat::Files().FileExists(veravuvpfad)) return;
+    Sammeldateileser datei(veravuvpfad);
     const bool ok = DurchlaufeSammeldatei(datei, [&](const Sammeldateieintrag& e) {
         // The language of every entry is read as a number, that of another
         // language too: one that is none fails the whole list.

@@ -20,7 +20,7 @@ Veravuvkatalog& Veravuvkatalog::operator=(Veravuvkatalog&&) noexcept = default;
 void Veravuvkatalog::Vormerken(std::vector<std::string> schluessel) {
     vorgemerkt_ = std::move(schluessel);
     verzeichnisVersucht_ = false;
-    verzeichnisPfad_.clear();
+    verzeichnisVeravuvpfad_.clear();
     verzeichnis_.reset();
 }
 
@@ -34,9 +34,9 @@ std::string Veravuvkatalog::LeseKapitelrohtext(const Laufzustand& lauf, int32_t 
     const std::string schluessel = Sammeldateischluessel(kapitel, jahr, sprache);
     if (std::find(vorgemerkt_.begin(), vorgemerkt_.end(), schluessel) == vorgemerkt_.end())
         return LeseKapitelAusSammeldatei(lauf.Veravuvpfad, kapitel, jahr, sprache);
-    if (!verzeichnisVersucht_ || verzeichnisPfad_ != lauf.Veravuvpfad) {
+    if (!verzeichnisVersucht_ || verzeichnisVeravuvpfad_ != lauf.Veravuvpfad) {
         verzeichnisVersucht_ = true;
-        verzeichnisPfad_ = lauf.Veravuvpfad;
+        verzeichnisVeravuvpfad_ = lauf.Veravuvpfad;
         verzeichnis_.reset();
         try {
             if (plat::Files().FileExists(lauf.Veravuvpfad))

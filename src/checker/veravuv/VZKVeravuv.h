@@ -104,7 +104,7 @@ private:
     // load of one, and when the container could not be opened).
     std::vector<std::string> vorgemerkt_;
     bool verzeichnisVersucht_ = false;
-    std::string verzeichnisPfad_;
+    std::string verzeichnisVeravuvpfad_;
     std::unique_ptr<Sammeldateiverzeichnis> verzeichnis_;
 
     const VeravuvHauptposition* Hauptposition() const;

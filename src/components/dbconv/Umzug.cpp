@@ -146,31 +146,34 @@ private:
 }  // namespace
 
 int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
-             std::ostream& aus, std::ostream& fehler) {
-    static const char* const kGebrauch =
-        "usage: Kv4_1dbc [-r|--recursive] FILE_OR_FOLDER...\n"
-        "Converts the Jet and ACE databases named, or found in the folders named (*.mdb, *.accdb,\n"
-        "*.ka1, *.mdw; -r: in their subfolders too), in place; each original is kept with \".jet\"\n"
-        "added to its name.\n";
+             std::ostream& aus, std::ostream& fehler, const Gebrauch& gebrauch) {
     bool rekursiv = false, optionen = true;
     std::vector<std::string> pfade;
+    // The help text or the version line, and whether it got there.
+    auto antwort = [&aus, &fehler](const std::string& text) {
+        aus << text << std::flush;
+        if (aus) return 0;
+        fehler << "Kv4_1dbc: cannot write to standard output\n";
+        return 1;
+    };
     for (const auto& a : argumente) {
         if (optionen && a == "--") {
             optionen = false;
         } else if (optionen && (a == "-r" || a == "--recursive")) {
             rekursiv = true;
         } else if (optionen && (a == "-h" || a == "--help")) {
-            aus << kGebrauch;
-            return 0;
+            return antwort(gebrauch.hilfe);
+        } else if (optionen && a == "--version") {
+            return antwort(gebrauch.version);
         } else if (optionen && a.size() > 1 && a[0] == '-') {
-            fehler << "Kv4_1dbc: unknown option " << plat::ConsoleText(a) << "\n" << kGebrauch;
+            fehler << "Kv4_1dbc: unknown option " << plat::ConsoleText(a) << "\n" << gebrauch.verwendung;
             return 1;
         } else {
             pfade.push_back(a);
         }
     }
     if (pfade.empty()) {
-        fehler << kGebrauch;
+        fehler << gebrauch.verwendung;
         return 1;
     }
     // The deployment settings only for a run that converts.

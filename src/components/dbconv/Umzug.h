@@ -3,6 +3,7 @@
 // converted in place (Wandlung.h).
 //
 //   Kv4_1dbc [-r] FILE_OR_FOLDER...
+//   Kv4_1dbc --help | --version
 //
 // A folder gives its files "*.mdb", "*.accdb", "*.ka1" and "*.mdw" (case
 // ignored; hidden files not), and with -r (--recursive) those of its
@@ -24,10 +25,11 @@
 //   failed: /suite/x.mdb: not a Jet or ACE database                  (on `fehler`)
 //   2 converted, 1 workgroup file replaced, 1 already ours, 1 failed
 // The status: 0 when nothing failed, 1 otherwise (a wrong command line too,
-// with the usage on `fehler`, after a line naming an unknown option). -h or
-// --help prints the usage on `aus` (status 0). The workgroup password is
-// asked for (`passwort`, which reads the deployment settings) only by a run
-// that converts.
+// with the usage lines on `fehler`, after a line naming an unknown option).
+// -h or --help prints the help text on `aus`, --version the version line
+// (status 0, or 1 when `aus` failed). The workgroup password is asked for
+// (`passwort`, which reads the deployment settings) only by a run that
+// converts.
 #pragma once
 #include <functional>
 #include <ostream>
@@ -36,7 +38,13 @@
 
 namespace dbconv {
 
+// What the program says of itself: its help text, the usage lines of its
+// command line (the help text's first lines), and its version line.
+struct Gebrauch {
+    std::string hilfe, verwendung, version;
+};
+
 int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
-             std::ostream& aus, std::ostream& fehler);
+             std::ostream& aus, std::ostream& fehler, const Gebrauch& gebrauch);
 
 }  // namespace dbconv

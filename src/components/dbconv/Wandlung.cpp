@@ -224,6 +224,9 @@ Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, c
             e.art = Ergebnis::Art::SchonUnseres;
             return e;
         }
+        // The suite's databases carry the workgroup password: one converted
+        // without it would open for anyone, and for no program of the suite.
+        if (passwort.empty()) Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
         std::unique_ptr<JetQuelle> quelle = oeffner(nativ);
         e.format = quelle->Format();
         Zwischendatei neu(nativ);

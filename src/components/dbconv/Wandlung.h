@@ -41,7 +41,9 @@ struct Ergebnis {
 // Opens a Jet source at a native path (the bounded reader, or a test's own).
 using Quellenoeffner = std::function<std::unique_ptr<JetQuelle>(const std::string& nativerPfad)>;
 
-// Converts the database at the path (the original's form or native).
+// Converts the database at the path (the original's form or native), with
+// the workgroup password as the new database's password: without a password
+// nothing is converted (3029), as a file of this engine already is left alone.
 // Failures: 3024 missing, 3343 not a Jet or ACE file or unreadable or rows
 // lost or the reader stopped, 3031 encrypted, 3421 a column that cannot be
 // carried over (a complex column, a type without a counterpart), 53 the

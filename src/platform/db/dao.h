@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "platform/automation/automation.h"
+#include "platform/files.h"
 
 namespace db {
 
@@ -265,14 +266,17 @@ public:
     // is created), 3343 foreign or damaged file, 3356 / 3045 in use, 3000 locked
     // at the moment, 3031 wrong database password, 3029 workgroup login refused,
     // 3033 no permission (secured by another workgroup, or a Jet or ACE file to
-    // convert), 3028 workgroup file unusable. readOnly opens the file for
-    // reading alone, as a file to read many of (a chapter) wants it: the same
-    // checks and guards (a regular file, its header, schema and password,
-    // triggers and views off, every statement's work bounded), but nothing of
-    // what writing needs: the file is opened read-only, never moved to a
-    // write-ahead log, and not looked at again when it is closed.
+    // convert), 3028 workgroup file unusable. With plat::Link::Refuse only the
+    // regular file under the name itself is opened, by the engine and by
+    // SQLite alike: a link there, or anything but a regular file, is 75
+    // ("Path/File access error"), and nothing of it is read. readOnly opens
+    // the file for reading alone, as a file to read many of (a chapter) wants
+    // it: the same checks and guards (a regular file, its header, schema and
+    // password, triggers and views off, every statement's work bounded), but
+    // nothing of what writing needs: the file is opened read-only, never moved
+    // to a write-ahead log, and not looked at again when it is closed.
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
-                          const std::string& connect = "");
+                          const std::string& connect = "", plat::Link link = plat::Link::Follow);
 
     // Tests: back to the engine's defaults (no workgroup file, "Admin", "").
     void Reset();

@@ -32,8 +32,8 @@ std::map<std::pair<uint64_t, uint64_t>, FileUse>& FileUses() {
 std::pair<uint64_t, uint64_t> IdOf(const plat::HeldFile& f) { return {f.Status().device, f.Status().inode}; }
 }  // namespace
 
-void HoldFile(DatabaseImpl& d) {
-    d.file = plat::Files().OpenHeld(d.path);
+void HoldFile(DatabaseImpl& d, plat::Link link) {
+    d.file = plat::Files().OpenHeld(d.path, link);
     ++FileUses()[IdOf(*d.file)].users;
 }
 

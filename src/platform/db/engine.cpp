@@ -162,7 +162,8 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
 
 }  // namespace
 
-Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool readOnly, const std::string& connect) {
+Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool readOnly, const std::string& connect,
+                               plat::Link link) {
     const char* src = "DAO.DBEngine";
     // The workgroup login comes first, as the engine's start did.
     std::string workgroupId = CheckWorkgroup(systemDb_, defaultUser_, defaultPassword_);
@@ -179,9 +180,10 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // Never create: the file is opened read-only for its use and without
     // SQLITE_OPEN_CREATE for the engine.
     try {
-        HoldFile(*d);
+        HoldFile(*d, link);
     } catch (const plat::RtError& e) {
         if (e.number == plat::errFileNotFound || e.number == plat::errPathNotFound) Fail(errFileNotFound, src, shown);
+        if (e.number == plat::errPathFileAccess && link == plat::Link::Refuse) Fail(plat::errPathFileAccess, src);
         Fail(errCantOpenFile, src, shown);
     }
     const plat::FileStatus st = d->file->Status();
@@ -217,6 +219,9 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     d->readOnly = readOnly || (st.mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
     int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // SQLite opens the file by its name once more: a link put there since is
+    // refused there too.
+    if (link == plat::Link::Refuse) flags |= SQLITE_OPEN_NOFOLLOW;
     int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;

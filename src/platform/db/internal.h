@@ -90,7 +90,8 @@ struct DatabaseImpl;
 // on it, SQLite's own included; so a held file is only dropped once no
 // database of this process has the file open any more, and is parked (its use
 // ended) until then.
-void HoldFile(DatabaseImpl& d);      // opens d.path: the file layer's errors
+// Opens d.path: the file layer's errors.
+void HoldFile(DatabaseImpl& d, plat::Link link = plat::Link::Follow);
 void ReleaseFile(DatabaseImpl& d);
 
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {

@@ -167,7 +167,6 @@ void QtWindow::Show(bool activate) {
 
 void QtWindow::Hide() { widget_->hide(); }
 bool QtWindow::IsVisible() const { return widget_->isVisible(); }
-bool QtWindow::IsActive() const { return widget_->isActiveWindow(); }
 void QtWindow::Raise() { widget_->raise(); }
 void QtWindow::Activate() { widget_->activateWindow(); }
 

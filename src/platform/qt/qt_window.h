@@ -27,7 +27,6 @@ public:
     void Show(bool activate) override;
     void Hide() override;
     bool IsVisible() const override;
-    bool IsActive() const override;
     void Raise() override;
     void Activate() override;
     void SetTopMost(bool on) override;

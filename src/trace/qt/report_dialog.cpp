@@ -99,17 +99,65 @@ void WhiteBackground(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
-// The frame of a box as a plain line in the colour of the style's frames. The
-// style's own frame of a scroll area is a line of one pixel at the box's
-// edge, which a fractional scale (1.5 at 144 dots per inch) can put beside
-// the box's first whole device pixel, where it is cut away; a plain line is
-// drawn on whole device pixels.
+// The frame line of a box, drawn over the box on its outermost whole device
+// pixels. The box's own frame is a line of one logical pixel; at a
+// fractional scale (1.25, 1.5, 1.75) its edge falls between two device
+// pixels, and the rounding of the box's area and of its inner viewport's area
+// can give the viewport the very device pixel the line was drawn on, so that
+// the line is painted over on that side. Drawn here, above the viewport and
+// the scroll bars and on the device pixels the box's area starts and ends
+// with, the line stays on every side at every scale.
+class FrameLine : public QWidget {
+public:
+    explicit FrameLine(QWidget* box) : QWidget(box) {
+        setObjectName(box->objectName() + QStringLiteral("_frame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(box->rect());
+        box->installEventFilter(this);
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent()) {
+            if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+            // A child the box makes later (a scroll bar's) stays below the line.
+            else if (event->type() == QEvent::ChildAdded) raise();
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        // From here on in device pixels. The box's area ends at the device
+        // pixel its edges round to; where an edge falls on the middle of a
+        // pixel, the line goes on the pixel inside, whichever way Qt rounds.
+        const QTransform toDevice = p.deviceTransform();
+        const QRectF edges = toDevice.mapRect(QRectF(rect()));
+        const QRect area(QPoint(int(std::floor(edges.left() + 0.5)), int(std::floor(edges.top() + 0.5))),
+                         QPoint(int(std::ceil(edges.right() - 0.5)) - 1, int(std::ceil(edges.bottom() - 0.5)) - 1));
+        const qreal ratio = devicePixelRatioF();
+        p.setWorldTransform(toDevice.inverted());
+        const int thickness = std::max(1, qRound(ratio));
+        const QColor colour = parentWidget()->palette().color(QPalette::WindowText);
+        p.fillRect(QRect(area.left(), area.top(), area.width(), thickness), colour);
+        p.fillRect(QRect(area.left(), area.bottom() - thickness + 1, area.width(), thickness), colour);
+        p.fillRect(QRect(area.left(), area.top(), thickness, area.height()), colour);
+        p.fillRect(QRect(area.right() - thickness + 1, area.top(), thickness, area.height()), colour);
+    }
+};
+
+// The frame of a box as a plain line in the colour of the style's frames: the
+// box keeps a plain frame of one logical pixel (its contents stay where they
+// were), and the line is drawn over it on whole device pixels (FrameLine).
 void PlainFrame(QFrame* box) {
     QPalette p = box->palette();
     p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Window).darker(140).lighter(108));
     box->setPalette(p);
     box->setFrameStyle(QFrame::Box | QFrame::Plain);
     box->setLineWidth(1);
+    new FrameLine(box);
 }
 
 class ReportDialog : public QDialog {

@@ -16,14 +16,6 @@ using namespace orvalis_test;
 
 namespace {
 
-// The names in a folder, sorted.
-std::vector<std::string> Namen(const std::string& ordner) {
-    std::vector<std::string> namen;
-    for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename().string());
-    std::sort(namen.begin(), namen.end());
-    return namen;
-}
-
 struct Katalogform {
     const char* name;
     bool sammeldatei;

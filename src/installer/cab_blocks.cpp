@@ -1,0 +1,127 @@
+#include "installer/cab_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lodrin4::cab {
+
+namespace {
+
+constexpr uint16_t kHasPrevious = 0x0001, kHasNext = 0x0002, kHasReserve = 0x0004;
+constexpr uint16_t kStored = 0, kMsZip = 1;
+constexpr uint32_t kFrame = 32768;                 // what an MS-ZIP block unpacks to at most
+constexpr size_t kLargestBlock = 65535;            // its size field has 16 bits
+
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The words of the bytes XORed, the last one to three bytes taken high byte first.
+uint32_t Xor(const unsigned char* p, size_t n, uint32_t sum) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) sum ^= Le32(p + i);
+    uint32_t rest = 0;
+    switch (n - i) {
+        case 3:
+            rest |= uint32_t(p[i++]) << 16;
+            [[fallthrough]];
+        case 2:
+            rest |= uint32_t(p[i++]) << 8;
+            [[fallthrough]];
+        case 1:
+            rest |= p[i];
+            break;
+        default:
+            break;
+    }
+    return sum ^ rest;
+}
+
+// Exactly n bytes at the offset, or false.
+bool ReadExactly(plat::FileReader& r, uint64_t at, void* to, size_t n) {
+    try {
+        return r.ReadAt(static_cast<int64_t>(at), static_cast<char*>(to), n) == n;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The end of a string stored without its length (at most 256 bytes and its
+// end), from `at`; 0 when there is none.
+uint64_t AfterString(plat::FileReader& r, uint64_t at) {
+    unsigned char b[257];
+    const int64_t size = r.Size();
+    const size_t n = static_cast<size_t>(std::min<int64_t>(sizeof b, size - static_cast<int64_t>(at)));
+    if (static_cast<int64_t>(at) >= size || !ReadExactly(r, at, b, n)) return 0;
+    const void* end = std::memchr(b, 0, n);
+    return end ? at + static_cast<uint64_t>(static_cast<const unsigned char*>(end) - b) + 1 : 0;
+}
+
+}  // namespace
+
+uint32_t BlockChecksum(const char* data, size_t n, const unsigned char sizes[4]) {
+    return Xor(sizes, 4, Xor(reinterpret_cast<const unsigned char*>(data), n, 0));
+}
+
+BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders) {
+    if (!archive) return;
+    unsigned char head[40];
+    if (!ReadExactly(*archive, 0, head, 36) || std::memcmp(head, "MSCF", 4) != 0) return;
+    const uint16_t flags = Le16(head + 30);
+    if (Le16(head + 26) != folders) return;
+    uint64_t at = 36;
+    size_t folderReserve = 0;
+    if (flags & kHasReserve) {
+        if (!ReadExactly(*archive, 36, head + 36, 4)) return;
+        folderReserve = head[38];
+        dataReserve_ = head[39];
+        at = 40 + Le16(head + 36);
+    }
+    for (uint16_t f : {kHasPrevious, kHasNext}) {
+        if (!(flags & f)) continue;
+        for (int s = 0; s < 2 && at; ++s) at = AfterString(*archive, at);
+        if (!at) return;
+    }
+    std::vector<Folder> table(folders);
+    for (Folder& f : table) {
+        unsigned char entry[8];
+        if (!ReadExactly(*archive, at, entry, 8)) return;
+        f.next = Le32(entry);
+        f.left = Le16(entry + 4);
+        f.packing = Le16(entry + 6) & 0x000F;
+        at += 8 + folderReserve;
+    }
+    folders_ = std::move(table);
+    buffer_.resize(kLargestBlock);
+    archive_ = std::move(archive);
+}
+
+bool BlockCheck::ReadNext(Folder& f) {
+    if (f.left == 0) return false;
+    --f.left;
+    unsigned char head[8];
+    if (!ReadExactly(*archive_, f.next, head, 8)) return false;
+    const uint32_t sum = Le32(head);
+    const uint16_t packed = Le16(head + 4), unpacked = Le16(head + 6);
+    const uint64_t data = f.next + 8 + dataReserve_;
+    if (packed == 0 || unpacked == 0 || !ReadExactly(*archive_, data, buffer_.data(), packed)) return false;
+    if (sum != 0 && BlockChecksum(buffer_.data(), packed, head + 4) != sum) return false;
+    if (f.packing == kStored && packed != unpacked) return false;
+    if (f.packing == kMsZip && (unpacked > kFrame || packed < 2 || buffer_[0] != 'C' || buffer_[1] != 'K')) return false;
+    f.next = data + packed;
+    f.sound += unpacked;
+    return true;
+}
+
+bool BlockCheck::SoundUpTo(int folder, uint64_t end) {
+    if (!archive_) return true;
+    if (folder < 0 || static_cast<size_t>(folder) >= folders_.size()) return false;
+    Folder& f = folders_[static_cast<size_t>(folder)];
+    while (f.sound < end && !f.failed) {
+        if (!ReadNext(f)) f.failed = true;
+    }
+    return end <= f.sound;
+}
+
+}  // namespace lodrin4::cab

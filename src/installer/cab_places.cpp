@@ -1,0 +1,215 @@
+#include "installer/cab_places.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/rterror.h"
+
+namespace lodrin4::cab {
+
+int64_t Kept::Length() const {
+    int64_t n = 0;
+    for (const Piece& p : pieces) n += p.length;
+    return n;
+}
+
+bool Kept::OnDisk() const {
+    return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.place >= 0; });
+}
+
+Places::~Places() = default;
+
+void Places::UseScratchFolder(const std::string& scratchFolder) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (scratchFolder_.empty()) scratchFolder_ = scratchFolder;
+}
+
+void Places::UseDestinationFolder(const std::string& destinationFolder) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (destinationFolder_.empty()) destinationFolder_ = destinationFolder;
+}
+
+void Places::StillNeeded(int64_t bytes) { needed_.store(std::max<int64_t>(bytes, 0), std::memory_order_relaxed); }
+
+bool Places::Open() {
+    const plat::FileSystem& files = plat::Files();
+    std::array<std::string, 2> folders;
+    std::array<bool, 2> wanted{};
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (scratchFolder_.empty()) return false;   // no scratch folder: no place at all
+        folders = {scratchFolder_, destinationFolder_};
+        for (size_t p = 0; p < places_.size(); ++p)
+            wanted[p] = !places_[p].file && !places_[p].cannotMake && !folders[p].empty();
+    }
+    for (size_t p = 0; p < places_.size(); ++p) {
+        if (!wanted[p]) continue;
+        std::unique_ptr<plat::UnnamedFile> file;
+        bool onDestinationDisk = p == 1;
+        try {
+            file = files.CreateUnnamed(folders[p]);
+            if (p == 0 && !folders[1].empty()) {
+                const auto scratch = files.Status(folders[0]);
+                const auto destination = files.Status(folders[1]);
+                onDestinationDisk = scratch && destination && scratch->device == destination->device;
+            }
+        } catch (...) {
+            file.reset();
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        Place& place = places_[p];
+        if (!file) {
+            place.cannotMake = true;
+            continue;
+        }
+        place.file = std::move(file);
+        place.onDestinationDisk = onDestinationDisk;
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    return std::any_of(places_.begin(), places_.end(), [](const Place& p) { return p.file && !p.full; });
+}
+
+bool Places::HasRoom(int p, int64_t n) {
+    plat::UnnamedFile* file = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        const Place& place = places_[static_cast<size_t>(p)];
+        if (!place.file || place.full) return false;
+        if (!place.onDestinationDisk) return true;
+        file = place.file.get();
+    }
+    const std::optional<int64_t> room = file->Room();
+    return !room || *room - n >= needed_.load(std::memory_order_relaxed) + kReserve;
+}
+
+Places::Stretch Places::Reserve(int p, int64_t n) {
+    Place& place = places_[static_cast<size_t>(p)];
+    Stretch s{p, 0, n, place.file.get()};
+    if (!place.free.empty()) {
+        auto first = place.free.begin();
+        s.offset = first->first;
+        s.length = std::min(n, first->second);
+        const int64_t rest = first->second - s.length;
+        place.free.erase(first);
+        if (rest > 0) place.free.emplace(s.offset + s.length, rest);
+        return s;
+    }
+    s.offset = place.end;
+    place.end += n;
+    return s;
+}
+
+void Places::Free(int p, int64_t offset, int64_t length) {
+    Place& place = places_[static_cast<size_t>(p)];
+    auto next = place.free.lower_bound(offset);
+    if (next != place.free.begin()) {
+        auto before = std::prev(next);
+        if (before->first + before->second == offset) {
+            offset = before->first;
+            length += before->second;
+            place.free.erase(before);
+        }
+    }
+    if (next != place.free.end() && offset + length == next->first) {
+        length += next->second;
+        place.free.erase(next);
+    }
+    if (offset + length == place.end) {
+        place.end = offset;   // the last stretch: the file is written from there on again
+    } else {
+        place.free.emplace(offset, length);
+    }
+    place.full = false;
+}
+
+void Places::Peak() { peak_ = std::max(peak_, held_ + memory_); }
+
+size_t Places::Append(Kept& kept, std::string_view bytes) {
+    const size_t given = bytes.size();
+    for (int p = 0; p < static_cast<int>(places_.size()) && !bytes.empty();) {
+        if (!HasRoom(p, static_cast<int64_t>(bytes.size()))) {
+            ++p;
+            continue;
+        }
+        Stretch s;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            s = Reserve(p, static_cast<int64_t>(bytes.size()));
+        }
+        bool taken = false;
+        try {
+            taken = s.file->WriteAt(s.offset, bytes.substr(0, static_cast<size_t>(s.length)));
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        if (!taken) {
+            // Full, or failing: not tried again until room is given back.
+            Free(p, s.offset, s.length);
+            places_[static_cast<size_t>(p)].full = true;
+            ++p;
+            continue;
+        }
+        Piece* last = kept.pieces.empty() ? nullptr : &kept.pieces.back();
+        if (last && last->place == p && last->offset + last->length == s.offset) {
+            last->length += s.length;
+        } else {
+            kept.pieces.push_back({p, s.offset, s.length});
+        }
+        written_ += s.length;
+        held_ += s.length;
+        Peak();
+        bytes.remove_prefix(static_cast<size_t>(s.length));
+    }
+    return given - bytes.size();
+}
+
+void Places::Read(const Piece& piece, int64_t at, char* to, size_t n) {
+    plat::UnnamedFile* file = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (piece.place >= 0 && static_cast<size_t>(piece.place) < places_.size())
+            file = places_[static_cast<size_t>(piece.place)].file.get();
+    }
+    if (!file || at < 0 || at + static_cast<int64_t>(n) > piece.length) plat::Raise(plat::errDeviceIO);
+    if (file->ReadAt(piece.offset + at, to, n) != n) plat::Raise(plat::errDeviceIO);
+}
+
+void Places::GiveBack(const Kept& kept) {
+    for (const Piece& piece : kept.pieces) {
+        if (piece.place < 0 || piece.length <= 0) continue;
+        plat::UnnamedFile* file = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            file = places_[static_cast<size_t>(piece.place)].file.get();
+        }
+        if (!file) continue;
+        // The hole first: the stretch is nobody's until it is free again.
+        try {
+            file->Punch(piece.offset, piece.length);
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        Free(piece.place, piece.offset, piece.length);
+        held_ -= piece.length;
+    }
+}
+
+void Places::HeldInMemory(int64_t bytes) {
+    std::lock_guard<std::mutex> lock(mu_);
+    memory_ = bytes;
+    Peak();
+}
+
+Places::Counts Places::GetCounts() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return {written_, held_, peak_};
+}
+
+void Places::Clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (Place& p : places_) p = Place();
+    held_ = 0;
+    memory_ = 0;
+}
+
+}  // namespace lodrin4::cab

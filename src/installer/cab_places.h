@@ -1,0 +1,133 @@
+// The places on the disk where the cabinet cache keeps the members it passes
+// over until they are asked for: a file without a name in the run's scratch
+// folder, and, for when that one is full, one in the folder of the
+// destination. What a member took is given back once it is delivered, and
+// the room is used again: the holes are punched, so the disk gets its room
+// back at once, and the offsets are taken again, so the files never grow
+// past what was kept at one time.
+//
+// A place on the destination's disk (the destination's folder, and the
+// scratch folder where it lies on the same disk) never takes that disk below
+// what the chapters still to come need there: past that it counts as full.
+// A place that refuses bytes is full until some of its room is given back.
+//
+//     Places places;
+//     places.UseScratchFolder(scratchFolder);
+//     places.UseDestinationFolder(yearFolder);
+//     places.StillNeeded(bytesOfTheChaptersToCome);
+//     if (places.Open()) { Kept kept; places.Append(kept, bytes); ... places.GiveBack(kept); }
+//
+// Threads: the files are made (Open) on the run's thread, which alone may use
+// the file layer; Append, Read and GiveBack may be called from any thread.
+// The places' lock guards which bytes of which file belong to whom; the
+// writes and reads themselves go on outside it, each on bytes reserved for
+// its caller alone.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace lodrin4::cab {
+
+// A member kept: its bytes in pieces, in order, each on one of the places on
+// the disk or (place -1) in `bytes`.
+struct Piece {
+    int place = -1;
+    int64_t offset = 0;
+    int64_t length = 0;
+};
+struct Kept {
+    std::vector<Piece> pieces;
+    std::string bytes;
+    int64_t Length() const;
+    bool OnDisk() const;
+};
+
+class Places {
+public:
+    // Room the places leave on the destination's disk beyond what the chapters
+    // still need: for what the run writes there besides them (the error file,
+    // the extra files, a database's journal).
+    static constexpr int64_t kReserve = int64_t(1) << 20;
+
+    Places() = default;
+    ~Places();
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+
+    // The run's scratch folder (the original's form): the first place. Without
+    // it there is no place at all. Given again, it is the same.
+    void UseScratchFolder(const std::string& scratchFolder);
+    // The folder of the destination being written: the second place. The
+    // first one given counts.
+    void UseDestinationFolder(const std::string& destinationFolder);
+    // How many bytes the chapters still to come need on the destination's disk.
+    void StillNeeded(int64_t bytes);
+
+    // Makes the files of the places given that are not made yet (a folder
+    // where none can be made is not tried again). Whether a place takes
+    // bytes now. The run's thread only.
+    bool Open();
+    // Appends the bytes of a member kept to the first place that takes them,
+    // as far as one does: how many were taken (what was written stays in
+    // kept's pieces; fewer than given when no place takes the rest).
+    size_t Append(Kept& kept, std::string_view bytes);
+    // n bytes of the piece, from `at` within it; raises 57 when they cannot be read.
+    void Read(const Piece& piece, int64_t at, char* to, size_t n);
+    // Gives back the room of the member's pieces on the disk.
+    void GiveBack(const Kept& kept);
+    // The bytes of members the run keeps in memory at this moment, counted
+    // into the spill's peak.
+    void HeldInMemory(int64_t bytes);
+
+    struct Counts {
+        int64_t written = 0;   // bytes written to the places
+        int64_t held = 0;      // bytes on the places now
+        int64_t peak = 0;      // most bytes kept at one time, on the places and in memory
+    };
+    Counts GetCounts() const;
+
+    // Drops the files (the folders given stay): nothing of them may be in use.
+    void Clear();
+
+private:
+    struct Place {
+        std::unique_ptr<plat::UnnamedFile> file;
+        bool cannotMake = false;
+        bool onDestinationDisk = false;
+        bool full = false;
+        int64_t end = 0;                    // the file's length: bytes beyond were never written
+        std::map<int64_t, int64_t> free;    // offset -> length of room given back below `end`
+    };
+    // A stretch of a place reserved for one caller.
+    struct Stretch {
+        int place = -1;
+        int64_t offset = 0;
+        int64_t length = 0;
+        plat::UnnamedFile* file = nullptr;
+    };
+    // Whether place p may take n bytes now (its disk's room beyond what the
+    // chapters need); outside the lock.
+    bool HasRoom(int p, int64_t n);
+    // Up to n bytes of place p: room given back first, else at the end. Under mu_.
+    Stretch Reserve(int p, int64_t n);
+    // Room of place p given back (its hole punched first). Under mu_.
+    void Free(int p, int64_t offset, int64_t length);
+    void Peak();   // under mu_
+
+    mutable std::mutex mu_;
+    std::string scratchFolder_, destinationFolder_;
+    std::array<Place, 2> places_;   // in the scratch folder, in the destination's folder
+    std::atomic<int64_t> needed_{0};
+    int64_t written_ = 0, held_ = 0, memory_ = 0, peak_ = 0;
+};
+
+}  // namespace lodrin4::cab

@@ -1,0 +1,185 @@
+// The places on the disk on their own: what is kept comes back as it went
+// in, the room of what is given back is taken again, a full place leaves the
+// rest to the next, a place on the destination's disk leaves what the
+// chapters still need, and threads keep and give back side by side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cab_extract_env.h"
+#include "installer/cab_places.h"
+#include "support/refusing_files.h"
+#include "support/small_disk.h"
+#include "support/test_files.h"
+#include "support/watched_files.h"
+
+namespace {
+
+using lodrin4::cab::Kept;
+using lodrin4::cab::Piece;
+using lodrin4::cab::Places;
+using cab_test::KeptBytes;
+
+// Keeps the bytes in pieces of `chunk`, as a decompressor hands them over:
+// how many the places took.
+size_t Keep(Places& places, Kept& kept, const std::string& bytes, size_t chunk = 32768) {
+    size_t taken = 0;
+    for (size_t at = 0; at < bytes.size(); at += chunk) {
+        const std::string_view piece = std::string_view(bytes).substr(at, chunk);
+        const size_t n = places.Append(kept, piece);
+        taken += n;
+        if (n < piece.size()) break;
+    }
+    return taken;
+}
+
+// The furthest byte of the places' files that any of the members uses.
+int64_t Furthest(const std::vector<const Kept*>& kept) {
+    int64_t end = 0;
+    for (const Kept* k : kept)
+        for (const Piece& p : k->pieces) end = std::max(end, p.offset + p.length);
+    return end;
+}
+
+// The destination's folder is the cabinet tests' (ka_12), the scratch folder beside it.
+class CabPlaces : public cab_test::CabExtract {
+protected:
+    std::string scratch = tmp / "scratch";
+    const std::string& destination = dst;
+    void SetUp() override {
+        CabExtract::SetUp();
+        testutil::WriteBytes(scratch + "/.keep", "");
+    }
+    // The places in the scratch folder and the destination's folder, made.
+    void Use(Places& places) {
+        places.UseScratchFolder(scratch);
+        places.UseDestinationFolder(destination);
+        ASSERT_TRUE(places.Open());
+    }
+};
+
+TEST_F(CabPlaces, WhatIsKeptComesBackAndTheRoomGivenBackIsTakenAgain) {
+    Places places;
+    EXPECT_FALSE(places.Open());   // no scratch folder: no place
+    Use(places);
+    const std::string a = cab_test::Data(100000, 1), b = cab_test::Data(100000, 2), c = cab_test::Data(100000, 3);
+    Kept ka, kb, kc;
+    ASSERT_EQ(Keep(places, ka, a), a.size());
+    ASSERT_EQ(Keep(places, kb, b), b.size());
+    EXPECT_TRUE(ka.OnDisk());
+    EXPECT_EQ(ka.Length(), 100000);
+    EXPECT_TRUE(KeptBytes(places, ka) == a);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
+    EXPECT_EQ(places.GetCounts().held, 200000);
+
+    places.GiveBack(ka);
+    EXPECT_EQ(places.GetCounts().held, 100000);
+    ASSERT_EQ(Keep(places, kc, c), c.size());
+    EXPECT_TRUE(KeptBytes(places, kc) == c);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
+    EXPECT_EQ(Furthest({&kb, &kc}), 200000);   // a's room, not a new stretch of the file
+    places.HeldInMemory(50000);
+    const Places::Counts n = places.GetCounts();
+    EXPECT_EQ(n.written, 300000);
+    EXPECT_EQ(n.held, 200000);
+    EXPECT_EQ(n.peak, 250000);   // the places and memory at one time
+
+    places.GiveBack(kb);
+    places.GiveBack(kc);
+    places.HeldInMemory(0);
+    EXPECT_EQ(places.GetCounts().held, 0);
+    Kept again;
+    ASSERT_EQ(Keep(places, again, a), a.size());
+    EXPECT_EQ(Furthest({&again}), 100000);   // the file is written from its start again
+    EXPECT_EQ(testutil::Listing(scratch), std::vector<std::string>{".keep"});
+}
+
+// The scratch folder fills: the destination's folder takes the rest of the
+// member; room given back in the scratch folder makes it take bytes again.
+TEST_F(CabPlaces, AFullPlaceLeavesTheRestToTheNextUntilRoomIsGivenBack) {
+    testutil::RefusingFiles files;
+    files.UnnamedIn("scratch", 150000);
+    testutil::ScopedFileLayer layer(files);
+    Places places;
+    Use(places);
+    const std::string a = cab_test::Data(100000, 4), b = cab_test::Data(100000, 5), c = cab_test::Data(60000, 6);
+    Kept ka, kb, kc;
+    ASSERT_EQ(Keep(places, ka, a), a.size());
+    ASSERT_EQ(Keep(places, kb, b), b.size());
+    ASSERT_GE(kb.pieces.size(), 2u);
+    EXPECT_EQ(kb.pieces.front().place, 0);
+    EXPECT_EQ(kb.pieces.back().place, 1);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
+    places.GiveBack(ka);
+    ASSERT_EQ(Keep(places, kc, c), c.size());
+    EXPECT_EQ(kc.pieces.size(), 1u);
+    EXPECT_EQ(kc.pieces.front().place, 0);
+    EXPECT_TRUE(KeptBytes(places, kc) == c);
+
+    // Neither takes more: what they did take stays the member's.
+    testutil::RefusingFiles none;
+    none.UnnamedIn("scratch", 0).UnnamedIn("ka_12", 0);
+    testutil::ScopedFileLayer full(none);
+    Places nowhere;
+    Use(nowhere);
+    Kept kd;
+    EXPECT_EQ(Keep(nowhere, kd, a), 0u);
+    EXPECT_TRUE(kd.pieces.empty());
+}
+
+// On the destination's disk (the destination's folder, and the scratch folder
+// on the same disk), the places take bytes only while the disk keeps what the
+// chapters still need and a reserve beside it; as the chapters are written,
+// and as room is given back, they take bytes again.
+TEST_F(CabPlaces, APlaceOnTheDestinationsDiskLeavesWhatTheChaptersStillNeed) {
+    const int64_t mb = int64_t(1) << 20;
+    testutil::SmallDisk disk(tmp.path(), 4 * mb);   // both folders lie on it
+    testutil::ScopedFileLayer layer(disk);
+    Places places;
+    Use(places);
+    places.StillNeeded(2 * mb + mb / 2);
+    const std::string big = cab_test::Data(size_t(mb), 7);
+    Kept first;
+    const size_t taken = Keep(places, first, big);
+    EXPECT_LT(taken, big.size());
+    EXPECT_GT(taken, size_t(mb / 4));
+    EXPECT_GE(disk.LeastFree(), 2 * mb + mb / 2 + Places::kReserve);
+    EXPECT_TRUE(KeptBytes(places, first) == big.substr(0, taken));
+
+    places.StillNeeded(mb);   // chapters were written meanwhile
+    Kept second;
+    EXPECT_EQ(Keep(places, second, big), big.size());
+    EXPECT_GE(disk.LeastFree(), mb + Places::kReserve);
+    places.GiveBack(first);
+    places.GiveBack(second);
+    EXPECT_EQ(places.GetCounts().held, 0);
+    EXPECT_GE(disk.Free(), 4 * mb - 2 * 4096);   // every whole page went back to the disk
+}
+
+// Threads keep members, read them back and give them back side by side; the
+// bytes of each stay its own.
+TEST_F(CabPlaces, ThreadsKeepReadAndGiveBackSideBySide) {
+    Places places;
+    Use(places);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (unsigned t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (unsigned m = 0; m < 40; ++m) {
+                const std::string bytes = cab_test::Data(1000 + (m * 7919 + t * 104729) % 70000, t * 100 + m);
+                Kept kept;
+                if (Keep(places, kept, bytes, 8192) != bytes.size() || KeptBytes(places, kept) != bytes) ++wrong[t];
+                places.GiveBack(kept);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_EQ(places.GetCounts().held, 0);
+    EXPECT_LE(places.GetCounts().peak, 4 * 71000);
+}
+
+}  // namespace
