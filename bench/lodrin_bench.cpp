@@ -30,9 +30,12 @@
 // folder; 800 chapters from an archive in reverse order with the scratch
 // folder on a full tmpfs (root only) against the scratch folder on the disk,
 // with each doubling of the chapters; whole runs on deliveries grown from
-// the samples (MeasureWholeRuns); and what the run keeps of the members it
-// passes over, with a full scratch folder and a catalogue disk that holds the
-// catalogue and little more (MeasureSpill).
+// the samples (MeasureWholeRuns), their chapters compressible or random
+// ballast, their cabinet in the list's order, reversed or spread at random
+// over four folders (MeasureWholeRunLayouts), against gcab -x of the same
+// cabinet and against the run of half the chapters; and what the run keeps of
+// the members it passes over, with a full scratch folder and a catalogue disk
+// that holds the catalogue and little more (MeasureSpill).
 //
 // The timed children run this program again:
 //
@@ -770,15 +773,34 @@ double RunAsItStands(const std::string& self, const Case& f, int& rc, double& cp
     return TimedRunAsItStands({self, "--silent", f.program, f.installation->CommandLine(2012, 1)}, rc, cpu);
 }
 
+int MeasureWholeRunLayouts(const std::string& self, const std::string& folder, int pairs);
+
+// One pair of timed runs: the run and its yardstick (p is the pair's number,
+// 0 the warm-up), their wall and processor times; whether both did their job.
+using TimedPair = std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>;
+
+// One warm-up pair and `pairs` pairs while none failed (`failed` is set at
+// the first that did).
+bench::PairSeries Paired(int pairs, int& failed, const TimedPair& pair) {
+    bench::PairSeries s;
+    for (int p = 0; p <= pairs && !failed; ++p) {
+        double ta = 0, tb = 0, ca = 0, cb = 0;
+        if (!pair(p, ta, tb, ca, cb)) failed = 1;
+        if (p > 0) s.Add(ta, tb, ca, cb);
+    }
+    return s;
+}
+
 // Whole Lodrin4 runs on deliveries grown from the samples to 100, 200, 400
 // and 800 chapters of about 110 KB: each against gcab -x of its cabinet into
-// an empty folder (the ratio; goal 2, target 1.5 at 800 chapters), each
-// against the run of half its chapters (the doubling; goal 2.1), and the run
-// of 200 chapters into a year folder that already holds 20,000 other files
-// against the same run into an empty one (goal 1.1). Then the most memory a
-// run of 800 chapters held against one of a single chapter (the base): the
+// an empty folder (the ratio; goal 1.5 at 800 chapters), and the run of 200
+// chapters into a year folder that already holds 20,000 other files against
+// the same run into an empty one (goal 1.1). Then the most memory a run of
+// 800 chapters held against one of a single chapter (the base): the
 // difference stays within the cabinet cache's budget, 64 MB. Medians of the
-// pairs, with their spread; the load average of the machine with them.
+// pairs, with their spread; the load average of the machine with them. Last,
+// the runs on chapters that do not compress and on cabinets of other layouts
+// (MeasureWholeRunLayouts), with each doubling of the chapters.
 int MeasureWholeRuns(const std::string& self, const std::string& folder, int pairs) {
     const size_t chapterBytes = 100000;
     const int others = 20000;
@@ -813,18 +835,7 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
                     bench::Median(s.timeB), bench::Median(s.ratio), s.Span().c_str(), bench::Median(s.cpuRatio));
         std::fflush(stdout);
     };
-    // One warm-up pair and `pairs` pairs while none failed; `pair` times the
-    // run and its yardstick (p is the pair's number, 0 the warm-up) and says
-    // whether both did their job.
-    auto paired = [&](const std::function<bool(int p, double& ta, double& tb, double& ca, double& cb)>& pair) {
-        bench::PairSeries s;
-        for (int p = 0; p <= pairs && !failed; ++p) {
-            double ta = 0, tb = 0, ca = 0, cb = 0;
-            if (!pair(p, ta, tb, ca, cb)) failed = 1;
-            if (p > 0) s.Add(ta, tb, ca, cb);
-        }
-        return s;
-    };
+    auto paired = [&](const TimedPair& pair) { return Paired(pairs, failed, pair); };
     // Against gcab -x.
     for (int n : {100, 200, 400, 800}) {
         const Case& f = cases[n];
@@ -837,19 +848,6 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
                 std::fprintf(stderr, "whole run of %d chapters: failed (status %d, gcab %d) or left something else\n",
                              n, rcA, rcB);
                 return false;
-            }));
-    }
-    // Each doubling.
-    for (int n : {200, 400, 800}) {
-        const Case& large = cases[n];
-        const Case& half = cases[n / 2];
-        row("run / run of half the chapters", n, paired([&](int, double& ta, double& tb, double& ca, double& cb) {
-                int rcA = 0, rcB = 0;
-                ResetYearFolder(large, false, others);
-                ta = RunAsItStands(self, large, rcA, ca);
-                ResetYearFolder(half, false, others);
-                tb = RunAsItStands(self, half, rcB, cb);
-                return rcA == 0 && rcB == 0;
             }));
     }
     // A year folder that holds 20,000 other files.
@@ -877,7 +875,7 @@ int MeasureWholeRuns(const std::string& self, const std::string& folder, int pai
     std::error_code ec;
     fs::remove_all(gcabTarget, ec);
     std::fflush(stdout);
-    return failed;
+    return failed || MeasureWholeRunLayouts(self, folder, pairs);
 }
 
 // ---------------------------------------------------------------- cabinets of several folders
@@ -890,6 +888,7 @@ struct Layout {
     int folders;
     int (*folderOf)(int chapter, int chapters);
     bool scrambled;
+    bool reversed = false;   // each folder's chapters in the reverse of the list's order
 };
 
 unsigned Scramble(int c) { return static_cast<unsigned>(c) * 2654435761u >> 5; }
@@ -901,22 +900,25 @@ const Layout kLayouts[] = {
     {"random", 4, [](int c, int) { return static_cast<int>(Scramble(c) >> 3) % 4; }, true},
 };
 
-// The archive of the case written again in the layout, MS-ZIP, from the
-// members extracted into `contents`: `out`.
-void Repack(const Case& f, const std::string& contents, const Layout& l, const std::string& out) {
+// An archive written again in the layout, MS-ZIP, from the members extracted
+// into `contents`: `out`. names: the members, the first `chapters` of them
+// the chapters in the list's order, the rest closing the last folder.
+void Repack(const std::vector<std::string>& names, int chapters, const std::string& contents, const Layout& l,
+            const std::string& out, cabfix::Checksums sums = cabfix::Checksums::None) {
     std::vector<std::vector<int>> in(static_cast<size_t>(l.folders));
-    for (int c = 0; c < f.chapters; ++c) in[static_cast<size_t>(l.folderOf(c, f.chapters))].push_back(c);
+    for (int c = 0; c < chapters; ++c) in[static_cast<size_t>(l.folderOf(c, chapters))].push_back(c);
     std::vector<std::vector<cabfix::Member>> folders(in.size());
     auto member = [&](size_t k) {
-        std::ifstream file(contents + "/" + f.names[k], std::ios::binary);
-        return cabfix::Member{f.names[k], std::string(std::istreambuf_iterator<char>(file), {})};
+        std::ifstream file(contents + "/" + names[k], std::ios::binary);
+        return cabfix::Member{names[k], std::string(std::istreambuf_iterator<char>(file), {})};
     };
     for (size_t g = 0; g < in.size(); ++g) {
         if (l.scrambled) std::sort(in[g].begin(), in[g].end(), [](int a, int b) { return Scramble(a) < Scramble(b); });
+        if (l.reversed) std::reverse(in[g].begin(), in[g].end());
         for (int c : in[g]) folders[g].push_back(member(static_cast<size_t>(c)));
     }
-    for (size_t k = static_cast<size_t>(f.chapters); k < f.names.size(); ++k) folders.back().push_back(member(k));
-    cabfix::WriteFolders(out, folders);
+    for (size_t k = static_cast<size_t>(chapters); k < names.size(); ++k) folders.back().push_back(member(k));
+    cabfix::WriteFolders(out, folders, cabfix::Packing::MsZip, sums);
 }
 
 // A delivery of n chapters of 100 KB in an installation of its own, with its
@@ -948,7 +950,7 @@ FolderCase MakeFolderCase(const std::string& folder, int chapters, const std::ve
         throw std::runtime_error("gcab -x failed");
     for (const Layout* l : layouts) {
         const std::string out = f.folder + "/archives/" + l->name + ".cab";
-        Repack(f, fc.contents, *l, out);
+        Repack(f.names, f.chapters, fc.contents, *l, out);
         fc.archives[l->name] = out;
     }
     fs::remove(f.cabPath);
@@ -1051,6 +1053,135 @@ int MeasureFolders(const std::string& self, const std::string& folder, int pairs
         std::error_code ec;
         fs::remove_all(fc.c.folder, ec);
     }
+    return failed;
+}
+
+// ---------------------------------------------------------------- whole runs: contents and layouts
+
+// The deliveries of the whole runs (GrownDelivery) with chapters of
+// catalogue text, which compress, or of random ballast, which does not; their
+// cabinet in the list's order (as gcab made it), in reverse (one MS-ZIP
+// folder) and spread at random over four MS-ZIP folders.
+struct Content {
+    const char* name;
+    bool ballast;
+};
+const Content kContents[] = {{"compressible", false}, {"incompressible", true}};
+const Layout kListOrder{"list order", 1, [](int, int) { return 0; }, false};
+const Layout kReversedOrder{"reversed", 1, [](int, int) { return 0; }, false, true};
+const Layout kFourRandom{"4 folders, random", 4, [](int c, int) { return static_cast<int>(Scramble(c) >> 3) % 4; },
+                         true};
+const Layout* const kWholeRunLayouts[] = {&kListOrder, &kReversedOrder, &kFourRandom};
+
+// A grown delivery in an installation of its own, its archive in each layout
+// kept beside it (moved into the language folder for a run).
+struct LayoutCase {
+    Case c;
+    std::map<std::string, std::string> archives;   // layout name -> archive
+};
+
+LayoutCase MakeLayoutCase(const std::string& folder, int n, const Content& content, const std::string& lodrin4) {
+    LayoutCase lc;
+    Case& f = lc.c;
+    delivery::Builder d = GrownDelivery(n, 100000);
+    if (content.ballast) d.RandomBallast();
+    f.chapters = n;
+    f.folder = folder + "/" + content.name + "-" + std::to_string(n);
+    fs::create_directories(f.folder + "/archives");
+    Install(f, d, lodrin4, f.folder);
+    f.cabPath = f.installation->Delivered().cabPaths.at(0);
+    for (const auto& c : d.Chapters())
+        if (c.inCab) f.names.push_back(c.FileName(2012));
+    const int inCab = static_cast<int>(f.names.size());
+    f.names.push_back("zovo_" + d.YearDigits() + ".mdb");
+    f.names.push_back("Vizer" + d.YearDigits() + ".mdb");
+    const std::string contents = f.folder + "/contents";
+    fs::create_directories(contents);
+    if (plat::StartProcess({"gcab", "-x", "-C", contents, f.cabPath}, true) != 0)
+        throw std::runtime_error("gcab -x failed");
+    for (const Layout* l : kWholeRunLayouts) {
+        const std::string out = f.folder + "/archives/" + l->name + ".cab";
+        if (l == &kListOrder)
+            fs::copy_file(f.cabPath, out);
+        else
+            Repack(f.names, inCab, contents, *l, out, cabfix::Checksums::Written);   // gcab -x unpacks it too
+        lc.archives[l->name] = out;
+    }
+    fs::remove_all(contents);
+    fs::remove(f.cabPath);
+    f.megabytes = static_cast<double>(fs::file_size(lc.archives.at(kListOrder.name))) / (1024.0 * 1024.0);
+    return lc;
+}
+
+// A whole Lodrin4 run on the case with the archive of the layout, into an
+// empty year folder.
+double LayoutRun(const std::string& self, const LayoutCase& lc, const std::string& layout, int& rc, double& cpu) {
+    const Case& f = lc.c;
+    const std::string& archive = lc.archives.at(layout);
+    fs::rename(archive, f.cabPath);
+    ResetYearFolder(f, false, 0);
+    const double t = RunAsItStands(self, f, rc, cpu);
+    fs::rename(f.cabPath, archive);
+    return t;
+}
+
+// Whole Lodrin4 runs on deliveries of 100 to 800 chapters of 100 KB, their
+// chapters compressible or not, their cabinet in each layout: the run of 800
+// chapters against gcab -x of the same cabinet (goal 1.5 wall, 2 processor
+// time), and each run against the run of half the chapters in the same
+// layout (the doubling; goal 2.1). Medians of the pairs, with their spread.
+int MeasureWholeRunLayouts(const std::string& self, const std::string& folder, int pairs) {
+    const std::string lodrin4 = (fs::path(self).parent_path() / "Lodrin4").string();
+    const std::string gcabTarget = folder + "/gcab-target";
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("\nwhole runs by content and layout: the deliveries above with chapters of catalogue text\n"
+                "(compressible) or of random ballast (incompressible), the cabinet in the list's order, in reverse,\n"
+                "or spread at random over four folders; %d pairs after one warm-up pair; medians of wall time\n"
+                "(ms) and of the pairs' ratios (wall and processor time); load average at the start %.1f %.1f %.1f\n\n",
+                pairs, load[0], load[1], load[2]);
+    std::printf("%-15s %-18s %-22s %8s %10s %10s %8s %15s %9s\n", "content", "layout", "against", "chapters",
+                "run ms", "other ms", "ratio", "min-max", "cpu ratio");
+    int failed = 0;
+    for (const Content& content : kContents) {
+        std::map<int, LayoutCase> cases;
+        for (int n : {100, 200, 400, 800}) cases.emplace(n, MakeLayoutCase(folder, n, content, lodrin4));
+        for (const Layout* l : kWholeRunLayouts) {
+            auto row = [&](const char* against, int n, const bench::PairSeries& s) {
+                if (s.Empty()) return;
+                std::printf("%-15s %-18s %-22s %8d %10.1f %10.1f %8.2f %15s %9.2f\n", content.name, l->name, against, n,
+                            bench::Median(s.timeA), bench::Median(s.timeB), bench::Median(s.ratio), s.Span().c_str(),
+                            bench::Median(s.cpuRatio));
+                std::fflush(stdout);
+            };
+            auto paired = [&](const TimedPair& pair) { return Paired(pairs, failed, pair); };
+            const LayoutCase& whole = cases.at(800);
+            row("gcab -x", 800, paired([&](int p, double& ta, double& tb, double& ca, double& cb) {
+                    int rcA = 0, rcB = 0;
+                    ta = LayoutRun(self, whole, l->name, rcA, ca);
+                    tb = TimedRun({"gcab", "-x", "-C", gcabTarget, whole.archives.at(l->name)}, gcabTarget, rcB, cb);
+                    if (rcA == 0 && rcB == 0 && (p > 0 || RunLeftWhatItShould(whole.c, gcabTarget))) return true;
+                    std::fprintf(stderr, "%s, %s: the run failed (status %d, gcab %d) or left something else\n",
+                                 content.name, l->name, rcA, rcB);
+                    return false;
+                }));
+            for (int n : {200, 400, 800}) {
+                const LayoutCase& large = cases.at(n);
+                const LayoutCase& half = cases.at(n / 2);
+                row("run of half the chapters", n, paired([&](int, double& ta, double& tb, double& ca, double& cb) {
+                        int rcA = 0, rcB = 0;
+                        ta = LayoutRun(self, large, l->name, rcA, ca);
+                        tb = LayoutRun(self, half, l->name, rcB, cb);
+                        return rcA == 0 && rcB == 0;
+                    }));
+            }
+        }
+        std::error_code ec;
+        for (auto& [n, lc] : cases) fs::remove_all(lc.c.folder, ec);
+        if (failed) break;
+    }
+    std::error_code ec;
+    fs::remove_all(gcabTarget, ec);
     return failed;
 }
 

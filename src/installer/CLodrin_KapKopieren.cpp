@@ -248,12 +248,14 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
         Zaehlen(lauf.installiert);
         fs.at(250);
         lauf.info = db::Recordset();
+        lauf.kapitelDb = db::Database();   // the chapter before is done with
         std::vector<JetOriginal> originale;
+        // The run only reads the chapter's Info: opened for reading alone.
         // Others may write in the catalogue folder: the chapter is read where
         // it stands under its name itself, never through a link put there.
         // Anything else there is a chapter not installed.
         try {
-            lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, false, &originale, plat::Link::Refuse);
+            lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale, plat::Link::Refuse);
         } catch (const plat::RtError& e) {
             if (e.number != plat::errPathFileAccess) throw;
             --lauf.installiert;

@@ -71,6 +71,23 @@ db::Recordset Suche(db::Database& ziel, const Durchgang& d, const db::Recordset&
     return ziel.OpenRecordset(sql, db::dbOpenDynaset, werte);
 }
 
+// The fields of a recordset by their names, each looked up at its first use
+// (a look-up by name compares the names of the columns) and kept for the
+// recordset's later rows: a field gives the value of the current row.
+class Felder {
+public:
+    explicit Felder(const db::Recordset& rs) : rs_(rs) {}
+    db::Field& operator[](const char* name) {
+        auto it = felder_.find(name);
+        if (it == felder_.end()) it = felder_.emplace(name, rs_.Fields(name)).first;
+        return it->second;
+    }
+
+private:
+    const db::Recordset& rs_;
+    std::unordered_map<const char*, db::Field> felder_;   // by the pass's names, which stay
+};
+
 // The rows of one target table, found by their keys as the lookup above finds
 // them but without asking the engine once per delivered row: the lists carry
 // no index on their keys, so each such query reads the whole table, and a
@@ -81,8 +98,8 @@ db::Recordset Suche(db::Database& ziel, const Durchgang& d, const db::Recordset&
 // Null. Nothing is added to the target file: no index, no table.
 class Zielzeilen {
 public:
-    Zielzeilen(db::Database& ziel, const Durchgang& d) : d_(d) {
-        rs_ = ziel.OpenRecordset(std::string("SELECT * FROM ") + d.ziel, db::dbOpenDynaset);
+    Zielzeilen(db::Database& ziel, const Durchgang& d)
+        : d_(d), rs_(ziel.OpenRecordset(std::string("SELECT * FROM ") + d.ziel, db::dbOpenDynaset)), felder_(rs_) {
         for (const char* s : d.schluessel) {
             int typ = -1;
             for (int f = 0; f < rs_.FieldCount(); ++f)
@@ -90,7 +107,7 @@ public:
             typen_.push_back(typ);
         }
         if (rs_.RecordCount() == 0) return;
-        for (rs_.MoveFirst(); !rs_.Eof(); rs_.MoveNext()) zeilen_.emplace(Schluessel(rs_), rs_.Bookmark());
+        for (rs_.MoveFirst(); !rs_.Eof(); rs_.MoveNext()) zeilen_.emplace(Schluessel(felder_), rs_.Bookmark());
     }
 
     // Whether the target lacks a key column; the lookup then fails as the engine's query does.
@@ -101,10 +118,10 @@ public:
     }
 
     // The key of the current row of a recordset with the key columns (a delivered row, or a target row).
-    std::string Schluessel(const db::Recordset& rs) const {
+    std::string Schluessel(Felder& rs) const {
         std::string k;
         for (size_t i = 0; i < d_.schluessel.size(); ++i) {
-            const std::string teil = db::EqualityKey(rs.Fields(d_.schluessel[i]).Value(), typen_[i]);
+            const std::string teil = db::EqualityKey(rs[d_.schluessel[i]].Value(), typen_[i]);
             k += std::to_string(teil.size()) + ":" + teil;
         }
         return k;
@@ -121,14 +138,16 @@ public:
     // After a row was added and updated: it becomes a row to find by its keys as stored.
     void Hinzugefuegt() {
         rs_.SetBookmark(rs_.LastModified());
-        zeilen_.emplace(Schluessel(rs_), rs_.Bookmark());
+        zeilen_.emplace(Schluessel(felder_), rs_.Bookmark());
     }
 
     db::Recordset& Rs() { return rs_; }
+    Felder& Feld() { return felder_; }
 
 private:
     const Durchgang& d_;
     db::Recordset rs_;
+    Felder felder_;
     std::vector<int> typen_;
     std::unordered_map<std::string, int64_t> zeilen_;
 };
@@ -139,29 +158,31 @@ private:
 void Zusammenfuehren(db::Database& quelle, db::Database& ziel, const Durchgang& d, trace::Proc& fs, int zeile) {
     fs.at(zeile);
     db::Recordset rsQuelle = quelle.OpenRecordset(std::string("SELECT * FROM ") + d.quelle, db::dbOpenSnapshot);
+    Felder quellFelder(rsQuelle);
     fs.at(zeile + 10);
     std::optional<Zielzeilen> zielzeilen;   // read at the first delivered row
     if (rsQuelle.RecordCount() > 0) {
         rsQuelle.MoveFirst();
         while (!rsQuelle.Eof()) {
             fs.at(zeile + 20);
-            for (const char* s : d.schluessel) rsQuelle.Fields(s).Value();   // a missing key column fails here
+            for (const char* s : d.schluessel) quellFelder[s];   // a missing key column fails here
             if (!zielzeilen) {
                 zielzeilen.emplace(ziel, d);
                 if (zielzeilen->SchluesselFehlt()) Suche(ziel, d, rsQuelle);   // raises the engine's error
             }
-            const bool gefunden = zielzeilen->Finde(zielzeilen->Schluessel(rsQuelle));
+            const bool gefunden = zielzeilen->Finde(zielzeilen->Schluessel(quellFelder));
             db::Recordset& rsZiel = zielzeilen->Rs();
+            Felder& zielFelder = zielzeilen->Feld();
             fs.at(zeile + 30);
             if (gefunden) {
                 rsZiel.Edit();
             } else {
                 fs.at(zeile + 40);
                 rsZiel.AddNew();
-                for (const char* s : d.schluessel) rsZiel.Fields(s) = rsQuelle.Fields(s).Value();
+                for (const char* s : d.schluessel) zielFelder[s] = quellFelder[s].Value();
             }
             fs.at(zeile + 50);
-            for (const char* s : d.spalten) rsZiel.Fields(s) = rsQuelle.Fields(s).Value();
+            for (const char* s : d.spalten) zielFelder[s] = quellFelder[s].Value();
             fs.at(zeile + 60);
             rsZiel.Update();
             fs.at(zeile + 70);

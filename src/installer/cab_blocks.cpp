@@ -10,7 +10,8 @@ namespace {
 constexpr uint16_t kHasPrevious = 0x0001, kHasNext = 0x0002, kHasReserve = 0x0004;
 constexpr uint16_t kStored = 0, kMsZip = 1;
 constexpr uint32_t kFrame = 32768;                 // what an MS-ZIP block unpacks to at most
-constexpr size_t kLargestBlock = 65535;            // its size field has 16 bits
+constexpr size_t kWindowBytes = size_t(128) << 10;   // read at once: a block's header and data at least
+constexpr size_t kWindows = 4;
 
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -93,22 +94,53 @@ BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders
         at += 8 + folderReserve;
     }
     folders_ = std::move(table);
-    buffer_.resize(kLargestBlock);
     archive_ = std::move(archive);
+}
+
+const unsigned char* BlockCheck::Bytes(uint64_t at, size_t n) {
+    for (Window& w : windows_) {
+        if (at >= w.at && at + n <= w.at + w.length) {
+            w.lastUse = ++clock_;
+            return w.bytes.data() + (at - w.at);
+        }
+    }
+    Window* w = nullptr;
+    if (windows_.size() < kWindows) {
+        w = &windows_.emplace_back();
+    } else {
+        w = &windows_.front();
+        for (Window& o : windows_)
+            if (o.lastUse < w->lastUse) w = &o;
+    }
+    w->bytes.resize(std::max(kWindowBytes, n));
+    w->at = at;
+    w->lastUse = ++clock_;
+    w->length = 0;
+    try {
+        w->length = archive_->ReadAt(static_cast<int64_t>(at), reinterpret_cast<char*>(w->bytes.data()), w->bytes.size());
+    } catch (...) {
+        return nullptr;
+    }
+    return w->length >= n ? w->bytes.data() : nullptr;
 }
 
 bool BlockCheck::ReadNext(Folder& f) {
     if (f.left == 0) return false;
     --f.left;
-    unsigned char head[8];
-    if (!ReadExactly(*archive_, f.next, head, 8)) return false;
+    const unsigned char* head = Bytes(f.next, 8);
+    if (!head) return false;
     const uint32_t sum = Le32(head);
     const uint16_t packed = Le16(head + 4), unpacked = Le16(head + 6);
+    unsigned char sizes[4];
+    std::memcpy(sizes, head + 4, sizeof sizes);
     const uint64_t data = f.next + 8 + dataReserve_;
-    if (packed == 0 || unpacked == 0 || !ReadExactly(*archive_, data, buffer_.data(), packed)) return false;
-    if (sum != 0 && BlockChecksum(buffer_.data(), packed, head + 4) != sum) return false;
+    if (packed == 0 || unpacked == 0) return false;
+    // Header, reserve and data in one window where they lie whole in it.
+    const unsigned char* bytes = Bytes(data, packed);
+    if (!bytes) return false;
+    if (sum != 0 && BlockChecksum(reinterpret_cast<const char*>(bytes), packed, sizes) != sum) return false;
     if (f.packing == kStored && packed != unpacked) return false;
-    if (f.packing == kMsZip && (unpacked > kFrame || packed < 2 || buffer_[0] != 'C' || buffer_[1] != 'K')) return false;
+    if (f.packing == kMsZip && (unpacked > kFrame || packed < 2 || bytes[0] != 'C' || bytes[1] != 'K')) return false;
     f.next = data + packed;
     f.sound += unpacked;
     return true;

@@ -54,11 +54,25 @@ private:
     };
     // Reads the next block of the folder; false when none is left or it fails.
     bool ReadNext(Folder& f);
+    // The n bytes of the archive at `at`, from a window read ahead; null when
+    // the archive does not hold them all.
+    const unsigned char* Bytes(uint64_t at, size_t n);
+
+    // A stretch of the archive read in one go: the blocks of a folder follow
+    // each other, so one read serves several of them. A few at a time, for
+    // folders asked for in turn; the one used longest ago is read anew.
+    struct Window {
+        uint64_t at = 0;
+        size_t length = 0;
+        uint64_t lastUse = 0;
+        std::vector<unsigned char> bytes;
+    };
 
     std::unique_ptr<plat::FileReader> archive_;   // null: nothing is checked
     std::vector<Folder> folders_;
     size_t dataReserve_ = 0;   // bytes each block's header keeps for the archive's maker
-    std::vector<char> buffer_;
+    std::vector<Window> windows_;
+    uint64_t clock_ = 0;
 };
 
 // The checksum of a block as the cabinet format computes it: the block's

@@ -105,7 +105,8 @@ const Stats& Cache::GetStats() {
     return stats_;
 }
 
-void Cache::TakeBackReadAhead() {
+void Cache::TakeBackReadAhead(bool wait) {
+    if (!wait && !readAhead_.Done()) return;
     std::optional<ReadAhead::Result> r = readAhead_.Finish();
     if (!r) return;
     ReadAhead::Job& j = r->job;
@@ -238,7 +239,9 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
                        const std::string& srcFolder) {
     fault_.reset();
     lookedAhead_ = false;
-    TakeBackReadAhead();
+    // A job under way goes on while the run has what it asks for: it is
+    // waited for only where the request needs it (below).
+    TakeBackReadAhead(false);
     TakeOver(runs_.Collect());
     std::string folder = srcFolder;
     if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
@@ -264,6 +267,7 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
     auto known = named_.find(cabPath);
     auto it = known != named_.end() ? sets_.find(known->second) : sets_.end();
     if (it == sets_.end()) {
+        TakeBackReadAhead();
         other(nullptr, -1);
         if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
         const std::string key = plat::Files().Resolve(cabPath);
@@ -285,6 +289,9 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
 
     const std::u32string folded = plat::FoldCase(name);
     const long found = FindFolded(set, folded);
+    // A member not unpacked ahead yet may be in the job under way, or need
+    // the cursor that went with it: the job comes back first.
+    if (found < 0 || !UnpackedAhead(set, static_cast<size_t>(found))) TakeBackReadAhead();
     other(&set, found);
     if (found < 0) return 0;
     const int32_t r = ToDestination(set, static_cast<size_t>(found), folded, destPath);
@@ -354,9 +361,10 @@ std::optional<FolderRuns::Run> Cache::SetUpRun(CabSet& set, int folder) {
 }
 
 void Cache::UnpackAhead(CabSet& set, const std::u32string& folded) {
-    if (lookedAhead_ || !requests_.Announced() || set.parts.size() != 1 || readAhead_.Busy()) return;
+    if (lookedAhead_ || !requests_.Announced() || set.parts.size() != 1) return;
     lookedAhead_ = true;
     if (!requests_.Reached(folded, kRequestsLookedAt)) return;   // not where the run said it would be
+    if (readAhead_.Busy()) return;   // its job is still under way: the next request starts the next one
     const std::vector<std::u32string>& order = requests_.Order();
     long k = -1;
     for (size_t n = requests_.Next(); n < std::min(order.size(), requests_.Next() + kRequestsLookedAt) && k < 0; ++n) {

@@ -77,8 +77,9 @@ private:
     // The cursor for a member of the folder (the one standing there, a free
     // one, a new one, or the one used longest ago); null when none can be had.
     Cursor* CursorFor(CabSet& set, int folder);
-    // The read-ahead's job taken back: its cursor to its set, its members to unpackedAhead_.
-    void TakeBackReadAhead();
+    // The read-ahead's job taken back: its cursor to its set, its members to
+    // unpackedAhead_. Unless `wait`, only a job that is done.
+    void TakeBackReadAhead(bool wait = true);
     // Members a folder's thread put on the disk, kept as members passed over are.
     void TakeOver(std::vector<FolderRuns::Ready> ready);
     // One request for member i served.

@@ -96,6 +96,12 @@ bool ReadAhead::Start(Job& job) {
     return true;
 }
 
+bool ReadAhead::Done() {
+    if (!busy_) return false;
+    std::lock_guard<std::mutex> lock(mu_);
+    return done_;
+}
+
 std::optional<ReadAhead::Result> ReadAhead::Finish() {
     if (!busy_) return std::nullopt;
     std::optional<Result> r;

@@ -59,6 +59,9 @@ public:
     bool Start(Job& job);
     // Whether a job was handed over and not yet given back.
     bool Busy() const { return busy_; }
+    // Whether the job handed over is done, so that Finish gives it back
+    // without waiting; false when none was handed over.
+    bool Done();
     // Waits for the job handed over and gives it back with what it unpacked;
     // nothing when none was handed over.
     std::optional<Result> Finish();

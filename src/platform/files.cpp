@@ -53,11 +53,22 @@ std::vector<std::pair<std::string, unsigned char>> ReadFolderTypes(const std::st
 // there), so a link under the name is no file to keep, and neither the link's
 // target nor its bits are looked at; otherwise it writes into the file the
 // name leads to.
-void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces) {
+void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces,
+                      const Seen* seen) {
     struct stat st {};
-    std::string folder = DirName(target);
-    if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
-    *exists = replaces ? ::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) : StatPath(target, st);
+    const Seen::What what = seen ? seen->what : Seen::What::Unknown;
+    // A name that stands lies in a folder; a missing one was looked for in its folder.
+    const bool folderKnown = what == Seen::What::Stands || (what == Seen::What::Missing && seen->folderIsDir);
+    if (!folderKnown) {
+        std::string folder = DirName(target);
+        if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) Raise(errPathNotFound);
+    }
+    if (what == Seen::What::Unknown)
+        *exists = replaces ? ::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) : StatPath(target, st);
+    else if (replaces)
+        *exists = what == Seen::What::Stands && !S_ISLNK((st = seen->st).st_mode);
+    else
+        *exists = StatSeen(target, *seen, st);
     if (*exists) {
         if (S_ISDIR(st.st_mode)) Raise(errPathFileAccess);
         if (OwnerWriteClear(st)) Raise(errPermission);
@@ -214,8 +225,10 @@ std::atomic<const FileSystem*> gInstalled{nullptr};
 
 bool FileSystem::FileExists(std::string_view path) const {
     try {
+        Seen seen;
+        const std::string p = ResolveSeeing(path, seen);
         struct stat st {};
-        return StatPath(Resolve(path), st) && S_ISREG(st.st_mode);
+        return StatSeen(p, seen, st) && S_ISREG(st.st_mode);
     } catch (const RtError&) {
         return false;
     }
@@ -223,8 +236,10 @@ bool FileSystem::FileExists(std::string_view path) const {
 
 bool FileSystem::DirExists(std::string_view path) const {
     try {
+        Seen seen;
+        const std::string p = ResolveSeeing(path, seen);
         struct stat st {};
-        return StatPath(Resolve(path), st) && S_ISDIR(st.st_mode);
+        return StatSeen(p, seen, st) && S_ISDIR(st.st_mode);
     } catch (const RtError&) {
         return false;
     }
@@ -424,10 +439,11 @@ std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path, Link lin
 }
 
 std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) const {
-    std::string p = Resolve(path);
+    Seen seen;
+    std::string p = ResolveSeeing(path, seen);
     bool exists = false;
     struct stat st {};
-    CheckWriteTarget(p, &st, &exists);
+    CheckWriteTarget(p, &st, &exists, true, &seen);
     mode_t mode = PermissionBits(st.st_mode);
     return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
 }
@@ -454,10 +470,14 @@ void FileSystem::Append(std::string_view path, std::string_view bytes) const {
 }
 
 void FileSystem::SetReadOnly(std::string_view path, bool readOnly) const {
-    std::string p = Resolve(path);
+    Seen seen;
+    std::string p = ResolveSeeing(path, seen);
     while (p.size() > 1 && p.back() == '/') p.pop_back();   // "x/" would follow a link at x
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) Raise(errFileNotFound);
+    if (seen.what == Seen::What::Stands)
+        st = seen.st;   // the lstat of the name itself
+    else if (seen.what == Seen::What::Missing || ::lstat(p.c_str(), &st) != 0)
+        Raise(errFileNotFound);
     if (S_ISLNK(st.st_mode)) Raise(errPathFileAccess);
     mode_t m = st.st_mode & 07777;
     m = readOnly ? (m & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
@@ -494,10 +514,16 @@ void FileSystem::TakeAccessOf(std::string_view path, std::string_view like) cons
 }
 
 std::optional<FileStatus> FileSystem::Status(std::string_view path, bool followLinks) const {
-    std::string p = Resolve(path);
+    Seen seen;
+    std::string p = ResolveSeeing(path, seen);
     struct stat st {};
-    int rc = followLinks ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
-    if (rc != 0) return std::nullopt;
+    if (followLinks) {
+        if (!StatSeen(p, seen, st)) return std::nullopt;
+    } else if (seen.what == Seen::What::Stands) {
+        st = seen.st;
+    } else if (seen.what == Seen::What::Missing || ::lstat(p.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
     return StatusOf(st);
 }
 

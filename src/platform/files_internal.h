@@ -32,6 +32,22 @@ std::string JoinNative(const std::string& base, const std::string& name);
 void CheckNotBare(std::string_view path);
 FileStatus StatusOf(const struct stat& st);
 
+// What FileSystem::Resolve saw of the path it gave, where it looked there
+// itself: the name stands (st: lstat of it, a link not followed), or the
+// name is missing in a folder it looked at (folderIsDir: that folder, links
+// followed, is one). Unknown where it did not look (a path resolved
+// component by component). A caller takes it for its own look at the path.
+struct Seen {
+    enum class What { Unknown, Stands, Missing } what = What::Unknown;
+    struct stat st {};
+    bool folderIsDir = false;
+};
+// Resolve, telling what it saw.
+std::string ResolveSeeing(std::string_view path, Seen& seen);
+// What stands under the path Resolve gave, links followed (stat): from what
+// it saw where it can tell, else looked at. False when nothing stands there.
+bool StatSeen(const std::string& p, const Seen& seen, struct stat& st);
+
 // ---- names (files_names.cpp)
 
 bool IsAscii(std::string_view s);
@@ -46,7 +62,9 @@ bool MatchFolded(const std::u32string& n, const std::u32string& p);
 // The first name of the folder, in byte order, that equals `name` regardless
 // of case; false when none does or the folder cannot be read. Taken from the
 // names kept while a KeptFolderNames lives, else from a reading for this name.
-bool FindNameInFolder(const std::string& folder, std::string_view name, std::string& found);
+// folderSt: the folder's status (stat) where the caller has just taken it.
+bool FindNameInFolder(const std::string& folder, std::string_view name, std::string& found,
+                      const struct stat* folderSt = nullptr);
 // Whether a KeptFolderNames lives.
 bool KeepingFolderNames();
 // Every name of the folder as the layer read them elsewhere (`count` names,
@@ -128,8 +146,10 @@ void ShareWithFolderAt(int fd, const std::string& folder);
 // ---- the real FileSystem (files.cpp)
 
 // Checks the target of a write (76 for a missing folder, 75 for a folder, 70
-// for a read-only file); exists and existing tell what stands there.
-void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces = true);
+// for a read-only file); exists and existing tell what stands there. seen:
+// what Resolve saw of the target, which is not looked at again.
+void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces = true,
+                      const Seen* seen = nullptr);
 
 // The source of a copy, open for reading: a regular file under its own name,
 // not what a link under it points at (a copy never follows a link out of the

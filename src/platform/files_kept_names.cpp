@@ -144,9 +144,13 @@ class KeptNames {
 public:
     // The first name of the folder, in byte order, that equals `name`
     // regardless of case; false when none does or the folder cannot be read.
-    bool Find(const std::string& folder, std::string_view name, std::string& found) {
+    bool Find(const std::string& folder, std::string_view name, std::string& found, const struct stat* given) {
         struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (given)
+            st = *given;
+        else if (::stat(folder.c_str(), &st) != 0)
+            return false;
+        if (!S_ISDIR(st.st_mode)) return false;
         std::lock_guard<std::mutex> lock(mutex_);
         if (keeping_ == 0) return FindOnce(folder, name, found);
         auto it = entries_.find(folder);
@@ -323,8 +327,9 @@ void NoteChange(std::string native, bool added) {
 
 }  // namespace
 
-bool FindNameInFolder(const std::string& folder, std::string_view name, std::string& found) {
-    return Kept().Find(folder, name, found);
+bool FindNameInFolder(const std::string& folder, std::string_view name, std::string& found,
+                      const struct stat* folderSt) {
+    return Kept().Find(folder, name, found, folderSt);
 }
 
 bool KeepingFolderNames() { return Kept().Keeping(); }

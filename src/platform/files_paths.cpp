@@ -78,6 +78,21 @@ FileStatus StatusOf(const struct stat& st) {
 }
 
 std::string FileSystem::Resolve(std::string_view path) const {
+    Seen seen;
+    return ResolveSeeing(path, seen);
+}
+
+bool StatSeen(const std::string& p, const Seen& seen, struct stat& st) {
+    if (seen.what == Seen::What::Missing) return false;
+    if (seen.what == Seen::What::Stands && !S_ISLNK(seen.st.st_mode)) {
+        st = seen.st;   // no link: what stands there is what the path leads to
+        return true;
+    }
+    return StatPath(p, st);
+}
+
+std::string ResolveSeeing(std::string_view path, Seen& seen) {
+    seen = Seen();
     CheckNotBare(path);
     const bool rooted = path.front() == '/';
     std::vector<std::string_view> comps;
@@ -105,13 +120,34 @@ std::string FileSystem::Resolve(std::string_view path) const {
     // case, without a look at each component on the way.
     const std::string direct = join(comps.size());
     struct stat st {};
-    if (comps.empty() || ::lstat(direct.c_str(), &st) == 0) return finish(direct);
+    if (comps.empty()) return finish(direct);
+    // A path that ends in a separator names what the name leads to, a folder:
+    // not what was seen of the name itself.
+    const bool plain = !IsSep(path.back());
+    if (::lstat(direct.c_str(), &st) == 0) {
+        if (plain) {
+            seen.what = Seen::What::Stands;
+            seen.st = st;
+        }
+        return finish(direct);
+    }
     const std::string_view last = comps.back();
     if (last != "." && last != "..") {
         const std::string folder = join(comps.size() - 1);
-        if (folder.empty() || ::lstat(folder.c_str(), &st) == 0) {
+        // The folder as the look-up regardless of case takes it (links
+        // followed); a link that leads nowhere is still a name that stands.
+        struct stat folderSt {};
+        const bool folderSeen = !folder.empty() && ::stat(folder.c_str(), &folderSt) == 0;
+        if (folder.empty() || folderSeen || ::lstat(folder.c_str(), &st) == 0) {
             std::string found;
-            if (!FindNameInFolder(folder.empty() ? "." : folder, last, found)) return finish(direct);
+            if (!FindNameInFolder(folder.empty() ? "." : folder, last, found, folderSeen ? &folderSt : nullptr)) {
+                // The name itself was looked at above: nothing stands there.
+                if (plain) {
+                    seen.what = Seen::What::Missing;
+                    seen.folderIsDir = folderSeen && S_ISDIR(folderSt.st_mode);
+                }
+                return finish(direct);
+            }
             return finish(JoinNative(folder, found));
         }
     }

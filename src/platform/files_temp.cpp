@@ -34,16 +34,26 @@ namespace {
 constexpr std::string_view kTempPrefix = ".~lodrin4~";
 constexpr size_t kTempDigits = 16;
 
+// The bits of a new name: the system's random source is asked once for the
+// process, and each name takes its own mix of that with a count (splitmix64,
+// which gives a different result for every count), so that an installation
+// of hundreds of files does not ask it once a file. A name that stands all
+// the same is never taken (the file is created exclusively).
 uint64_t TempNameBits() {
-    uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
-    // Without the system's random source: the process, the time and a count.
+    static const uint64_t seed = [] {
+        uint64_t bits = 0;
+        if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+        // Without the system's random source: the process and the time.
+        struct timespec ts {};
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        return (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(ts.tv_nsec) ^
+               (static_cast<uint64_t>(ts.tv_sec) << 20);
+    }();
     static std::atomic<uint64_t> counter{0};
-    struct timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    bits = (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(ts.tv_nsec) ^
-           (static_cast<uint64_t>(ts.tv_sec) << 20) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    return bits;
+    uint64_t z = seed + (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 std::string TempName() {

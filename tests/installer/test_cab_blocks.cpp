@@ -76,6 +76,40 @@ TEST(BlockCheck, ASoundFolderIsSoundToItsEndAndADamagedBlockEndsItAtItsStart) {
     }
 }
 
+// The blocks are read a stretch of the archive at a time, not a read for
+// each block's header and another for its data: four folders checked in turn
+// cost a read for several of their blocks, and say what a read of each block
+// on its own says (a damaged block ends its folder's sound part there).
+TEST(BlockCheck, FoldersCheckedInTurnAreReadAStretchAtATime) {
+    class CountingReader final : public plat::FileReader {
+    public:
+        CountingReader(std::unique_ptr<plat::FileReader> r, int& reads) : r_(std::move(r)), reads_(reads) {}
+        int64_t Size() const override { return r_->Size(); }
+        size_t ReadAt(int64_t offset, char* buf, size_t n) override {
+            ++reads_;
+            return r_->ReadAt(offset, buf, n);
+        }
+
+    private:
+        std::unique_ptr<plat::FileReader> r_;
+        int& reads_;
+    };
+    testutil::TempFolder tmp{"cabblocks"};
+    std::vector<std::vector<cabfix::Member>> folders(4);
+    for (unsigned f = 0; f < 4; ++f)
+        for (unsigned m = 0; m < 3; ++m) folders[f].push_back({"M" + std::to_string(f * 3 + m), Data(60000, 70 + f * 3 + m)});
+    const std::string cab = tmp / "k.cab";
+    cabfix::WriteFolders(cab, folders, cabfix::Packing::Stored, cabfix::Checksums::Written);
+    cabfix::DamageBlock(cab, 2, 4, 3, 1);
+    int reads = 0;
+    lodrin4::cab::BlockCheck check(std::make_unique<CountingReader>(plat::Files().OpenRead(cab), reads), 4);
+    const int atOpen = reads;
+    const uint64_t blocks = 180000 / 32768 + 1;   // of each folder
+    for (uint64_t end = 32768; end < 180000 + 32768; end += 32768)
+        for (int f = 0; f < 4; ++f) EXPECT_EQ(check.SoundUpTo(f, std::min<uint64_t>(end, 180000)), f != 2 || end <= 4 * 32768) << f;
+    EXPECT_LT(reads - atOpen, static_cast<int>(4 * blocks));   // a read serves several blocks
+}
+
 // A cabinet whose block `block` of folder `folder` is damaged: each member
 // whose bytes reach that block or lie after it in the folder fails, asked for
 // in any order, through a cache (told the requests, with a scratch folder,

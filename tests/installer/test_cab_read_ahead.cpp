@@ -54,6 +54,30 @@ TEST(CabReadAhead, AJobComesBackWithWhatItUnpackedAndItsCursor) {
     EXPECT_TRUE(signalsHeld);
 }
 
+// Whether the job under way is done is known without waiting for it: not
+// while the thread still unpacks, at once when it has; nothing handed over is
+// never done.
+TEST(CabReadAhead, DoneTellsWithoutWaitingWhetherTheJobCanBeTakenBack) {
+    std::atomic<bool> release{false};
+    ReadAhead ahead([&](ReadAhead::Job&, std::vector<std::string>&, const std::atomic<bool>& stop) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release.load() && !stop.load() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        return size_t(1);
+    });
+    EXPECT_FALSE(ahead.Done());
+    ReadAhead::Job job;
+    job.members = {4};
+    ASSERT_TRUE(ahead.Start(job));
+    EXPECT_FALSE(ahead.Done());   // the unpacker holds on
+    release = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ahead.Done() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_TRUE(ahead.Done());
+    EXPECT_TRUE(ahead.Busy());   // done, but not given back yet
+    EXPECT_EQ(ahead.Finish()->whole, 1u);
+    EXPECT_FALSE(ahead.Done());
+}
+
 // Stop ends a job that would not end by itself, at once; it is dropped, and
 // the next job starts a thread again.
 TEST(CabReadAhead, StopEndsTheJobUnderWayAtOnce) {

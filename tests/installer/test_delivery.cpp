@@ -9,6 +9,8 @@
 
 #include "installer/ExtractFileFromCab.h"
 #include "platform/db/dao.h"
+#include "platform/progenv.h"
+#include "support/cabfixture.h"
 #include "support/delivery.h"
 #include "support/test_files.h"
 
@@ -118,6 +120,50 @@ TEST_F(Delivery, HostileAndDamagedVariants) {
     none.NoCab().Pictures(0, 0);
     testutil::TempFolder third{"delivery"};
     EXPECT_EQ(Listing(none.Write(third.path(), third.path()).languageFolder), std::vector<std::string>{});
+}
+
+// Chapters of random ballast do not compress, those of catalogue text do;
+// both are chapter databases as the installation reads them.
+TEST_F(Delivery, RandomBallastMakesChaptersThatDoNotCompress) {
+    struct Case {
+        bool ballast;
+        size_t fewestBytes, mostBytes;   // of the archive of two chapters of 40 KB
+    } cases[] = {{false, 0, 30000}, {true, 70000, 120000}};   // ballast: 2 x 20 rows of 1,900 random bytes
+    for (const Case& c : cases) {
+        delivery::Builder d(2012);
+        d.Chapter("N", 1, 2011).Languages({1, 2});
+        d.Chapter("N", 2, 2011);
+        d.ChapterBytes(40000).Pictures(0, 0);
+        if (c.ballast) d.RandomBallast();
+        testutil::TempFolder t{"delivery"};
+        const delivery::Written w = d.Write(t.path(), t.path());
+        const size_t bytes = testutil::ReadBytes(w.cabPaths.at(0)).size();
+        EXPECT_GE(bytes, c.fewestBytes) << c.ballast;
+        EXPECT_LE(bytes, c.mostBytes) << c.ballast;
+        ASSERT_NE(ExtractFileFromCab(w.cabName, "@N11112.ka1", t / "N11112.ka1", 1, w.languageFolder), 0);
+        EXPECT_EQ(InfoLanguages(t / "N11112.ka1"), (std::vector<int16_t>{1, 2}));
+    }
+}
+
+// The checksums the cabinet writer can give its data blocks are those of the
+// format: gcab, which checks them, unpacks the cabinet, and refuses it once a
+// byte of its data is changed.
+TEST_F(Delivery, WrittenChecksumsAreTheFormatsOwn) {
+    testutil::TempFolder t{"delivery"};
+    const std::string a(70001, 'a'), b = "odd length";
+    std::string c;
+    for (int i = 0; i < 5000; ++i) c += std::to_string(i * 7919 % 10007);
+    cabfix::WriteFolders(t / "k.cab", {{{"A.ka1", a}, {"C.ka1", c}}, {{"B.ka1", b}}}, cabfix::Packing::MsZip,
+                         cabfix::Checksums::Written);
+    ASSERT_EQ(plat::StartProcess({"gcab", "-x", "-C", t / "out", t / "k.cab"}, true), 0);
+    EXPECT_EQ(testutil::ReadBytes(t / "out/A.ka1"), a);
+    EXPECT_EQ(testutil::ReadBytes(t / "out/B.ka1"), b);
+    EXPECT_EQ(testutil::ReadBytes(t / "out/C.ka1"), c);
+
+    std::string cab = testutil::ReadBytes(t / "k.cab");
+    cab[cab.size() - 3] = static_cast<char>(cab[cab.size() - 3] ^ 0x10);   // in the last block's data
+    testutil::WriteBytes(t / "k.cab", cab);
+    EXPECT_NE(plat::StartProcess({"gcab", "-x", "-C", t / "out2", t / "k.cab"}, true), 0);
 }
 
 }  // namespace

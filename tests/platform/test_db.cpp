@@ -338,6 +338,44 @@ TEST_F(DbOps, ValuesAreCheckedAgainstTheColumn) {
     calc.CancelUpdate();
 }
 
+// A row written through a dynaset shows as it was stored, each column named
+// in the query (twice, under another name too), while an expression keeps
+// what it was read as; a row another connection removed meanwhile is missed
+// (3167), and each row added gets the defaults.
+TEST_F(DbOps, AWrittenRowShowsAsStoredAndOneGoneMeanwhileIsMissed) {
+    Recordset rs = d_.OpenRecordset("SELECT Nr, Txt, Nr * 2 AS Doppelt, Txt AS Nochmal FROM GText WHERE Nr = 7");
+    ASSERT_TRUE(rs.Updatable());
+    rs.Edit();
+    rs.Fields("Txt") = S("sieben");
+    rs.Fields("Nr") = S("8");   // numeric text, stored as the number
+    rs.Update();
+    EXPECT_EQ(rs.Fields("Txt").Value().AsString(), "sieben");
+    EXPECT_EQ(rs.Fields("Nochmal").Value().AsString(), "sieben");
+    EXPECT_EQ(rs.Fields("Nr").Value(), L(8));
+    EXPECT_EQ(rs.Fields("Doppelt").Value(), L(14));
+
+    Database other = Engine().OpenDatabase(path_);
+    other.Execute("DELETE FROM GText WHERE Nr = 8");
+    rs.Edit();
+    rs.Fields("Txt") = S("acht");
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), errRecordDeleted);
+    EXPECT_EQ(d_.OpenRecordset("SELECT * FROM GText WHERE Nr = 8", dbOpenSnapshot).RecordCount(), 0);
+
+    Recordset reorg = d_.OpenRecordset("SELECT * FROM tblReorg");
+    for (const char* zahl : {"7", "8", "9"}) {
+        reorg.AddNew();
+        reorg.Fields("fldZahl") = S(zahl);
+        reorg.Update();
+    }
+    ASSERT_EQ(reorg.RecordCount(), 3);
+    int16_t zahl = 7;
+    for (reorg.MoveFirst(); !reorg.Eof(); reorg.MoveNext()) {
+        EXPECT_EQ(reorg.Fields("fldZahl").Value(), I(zahl++));
+        EXPECT_EQ(reorg.Fields("fldInfo").Value().AsString(), "neu");
+        EXPECT_EQ(reorg.Fields("fldReorg").Value(), Variant(false));
+    }
+}
+
 TEST_F(DbOps, RequiredUniqueAndCounter) {
     Recordset rs = d_.OpenRecordset("tblCount");
     rs.AddNew();

@@ -125,6 +125,36 @@ TEST_F(DbDataOnly, LiteralDefaultsStillFillNewRows) {
     EXPECT_EQ(back.Fields("n").Value().AsDouble(), -7);
 }
 
+// A schema checked once is known again only word for word: a file made
+// like one opened before opens with its own rows and the same columns, while
+// one that differs in a single default or column is checked for itself.
+TEST_F(DbDataOnly, ASchemaKnownFromAnotherFileMustBeTheSameWordForWord) {
+    const std::string first = SoundDb("erste.mdb");
+    Database d = Engine().OpenDatabase(first);
+    EXPECT_EQ(Rows(d), 3);
+    d.Close();
+
+    const std::string alike = SoundDb("gleich.mdb");
+    RawSql(alike, "DELETE FROM tblKunden WHERE Nr > 1");
+    const std::string computedDefault = SoundDb("vorgabe.mdb");
+    RawSql(computedDefault, "DROP TABLE tblKunden; CREATE TABLE tblKunden (Nr INT, Name TEXT(20) DEFAULT (1 + 1))");
+    const std::string computedColumn = SoundDb("berechnet.mdb");
+    RawSql(computedColumn,
+           "DROP TABLE tblKunden; CREATE TABLE tblKunden (Nr INT, Name TEXT(20) DEFAULT 'neu', B AS (zeroblob(9)))");
+    for (int round = 0; round < 2; ++round) {
+        Database same = Engine().OpenDatabase(alike);
+        EXPECT_EQ(Rows(same), 1);
+        Recordset rs = same.OpenRecordset("tblKunden");
+        EXPECT_EQ(rs.FieldCount(), 2);
+        rs.AddNew();
+        EXPECT_EQ(rs.Fields("Name").Value().AsString(), "neu");   // the literal default, as checked
+        rs.CancelUpdate();
+        same.Close();
+        EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(computedDefault); }), errUnrecognizedFormat);
+        EXPECT_EQ(ErrorOf([&] { Engine().OpenDatabase(computedColumn, false, true); }), errUnrecognizedFormat);
+    }
+}
+
 TEST_F(DbDataOnly, LiteralDefaultsAreTold) {
     for (const char* yes : {"0", "-1", "+1.5e3", " 12 ", "(5)", "((-2))", ".5", "1.", "0x1F", "'x'", "'it''s'", "''",
                             "X'00ff'", "x''", "NULL", "null", "TRUE", "False"})

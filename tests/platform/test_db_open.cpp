@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -469,6 +470,41 @@ TEST_F(DbOpen, WorkgroupLoginAndSecuredDatabases) {
     }
     ExpectNoSecretInFiles(dir_.Path());
     EndCaptureAndCheck();
+}
+
+// A login that succeeded stands while the workgroup file is the same
+// unchanged file and the user and password are the same: the file is read
+// once, then only looked at. Another password, or the file replaced, is read
+// and checked again.
+TEST_F(DbOpen, AWorkgroupLoginIsReadOnceWhileNothingChanges) {
+    const std::string mdw = dir_ / "korvo.mdw";
+    dbfix::MakeWorkgroup(mdw, {{"Korvo", Secret()}});
+    MakeSmallDb(dir_ / "plain.mdb");
+    testutil::RecordingFiles files;
+    testutil::ScopedFileLayer layer(files);
+    Engine().SetSystemDB(mdw);
+    Engine().SetDefaultUser("Korvo");
+    Engine().SetDefaultPassword(Secret());
+    auto open = [&] { return ErrOf([&] { Engine().OpenDatabase(dir_ / "plain.mdb").Close(); }); };
+    auto reads = [&] {
+        const auto held = files.Of("OpenHeld");
+        return std::count(held.begin(), held.end(), "OpenHeld " + mdw);
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(open(), 0);
+    EXPECT_EQ(reads(), 1);
+    Engine().SetDefaultPassword(Secret() + "x");
+    EXPECT_EQ(open(), errInvalidAccount);
+    EXPECT_EQ(reads(), 2);
+    Engine().SetDefaultPassword(Secret());
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(reads(), 2);
+
+    fs::remove(mdw);
+    dbfix::MakeWorkgroup(mdw, {{"Korvo", Secret() + "2"}});
+    EXPECT_EQ(open(), errInvalidAccount);
+    EXPECT_EQ(reads(), 3);
+    fs::remove(mdw);
+    EXPECT_EQ(open(), errCantStartWorkgroup);
 }
 
 // The engine holds its files through the file layer: the workgroup file it

@@ -7,13 +7,18 @@
 #include "support/error_of.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using platform_test::ReadBytes;
 using platform_test::TempFolder;
 using platform_test::WriteBytes;
 
@@ -55,6 +60,101 @@ TEST(FilesResolve, ResolvesEachComponentRegardlessOfCase) {
     EXPECT_TRUE(F().DirExists(t.path() + "\\DIR\\sub"));
     EXPECT_FALSE(F().FileExists(t.path() + "\\DIR\\sub"));
     EXPECT_FALSE(F().DirExists(t.path() + "\\Ko_grund.mdb"));
+}
+
+// What the layer tells of a path (a file, a folder, what stands under the
+// name with or without following a link) takes what the resolving of the
+// path saw where it looked there itself: it says what the system says of the
+// resolved path, for names that stand, links to them, links that lead
+// nowhere, missing names, names under a file, and paths that end in a
+// separator; with the folders' names kept and without.
+TEST(FilesResolve, WhatAPathLeadsToIsWhatTheSystemSays) {
+    TempFolder t;
+    WriteBytes(t / "Datei.txt", "f");
+    WriteBytes(t / "Ordner/innen.txt", "i");
+    ASSERT_EQ(::symlink((t / "Datei.txt").c_str(), (t / "zur_datei").c_str()), 0);
+    ASSERT_EQ(::symlink((t / "Ordner").c_str(), (t / "zum_ordner").c_str()), 0);
+    ASSERT_EQ(::symlink((t / "nirgends").c_str(), (t / "ins_leere").c_str()), 0);
+    const char* const paths[] = {"Datei.txt", "DATEI.TXT",  "Ordner",        "ordner\\",        "Ordner\\INNEN.txt",
+                                 "zur_datei", "zum_ordner", "zum_ordner\\",  "zum_ordner\\innen.txt", "ins_leere",
+                                 "fehlt",     "Ordner\\fehlt", "fehlt\\auch", "Datei.txt\\",     "Datei.txt\\x"};
+    auto kind = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) ? plat::FileStatus::Kind::Regular
+               : S_ISDIR(st.st_mode) ? plat::FileStatus::Kind::Directory
+               : S_ISLNK(st.st_mode) ? plat::FileStatus::Kind::Link
+                                     : plat::FileStatus::Kind::Other;
+    };
+    for (const bool keeping : {false, true}) {
+        std::unique_ptr<plat::KeptFolderNames> kept;
+        if (keeping) kept = std::make_unique<plat::KeptFolderNames>();
+        for (const char* given : paths) {
+            SCOPED_TRACE(std::string(given) + (keeping ? ", names kept" : ""));
+            const std::string path = t.path() + "\\" + given;
+            const std::string native = F().Resolve(path);
+            struct stat st {};
+            const bool stands = ::stat(native.c_str(), &st) == 0;
+            EXPECT_EQ(F().FileExists(path), stands && S_ISREG(st.st_mode));
+            EXPECT_EQ(F().DirExists(path), stands && S_ISDIR(st.st_mode));
+            const std::optional<plat::FileStatus> followed = F().Status(path, true);
+            ASSERT_EQ(followed.has_value(), stands);
+            if (stands) {
+                EXPECT_EQ(followed->kind, kind(st));
+                EXPECT_EQ(followed->inode, static_cast<uint64_t>(st.st_ino));
+            }
+            const bool named = ::lstat(native.c_str(), &st) == 0;
+            const std::optional<plat::FileStatus> itself = F().Status(path, false);
+            ASSERT_EQ(itself.has_value(), named);
+            if (named) {
+                EXPECT_EQ(itself->kind, kind(st));
+                EXPECT_EQ(itself->inode, static_cast<uint64_t>(st.st_ino));
+            }
+        }
+    }
+}
+
+// Writing under a path takes what the resolving saw of it as its own look:
+// a missing folder or a file in its place is 76, a folder under the name 75,
+// a read-only file 70; a link under the name is replaced, never followed, and
+// the read-only state changes on the name itself.
+TEST(FilesResolve, AWriteTakesWhatTheResolvingSaw) {
+    TempFolder t;
+    WriteBytes(t / "Datei.txt", "f");
+    WriteBytes(t / "Ordner/innen.txt", "i");
+    WriteBytes(t / "fest.txt", "r");
+    ASSERT_EQ(::chmod((t / "fest.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink((t / "Datei.txt").c_str(), (t / "zur_datei").c_str()), 0);
+    for (const bool keeping : {false, true}) {
+        std::unique_ptr<plat::KeptFolderNames> kept;
+        if (keeping) kept = std::make_unique<plat::KeptFolderNames>();
+        const std::pair<const char*, int> refused[] = {
+            {"fehlt\\neu.txt", plat::errPathNotFound}, {"Datei.txt\\neu.txt", plat::errPathNotFound},
+            {"ORDNER", plat::errPathFileAccess},       {"FEST.txt", plat::errPermission},
+        };
+        for (const auto& [given, number] : refused) {
+            SCOPED_TRACE(given);
+            EXPECT_EQ(ErrorOf([&] { F().CreateAtomic(t.path() + "\\" + given)->Commit(); }), number);
+        }
+        auto write = [&](const char* given, const std::string& bytes) {
+            std::unique_ptr<plat::FileWriter> w = F().CreateAtomic(t.path() + "\\" + given);
+            w->Write(bytes.data(), bytes.size());
+            w->Commit();
+        };
+        write("Ordner\\NEU.txt", "neu");
+        EXPECT_EQ(ReadBytes(t / "Ordner/NEU.txt"), "neu");
+        write("ordner\\Innen.TXT", "innen");   // the name that stands, in its own spelling
+        EXPECT_EQ(ReadBytes(t / "Ordner/innen.txt"), "innen");
+    }
+    EXPECT_EQ(ErrorOf([&] { F().SetReadOnly(t.path() + "\\zur_datei", true); }), plat::errPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { F().SetReadOnly(t.path() + "\\fehlt", true); }), plat::errFileNotFound);
+    F().SetReadOnly(t.path() + "\\DATEI.txt", true);
+    EXPECT_EQ(F().GetAttr(t.path() + "\\Datei.txt") & plat::attrReadOnly, plat::attrReadOnly);
+    std::unique_ptr<plat::FileWriter> w = F().CreateAtomic(t.path() + "\\zur_datei");
+    w->Write("ersetzt", 7);
+    w->Commit();
+    struct stat st {};
+    ASSERT_EQ(::lstat((t / "zur_datei").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));   // the link replaced
+    EXPECT_EQ(ReadBytes(t / "Datei.txt"), "f");   // what it led to untouched
 }
 
 TEST(FilesResolve, RefusesBareBackslashPathAndEmptyPath) {

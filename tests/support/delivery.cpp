@@ -34,6 +34,20 @@ std::string Text(size_t size, const std::string& seed) {
     return s;
 }
 
+// Bytes that do not compress, different for every seed.
+std::string RandomBytes(size_t size, const std::string& seed) {
+    uint64_t x = 14695981039346656037ull;
+    for (char c : seed) x = (x ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::string s(size, '\0');
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
 void WriteDb(const dbfix::DbBuilder& b, const std::string& path, const std::string& password) {
     dbfix::DbBuilder copy = b;
     if (!password.empty()) copy.Password(password);
@@ -171,6 +185,11 @@ Builder& Builder::ChapterBytes(size_t bytes) {
     return *this;
 }
 
+Builder& Builder::RandomBallast() {
+    randomBallast_ = true;
+    return *this;
+}
+
 Builder& Builder::DbPassword(std::string password) {
     password_ = std::move(password);
     return *this;
@@ -223,10 +242,18 @@ Written Builder::Write(const std::string& instDir, const std::string& catDir) co
             for (int16_t s : c->sprachen) info.Row({s, c->art, c->kapitel});
         }
         auto& pos = b.Table("Positionen").Col("Nr", "LONG").Col("Text", "MEMO");
+        if (randomBallast_) pos.Col("Ballast", "LONGBINARY");
         const size_t rowBytes = 2000;
         const size_t rows = std::max<size_t>(1, chapterBytes_ / rowBytes);
-        for (size_t r = 0; r < rows; ++r)
-            pos.Row({static_cast<int32_t>(r * 10), Text(chapterBytes_ ? rowBytes : 40, name + std::to_string(r))});
+        for (size_t r = 0; r < rows; ++r) {
+            const std::string seed = name + std::to_string(r);
+            // Two rows to a page, as two rows of text take one.
+            if (randomBallast_)
+                pos.Row({static_cast<int32_t>(r * 10), Text(40, seed),
+                         RandomBytes(chapterBytes_ ? rowBytes - 100 : 40, seed)});
+            else
+                pos.Row({static_cast<int32_t>(r * 10), Text(chapterBytes_ ? rowBytes : 40, seed)});
+        }
         WriteDb(b, stage + "/" + name, password_);
         add(name);
     }

@@ -121,6 +121,9 @@ public:
     Builder& YearDirName(std::string name);
     // Rough size of each chapter file in bytes (default: a few pages).
     Builder& ChapterBytes(size_t bytes);
+    // The chapters' rows carry random bytes (a column "Ballast") in place of
+    // catalogue text: chapter files that do not compress.
+    Builder& RandomBallast();
     // The password of every database made (default none).
     Builder& DbPassword(std::string password);
 
@@ -148,6 +151,7 @@ private:
     std::vector<std::string> pictureEntries_;
     std::string yearDirName_;
     size_t chapterBytes_ = 0;
+    bool randomBallast_ = false;
     std::string password_;
 };
 

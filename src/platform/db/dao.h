@@ -269,7 +269,12 @@ public:
     // convert), 3028 workgroup file unusable. With plat::Link::Refuse only the
     // regular file under the name itself is opened, by the engine and by
     // SQLite alike: a link there, or anything but a regular file, is 75
-    // ("Path/File access error"), and nothing of it is read.
+    // ("Path/File access error"), and nothing of it is read. readOnly opens
+    // the file for reading alone, as a file to read many of (a chapter) wants
+    // it: the same checks and guards (a regular file, its header, schema and
+    // password, triggers and views off, every statement's work bounded), but
+    // nothing of what writing needs: the file is opened read-only, never moved
+    // to a write-ahead log, and not looked at again when it is closed.
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "", plat::Link link = plat::Link::Follow);
 

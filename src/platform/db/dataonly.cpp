@@ -2,7 +2,11 @@
 #include "platform/db/dataonly.h"
 
 #include <cctype>
+#include <list>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -160,19 +164,63 @@ bool ReadColumns(sqlite3* conn, SchemaTable& table) {
     return ok;
 }
 
+// Schemas found to hold only data, by their text. What the check reads of a
+// table (its columns, their types, defaults and whether one is computed)
+// follows from the statements that made the schema alone: a file whose
+// schema is word for word one checked before (the chapters of a delivery,
+// hundreds of files made alike) is known without its tables being read
+// again. Bounded: a few schemas of modest size, the least used dropped.
+class CheckedSchemas {
+public:
+    bool Find(const std::string& text, std::vector<SchemaTable>& tables) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = known_.begin(); it != known_.end(); ++it) {
+            if (it->first != text) continue;
+            known_.splice(known_.begin(), known_, it);
+            tables = it->second;
+            return true;
+        }
+        return false;
+    }
+    void Add(std::string text, const std::vector<SchemaTable>& tables) {
+        if (text.size() > kMostText) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        known_.emplace_front(std::move(text), tables);
+        if (known_.size() > kMostSchemas) known_.pop_back();
+    }
+
+private:
+    static constexpr size_t kMostSchemas = 8;
+    static constexpr size_t kMostText = 64 * 1024;
+    std::mutex mutex_;
+    std::list<std::pair<std::string, std::vector<SchemaTable>>> known_;   // the last used first
+};
+
+CheckedSchemas& Checked() {
+    static auto* checked = new CheckedSchemas();   // for the whole process, also during its exit
+    return *checked;
+}
+
 }  // namespace
 
 SchemaCheck CheckSchema(sqlite3* conn, std::vector<SchemaTable>* tables, int* readFailure) {
     if (readFailure) *readFailure = 0;
     std::vector<SchemaTable> read;
+    std::string text;   // every object of the schema: its type, name and statement
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(conn, "SELECT type, name FROM sqlite_master", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(conn, "SELECT type, name, sql FROM sqlite_master", -1, &st, nullptr);
     bool onlyData = true;
     if (rc == SQLITE_OK && st) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const std::string type = TextOf(st, 0);
             if (type == "view" || type == "trigger") onlyData = false;
             if (type == "table") read.push_back({TextOf(st, 1), {}});
+            for (int i = 0; i < 3; ++i) {
+                const unsigned char* t = sqlite3_column_text(st, i);
+                const int n = sqlite3_column_bytes(st, i);
+                text += t ? std::to_string(n) + ":" : "-:";   // a length before each: one text, one schema
+                if (t) text.append(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
+            }
         }
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
@@ -181,9 +229,15 @@ SchemaCheck CheckSchema(sqlite3* conn, std::vector<SchemaTable>* tables, int* re
         if (readFailure) *readFailure = rc;
         return SchemaCheck::Unreadable;
     }
-    for (SchemaTable& t : read)
-        if (onlyData && !ReadColumns(conn, t)) onlyData = false;
     if (!onlyData) return SchemaCheck::NotData;
+    std::vector<SchemaTable> known;
+    if (Checked().Find(text, known)) {
+        if (tables) *tables = std::move(known);
+        return SchemaCheck::OnlyData;
+    }
+    for (SchemaTable& t : read)
+        if (!ReadColumns(conn, t)) return SchemaCheck::NotData;
+    Checked().Add(std::move(text), read);
     if (tables) *tables = std::move(read);
     return SchemaCheck::OnlyData;
 }

@@ -75,8 +75,9 @@ namespace {
 // Workgroup logins that succeeded in this process. A login is checked at
 // every open; while the workgroup file is the same unchanged file (device,
 // inode, size, change and modification times) and the user and password are
-// the same, its answer is the same, so it is not read again. The password is
-// kept as a keyed hash only (PasswordMac).
+// the same, its answer is the same, so it is not read again: one look at the
+// file's status, as the engine the callers knew read its workgroup file once,
+// when it started. The password is kept as a keyed hash only (PasswordMac).
 struct WorkgroupLogin {
     plat::FileStatus file;
     std::string user;
@@ -96,6 +97,16 @@ std::optional<WorkgroupLogin>& LastWorkgroupLogin() {
 std::string CheckWorkgroup(const std::string& systemDb, const std::string& user, const std::string& password) {
     if (systemDb.empty()) return {};
     const char* src = "DAO.DBEngine";
+    if (LastWorkgroupLogin()) {
+        std::optional<plat::FileStatus> now;
+        try {
+            now = plat::Files().Status(systemDb);
+        } catch (const plat::RtError&) {
+        }
+        if (now && now->kind == plat::FileStatus::Kind::Regular &&
+            LastWorkgroupLogin()->Same(WorkgroupLogin{*now, user, PasswordMac(password), {}}))
+            return LastWorkgroupLogin()->workgroupId;
+    }
     std::string path;
     try {
         path = plat::Files().Resolve(systemDb);

@@ -168,6 +168,13 @@ struct RecordsetImpl {
     int64_t BookmarkAt(size_t p) const;
     void SetBookmark(int64_t bookmark);
     Variant EvalDefault(const ColMeta& c);
+    // The values of a new row before any is set: each column's default.
+    const std::vector<Variant>& NewRow();
+    // The base columns of the recordset as a list for SQL text ("" when none).
+    std::string BaseColumnList() const;
+    // The values of the base columns from a statement's row that gives them
+    // in that list's order from column `first` on; Null for the other columns.
+    std::vector<Variant> ReadBase(sqlite3_stmt* st, int first) const;
     std::vector<Variant> FetchBase(int64_t rowid);
 
     std::shared_ptr<DatabaseImpl> db;
@@ -193,6 +200,7 @@ struct RecordsetImpl {
     bool noMatch = false;
     int editMode = dbEditNone;
     std::vector<Variant> buf;
+    std::vector<Variant> newRow;    // NewRow, once evaluated
     std::vector<bool> dirty;
     int64_t editRowid = 0;
     std::optional<int64_t> lastModified;   // bookmark of the row last changed or added

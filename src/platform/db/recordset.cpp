@@ -200,29 +200,36 @@ void RecordsetImpl::OpenQuery(const std::string& sqlText, const std::vector<Vari
     pos = 0;
 }
 
-std::vector<Variant> RecordsetImpl::FetchBase(int64_t rowid) {
-    std::string q = "SELECT ";
-    bool any = false;
+std::string RecordsetImpl::BaseColumnList() const {
+    std::string list;
     for (const auto& c : cols) {
         if (c.baseColumn.empty()) continue;
-        q += (any ? ", " : "") + QuoteName(c.baseColumn);
-        any = true;
+        if (!list.empty()) list += ", ";
+        list += QuoteName(c.baseColumn);
     }
+    return list;
+}
+
+std::vector<Variant> RecordsetImpl::ReadBase(sqlite3_stmt* st, int first) const {
     std::vector<Variant> out(cols.size(), Variant(automation::kNull));
-    if (!any) return out;
-    q += " FROM " + QuoteName(table) + " WHERE rowid = ?";
-    CachedStmt s(*db, std::move(q));
+    int k = first;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].baseColumn.empty()) continue;
+        out[i] = ReadColumn(st, k++, cols[i].type);
+    }
+    return out;
+}
+
+std::vector<Variant> RecordsetImpl::FetchBase(int64_t rowid) {
+    const std::string list = BaseColumnList();
+    if (list.empty()) return std::vector<Variant>(cols.size(), Variant(automation::kNull));
+    CachedStmt s(*db, "SELECT " + list + " FROM " + QuoteName(table) + " WHERE rowid = ?");
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     sqlite3_bind_int64(s.st, 1, rowid);
     int rc = sqlite3_step(s.st);
     if (rc == SQLITE_DONE) Fail(errRecordDeleted, kSrc);
     if (rc != SQLITE_ROW) FailSqlite(db->conn, rc, kSrc, db->name);
-    int k = 0;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        if (cols[i].baseColumn.empty()) continue;
-        out[i] = ReadColumn(s.st, k++, cols[i].type);
-    }
-    return out;
+    return ReadBase(s.st, 0);
 }
 
 const std::vector<Variant>& RecordsetImpl::Current() {
@@ -385,6 +392,16 @@ Variant RecordsetImpl::EvalDefault(const ColMeta& c) {
     return ReadColumn(s.st, 0, c.type);
 }
 
+const std::vector<Variant>& RecordsetImpl::NewRow() {
+    // A literal value is the same at every row: evaluated once for the
+    // recordset, not once a row added.
+    if (newRow.size() != cols.size()) {
+        newRow.clear();
+        for (const auto& c : cols) newRow.push_back(c.updatable ? EvalDefault(c) : Variant(automation::kNull));
+    }
+    return newRow;
+}
+
 void RecordsetImpl::Edit() {
     if (!updatable) Fail(errReadOnly, kSrc);
     std::vector<Variant> vals = Current();
@@ -396,8 +413,7 @@ void RecordsetImpl::Edit() {
 
 void RecordsetImpl::AddNew() {
     if (!updatable) Fail(errReadOnly, kSrc);
-    buf.clear();
-    for (const auto& c : cols) buf.push_back(c.updatable ? EvalDefault(c) : Variant(automation::kNull));
+    buf = NewRow();
     dirty.assign(cols.size(), false);
     editMode = dbEditAdd;
 }
@@ -434,17 +450,27 @@ void RecordsetImpl::Update() {
     std::reverse(write.begin(), write.end());
     db->BeforeWrite();
 
+    // A dynaset's or snapshot's row shows the row as stored once it is
+    // written: the statement that writes it gives it back (RETURNING), so a
+    // row costs one statement, prepared once for the recordset's table.
+    const std::string stored = type == dbOpenTable ? std::string() : BaseColumnList();
     if (editMode == dbEditInProgress) {
+        std::optional<std::vector<Variant>> fresh;
         if (!write.empty()) {
             std::string q = "UPDATE " + QuoteName(table) + " SET ";
             for (size_t i = 0; i < write.size(); ++i)
                 q += (i ? ", " : "") + QuoteName(cols[write[i]].baseColumn) + " = ?";
             q += " WHERE rowid = ?";
+            if (!stored.empty()) q += " RETURNING " + stored;
             CachedStmt s(*db, std::move(q));
             if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
             for (size_t i = 0; i < write.size(); ++i) BindColumn(s.st, static_cast<int>(i + 1), buf[write[i]], cols[write[i]]);
             sqlite3_bind_int64(s.st, static_cast<int>(write.size() + 1), editRowid);
             int rc = sqlite3_step(s.st);
+            if (rc == SQLITE_ROW && !stored.empty()) {
+                fresh = ReadBase(s.st, 0);
+                rc = sqlite3_step(s.st);
+            }
             if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, kSrc, db->name);
             if (sqlite3_changes(db->conn) == 0) Fail(errRecordDeleted, kSrc);
         }
@@ -453,9 +479,9 @@ void RecordsetImpl::Update() {
         if (type == dbOpenTable) {
             curValid = false;
         } else {
-            std::vector<Variant> fresh = FetchBase(editRowid);
+            if (!fresh) fresh = FetchBase(editRowid);
             for (size_t i = 0; i < cols.size(); ++i)
-                if (!cols[i].baseColumn.empty()) rows[static_cast<size_t>(pos)].vals[i] = fresh[i];
+                if (!cols[i].baseColumn.empty()) rows[static_cast<size_t>(pos)].vals[i] = (*fresh)[i];
         }
         return;
     }
@@ -484,10 +510,16 @@ void RecordsetImpl::Update() {
         }
         q += " (" + names + ") VALUES (" + marks + ")";
     }
+    if (!stored.empty()) q += " RETURNING " + stored;
     CachedStmt s(*db, std::move(q));
     if (!s.st) FailSqlite(db->conn, sqlite3_errcode(db->conn), kSrc, db->name);
     for (size_t i = 0; i < write.size(); ++i) BindColumn(s.st, static_cast<int>(i + 1), buf[write[i]], cols[write[i]]);
     int rc = sqlite3_step(s.st);
+    std::optional<std::vector<Variant>> fresh;
+    if (rc == SQLITE_ROW && !stored.empty()) {
+        fresh = ReadBase(s.st, 0);
+        rc = sqlite3_step(s.st);
+    }
     if (rc != SQLITE_DONE) FailSqlite(db->conn, rc, kSrc, db->name);
     int64_t newId = sqlite3_last_insert_rowid(db->conn);
     editMode = dbEditNone;
@@ -505,7 +537,7 @@ void RecordsetImpl::Update() {
     } else {
         Row r;
         r.rowid = newId;
-        r.vals = FetchBase(newId);
+        r.vals = fresh ? std::move(*fresh) : FetchBase(newId);
         rows.push_back(std::move(r));
         if (wasEof) pos = static_cast<long>(Size());
     }
