@@ -237,7 +237,6 @@ struct LODRIN4_API ClassInfo {
     // Lookup; nullptr when absent. Names ignore case.
     const MemberInfo* FindMember(std::string_view name, MemberKind kind) const;
     const MemberInfo* FindMember(int32_t dispid, MemberKind kind) const;
-    bool HasName(std::string_view name) const;   // any kind
     const EventInfo* FindEvent(std::string_view name) const;
 };
 

@@ -161,12 +161,6 @@ const MemberInfo* ClassInfo::FindMember(int32_t dispid, MemberKind kind) const {
     return nullptr;
 }
 
-bool ClassInfo::HasName(std::string_view n) const {
-    for (const auto& m : members)
-        if (EqualsIgnoreAsciiCase(m.name, n)) return true;
-    return false;
-}
-
 const EventInfo* ClassInfo::FindEvent(std::string_view n) const {
     for (const auto& e : events)
         if (EqualsIgnoreAsciiCase(e.name, n)) return &e;
