@@ -263,7 +263,6 @@ struct LODRIN4_API ClassDef {
     ClassDef& Set(std::string n, int32_t dispid, Handler h, std::vector<ParamInfo> params = {});
     ClassDef& Method(std::string n, int32_t dispid, VarType result, std::vector<ParamInfo> params, Handler h);
     ClassDef& Event(std::string n, int32_t dispid, std::vector<ParamInfo> params = {});
-    ClassDef& Help(std::string helpString);   // help string of the member added last
 };
 
 class TypeLibrary;

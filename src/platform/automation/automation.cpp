@@ -193,10 +193,6 @@ ClassDef& ClassDef::Event(std::string n, int32_t dispid, std::vector<ParamInfo> 
     events.push_back({std::move(n), dispid, std::move(params)});
     return *this;
 }
-ClassDef& ClassDef::Help(std::string helpString) {
-    if (!members.empty()) members.back().helpString = std::move(helpString);
-    return *this;
-}
 
 namespace {
 
