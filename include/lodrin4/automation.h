@@ -237,7 +237,6 @@ struct LODRIN4_API ClassInfo {
     // Lookup; nullptr when absent. Names ignore case.
     const MemberInfo* FindMember(std::string_view name, MemberKind kind) const;
     const MemberInfo* FindMember(int32_t dispid, MemberKind kind) const;
-    bool HasName(std::string_view name) const;   // any kind
     const EventInfo* FindEvent(std::string_view name) const;
 };
 
@@ -264,7 +263,6 @@ struct LODRIN4_API ClassDef {
     ClassDef& Set(std::string n, int32_t dispid, Handler h, std::vector<ParamInfo> params = {});
     ClassDef& Method(std::string n, int32_t dispid, VarType result, std::vector<ParamInfo> params, Handler h);
     ClassDef& Event(std::string n, int32_t dispid, std::vector<ParamInfo> params = {});
-    ClassDef& Help(std::string helpString);   // help string of the member added last
 };
 
 class TypeLibrary;

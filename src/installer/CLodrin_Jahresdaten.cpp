@@ -3,7 +3,7 @@
 // unpacked in place through a zip wrapper, and the closing steps.
 #include "constants/constants.h"
 #include "installer/CopyKatFromCab.h"
-#include "installer/KopierLauf.h"
+#include "installer/kopier_lauf.h"
 #include "installer/Lodrin.h"
 #include "lodrin4/CKorZip.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 #include "constants/constants.h"
 #include "installer/CopyKatFromCab.h"
 #include "installer/GetSprVerz.h"
-#include "installer/KopierLauf.h"
+#include "installer/kopier_lauf.h"
 #include "installer/Lodrin.h"
 #include "platform/files.h"
 #include "platform/progenv.h"

@@ -2,7 +2,7 @@
 // installation of the same suite holds, with a line in its info window.
 #include "installer/CLodrin.h"
 #include "installer/Lodrin.h"
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 #include "platform/form.h"
 #include "platform/progenv.h"
 #include "platform/ui.h"

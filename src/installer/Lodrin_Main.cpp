@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "installer/CLodrin.h"
-#include "installer/KopierLauf.h"
+#include "installer/kopier_lauf.h"
 #include "installer/Lodrin.h"
-#include "installer/Temporaerdateien.h"
+#include "installer/temporaerdateien.h"
 #include "installer/Lodrin_intern.h"
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 #include "platform/exit_status_guard.h"
 #include "platform/files.h"
 #include "platform/rterror.h"

@@ -13,12 +13,12 @@ namespace plat {
 
 // Names the module of the code this platform layer is part of (a file name
 // such as "ORVALIS-qt.so"), and makes it the interface chosen when a display
-// is present. It is looked for in the private folder "lodrin4" of an installed
-// tree's library folder: below the folder of the library that holds this code,
-// or, for a program, the library folder as seen from its bin folder
-// ("../lib/<multiarch>/lodrin4" where the libraries go there); then, as in the
-// build tree, in the folder of the library or program itself and in the "lib"
-// folder beside it.
+// is present. It is looked for in the folder of the library or program that
+// holds this code (the build tree's libraries), then in the private folder
+// "lodrin4" of an installed tree's library folder: below the folder of that
+// library, or, for a program, the library folder as seen from its bin folder
+// ("../lib/<multiarch>/lodrin4" where the libraries go there); last, as in the
+// build tree, in the "lib" folder beside the program's folder.
 void SetWindowModule(const std::string& fileName);
 
 // Opens the named module and starts it for the display platforms given, under

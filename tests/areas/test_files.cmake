@@ -1,16 +1,26 @@
-# Every source file of the areas named finds its test by its name: beside it
+# Every source file of src/ finds its test by its name: beside it
 # in tests/, src/<area>/<folder>/x.cpp tested in tests/<area>/<folder>/test_x.cpp
 # (the name in lower case), or, where one test file covers several sources,
 # in another test file of that folder that names x.cpp in its first line (one
 # of another folder of the area names it with its folder, <folder>/x.cpp).
 #
 #   cmake -DSOURCE=<checkout> -DAREAS=<area;...> -P test_files.cmake
+#
+# The areas named must be every folder of src/.
 if(NOT SOURCE OR NOT AREAS)
   message(FATAL_ERROR "usage: cmake -DSOURCE=<checkout> -DAREAS=<area;...> -P test_files.cmake")
 endif()
 
 set(missing)
 set(count 0)
+# Every folder of src/ is an area the list names, so a new one is held too.
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE}/src ${SOURCE}/src/*)
+foreach(folder IN LISTS folders)
+  list(FIND AREAS ${folder} named)
+  if(IS_DIRECTORY ${SOURCE}/src/${folder} AND named EQUAL -1)
+    message(FATAL_ERROR "src/${folder} is an area the list of areas (AREAS) does not name")
+  endif()
+endforeach()
 foreach(area IN LISTS AREAS)
   if(NOT IS_DIRECTORY ${SOURCE}/src/${area})
     message(FATAL_ERROR "no area src/${area}")

@@ -1,7 +1,7 @@
 // The error file's lines: a text is written as one line, its control
 // characters as blanks, every other character and every malformed byte as it
 // was.
-#include "installer/Fehlerdatei.h"
+#include "installer/fehlerdatei.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "installer/Kapiteltitel.h"
+#include "installer/kapiteltitel.h"
 #include "platform/rterror.h"
 #include "support/dbfixture.h"
 #include "support/test_files.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "installer/CLodrin.h"
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "support/child_process.h"

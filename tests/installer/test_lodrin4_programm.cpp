@@ -1,6 +1,7 @@
-// The real program Lodrin4, started as a user starts it, without a display:
-// boxes go to standard error. The program file is copied into the fixture,
-// so that its deployment settings and trace settings lie beside it.
+// The real program Lodrin4 (Programmstart.cpp under a thin main), started as
+// a user starts it, without a display: boxes go to standard error. The program
+// file is copied into the fixture, so that its deployment settings and trace
+// settings lie beside it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

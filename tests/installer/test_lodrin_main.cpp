@@ -1,6 +1,7 @@
-// Main in the test process: the splits and checks of the command line with
-// their boxes and exit statuses, the numeric fields, what a refused start
-// leaves behind, and the order of a run that passes the checks.
+// Main in the test process, with the module state and mouse pointer of Lodrin.cpp:
+// the splits and checks of the command line with their boxes and exit
+// statuses, the numeric fields, what a refused start leaves behind (the
+// hourglass), and the order of a run that passes the checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/progenv.h"

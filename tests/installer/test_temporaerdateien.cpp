@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/Temporaerdateien.h"
+#include "installer/temporaerdateien.h"
 #include "support/test_files.h"
 #include "support/waiting_child.h"
 

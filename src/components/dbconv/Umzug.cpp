@@ -27,8 +27,8 @@ std::string Gezeigt(const std::string& pfad) { return plat::ConsoleText(plat::Na
 
 class Lauf {
 public:
-    Lauf(const std::string& passwort, bool rekursiv, std::ostream& aus, std::ostream& fehler)
-        : passwort_(passwort), rekursiv_(rekursiv), aus_(aus), fehler_(fehler) {}
+    Lauf(const std::string& workgroupPassword, bool rekursiv, std::ostream& aus, std::ostream& fehler)
+        : workgroupPassword_(workgroupPassword), rekursiv_(rekursiv), aus_(aus), fehler_(fehler) {}
 
     void Nimm(const std::string& pfad) {
         const auto st = plat::Files().Status(pfad);
@@ -104,7 +104,8 @@ private:
 
     void Datei(const std::string& pfad) {
         const bool arbeitsgruppe = IstArbeitsgruppe(pfad);
-        const Ergebnis e = arbeitsgruppe ? ErsetzeArbeitsgruppe(pfad, passwort_) : WandleDatenbank(pfad, passwort_);
+        const Ergebnis e = arbeitsgruppe ? ErsetzeArbeitsgruppe(pfad, workgroupPassword_)
+                                         : WandleDatenbank(pfad, workgroupPassword_);
         switch (e.art) {
             case Ergebnis::Art::Gewandelt:
                 if (arbeitsgruppe) {
@@ -135,7 +136,7 @@ private:
         fehler_ << "failed: " << text << std::endl;
     }
 
-    const std::string passwort_;
+    const std::string workgroupPassword_;
     const bool rekursiv_;
     std::ostream& aus_;
     std::ostream& fehler_;
@@ -145,7 +146,7 @@ private:
 
 }  // namespace
 
-int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& workgroupPassword,
              std::ostream& aus, std::ostream& fehler, const Gebrauch& gebrauch) {
     bool rekursiv = false, optionen = true;
     std::vector<std::string> pfade;
@@ -177,7 +178,7 @@ int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std:
         return 1;
     }
     // The deployment settings only for a run that converts.
-    Lauf lauf(passwort(), rekursiv, aus, fehler);
+    Lauf lauf(workgroupPassword(), rekursiv, aus, fehler);
     for (const auto& p : pfade) lauf.Nimm(p);
     return lauf.Schluss();
 }

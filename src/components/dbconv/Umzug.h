@@ -28,7 +28,7 @@
 // with the usage lines on `fehler`, after a line naming an unknown option).
 // -h or --help prints the help text on `aus`, --version the version line
 // (status 0, or 1 when `aus` failed). The workgroup password is asked for
-// (`passwort`, which reads the deployment settings) only by a run that
+// (`workgroupPassword`, which reads the deployment settings) only by a run that
 // converts.
 #pragma once
 #include <functional>
@@ -44,7 +44,7 @@ struct Gebrauch {
     std::string hilfe, verwendung, version;
 };
 
-int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& passwort,
+int Kv4_1dbc(const std::vector<std::string>& argumente, const std::function<std::string()>& workgroupPassword,
              std::ostream& aus, std::ostream& fehler, const Gebrauch& gebrauch);
 
 }  // namespace dbconv

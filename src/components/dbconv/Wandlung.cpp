@@ -216,7 +216,8 @@ db::FileFormat Pruefe(const std::string& nativ) {
 
 }  // namespace
 
-Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, const Quellenoeffner& oeffner) {
+Ergebnis WandleDatenbank(const std::string& pfad, const std::string& workgroupPassword,
+                         const Quellenoeffner& oeffner) {
     Ergebnis e;
     try {
         const std::string nativ = plat::Files().Resolve(pfad);
@@ -226,13 +227,14 @@ Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, c
         }
         // The suite's databases carry the workgroup password: one converted
         // without it would open for anyone, and for no program of the suite.
-        if (passwort.empty()) Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
+        if (workgroupPassword.empty())
+            Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
         std::unique_ptr<JetQuelle> quelle = oeffner(nativ);
         e.format = quelle->Format();
         Zwischendatei neu(nativ);
         {
             db::NewDatabaseOptions o;
-            o.password = passwort;
+            o.password = workgroupPassword;
             o.accessLike = nativ;
             db::Database d = neu.Anlegen([&](const std::string& p) { return db::CreateDatabase(p, o); });
             try {
@@ -257,7 +259,7 @@ Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort, c
     return e;
 }
 
-Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& passwort) {
+Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& workgroupPassword) {
     Ergebnis e;
     try {
         const std::string nativ = plat::Files().Resolve(pfad);
@@ -267,10 +269,11 @@ Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& passwo
             return e;
         }
         e.format = db::FormatName(f);
-        if (passwort.empty()) Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
+        if (workgroupPassword.empty())
+            Fehler(db::errInvalidAccount, "the deployment settings give no workgroup password");
         Zwischendatei neu(nativ);
         neu.Anlegen([&](const std::string& p) {
-            db::CreateWorkgroup(p, {{kKorvoBenutzer, passwort}}, nativ);
+            db::CreateWorkgroup(p, {{kKorvoBenutzer, workgroupPassword}}, nativ);
             return true;
         });
         e.original = Tausche(nativ, neu);

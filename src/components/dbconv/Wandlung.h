@@ -49,13 +49,13 @@ using Quellenoeffner = std::function<std::unique_ptr<JetQuelle>(const std::strin
 // carried over (a complex column, a type without a counterpart), 53 the
 // reader not installed, and what the engine or the file system answer while
 // writing (3026 no room, 70 ...).
-Ergebnis WandleDatenbank(const std::string& pfad, const std::string& passwort,
+Ergebnis WandleDatenbank(const std::string& pfad, const std::string& workgroupPassword,
                          const Quellenoeffner& oeffner = [](const std::string& p) { return OpenBounded(p); });
 
 // Replaces a Jet workgroup file by a workgroup file of this engine holding the
 // one user "Korvo" with the password (the Jet file's accounts are not carried
 // over), kept and swapped as a converted database. 3029 without a password.
-Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& passwort);
+Ergebnis ErsetzeArbeitsgruppe(const std::string& pfad, const std::string& workgroupPassword);
 
 // The user of the suite's workgroup.
 inline constexpr const char* kKorvoBenutzer = "Korvo";

@@ -161,12 +161,6 @@ const MemberInfo* ClassInfo::FindMember(int32_t dispid, MemberKind kind) const {
     return nullptr;
 }
 
-bool ClassInfo::HasName(std::string_view n) const {
-    for (const auto& m : members)
-        if (EqualsIgnoreAsciiCase(m.name, n)) return true;
-    return false;
-}
-
 const EventInfo* ClassInfo::FindEvent(std::string_view n) const {
     for (const auto& e : events)
         if (EqualsIgnoreAsciiCase(e.name, n)) return &e;
@@ -197,10 +191,6 @@ ClassDef& ClassDef::Method(std::string n, int32_t dispid, VarType result, std::v
 }
 ClassDef& ClassDef::Event(std::string n, int32_t dispid, std::vector<ParamInfo> params) {
     events.push_back({std::move(n), dispid, std::move(params)});
-    return *this;
-}
-ClassDef& ClassDef::Help(std::string helpString) {
-    if (!members.empty()) members.back().helpString = std::move(helpString);
     return *this;
 }
 

@@ -44,8 +44,6 @@ public:
         pos_ += n;
         return p;
     }
-    bool Short() const { return kurz_; }
-    size_t Pos() const { return pos_; }
 
 private:
     std::string_view b_;

@@ -1,4 +1,4 @@
-#include "installer/Dialogtexte.h"
+#include "installer/dialogtexte.h"
 
 #include "suite/CDialog.h"
 

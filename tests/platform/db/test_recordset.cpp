@@ -1,6 +1,7 @@
-// Engine operations on fixture databases: table recordsets with index and
-// seek, dynasets and snapshots from SQL, edit / add / update, values, and the
-// text rules the callers rely on.
+// Engine operations on fixture databases (dbhandle.cpp and values.cpp too):
+// table recordsets with index and seek, dynasets and snapshots from SQL, edit /
+// add / update, values, the Database handle, and the text rules the callers
+// rely on.
 #include <gtest/gtest.h>
 
 #include "platform/db/dao.h"

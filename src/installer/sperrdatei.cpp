@@ -1,8 +1,8 @@
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 
 #include <vector>
 
-#include "installer/Fehlerdatei.h"
+#include "installer/fehlerdatei.h"
 #include "platform/identity.h"
 #include "platform/rterror.h"
 #include "platform/unicode.h"

@@ -1,4 +1,4 @@
-#include "installer/Fehlerdatei.h"
+#include "installer/fehlerdatei.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "installer/Kapiteltitel.h"
+#include "installer/kapiteltitel.h"
 
 #include "platform/db/equalitykey.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "installer/ZweiStellig.h"
+#include "installer/zwei_stellig.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-// The chapter installation: every chapter of the year out of the delivery's
-// archive into the year directory, the extra files of kind "L", the error file
-// of the chapters that failed, the early stops of the preparation and a cancel
-// during the chapter loop. The picture archives are left out here.
+// The chapter installation with CopyKatFromCab.cpp, its one file out of the
+// archive: every chapter of the year out of the delivery's archive into the
+// year directory, the extra files of kind "L", the error file of the chapters
+// that failed, the early stops of the preparation and a cancel during the
+// chapter loop. The picture archives are left out here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -17,7 +17,7 @@
 
 #include "copy_test_env.h"
 #include "installer/CLodrin.h"
-#include "installer/Sperrdatei.h"
+#include "installer/sperrdatei.h"
 #include "platform/files.h"
 #include "platform/form.h"
 #include "suite/frmInfo.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "installer/JahrOrdner.h"
+#include "installer/jahr_ordner.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

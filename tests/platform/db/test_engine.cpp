@@ -1,5 +1,6 @@
-// Opening databases: missing, foreign and damaged files, databases in use in
-// this process and in another one, passwords and the workgroup file.
+// Opening databases (connection.cpp, fileformat.cpp, passwords.cpp, errors.cpp
+// too): missing, foreign and damaged files, databases in use in this process
+// and in another one, passwords and the workgroup file.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "installer/Dialogtexte.h"
+#include "installer/dialogtexte.h"
 #include "installer/ExtractFileFromCab.h"
-#include "installer/Fehlerdatei.h"
-#include "installer/JahrOrdner.h"
-#include "installer/Kapiteltitel.h"
-#include "installer/ZweiStellig.h"
+#include "installer/fehlerdatei.h"
+#include "installer/jahr_ordner.h"
+#include "installer/kapiteltitel.h"
+#include "installer/zwei_stellig.h"
 #include "installer/CLodrin.h"
 #include "platform/db/dao.h"
 #include "platform/files.h"

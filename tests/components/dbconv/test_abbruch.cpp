@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "installer/Temporaerdateien.h"
+#include "installer/temporaerdateien.h"
 #include "platform/files.h"
 #include "support/child_process.h"
 #include "support/jet_fixtures.h"

@@ -1,4 +1,4 @@
-#include "installer/Temporaerdateien.h"
+#include "installer/temporaerdateien.h"
 
 #include "platform/files.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "components/dbconv/Wandlung.h"
-#include "jet_patch.h"
+#include "../jet_patch.h"
 #include "platform/db/dao.h"
 #include "support/jet_fixtures.h"
 #include "support/child_process.h"

@@ -1,4 +1,5 @@
-// The bounded reading of a Jet file: the reader program is found beside the
+// The bounded reading of a Jet file, and dbconv/reader/ReaderMain.cpp, the
+// reader program's own start: the reader program is found beside the
 // programs, its stream is the source, its messages go where the caller says
 // (the error trace), never to the terminal; every way a reader can fail (a
 // crash, a limit on processor time, on waiting, on its output or its

@@ -1,4 +1,4 @@
-#include "installer/ZweiStellig.h"
+#include "installer/zwei_stellig.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "installer/JahrOrdner.h"
+#include "installer/jahr_ordner.h"
 
 #include <utility>
 
 #include "constants/constants.h"
-#include "installer/ZweiStellig.h"
+#include "installer/zwei_stellig.h"
 #include "platform/files.h"
 
 namespace lodrin4 {

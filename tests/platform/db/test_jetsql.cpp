@@ -1,4 +1,4 @@
-// The engine's SQL dialect, text rules and password hashing, without files.
+// The engine's SQL dialect, text rules and password hashing (sha256.cpp), without files.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,3 +1,4 @@
+// The name of a delivery's language folder for each language code.
 #include <gtest/gtest.h>
 
 #include "installer/GetSprVerz.h"
