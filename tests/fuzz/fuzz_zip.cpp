@@ -88,6 +88,14 @@ struct Hoerer : components::ZipComponentEvents {
             gestoppt = true;
         }
     }
+    // Whether a file of this name (relative to the destination) was reported
+    // as written; its folders are matched regardless of case, as the
+    // component writes them.
+    bool Berichtet(const std::string& name) const {
+        const std::u32string gefaltet = plat::FoldCase(name);
+        return std::any_of(dateien.begin(), dateien.end(),
+                           [&](const std::string& d) { return plat::FoldCase(d) == gefaltet; });
+    }
     int berichte = 0;
     int infos = 0;
     int stoppBei = 0;   // 0: never
@@ -126,18 +134,12 @@ void Pruefen(const fs::path& ziel, const fs::path& aussen, bool ueberschreiben, 
         // or a file the component reported (its folders matched regardless of
         // case, as it writes them), is no leftover.
         if (!it->is_regular_file() || !plat::IsTempFileName(p.filename().string())) continue;
-        const std::u32string relativ = plat::FoldCase(fs::relative(p, ziel).string());
-        const bool berichtet = std::any_of(h.dateien.begin(), h.dateien.end(),
-                                           [&](const std::string& d) { return plat::FoldCase(d) == relativ; });
-        if (!berichtet) Fehler("a temporary file was left");
+        if (!h.Berichtet(fs::relative(p, ziel).string())) Fehler("a temporary file was left");
     }
     // With overwriting on, an entry of the link's name replaces the link itself
     // (never what it leads to); otherwise the link stays.
-    const bool verweisGeschrieben =
-        ueberschreiben && std::any_of(h.dateien.begin(), h.dateien.end(), [](const std::string& d) {
-            return plat::FoldCase(d) == plat::FoldCase("verweis");
-        });
-    if (!verweisGeschrieben && !fs::is_symlink(ziel / "verweis")) Fehler("the link was replaced");
+    if (!(ueberschreiben && h.Berichtet("verweis")) && !fs::is_symlink(ziel / "verweis"))
+        Fehler("the link was replaced");
     if (!ueberschreiben && Lies(ziel / "alt.txt") != "alt") Fehler("an existing file was overwritten");
     // Looked up as the component writes: a name that differs from an existing
     // one in case only is that file.
