@@ -274,7 +274,10 @@ public:
     // it: the same checks and guards (a regular file, its header, schema and
     // password, triggers and views off, every statement's work bounded), but
     // nothing of what writing needs: the file is opened read-only, never moved
-    // to a write-ahead log, and not looked at again when it is closed.
+    // to a write-ahead log, and not looked at again when it is closed. A file
+    // of up to 4 MB whose committed pages are all in it (no log, no journal
+    // beside it) is read whole at the open, through the file held, and read
+    // from that copy: the database as it stood at the open.
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "", plat::Link link = plat::Link::Follow);
 

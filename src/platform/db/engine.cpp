@@ -160,6 +160,51 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     return login.workgroupId;
 }
 
+// The largest file read whole for a read-only open (OpenCopy); a larger one
+// is read by SQLite page by page as it is needed.
+constexpr int64_t kWholeReadLimit = int64_t(4) << 20;
+
+// The connection over a copy of the file held, as it stands now, read-only:
+// what a read-only open of the file reads, as long as nobody writes it
+// meanwhile (a reader of a chapter reads it at once). Only a file whose
+// every committed page is in the file itself is copied: not one in
+// write-ahead mode (its log may hold pages), nor one beside a journal (a
+// writer may have stopped halfway; SQLite itself rolls that back). False,
+// and no connection, where the file is not copied; rc tells why when it
+// could not be read or opened.
+bool OpenCopy(DatabaseImpl& d, int64_t size, int& rc) {
+    rc = SQLITE_OK;
+    struct stat journal {};
+    if (::lstat((d.path + "-journal").c_str(), &journal) == 0) return false;
+    const auto bytes = static_cast<size_t>(size);
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes));
+    if (!copy) return false;
+    size_t got = 0;
+    try {
+        while (got < bytes) {
+            const size_t n = d.file->ReadAt(static_cast<int64_t>(got), reinterpret_cast<char*>(copy) + got, bytes - got);
+            if (n == 0) break;
+            got += n;
+        }
+    } catch (const plat::RtError&) {
+        got = 0;
+    }
+    // Bytes 18 and 19: 1 for the rollback journal, 2 for write-ahead.
+    if (got != bytes || bytes < 100 || copy[18] != 1 || copy[19] != 1) {
+        sqlite3_free(copy);
+        return false;
+    }
+    rc = sqlite3_open_v2(":memory:", &d.conn, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(copy);
+        return true;
+    }
+    // SQLite owns the copy from here, and frees it with the connection.
+    rc = sqlite3_deserialize(d.conn, "main", copy, size, size,
+                             SQLITE_DESERIALIZE_READONLY | SQLITE_DESERIALIZE_FREEONCLOSE);
+    return true;
+}
+
 }  // namespace
 
 Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool readOnly, const std::string& connect,
@@ -218,11 +263,18 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // A file without the owner's write bit opens read-only, as the engine did.
     d->readOnly = readOnly || (st.mode & S_IWUSR) == 0;
     d->exclusive = exclusive;
-    int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    // SQLite opens the file by its name once more: a link put there since is
-    // refused there too.
-    if (link == plat::Link::Refuse) flags |= SQLITE_OPEN_NOFOLLOW;
-    int rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
+    int rc = SQLITE_OK;
+    // A small file opened for reading alone (a chapter, one of hundreds a
+    // run reads its rows from once) is read whole, through the file held,
+    // and SQLite reads that copy: no second open by name, no locks taken and
+    // given back, no journal looked for at each statement.
+    if (!(readOnly && st.size <= kWholeReadLimit && OpenCopy(*d, st.size, rc))) {
+        int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        // SQLite opens the file by its name once more: a link put there since
+        // is refused there too.
+        if (link == plat::Link::Refuse) flags |= SQLITE_OPEN_NOFOLLOW;
+        rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
+    }
     if (rc != SQLITE_OK) {
         int code = rc & 0xff;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);

@@ -164,6 +164,56 @@ TEST_F(DbCommits, ClosedDatabaseIsAPlainFileAgain) {
     EXPECT_TRUE(Beside(p).empty());
 }
 
+// A file opened for reading alone (a chapter) shows what was committed and
+// nothing else: rows a writer left in its log (the file in write-ahead mode),
+// and never the half of a change that a writer killed in the middle left in
+// the file with its journal beside it.
+TEST_F(DbCommits, AFileReadAloneShowsWhatWasCommittedAndNothingElse) {
+    const std::string p = dir_ / "liste.mdb";
+    MakeListDb(p);
+    {
+        Database a = Engine().OpenDatabase(p);
+        for (int32_t i = 2; i <= 400; ++i) AddRow(a, i, std::string(40, 'a'));
+    }
+    ASSERT_TRUE(Beside(p).empty());
+    {
+        // A writer of this program still holds the file: its rows are in its log.
+        Database a = Engine().OpenDatabase(p);
+        AddRow(a, 401, "im Log");
+        ASSERT_FALSE(Beside(p).empty());
+        Database r = Engine().OpenDatabase(p, false, true);
+        EXPECT_EQ(Rows(r), 401);
+        EXPECT_EQ(ErrOf([&] { r.Execute("UPDATE tblListe SET Text = 'x'"); }), errReadOnly);
+    }
+    ASSERT_TRUE(Beside(p).empty());
+    // Another program changes every row and is killed before it commits:
+    // with a cache of two pages it has written pages of the change into the
+    // file, their old content in the journal beside it.
+    ASSERT_EQ(InChild([&] {
+                  sqlite3* c = nullptr;
+                  if (sqlite3_open_v2(p.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+                  if (sqlite3_exec(c, "PRAGMA cache_size=2; BEGIN; UPDATE tblListe SET Text = 'halb'", nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+                      return 3;
+                  _exit(0);
+              }),
+              0);
+    ASSERT_EQ(Beside(p), std::vector<std::string>{"liste.mdb-journal"});
+    const int32_t e = ErrOf([&] {
+        Database r = Engine().OpenDatabase(p, false, true);
+        Recordset rs = r.OpenRecordset("SELECT Nr FROM tblListe WHERE Text = 'halb'", dbOpenSnapshot);
+        EXPECT_EQ(rs.RecordCount(), 0);
+        EXPECT_EQ(Rows(r), 401);
+    });
+    // Refused (SQLite itself may not put the change back for a reader), or
+    // read as it was before the change: never half of it.
+    (void)e;
+    Database a = Engine().OpenDatabase(p);   // a writer puts the change back
+    EXPECT_EQ(Rows(a), 401);
+    a.Close();
+    EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
+}
+
 // One file opened under its own path, through a folder that is a link and
 // through a link to it: one log and one journal for all three, beside the file.
 TEST_F(DbCommits, OneFileUnderPathsThroughLinksKeepsOneLogBesideIt) {

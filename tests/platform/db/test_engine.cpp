@@ -186,9 +186,10 @@ TEST_F(DbOpen, ForeignOrDamagedFileRaises3343AtOpen) {
     for (const char* name : {"text.mdb", "empty.mdb", "short.mdb", "truncated.mdb", "damaged.mdb", "jet.mdb", "wg.mdw"}) {
         auto before = Listing(dir_.Path());
         std::string bytes = dbfix::ReadFile(dir_ / name);
-        for (bool exclusive : {false, true}) {
-            Caught c = Catch([&] { Engine().OpenDatabase(dir_ / name, exclusive); });
-            EXPECT_EQ(c.number, errUnrecognizedFormat) << name;
+        for (bool exclusive : {false, true})
+        for (bool readOnly : {false, true}) {   // a file read alone is read whole: the same checks
+            Caught c = Catch([&] { Engine().OpenDatabase(dir_ / name, exclusive, readOnly); });
+            EXPECT_EQ(c.number, errUnrecognizedFormat) << name << (readOnly ? " read alone" : "");
             EXPECT_EQ(c.description, "Unrecognized database format '" + (dir_ / name) + "'.");
         }
         EXPECT_EQ(Listing(dir_.Path()), before) << name;   // no journal or other file left
