@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "installer/cab_archive.h"
+#include "installer/cab_mszip.h"
 
 #include "platform/files.h"
 #include "platform/unicode.h"
@@ -252,7 +253,9 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
     // whose folders go on from one part into the next is read as libmspack reads it.
     if (set->parts.size() == 1) {
         try {
-            set->blocks = BlockCheck(plat::Files().OpenRead(first), set->folderCount);
+            std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(first);
+            set->table = ReadFolderTable(*archive, set->folderCount);
+            set->blocks = BlockCheck(std::move(archive), set->folderCount);
         } catch (...) {
         }
     }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,8 @@ struct System {
     bool Stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };
 
+class MsZipFolder;
+
 // One decompressor over an archive (or set), with its own cursor. Each parses
 // the archive alike, so member i and folder f are the same for all of them;
 // libmspack's pointers differ from one to the next.
@@ -72,6 +75,11 @@ struct Cursor {
     bool known = false;
     uint32_t offset = 0;
     uint64_t lastUse = 0;
+    // An MS-ZIP folder of a one-part archive is unpacked with zlib
+    // (cab_mszip.h), through the cursor's own reader of the archive, opened
+    // by the run's thread when the cursor first begins such a folder.
+    std::unique_ptr<plat::FileReader> archive;
+    std::unique_ptr<MsZipFolder> zip;
 
     Cursor();
     ~Cursor();
@@ -102,6 +110,7 @@ struct CabSet {
     uint64_t clock = 0;                             // for the cursor used longest ago
     std::set<int> begun;                            // folders unpacked from their start before
     BlockCheck blocks;                              // the run's thread only
+    std::optional<FolderTable> table;               // of a one-part archive
     std::atomic<int64_t>* bytesRead = nullptr;      // given to every decompressor over it
 
     const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
@@ -127,6 +136,13 @@ std::unique_ptr<Cursor> AnotherCursor(CabSet& set);
 inline long FindFolded(const CabSet& set, const std::u32string& folded) {
     auto it = set.byName.find(folded);
     return it == set.byName.end() ? -1 : static_cast<long>(it->second);
+}
+
+// Whether the folder's blocks are unpacked with zlib rather than by libmspack:
+// an MS-ZIP folder of a one-part archive whose folder table was read.
+inline bool InflatedWithZlib(const CabSet& set, int folder) {
+    return set.table && folder >= 0 && static_cast<size_t>(folder) < set.table->folders.size() &&
+           set.table->folders[static_cast<size_t>(folder)].packing == kMsZipPacking;
 }
 
 // Whether member k may be asked for at all: a later member of a name that an

@@ -8,7 +8,6 @@ namespace lodrin4::cab {
 namespace {
 
 constexpr uint16_t kHasPrevious = 0x0001, kHasNext = 0x0002, kHasReserve = 0x0004;
-constexpr uint16_t kStored = 0, kMsZip = 1;
 constexpr uint32_t kFrame = 32768;                 // what an MS-ZIP block unpacks to at most
 constexpr size_t kWindowBytes = size_t(128) << 10;   // read at once: a block's header and data at least
 constexpr size_t kWindows = 4;
@@ -65,35 +64,49 @@ uint32_t BlockChecksum(const char* data, size_t n, const unsigned char sizes[4])
     return Xor(sizes, 4, Xor(reinterpret_cast<const unsigned char*>(data), n, 0));
 }
 
-BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders) {
-    if (!archive) return;
+std::optional<FolderTable> ReadFolderTable(plat::FileReader& archive, size_t folders) {
     unsigned char head[40];
-    if (!ReadExactly(*archive, 0, head, 36) || std::memcmp(head, "MSCF", 4) != 0) return;
+    if (!ReadExactly(archive, 0, head, 36) || std::memcmp(head, "MSCF", 4) != 0) return std::nullopt;
     const uint16_t flags = Le16(head + 30);
-    if (Le16(head + 26) != folders) return;
+    if (Le16(head + 26) != folders) return std::nullopt;
+    FolderTable table;
     uint64_t at = 36;
     size_t folderReserve = 0;
     if (flags & kHasReserve) {
-        if (!ReadExactly(*archive, 36, head + 36, 4)) return;
+        if (!ReadExactly(archive, 36, head + 36, 4)) return std::nullopt;
         folderReserve = head[38];
-        dataReserve_ = head[39];
+        table.dataReserve = head[39];
         at = 40 + Le16(head + 36);
     }
     for (uint16_t f : {kHasPrevious, kHasNext}) {
         if (!(flags & f)) continue;
-        for (int s = 0; s < 2 && at; ++s) at = AfterString(*archive, at);
-        if (!at) return;
+        for (int s = 0; s < 2 && at; ++s) at = AfterString(archive, at);
+        if (!at) return std::nullopt;
     }
-    std::vector<Folder> table(folders);
-    for (Folder& f : table) {
+    table.folders.resize(folders);
+    for (FolderBlocks& f : table.folders) {
         unsigned char entry[8];
-        if (!ReadExactly(*archive, at, entry, 8)) return;
-        f.next = Le32(entry);
-        f.left = Le16(entry + 4);
+        if (!ReadExactly(archive, at, entry, 8)) return std::nullopt;
+        f.first = Le32(entry);
+        f.count = Le16(entry + 4);
         f.packing = Le16(entry + 6) & 0x000F;
         at += 8 + folderReserve;
     }
-    folders_ = std::move(table);
+    return table;
+}
+
+BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders) {
+    if (!archive) return;
+    const std::optional<FolderTable> table = ReadFolderTable(*archive, folders);
+    if (!table) return;
+    dataReserve_ = table->dataReserve;
+    for (const FolderBlocks& b : table->folders) {
+        Folder f;
+        f.next = b.first;
+        f.left = b.count;
+        f.packing = b.packing;
+        folders_.push_back(f);
+    }
     archive_ = std::move(archive);
 }
 
@@ -139,8 +152,8 @@ bool BlockCheck::ReadNext(Folder& f) {
     const unsigned char* bytes = Bytes(data, packed);
     if (!bytes) return false;
     if (sum != 0 && BlockChecksum(reinterpret_cast<const char*>(bytes), packed, sizes) != sum) return false;
-    if (f.packing == kStored && packed != unpacked) return false;
-    if (f.packing == kMsZip && (unpacked > kFrame || packed < 2 || bytes[0] != 'C' || bytes[1] != 'K')) return false;
+    if (f.packing == kStoredPacking && packed != unpacked) return false;
+    if (f.packing == kMsZipPacking && (unpacked > kFrame || packed < 2 || bytes[0] != 'C' || bytes[1] != 'K')) return false;
     f.next = data + packed;
     f.sound += unpacked;
     return true;

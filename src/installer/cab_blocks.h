@@ -23,11 +23,32 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
 
 namespace lodrin4::cab {
+
+// The archive's compression types that the cache looks at (the low four bits).
+inline constexpr uint16_t kStoredPacking = 0, kMsZipPacking = 1;
+
+// Where a folder of a one-part cabinet keeps its blocks, as the folder table
+// says: the first block's place in the archive, how many follow, and how
+// they are packed.
+struct FolderBlocks {
+    uint64_t first = 0;
+    uint16_t count = 0;
+    uint16_t packing = 0;
+};
+struct FolderTable {
+    size_t dataReserve = 0;   // bytes each block's header keeps for the archive's maker
+    std::vector<FolderBlocks> folders;
+};
+// The folder table of the one-part cabinet read through `archive`, which has
+// `folders` of them (as libmspack counted); nothing where it cannot be read
+// or counts other folders.
+std::optional<FolderTable> ReadFolderTable(plat::FileReader& archive, size_t folders);
 
 class BlockCheck {
 public:

@@ -34,6 +34,12 @@ bool GoesOnTo(const Cursor& c, const Member& m);
 // folder's decompressor after the block that failed): it unpacks nothing
 // more in that folder, and its owner lets it go.
 bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& starts);
+// Unpacks member k into sink with a cursor that a thread of the cache's own
+// holds (its owner set it before the member, in the member's folder, and
+// follows where it stands when it takes it back): it goes on from there;
+// nothing is begun afresh or opened on the thread. False when the member does
+// not come out whole.
+bool UnpackOnThread(CabSet& set, Cursor& c, size_t k, Sink& sink);
 // Sets a cursor that stands in another folder, or in none, at the folder's start.
 bool BeginAfresh(CabSet& set, Cursor& c, int folder, FolderStarts& starts);
 

@@ -35,10 +35,7 @@ FolderRuns::~FolderRuns() { Stop(); }
 bool FolderRuns::UnpackWithCursor(Run& run, size_t k, Kept& kept, Places& places, const std::atomic<bool>& stop) {
     Cursor& c = *run.cursor;
     PlacesSink sink(places, kept, stop);
-    c.sys.sink = &sink;
-    const int err = c.d->extract(c.d, c.files[k], kSinkName);
-    c.sys.sink = nullptr;
-    return err == MSPACK_ERR_OK && !stop.load() && kept.Length() == run.set->members[k].length;
+    return UnpackOnThread(*run.set, c, k, sink) && !stop.load() && kept.Length() == run.set->members[k].length;
 }
 
 void FolderRuns::Body(Under& under) {

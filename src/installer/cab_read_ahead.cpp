@@ -43,10 +43,7 @@ size_t ReadAhead::UnpackWithCursor(Job& job, std::vector<std::string>& bytes, co
             break;
         }
         MemorySink sink(out, stop);
-        c.sys.sink = &sink;
-        const int err = c.d->extract(c.d, c.files[k], kSinkName);
-        c.sys.sink = nullptr;
-        if (err != MSPACK_ERR_OK || stop.load() || out.size() != length) break;
+        if (!UnpackOnThread(*job.set, c, k, sink) || stop.load() || out.size() != length) break;
     }
     return whole;
 }

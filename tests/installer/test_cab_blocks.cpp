@@ -114,12 +114,14 @@ TEST(BlockCheck, FoldersCheckedInTurnAreReadAStretchAtATime) {
 // whose bytes reach that block or lie after it in the folder fails, asked for
 // in any order, through a cache (told the requests, with a scratch folder,
 // or not) or without one; the members of the other folders, and the others
-// of that folder, come out whole. Where the block has a checksum, the members
-// that fail are those libmspack refuses when each is asked for alone (a
-// compressed folder's decompressor reads its input ahead, and meets the
-// damage a little before the member that reaches it), and gcab -x refuses
-// the cabinet. Where only its signature is broken, libmspack refuses nothing
-// and gives other bytes: the members that fail are those that reach it.
+// of that folder, come out whole, and gcab -x refuses the cabinet. Where a
+// stored block has a checksum, the members that fail are those libmspack
+// refuses when each is asked for alone. An MS-ZIP folder is inflated with
+// zlib block by block: exactly the members that reach the block fail, where
+// libmspack, whose decompressor reads its input ahead, meets the damage a
+// little before the member that reaches it and refuses a few members more.
+// Where only its signature is broken, libmspack refuses nothing and gives
+// other bytes: the members that fail are those that reach it.
 TEST_F(CabExtract, ADamagedBlockFailsTheMembersThatReachItOrLieAfterIt) {
     const struct {
         const char* what;
@@ -175,15 +177,16 @@ TEST_F(CabExtract, ADamagedBlockFailsTheMembersThatReachItOrLieAfterIt) {
         }
         std::vector<int32_t> expected = shortOf;
         if (!c.signature) {
-            expected = LibmspackAlone(cab, chapters, tmp / "alone");
-            for (size_t k = 0; k < expected.size(); ++k) {
+            const std::vector<int32_t> libmspack = LibmspackAlone(cab, chapters, tmp / "alone");
+            for (size_t k = 0; k < libmspack.size(); ++k) {
                 if (!shortOf[k]) {
-                    EXPECT_EQ(expected[k], 0) << "libmspack took " << chapters[k];
+                    EXPECT_EQ(libmspack[k], 0) << "libmspack took " << chapters[k];
                 }
                 if (otherFolder[k]) {
-                    EXPECT_EQ(expected[k], 1) << "libmspack refused " << chapters[k];
+                    EXPECT_EQ(libmspack[k], 1) << "libmspack refused " << chapters[k];
                 }
             }
+            if (c.packing == cabfix::Packing::Stored) expected = libmspack;
         }
         ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
         ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);

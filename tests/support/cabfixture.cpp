@@ -142,10 +142,13 @@ struct Part {
 // One MS-ZIP block: the signature "CK", then the frame as raw deflate data
 // ending in a final block. Each frame is compressed on its own; a reader that
 // keeps the frame before as history finds none used.
-std::string MsZipBlock(std::string_view frame) {
+std::string MsZipBlock(std::string_view frame, std::string_view history = {}) {
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("cabfix: deflateInit2 failed");
+    if (!history.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(history.data()), static_cast<uInt>(history.size())) != Z_OK)
+        throw std::runtime_error("cabfix: deflateSetDictionary failed");
     std::string out(2 + deflateBound(&z, static_cast<uLong>(frame.size())), '\0');
     out[0] = 'C';
     out[1] = 'K';
@@ -276,6 +279,30 @@ void WriteFolders(const std::string& path, const std::vector<std::vector<Member>
         }
         part.folders.push_back(std::move(data));
     }
+    Save(path, part.Bytes());
+}
+
+void WriteMsZipFrames(const std::string& path, const std::vector<Member>& members, const std::vector<size_t>& frames) {
+    Part part;
+    std::string stream;
+    for (const Member& m : members) {
+        part.AddFile(m, static_cast<uint32_t>(stream.size()), 0);
+        stream += m.data;
+    }
+    FolderData data;
+    data.compression = kMsZip;
+    std::string window;   // empty before the first frame
+    size_t at = 0;
+    for (size_t f = 0; at < stream.size(); ++f) {
+        const size_t n = std::min(f < frames.size() ? frames[f] : kFrame, stream.size() - at);
+        if (n == 0 || n > kFrame) throw std::invalid_argument("cabfix: a frame of 1 to 32768 bytes");
+        const std::string_view frame = std::string_view(stream).substr(at, n);
+        data.blocks.push_back({MsZipBlock(frame, window), static_cast<uint16_t>(n)});
+        if (window.empty()) window.assign(kFrame, '\0');
+        window.replace(0, n, frame);
+        at += n;
+    }
+    part.folders.push_back(std::move(data));
     Save(path, part.Bytes());
 }
 

@@ -15,6 +15,7 @@
 //   cabfix::WriteCab(dir + "/roh.cab", {{"..\\x.ka1", "data"}, {"\xC4nderung.ka1", "d", 0x20}});
 //   cabfix::WriteFolders(dir + "/Kap.cab", {{{"A.ka1", a}, {"C.ka1", c}}, {{"B.ka1", b}}});
 //   cabfix::WriteCabSet({dir + "/Teil1.cab", dir + "/TEIL2.CAB"}, {"Teil1.cab", "teil2.cab"}, members);
+//   cabfix::WriteMsZipFrames(dir + "/Kap.cab", members, {32768, 1000});   // frames reaching back
 //
 // A block of a one-part cabinet can be damaged in place:
 //
@@ -54,6 +55,13 @@ enum class Checksums { None, Written };
 void WriteFolders(const std::string& path, const std::vector<std::vector<Member>>& folders,
                   Packing packing = Packing::MsZip, Checksums checksums = Checksums::None);
 
+// A cabinet of one MS-ZIP folder whose members' bytes are cut into frames
+// of the sizes given (then of 32 kB; the last takes what is left), each
+// compressed with what a reader keeps as its history: the window of 32 kB
+// into whose start each frame is unpacked, so that after a short frame the
+// end of the frame before stands behind it. So each frame reaches back into
+// the frames before it, as makecab's do.
+void WriteMsZipFrames(const std::string& path, const std::vector<Member>& members, const std::vector<size_t>& frames);
 // paths[i] is written as part i; storedNames[i] is how the other parts name it.
 // The seams lie near even shares of the data, each inside a member of two
 // bytes or more.

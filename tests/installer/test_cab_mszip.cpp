@@ -1,0 +1,182 @@
+// The MS-ZIP folders inflated with zlib: each frame reaches back into the
+// window as libmspack keeps it (after a short frame, the end of the frame
+// before stands behind it), a frame that does not fill what its header says
+// fails the members that reach it and none before, and a folder passed over
+// or given in pieces reads as the whole.
+#include <gtest/gtest.h>
+#include <mspack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cab_extract_env.h"
+#include "installer/cab_mszip.h"
+#include "platform/files.h"
+
+namespace cab_test {
+
+namespace {
+
+using lodrin4::cab::FolderTable;
+using lodrin4::cab::MsZipFolder;
+using lodrin4::cab::ReadFolderTable;
+using lodrin4::cab::Sink;
+
+// Bytes that do not compress: only what a frame finds in its history shrinks.
+std::string Noise(size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    unsigned x = seed * 2654435761u + 3;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 23);
+    }
+    return s;
+}
+
+class StringSink final : public Sink {
+public:
+    void Write(const char* p, size_t n) override { bytes.append(p, n); }
+    std::string bytes;
+};
+
+// What libmspack gives for the member, with a decompressor of its own.
+std::string Libmspack(const std::string& cab, const std::string& name, const std::string& out) {
+    mscab_decompressor* d = mspack_create_cab_decompressor(nullptr);
+    mscabd_cabinet* c = d->open(d, cab.c_str());
+    std::string got = "(refused)";
+    for (mscabd_file* f = c ? c->files : nullptr; f; f = f->next)
+        if (name == f->filename && d->extract(d, f, out.c_str()) == MSPACK_ERR_OK) got = ReadBytes(out);
+    if (c) d->close(d, c);
+    mspack_destroy_cab_decompressor(d);
+    return got;
+}
+
+// A stream of frames of 32 kB and of short ones, each frame but the first
+// made of pieces of the window before it: of the short frame just before,
+// and of the end of the full frame behind it, which only the window as
+// libmspack keeps it still holds where it does.
+struct Framed {
+    std::vector<size_t> frames;
+    std::string stream;
+};
+Framed ReachingBack() {
+    Framed f;
+    const std::string full = Noise(32768, 1), shortOne = Noise(1000, 2);
+    f.frames = {32768, 1000, 32768, 500};
+    f.stream = full + shortOne;
+    // The window after the short frame: the short frame, then the full one from 1000 on.
+    const std::string window = shortOne + full.substr(1000);
+    std::string third;
+    while (third.size() < 32768) third += window.substr(20000 + third.size() % 5000, 700) + shortOne.substr(0, 300);
+    third.resize(32768);
+    f.stream += third + Noise(500, 3) + third.substr(4000, 9000);
+    return f;
+}
+
+}  // namespace
+
+// Members over frames that reach back into the window, a short frame among
+// them: libmspack unpacks them as written (the writer's window is its own),
+// and so does the cache, in any order, through zlib.
+TEST_F(CabExtract, FramesReachingBackIntoTheWindowUnpackAsLibmspackUnpacksThem) {
+    const Framed f = ReachingBack();
+    std::vector<cabfix::Member> members;
+    std::vector<std::string> names;
+    for (size_t at = 0, k = 0; at < f.stream.size(); at += 7000, ++k) {
+        names.push_back(ChapterName(static_cast<unsigned>(k)));
+        members.push_back({names.back(), f.stream.substr(at, 7000)});
+    }
+    const std::string cab = src + "/Kap.cab";
+    cabfix::WriteMsZipFrames(cab, members, f.frames);
+    for (const cabfix::Member& m : members)
+        ASSERT_EQ(Libmspack(cab, m.name, tmp / "alone"), m.data) << m.name;   // the writer is right
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    for (const std::vector<std::string>* order : {&names, &reversed}) {
+        CabCache cabs;
+        cabs.WillAskFor(*order);
+        for (const std::string& name : *order) {
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            const size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == members[k].data) << name;
+        }
+    }
+}
+
+// The folder on its own: passed over and given in pieces of any size, it
+// reads as the stream written; past its end, or once a frame fails, nothing
+// more comes, and what failed is not given.
+TEST(MsZipFolder, PassedOverAndGivenInPiecesItReadsAsTheStream) {
+    testutil::TempFolder tmp{"mszip"};
+    const Framed f = ReachingBack();
+    const std::string cab = tmp / "k.cab";
+    cabfix::WriteMsZipFrames(cab, {{"a", f.stream}}, f.frames);
+    std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(cab);
+    const std::optional<FolderTable> table = ReadFolderTable(*archive, 1);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->folders.at(0).count, 5u);
+    for (size_t piece : {size_t(1), size_t(999), size_t(32768), size_t(40000)}) {
+        SCOPED_TRACE(piece);
+        MsZipFolder folder(*archive, table->folders[0], table->dataReserve, nullptr);
+        StringSink sink;
+        std::string expected;
+        bool give = true;
+        while (folder.Position() < f.stream.size()) {
+            const size_t n = std::min(piece, f.stream.size() - folder.Position());
+            if (give) {
+                ASSERT_TRUE(folder.Give(n, sink));
+                expected += f.stream.substr(folder.Position() - n, n);
+            } else {
+                ASSERT_TRUE(folder.Skip(n));
+            }
+            give = !give;
+        }
+        EXPECT_TRUE(sink.bytes == expected);
+        EXPECT_FALSE(folder.Give(1, sink));   // nothing after the end
+    }
+    // A frame whose header says more than it unpacks to: the bytes before it
+    // come, and nothing from it on.
+    std::string bytes = ReadBytes(cab);
+    const auto starts = cabfix::BlockStarts(cab);
+    ASSERT_EQ(starts[0][3], 32768u + 1000u + 32768u);
+    // Block 2's header: its unpacked size, raised by one.
+    size_t at = static_cast<size_t>(table->folders[0].first);
+    for (int b = 0; b < 2; ++b) at += 8 + (static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8);
+    ASSERT_EQ(static_cast<unsigned char>(bytes[at + 6]) | static_cast<unsigned char>(bytes[at + 7]) << 8, 32768);
+    bytes[at + 6] = static_cast<char>(0xFF);
+    bytes[at + 7] = static_cast<char>(0x7F);   // 32767: less than the frame unpacks to
+    WriteBytes(cab, bytes);
+    archive = plat::Files().OpenRead(cab);
+    MsZipFolder folder(*archive, table->folders[0], table->dataReserve, nullptr);
+    StringSink sink;
+    EXPECT_TRUE(folder.Give(33768, sink));
+    EXPECT_FALSE(folder.Give(1, sink));
+    EXPECT_FALSE(folder.Skip(1));
+    EXPECT_TRUE(sink.bytes == f.stream.substr(0, 33768));
+}
+
+// A stop set before a frame ends the unpacking there.
+TEST(MsZipFolder, AStopSetEndsItBeforeTheNextFrame) {
+    testutil::TempFolder tmp{"mszip"};
+    const std::string cab = tmp / "k.cab";
+    const std::string data = Data(5 * 32768, 9);
+    cabfix::WriteMsZipFrames(cab, {{"a", data}}, {});
+    std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(cab);
+    const std::optional<FolderTable> table = ReadFolderTable(*archive, 1);
+    ASSERT_TRUE(table);
+    std::atomic<int64_t> read{0};
+    MsZipFolder folder(*archive, table->folders[0], table->dataReserve, &read);
+    std::atomic<bool> stop{false};
+    StringSink sink;
+    ASSERT_TRUE(folder.Give(40000, sink, &stop));
+    stop = true;
+    EXPECT_TRUE(folder.Give(32768 * 2 - 40000, sink, &stop));   // the frame under way is had whole
+    EXPECT_FALSE(folder.Give(1, sink, &stop));
+    EXPECT_TRUE(sink.bytes == data.substr(0, 32768 * 2));
+    EXPECT_GT(read.load(), 0);
+}
+
+}  // namespace cab_test
