@@ -114,11 +114,11 @@ struct CabSet {
     std::atomic<int64_t>* bytesRead = nullptr;      // given to every decompressor over it
 
     const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
-    // Whether member k's blocks are sound, read and checked as far as it reaches.
-    bool Sound(size_t k) {
-        const Member& m = members[k];
-        return blocks.SoundUpTo(m.folder, uint64_t(m.offset) + m.length);
-    }
+    // Whether member k's blocks are sound, read and checked as far as it
+    // reaches. A folder inflated with zlib checks each block itself as it
+    // unpacks it (cab_mszip.h), on whichever thread does: nothing is read
+    // for it here.
+    bool Sound(size_t k);
 };
 
 // An archive of the delivery is a regular file under its own name.
@@ -143,6 +143,11 @@ inline long FindFolded(const CabSet& set, const std::u32string& folded) {
 inline bool InflatedWithZlib(const CabSet& set, int folder) {
     return set.table && folder >= 0 && static_cast<size_t>(folder) < set.table->folders.size() &&
            set.table->folders[static_cast<size_t>(folder)].packing == kMsZipPacking;
+}
+
+inline bool CabSet::Sound(size_t k) {
+    const Member& m = members[k];
+    return InflatedWithZlib(*this, m.folder) || blocks.SoundUpTo(m.folder, uint64_t(m.offset) + m.length);
 }
 
 // Whether member k may be asked for at all: a later member of a name that an

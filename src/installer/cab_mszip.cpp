@@ -51,11 +51,18 @@ bool MsZipFolder::NextFrame() {
     --left_;
     const unsigned char* head = Bytes(next_, 8);
     if (!head) return false;
+    const uint32_t sum = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    unsigned char sizes[4];
+    std::memcpy(sizes, head + 4, sizeof sizes);
     const uint16_t packed = Le16(head + 4), unpacked = Le16(head + 6);
     const uint64_t at = next_ + 8 + dataReserve_;
     if (packed < 2 || unpacked == 0 || unpacked > kFrame) return false;
     const unsigned char* data = Bytes(at, packed);
+    // The block as the archive's record of it says it must be (the checks
+    // BlockCheck makes of the other folders): its checksum where it has one,
+    // and its signature.
     if (!data || data[0] != 'C' || data[1] != 'K') return false;
+    if (sum != 0 && BlockChecksum(reinterpret_cast<const char*>(data), packed, sizes) != sum) return false;
     next_ = at + packed;
 
     if (inflateReset(&z_) != Z_OK) return false;

@@ -6,9 +6,11 @@
 // a stream reaches back into that window as it stands: the frame before, and
 // after a short frame what lay behind it. zlib is given the same window as
 // its dictionary, so both read alike what they both read at all, and zlib
-// unpacks several times as fast. A frame that does not unpack whole to the
-// size its block's header says fails the folder, where libmspack would count
-// on in bytes of its own: a damaged archive is refused, never read askew.
+// unpacks several times as fast. Each block is checked as it is read, as
+// BlockCheck checks those of the other folders (its checksum where it has
+// one, its signature, its sizes), and a frame that does not unpack whole to
+// the size its header says fails too, where libmspack would count on in bytes
+// of its own: from a block that fails, nothing more comes of the folder.
 //
 //     MsZipFolder f(archive, table.folders[k], table.dataReserve, &bytesRead);
 //     f.Skip(member.offset);          // the members before it
