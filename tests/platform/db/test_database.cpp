@@ -214,6 +214,29 @@ TEST_F(DbCommits, AFileReadAloneShowsWhatWasCommittedAndNothingElse) {
     EXPECT_EQ(dbfix::IntegrityCheck(p), "ok");
 }
 
+// Files read alone one after another, and two at once: each shows its own
+// tables and rows, nothing of the one read before.
+TEST_F(DbCommits, FilesReadAloneOneAfterAnotherShowEachItsOwn) {
+    const std::string a = dir_ / "a.mdb", b = dir_ / "b.mdb";
+    MakeListDb(a);
+    dbfix::DbBuilder other;
+    other.Table("Info").Col("Sprache", "LONG").Row({Variant(int32_t(2))}).Row({Variant(int32_t(3))});
+    other.Write(b);
+    for (int round = 0; round < 3; ++round) {
+        {
+            Database ra = Engine().OpenDatabase(a, false, true);
+            EXPECT_EQ(Rows(ra), 1);
+            EXPECT_EQ(ErrOf([&] { ra.OpenRecordset("SELECT * FROM Info"); }), errNoSuchTable);
+        }
+        Database rb = Engine().OpenDatabase(b, false, true);
+        EXPECT_EQ(rb.OpenRecordset("SELECT Sprache FROM Info", dbOpenSnapshot).RecordCount(), 2);
+        EXPECT_EQ(ErrOf([&] { rb.OpenRecordset("SELECT * FROM tblListe"); }), errNoSuchTable);
+        Database ra = Engine().OpenDatabase(a, false, true);   // while b is open
+        EXPECT_EQ(Rows(ra), 1);
+        EXPECT_EQ(rb.OpenRecordset("SELECT Sprache FROM Info", dbOpenSnapshot).RecordCount(), 2);
+    }
+}
+
 // One file opened under its own path, through a folder that is a link and
 // through a link to it: one log and one journal for all three, beside the file.
 TEST_F(DbCommits, OneFileUnderPathsThroughLinksKeepsOneLogBesideIt) {
