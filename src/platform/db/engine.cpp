@@ -268,7 +268,8 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // run reads its rows from once) is read whole, through the file held,
     // and SQLite reads that copy: no second open by name, no locks taken and
     // given back, no journal looked for at each statement.
-    if (!(readOnly && st.size <= kWholeReadLimit && OpenCopy(*d, st.size, rc))) {
+    const bool copied = readOnly && st.size <= kWholeReadLimit && OpenCopy(*d, st.size, rc);
+    if (!copied) {
         int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
         // SQLite opens the file by its name once more: a link put there since
         // is refused there too.
@@ -287,8 +288,11 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // The lock is taken by a statement that needs no schema, so that the
     // reading of the schema does not take and leave a lock of its own.
     // Whether it succeeds tells nothing yet: the schema's reading says it.
-    sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // A copy is read by nobody else, and has no lock to take.
+    if (!copied) {
+        sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
     // The schema is read now, so that a damaged file fails here and not at
     // the first use; what it holds is learnt at the same time.
     std::vector<SchemaTable> schema;
@@ -304,7 +308,7 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
     d->LearnTables(schema);
     auto read = ReadMeta(d->conn);
-    sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
+    if (!copied) sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
     if (!read) Fail(errUnrecognizedFormat, src, shown);
     auto& meta = *read;
     if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
