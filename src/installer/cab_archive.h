@@ -30,18 +30,13 @@
 #include <vector>
 
 #include "installer/cab_blocks.h"
+#include "installer/cab_sink.h"
 
 namespace lodrin4::cab {
 
 // The name libmspack is given for the member's output; our open() hands out the
 // sink that the extraction set up instead of opening a file of that name.
 inline constexpr char kSinkName[] = "\x01sink";
-
-class Sink {
-public:
-    virtual ~Sink() = default;
-    virtual void Write(const char* p, size_t n) = 0;
-};
 
 // libmspack's system table, with the sink of the extraction under way. While
 // a thread of the cache's own unpacks with it (`stop` given), nothing is

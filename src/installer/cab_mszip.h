@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "installer/cab_archive.h"
 #include "installer/cab_blocks.h"
+#include "installer/cab_sink.h"
 #include "platform/files.h"
 
 namespace lodrin4::cab {
