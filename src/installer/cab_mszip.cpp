@@ -71,11 +71,12 @@ bool MsZipFolder::NextFrame() {
     z_.avail_in = packed - 2u;
     z_.next_out = window_.data();
     z_.avail_out = static_cast<uInt>(window_.size());
-    // The stream must end within the block (bytes after its end are passed
-    // over, as libmspack passes them over) and fill the frame its header says.
+    // The stream must end within the block; bytes after its end are passed
+    // over. The frame is what it unpacks to: libmspack, too, takes the
+    // frame's length from the stream, not from the header.
     if (inflate(&z_, Z_FINISH) != Z_STREAM_END) return false;
     const size_t got = window_.size() - z_.avail_out;
-    if (got != unpacked) return false;
+    if (got == 0) return false;
     framed_ = true;
     frameLength_ = got;
     frameGiven_ = 0;

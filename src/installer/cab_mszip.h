@@ -8,9 +8,9 @@
 // its dictionary, so both read alike what they both read at all, and zlib
 // unpacks several times as fast. Each block is checked as it is read, as
 // BlockCheck checks those of the other folders (its checksum where it has
-// one, its signature, its sizes), and a frame that does not unpack whole to
-// the size its header says fails too, where libmspack would count on in bytes
-// of its own: from a block that fails, nothing more comes of the folder.
+// one, its signature, its sizes), and its stream must end within it: from a
+// block that fails, nothing more comes of the folder. A frame is as long as
+// its stream unpacks to, as libmspack counts it, whatever the header says.
 //
 //     MsZipFolder f(archive, table.folders[k], table.dataReserve, &bytesRead);
 //     f.Skip(member.offset);          // the members before it

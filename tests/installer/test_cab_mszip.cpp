@@ -1,8 +1,7 @@
 // The MS-ZIP folders inflated with zlib: each frame reaches back into the
 // window as libmspack keeps it (after a short frame, the end of the frame
-// before stands behind it), a frame that does not fill what its header says
-// fails the members that reach it and none before, and a folder passed over
-// or given in pieces reads as the whole.
+// before stands behind it), a frame is as long as libmspack counts it, and a
+// folder passed over or given in pieces reads as the whole.
 #include <gtest/gtest.h>
 #include <mspack.h>
 
@@ -106,6 +105,43 @@ TEST_F(CabExtract, FramesReachingBackIntoTheWindowUnpackAsLibmspackUnpacksThem) 
     }
 }
 
+// A block whose header gives another size than its frame unpacks to: the
+// chapters come out as libmspack unpacks them, which counts the frame as its
+// stream unpacks, as they were packed.
+TEST_F(CabExtract, ABlockWhoseHeaderGivesAnotherSizeUnpacksAsLibmspackUnpacksIt) {
+    std::vector<cabfix::Member> members;
+    std::vector<std::string> names;
+    for (unsigned k = 0; k < 8; ++k) {
+        names.push_back(ChapterName(k));
+        members.push_back({names.back(), Data(20000, 40 + k)});
+    }
+    const std::string cab = src + "/Kap.cab";
+    cabfix::WriteMsZipFrames(cab, members, {});
+    // Block 2 (unpacked bytes 65536 on, inside chapter 3): a byte less in its header.
+    std::string bytes = ReadBytes(cab);
+    std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(cab);
+    const std::optional<FolderTable> table = ReadFolderTable(*archive, 1);
+    ASSERT_TRUE(table);
+    archive.reset();
+    size_t at = static_cast<size_t>(table->folders[0].first);
+    for (int b = 0; b < 2; ++b) at += 8 + (static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8);
+    bytes[at + 6] = static_cast<char>(0xFF);
+    bytes[at + 7] = static_cast<char>(0x7F);
+    WriteBytes(cab, bytes);
+    for (size_t k : {size_t(2), size_t(3), size_t(7)})
+        ASSERT_TRUE(Libmspack(cab, names[k], tmp / "alone") == members[k].data) << names[k];
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    for (const std::vector<std::string>* order : {&names, &reversed}) {
+        CabCache cabs;
+        cabs.WillAskFor(*order);
+        for (const std::string& name : *order) {
+            const size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+            ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
+            EXPECT_TRUE(ReadBytes(dst + "/" + name) == members[k].data) << name;
+        }
+    }
+}
+
 // The folder on its own: passed over and given in pieces of any size, it
 // reads as the stream written; past its end, or once a frame fails, nothing
 // more comes, and what failed is not given.
@@ -137,17 +173,13 @@ TEST(MsZipFolder, PassedOverAndGivenInPiecesItReadsAsTheStream) {
         EXPECT_TRUE(sink.bytes == expected);
         EXPECT_FALSE(folder.Give(1, sink));   // nothing after the end
     }
-    // A frame whose header says more than it unpacks to: the bytes before it
-    // come, and nothing from it on.
+    // The archive cut in the middle of block 2: the bytes before it come, and
+    // nothing from it on.
     std::string bytes = ReadBytes(cab);
-    const auto starts = cabfix::BlockStarts(cab);
-    ASSERT_EQ(starts[0][3], 32768u + 1000u + 32768u);
-    // Block 2's header: its unpacked size, raised by one.
     size_t at = static_cast<size_t>(table->folders[0].first);
     for (int b = 0; b < 2; ++b) at += 8 + (static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8);
-    ASSERT_EQ(static_cast<unsigned char>(bytes[at + 6]) | static_cast<unsigned char>(bytes[at + 7]) << 8, 32768);
-    bytes[at + 6] = static_cast<char>(0xFF);
-    bytes[at + 7] = static_cast<char>(0x7F);   // 32767: less than the frame unpacks to
+    const size_t packed = static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8;
+    bytes.resize(at + 8 + 2 + (packed - 2) / 2);   // cut in the middle of block 2's stream
     WriteBytes(cab, bytes);
     archive = plat::Files().OpenRead(cab);
     MsZipFolder folder(*archive, table->folders[0], table->dataReserve, nullptr);
