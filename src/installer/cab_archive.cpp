@@ -255,7 +255,7 @@ std::unique_ptr<CabSet> OpenSet(const std::string& first, const std::string& fol
         try {
             std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(first);
             set->table = ReadFolderTable(*archive, set->folderCount);
-            set->blocks = BlockCheck(std::move(archive), set->folderCount);
+            if (set->table) set->blocks = BlockCheck(std::move(archive), *set->table);
         } catch (...) {
         }
     }

@@ -8,9 +8,6 @@ namespace lodrin4::cab {
 namespace {
 
 constexpr uint16_t kHasPrevious = 0x0001, kHasNext = 0x0002, kHasReserve = 0x0004;
-constexpr uint32_t kFrame = 32768;                 // what an MS-ZIP block unpacks to at most
-constexpr size_t kWindowBytes = size_t(128) << 10;   // read at once: a block's header and data at least
-constexpr size_t kWindows = 4;
 
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -60,8 +57,52 @@ uint64_t AfterString(plat::FileReader& r, uint64_t at) {
 
 }  // namespace
 
-uint32_t BlockChecksum(const char* data, size_t n, const unsigned char sizes[4]) {
-    return Xor(sizes, 4, Xor(reinterpret_cast<const unsigned char*>(data), n, 0));
+BlockHeader ReadBlockHeader(const unsigned char* head) {
+    BlockHeader h;
+    h.sum = Le32(head);
+    h.packed = Le16(head + 4);
+    h.unpacked = Le16(head + 6);
+    std::memcpy(h.sizes, head + 4, sizeof h.sizes);
+    return h;
+}
+
+bool BlockAsRecorded(uint16_t packing, const BlockHeader& h, const unsigned char* data) {
+    // The checksum: the block's data and the two sizes of its header.
+    if (h.sum != 0 && Xor(h.sizes, 4, Xor(data, h.packed, 0)) != h.sum) return false;
+    if (h.packed == 0 || h.unpacked == 0) return false;
+    if (packing == kStoredPacking && h.packed != h.unpacked) return false;
+    if (packing == kMsZipPacking && (h.unpacked > kMsZipFrame || h.packed < 2 || data[0] != 'C' || data[1] != 'K'))
+        return false;
+    return true;
+}
+
+const unsigned char* Stretches::Bytes(plat::FileReader& archive, uint64_t at, size_t n,
+                                      std::atomic<int64_t>* bytesRead) {
+    for (Window& w : windows_) {
+        if (at >= w.at && at + n <= w.at + w.length) {
+            w.lastUse = ++clock_;
+            return w.bytes.data() + (at - w.at);
+        }
+    }
+    Window* w = nullptr;
+    if (windows_.size() < most_) {
+        w = &windows_.emplace_back();
+    } else {
+        w = &windows_.front();
+        for (Window& o : windows_)
+            if (o.lastUse < w->lastUse) w = &o;
+    }
+    w->bytes.resize(std::max(bytes_, n));
+    w->at = at;
+    w->lastUse = ++clock_;
+    w->length = 0;
+    try {
+        w->length = archive.ReadAt(static_cast<int64_t>(at), reinterpret_cast<char*>(w->bytes.data()), w->bytes.size());
+    } catch (...) {
+        return nullptr;
+    }
+    if (bytesRead) bytesRead->fetch_add(static_cast<int64_t>(w->length), std::memory_order_relaxed);
+    return w->length >= n ? w->bytes.data() : nullptr;
 }
 
 std::optional<FolderTable> ReadFolderTable(plat::FileReader& archive, size_t folders) {
@@ -98,9 +139,13 @@ std::optional<FolderTable> ReadFolderTable(plat::FileReader& archive, size_t fol
 BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders) {
     if (!archive) return;
     const std::optional<FolderTable> table = ReadFolderTable(*archive, folders);
-    if (!table) return;
-    dataReserve_ = table->dataReserve;
-    for (const FolderBlocks& b : table->folders) {
+    if (table) *this = BlockCheck(std::move(archive), *table);
+}
+
+BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, const FolderTable& table) {
+    if (!archive) return;
+    dataReserve_ = table.dataReserve;
+    for (const FolderBlocks& b : table.folders) {
         Folder f;
         f.next = b.first;
         f.left = b.count;
@@ -110,52 +155,18 @@ BlockCheck::BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders
     archive_ = std::move(archive);
 }
 
-const unsigned char* BlockCheck::Bytes(uint64_t at, size_t n) {
-    for (Window& w : windows_) {
-        if (at >= w.at && at + n <= w.at + w.length) {
-            w.lastUse = ++clock_;
-            return w.bytes.data() + (at - w.at);
-        }
-    }
-    Window* w = nullptr;
-    if (windows_.size() < kWindows) {
-        w = &windows_.emplace_back();
-    } else {
-        w = &windows_.front();
-        for (Window& o : windows_)
-            if (o.lastUse < w->lastUse) w = &o;
-    }
-    w->bytes.resize(std::max(kWindowBytes, n));
-    w->at = at;
-    w->lastUse = ++clock_;
-    w->length = 0;
-    try {
-        w->length = archive_->ReadAt(static_cast<int64_t>(at), reinterpret_cast<char*>(w->bytes.data()), w->bytes.size());
-    } catch (...) {
-        return nullptr;
-    }
-    return w->length >= n ? w->bytes.data() : nullptr;
-}
-
 bool BlockCheck::ReadNext(Folder& f) {
     if (f.left == 0) return false;
     --f.left;
-    const unsigned char* head = Bytes(f.next, 8);
+    const unsigned char* head = stretches_.Bytes(*archive_, f.next, 8);
     if (!head) return false;
-    const uint32_t sum = Le32(head);
-    const uint16_t packed = Le16(head + 4), unpacked = Le16(head + 6);
-    unsigned char sizes[4];
-    std::memcpy(sizes, head + 4, sizeof sizes);
+    const BlockHeader h = ReadBlockHeader(head);
     const uint64_t data = f.next + 8 + dataReserve_;
-    if (packed == 0 || unpacked == 0) return false;
     // Header, reserve and data in one window where they lie whole in it.
-    const unsigned char* bytes = Bytes(data, packed);
-    if (!bytes) return false;
-    if (sum != 0 && BlockChecksum(reinterpret_cast<const char*>(bytes), packed, sizes) != sum) return false;
-    if (f.packing == kStoredPacking && packed != unpacked) return false;
-    if (f.packing == kMsZipPacking && (unpacked > kFrame || packed < 2 || bytes[0] != 'C' || bytes[1] != 'K')) return false;
-    f.next = data + packed;
-    f.sound += unpacked;
+    const unsigned char* bytes = stretches_.Bytes(*archive_, data, h.packed);
+    if (!bytes || !BlockAsRecorded(f.packing, h, bytes)) return false;
+    f.next = data + h.packed;
+    f.sound += h.unpacked;
     return true;
 }
 

@@ -23,6 +23,7 @@
 // members are asked for, each once: the check reads no more of the archive
 // than unpacking does.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,46 @@ struct FolderTable {
 // or counts other folders.
 std::optional<FolderTable> ReadFolderTable(plat::FileReader& archive, size_t folders);
 
+// What an MS-ZIP block unpacks to at most.
+inline constexpr size_t kMsZipFrame = 32768;
+
+// A data block's header (its first 8 bytes): its checksum, its packed and
+// unpacked sizes, and those two as stored, which the checksum covers.
+struct BlockHeader {
+    uint32_t sum = 0;
+    uint16_t packed = 0, unpacked = 0;
+    unsigned char sizes[4] = {};
+};
+BlockHeader ReadBlockHeader(const unsigned char* head);
+// Whether a block of a folder packed so, its packed bytes at `data`, is what
+// the archive's record of it says it must be: its checksum right where it has
+// one, one byte or more, a stored block of as many bytes as it unpacks to, an
+// MS-ZIP block beginning with "CK" and unpacking to 32 kB at most.
+bool BlockAsRecorded(uint16_t packing, const BlockHeader& h, const unsigned char* data);
+
+// The archive read a stretch at a time, into a few windows (the one used
+// longest ago read anew): the blocks of a folder follow each other, so one
+// read serves several of them.
+class Stretches {
+public:
+    Stretches(size_t windows, size_t bytes) : most_(windows), bytes_(bytes) {}
+    // The n bytes of the archive at `at`; null when it does not hold them
+    // all. Every byte read counts in `bytesRead` (unless null).
+    const unsigned char* Bytes(plat::FileReader& archive, uint64_t at, size_t n,
+                               std::atomic<int64_t>* bytesRead = nullptr);
+
+private:
+    struct Window {
+        uint64_t at = 0;
+        size_t length = 0;
+        uint64_t lastUse = 0;
+        std::vector<unsigned char> bytes;
+    };
+    size_t most_, bytes_;
+    std::vector<Window> windows_;
+    uint64_t clock_ = 0;
+};
+
 class BlockCheck {
 public:
     // Nothing checked: every block counts as sound (a cabinet of several
@@ -61,6 +102,8 @@ public:
     // `folders` of them (as libmspack counted): their table is read now.
     // Where it cannot be read, or counts other folders, nothing is checked.
     BlockCheck(std::unique_ptr<plat::FileReader> archive, size_t folders);
+    // The folders of the table read before, read through `archive`.
+    BlockCheck(std::unique_ptr<plat::FileReader> archive, const FolderTable& table);
 
     // Whether the blocks of the folder are sound from its start up to `end`
     // (unpacked bytes): read and checked as far as needed. False from the
@@ -77,29 +120,13 @@ private:
     };
     // Reads the next block of the folder; false when none is left or it fails.
     bool ReadNext(Folder& f);
-    // The n bytes of the archive at `at`, from a window read ahead; null when
-    // the archive does not hold them all.
-    const unsigned char* Bytes(uint64_t at, size_t n);
-
-    // A stretch of the archive read in one go: the blocks of a folder follow
-    // each other, so one read serves several of them. A few at a time, for
-    // folders asked for in turn; the one used longest ago is read anew.
-    struct Window {
-        uint64_t at = 0;
-        size_t length = 0;
-        uint64_t lastUse = 0;
-        std::vector<unsigned char> bytes;
-    };
 
     std::unique_ptr<plat::FileReader> archive_;   // null: nothing is checked
     std::vector<Folder> folders_;
     size_t dataReserve_ = 0;   // bytes each block's header keeps for the archive's maker
-    std::vector<Window> windows_;
-    uint64_t clock_ = 0;
+    // A few windows, for folders asked for in turn: at least a block's header and data each.
+    Stretches stretches_{4, size_t(128) << 10};
 };
 
-// The checksum of a block as the cabinet format computes it: the block's
-// data and the two sizes of its header (its bytes 4 to 7).
-uint32_t BlockChecksum(const char* data, size_t n, const unsigned char sizes[4]);
 
 }  // namespace lodrin4::cab

@@ -56,9 +56,6 @@ private:
     bool Take(uint64_t n, Sink* sink, const std::atomic<bool>* stop);
     // Unpacks the next block into the window; false when it fails.
     bool NextFrame();
-    // The n bytes of the archive at `at`, read a stretch ahead; null when the
-    // archive does not hold them all.
-    const unsigned char* Bytes(uint64_t at, size_t n);
 
     plat::FileReader& archive_;
     std::atomic<int64_t>* bytesRead_;
@@ -75,9 +72,7 @@ private:
     size_t frameGiven_ = 0;               // of those, given or passed over
     uint64_t position_ = 0;
 
-    std::vector<unsigned char> stretch_;   // the archive from stretchAt_, read at once
-    uint64_t stretchAt_ = 0;
-    size_t stretchLength_ = 0;
+    Stretches stretch_{1, size_t(256) << 10};   // several blocks read at once
 };
 
 }  // namespace lodrin4::cab

@@ -3,8 +3,10 @@
 // own writer (cabfixture.h), and data that compresses like real chapters.
 #pragma once
 #include <gtest/gtest.h>
+#include <mspack.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,24 @@ inline std::string Data(size_t size, unsigned seed) {
     }
     s.resize(size);
     return s;
+}
+
+// What libmspack gives for the member asked for alone, with a decompressor of
+// its own (checksums checked, as by default; its input read in pieces as
+// large as the cache has it read them), written to `out`: its bytes, or
+// nothing where it refuses it.
+inline std::optional<std::string> LibmspackAlone(const std::string& cab, const std::string& name,
+                                                 const std::string& out) {
+    mscab_decompressor* d = mspack_create_cab_decompressor(nullptr);
+    d->set_param(d, MSCABD_PARAM_DECOMPBUF, 65536);
+    mscabd_cabinet* c = d->open(d, cab.c_str());
+    bool ok = false;
+    for (mscabd_file* f = c ? c->files : nullptr; f && !ok; f = f->next)
+        if (name == f->filename) ok = d->extract(d, f, out.c_str()) == MSPACK_ERR_OK;
+    if (c) d->close(d, c);
+    mspack_destroy_cab_decompressor(d);
+    if (!ok) return std::nullopt;
+    return ReadBytes(out);
 }
 
 // The bytes of a member kept on the places, read back.

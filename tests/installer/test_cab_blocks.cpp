@@ -2,7 +2,6 @@
 // lie after it in its folder, fail; every other member comes out whole, in
 // any order, with the cache or without, told the requests or not.
 #include <gtest/gtest.h>
-#include <mspack.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,30 +15,6 @@
 #include "support/child_process.h"
 
 namespace cab_test {
-
-namespace {
-
-// What libmspack gives for each member asked for alone, with a decompressor
-// of its own (checksums checked, as by default; its input read in pieces as
-// large as the cache has it read them): whether it extracted it.
-std::vector<int32_t> LibmspackAlone(const std::string& cab, const std::vector<std::string>& names,
-                                    const std::string& out) {
-    std::vector<int32_t> got;
-    for (const std::string& name : names) {
-        mscab_decompressor* d = mspack_create_cab_decompressor(nullptr);
-        d->set_param(d, MSCABD_PARAM_DECOMPBUF, 65536);
-        mscabd_cabinet* c = d->open(d, cab.c_str());
-        int32_t ok = 0;
-        for (mscabd_file* f = c ? c->files : nullptr; f; f = f->next)
-            if (name == f->filename) ok = d->extract(d, f, out.c_str()) == MSPACK_ERR_OK;
-        if (c) d->close(d, c);
-        mspack_destroy_cab_decompressor(d);
-        got.push_back(ok);
-    }
-    return got;
-}
-
-}  // namespace
 
 // The checks of the blocks, on their own: a sound cabinet is sound to its
 // end (gcab's checksums are right), and a damaged block ends what is sound
@@ -177,7 +152,8 @@ TEST_F(CabExtract, ADamagedBlockFailsTheMembersThatReachItOrLieAfterIt) {
         }
         std::vector<int32_t> expected = shortOf;
         if (!c.signature) {
-            const std::vector<int32_t> libmspack = LibmspackAlone(cab, chapters, tmp / "alone");
+            std::vector<int32_t> libmspack;
+            for (const std::string& name : chapters) libmspack.push_back(LibmspackAlone(cab, name, tmp / "alone").has_value());
             for (size_t k = 0; k < libmspack.size(); ++k) {
                 if (!shortOf[k]) {
                     EXPECT_EQ(libmspack[k], 0) << "libmspack took " << chapters[k];

@@ -3,7 +3,6 @@
 // before stands behind it), a frame is as long as libmspack counts it, and a
 // folder passed over or given in pieces reads as the whole.
 #include <gtest/gtest.h>
-#include <mspack.h>
 
 #include <algorithm>
 #include <atomic>
@@ -41,18 +40,6 @@ public:
     void Write(const char* p, size_t n) override { bytes.append(p, n); }
     std::string bytes;
 };
-
-// What libmspack gives for the member, with a decompressor of its own.
-std::string Libmspack(const std::string& cab, const std::string& name, const std::string& out) {
-    mscab_decompressor* d = mspack_create_cab_decompressor(nullptr);
-    mscabd_cabinet* c = d->open(d, cab.c_str());
-    std::string got = "(refused)";
-    for (mscabd_file* f = c ? c->files : nullptr; f; f = f->next)
-        if (name == f->filename && d->extract(d, f, out.c_str()) == MSPACK_ERR_OK) got = ReadBytes(out);
-    if (c) d->close(d, c);
-    mspack_destroy_cab_decompressor(d);
-    return got;
-}
 
 // A stream of frames of 32 kB and of short ones, each frame but the first
 // made of pieces of the window before it: of the short frame just before,
@@ -92,7 +79,7 @@ TEST_F(CabExtract, FramesReachingBackIntoTheWindowUnpackAsLibmspackUnpacksThem) 
     const std::string cab = src + "/Kap.cab";
     cabfix::WriteMsZipFrames(cab, members, f.frames);
     for (const cabfix::Member& m : members)
-        ASSERT_EQ(Libmspack(cab, m.name, tmp / "alone"), m.data) << m.name;   // the writer is right
+        ASSERT_TRUE(LibmspackAlone(cab, m.name, tmp / "alone") == m.data) << m.name;   // the writer is right
     std::vector<std::string> reversed(names.rbegin(), names.rend());
     for (const std::vector<std::string>* order : {&names, &reversed}) {
         CabCache cabs;
@@ -118,18 +105,9 @@ TEST_F(CabExtract, ABlockWhoseHeaderGivesAnotherSizeUnpacksAsLibmspackUnpacksIt)
     const std::string cab = src + "/Kap.cab";
     cabfix::WriteMsZipFrames(cab, members, {});
     // Block 2 (unpacked bytes 65536 on, inside chapter 3): a byte less in its header.
-    std::string bytes = ReadBytes(cab);
-    std::unique_ptr<plat::FileReader> archive = plat::Files().OpenRead(cab);
-    const std::optional<FolderTable> table = ReadFolderTable(*archive, 1);
-    ASSERT_TRUE(table);
-    archive.reset();
-    size_t at = static_cast<size_t>(table->folders[0].first);
-    for (int b = 0; b < 2; ++b) at += 8 + (static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8);
-    bytes[at + 6] = static_cast<char>(0xFF);
-    bytes[at + 7] = static_cast<char>(0x7F);
-    WriteBytes(cab, bytes);
+    cabfix::SetUnpackedSize(cab, 0, 2, 32767);
     for (size_t k : {size_t(2), size_t(3), size_t(7)})
-        ASSERT_TRUE(Libmspack(cab, names[k], tmp / "alone") == members[k].data) << names[k];
+        ASSERT_TRUE(LibmspackAlone(cab, names[k], tmp / "alone") == members[k].data) << names[k];
     std::vector<std::string> reversed(names.rbegin(), names.rend());
     for (const std::vector<std::string>* order : {&names, &reversed}) {
         CabCache cabs;
@@ -175,12 +153,7 @@ TEST(MsZipFolder, PassedOverAndGivenInPiecesItReadsAsTheStream) {
     }
     // The archive cut in the middle of block 2: the bytes before it come, and
     // nothing from it on.
-    std::string bytes = ReadBytes(cab);
-    size_t at = static_cast<size_t>(table->folders[0].first);
-    for (int b = 0; b < 2; ++b) at += 8 + (static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8);
-    const size_t packed = static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8;
-    bytes.resize(at + 8 + 2 + (packed - 2) / 2);   // cut in the middle of block 2's stream
-    WriteBytes(cab, bytes);
+    cabfix::CutInBlock(cab, 0, 2);
     archive = plat::Files().OpenRead(cab);
     MsZipFolder folder(*archive, table->folders[0], table->dataReserve, nullptr);
     StringSink sink;

@@ -337,6 +337,7 @@ struct BlockAt {
     size_t data;
     uint16_t packed;
     uint64_t start;
+    size_t head;   // where its header lies
 };
 std::vector<std::vector<BlockAt>> ReadBlocks(const std::string& bytes) {
     if (bytes.compare(0, 4, "MSCF") != 0) throw std::invalid_argument("cabfix: not a cabinet");
@@ -354,11 +355,11 @@ std::vector<std::vector<BlockAt>> ReadBlocks(const std::string& bytes) {
         uint64_t start = 0;
         for (uint16_t b = 0; b < Get16(bytes, at + 4); ++b) {
             const uint16_t packed = Get16(bytes, block + 4), unpacked = Get16(bytes, block + 6);
-            out[f].push_back({block + 8 + dataReserve, packed, start});
+            out[f].push_back({block + 8 + dataReserve, packed, start, block});
             start += unpacked;
             block += 8 + dataReserve + packed;
         }
-        out[f].push_back({block, 0, start});   // the end
+        out[f].push_back({block, 0, start, block});   // the end
     }
     return out;
 }
@@ -384,6 +385,23 @@ void DamageBlock(const std::string& path, size_t folder, size_t block, size_t by
         const size_t at = b.data + (x >> 8) % b.packed;
         cab[at] = static_cast<char>(cab[at] ^ (1 + (x >> 24) % 255));
     }
+    Save(path, cab);
+}
+
+void SetUnpackedSize(const std::string& path, size_t folder, size_t block, uint16_t size) {
+    std::string cab = Load(path);
+    const BlockAt b = ReadBlocks(cab).at(folder).at(block);
+    if (b.packed == 0) throw std::invalid_argument("cabfix: no such block");
+    cab[b.head + 6] = static_cast<char>(size & 0xFF);
+    cab[b.head + 7] = static_cast<char>(size >> 8);
+    Save(path, cab);
+}
+
+void CutInBlock(const std::string& path, size_t folder, size_t block) {
+    std::string cab = Load(path);
+    const BlockAt b = ReadBlocks(cab).at(folder).at(block);
+    if (b.packed < 2) throw std::invalid_argument("cabfix: no such block");
+    cab.resize(b.data + b.packed / 2);
     Save(path, cab);
 }
 

@@ -21,6 +21,8 @@
 //
 //   cabfix::DamageBlock(dir + "/Kap.cab", 0, 34, 7, seed);   // 7 bytes of block 34 of folder 0
 //   cabfix::BreakSignature(dir + "/Kap.cab", 2, 5);          // no "CK" at block 5 of folder 2
+//   cabfix::SetUnpackedSize(dir + "/Kap.cab", 0, 2, 32767);   // a header that gives another size
+//   cabfix::CutInBlock(dir + "/Kap.cab", 0, 2);               // the file ends inside block 2
 //
 // In a set one member lies across each seam, split between the two parts as
 // on a delivery of several disks; each part names the next (and the one
@@ -82,5 +84,10 @@ std::vector<std::vector<uint64_t>> BlockStarts(const std::string& path);
 void DamageBlock(const std::string& path, size_t folder, size_t block, size_t bytes, unsigned seed);
 // Breaks the "CK" signature that begins an MS-ZIP block's data.
 void BreakSignature(const std::string& path, size_t folder, size_t block);
+// Gives block b of folder f another unpacked size in its header (its
+// checksum, where it has one, left as it was).
+void SetUnpackedSize(const std::string& path, size_t folder, size_t block, uint16_t size);
+// Cuts the file in the middle of the data of block b of folder f.
+void CutInBlock(const std::string& path, size_t folder, size_t block);
 
 }  // namespace cabfix

@@ -179,15 +179,10 @@ bool OpenCopy(DatabaseImpl& d, int64_t size, int& rc) {
     const auto bytes = static_cast<size_t>(size);
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes));
     if (!copy) return false;
-    size_t got = 0;
+    size_t got = 0;   // fewer than asked for only where the file ends sooner
     try {
-        while (got < bytes) {
-            const size_t n = d.file->ReadAt(static_cast<int64_t>(got), reinterpret_cast<char*>(copy) + got, bytes - got);
-            if (n == 0) break;
-            got += n;
-        }
+        got = d.file->ReadAt(0, reinterpret_cast<char*>(copy), bytes);
     } catch (const plat::RtError&) {
-        got = 0;
     }
     // Bytes 18 and 19: 1 for the rollback journal, 2 for write-ahead.
     if (got != bytes || bytes < 100 || copy[18] != 1 || copy[19] != 1) {
