@@ -1,5 +1,6 @@
 #include "installer/cab_folder_runs.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -13,14 +14,16 @@ namespace {
 // none does, or the runs are stopped, the member is refused and the run ends.
 class PlacesSink final : public Sink {
 public:
-    PlacesSink(Places& places, Kept& kept, const std::atomic<bool>& stop) : places_(places), kept_(kept), stop_(stop) {}
+    PlacesSink(Places& places, int lane, Kept& kept, const std::atomic<bool>& stop)
+        : places_(places), lane_(lane), kept_(kept), stop_(stop) {}
     void Write(const char* p, size_t n) override {
         if (stop_.load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
-        if (places_.Append(kept_, std::string_view(p, n)) != n) throw std::runtime_error("no place");
+        if (places_.Append(kept_, std::string_view(p, n), lane_) != n) throw std::runtime_error("no place");
     }
 
 private:
     Places& places_;
+    const int lane_;
     Kept& kept_;
     const std::atomic<bool>& stop_;
 };
@@ -32,9 +35,10 @@ FolderRuns::FolderRuns(Places& places, size_t threads, SetUp setUp, Unpacker unp
 
 FolderRuns::~FolderRuns() { Stop(); }
 
-bool FolderRuns::UnpackWithCursor(Run& run, size_t k, Kept& kept, Places& places, const std::atomic<bool>& stop) {
+bool FolderRuns::UnpackWithCursor(Run& run, size_t k, Kept& kept, Places& places, int lane,
+                                  const std::atomic<bool>& stop) {
     Cursor& c = *run.cursor;
-    PlacesSink sink(places, kept, stop);
+    PlacesSink sink(places, lane, kept, stop);
     return UnpackOnThread(*run.set, c, k, sink) && !stop.load() && kept.Length() == run.set->members[k].length;
 }
 
@@ -42,7 +46,7 @@ void FolderRuns::Body(Under& under) {
     try {
         for (size_t k : under.run.members) {
             Kept kept;
-            const bool whole = unpack_(under.run, k, kept, places_, stop_);
+            const bool whole = unpack_(under.run, k, kept, places_, under.lane, stop_);
             if (!whole) {
                 places_.GiveBack(kept);
                 break;
@@ -67,6 +71,9 @@ void FolderRuns::Start() {
         if (!run || !run->cursor || run->members.empty()) continue;
         auto under = std::make_unique<Under>();
         under->run = std::move(*run);
+        // The lowest lane no run under way writes in (there are fewer runs than threads).
+        while (std::any_of(runs_.begin(), runs_.end(), [&](const auto& u) { return u->lane == under->lane; }))
+            ++under->lane;
         under->run.cursor->sys.stop = &stop_;   // the thread's from now on: it opens nothing
         Under& u = *runs_.emplace_back(std::move(under));
         for (size_t k : u.run.members) planned_[{u.run.set, k}] = &u;

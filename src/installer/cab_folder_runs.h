@@ -47,9 +47,11 @@ public:
     // thread (it opens the archive); nothing when the folder no longer needs
     // a thread of its own.
     using SetUp = std::function<std::optional<Run>(CabSet& set, int folder)>;
-    // Unpacks member k with the run's cursor into `kept` on the places, until
-    // done, failed or stopped: whether it is whole. On the folder's thread.
-    using Unpacker = std::function<bool(Run& run, size_t k, Kept& kept, Places& places, const std::atomic<bool>& stop)>;
+    // Unpacks member k with the run's cursor into `kept` on the places (in
+    // the run's lane of them), until done, failed or stopped: whether it is
+    // whole. On the folder's thread.
+    using Unpacker =
+        std::function<bool(Run& run, size_t k, Kept& kept, Places& places, int lane, const std::atomic<bool>& stop)>;
 
     FolderRuns(Places& places, size_t threads, SetUp setUp, Unpacker unpack = UnpackWithCursor);
     ~FolderRuns();
@@ -82,11 +84,13 @@ public:
     int64_t Unpacked() const { return unpacked_.load(); }
 
     // libmspack's unpacking with the run's cursor, onto the places.
-    static bool UnpackWithCursor(Run& run, size_t k, Kept& kept, Places& places, const std::atomic<bool>& stop);
+    static bool UnpackWithCursor(Run& run, size_t k, Kept& kept, Places& places, int lane,
+                                 const std::atomic<bool>& stop);
 
 private:
     struct Under {
         Run run;
+        int lane = 1;   // of the places: its own among the runs under way, past the run's thread's 0
         std::thread thread;
         std::map<size_t, Kept> ready;   // under mu_: whole on the disk, not yet taken over
         bool ended = false;             // under mu_

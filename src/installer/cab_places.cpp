@@ -17,6 +17,8 @@ bool Kept::OnDisk() const {
     return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.place >= 0; });
 }
 
+Places::Places(int lanes) : lanes_(std::max(lanes, 1)) {}
+
 Places::~Places() = default;
 
 void Places::UseScratchFolder(const std::string& scratchFolder) {
@@ -40,33 +42,33 @@ bool Places::Open() {
         if (scratchFolder_.empty()) return false;   // no scratch folder: no place at all
         folders = {scratchFolder_, destinationFolder_};
         for (size_t p = 0; p < places_.size(); ++p)
-            wanted[p] = !places_[p].file && !places_[p].cannotMake && !folders[p].empty();
+            wanted[p] = !places_[p].Made() && !places_[p].cannotMake && !folders[p].empty();
     }
     for (size_t p = 0; p < places_.size(); ++p) {
         if (!wanted[p]) continue;
-        std::unique_ptr<plat::UnnamedFile> file;
+        std::vector<Lane> lanes(static_cast<size_t>(lanes_));
         bool onDestinationDisk = p == 1;
         try {
-            file = files.CreateUnnamed(folders[p]);
+            for (Lane& lane : lanes) lane.file = files.CreateUnnamed(folders[p]);
             if (p == 0 && !folders[1].empty()) {
                 const auto scratch = files.Status(folders[0]);
                 const auto destination = files.Status(folders[1]);
                 onDestinationDisk = scratch && destination && scratch->device == destination->device;
             }
         } catch (...) {
-            file.reset();
+            lanes.clear();
         }
         std::lock_guard<std::mutex> lock(mu_);
         Place& place = places_[p];
-        if (!file) {
+        if (lanes.empty()) {
             place.cannotMake = true;
             continue;
         }
-        place.file = std::move(file);
+        place.lanes = std::move(lanes);
         place.onDestinationDisk = onDestinationDisk;
     }
     std::lock_guard<std::mutex> lock(mu_);
-    return std::any_of(places_.begin(), places_.end(), [](const Place& p) { return p.file && !p.full; });
+    return std::any_of(places_.begin(), places_.end(), [](const Place& p) { return p.Made() && !p.full; });
 }
 
 bool Places::HasRoom(int p, int64_t n) {
@@ -74,58 +76,67 @@ bool Places::HasRoom(int p, int64_t n) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         const Place& place = places_[static_cast<size_t>(p)];
-        if (!place.file || place.full) return false;
+        if (!place.Made() || place.full) return false;
         if (!place.onDestinationDisk) return true;
-        file = place.file.get();
+        file = place.lanes.front().file.get();
     }
     const std::optional<int64_t> room = file->Room();
     return !room || *room - n >= needed_.load(std::memory_order_relaxed) + kReserve;
 }
 
-Places::Stretch Places::Reserve(int p, int64_t n) {
-    Place& place = places_[static_cast<size_t>(p)];
-    Stretch s{p, 0, n, place.file.get()};
-    if (!place.free.empty()) {
-        auto first = place.free.begin();
+plat::UnnamedFile* Places::FileOf(int p, int lane) const {
+    if (p < 0 || static_cast<size_t>(p) >= places_.size()) return nullptr;
+    const Place& place = places_[static_cast<size_t>(p)];
+    if (lane < 0 || static_cast<size_t>(lane) >= place.lanes.size()) return nullptr;
+    return place.lanes[static_cast<size_t>(lane)].file.get();
+}
+
+Places::Stretch Places::Reserve(int p, int lane, int64_t n) {
+    Lane& l = places_[static_cast<size_t>(p)].lanes[static_cast<size_t>(lane)];
+    Stretch s{p, lane, 0, n, l.file.get()};
+    if (!l.free.empty()) {
+        auto first = l.free.begin();
         s.offset = first->first;
         s.length = std::min(n, first->second);
         const int64_t rest = first->second - s.length;
-        place.free.erase(first);
-        if (rest > 0) place.free.emplace(s.offset + s.length, rest);
+        l.free.erase(first);
+        if (rest > 0) l.free.emplace(s.offset + s.length, rest);
         return s;
     }
-    s.offset = place.end;
-    place.end += n;
+    s.offset = l.end;
+    l.end += n;
     return s;
 }
 
-void Places::Free(int p, int64_t offset, int64_t length) {
+void Places::Free(int p, int lane, int64_t offset, int64_t length) {
     Place& place = places_[static_cast<size_t>(p)];
-    auto next = place.free.lower_bound(offset);
-    if (next != place.free.begin()) {
+    Lane& l = place.lanes[static_cast<size_t>(lane)];
+    auto next = l.free.lower_bound(offset);
+    if (next != l.free.begin()) {
         auto before = std::prev(next);
         if (before->first + before->second == offset) {
             offset = before->first;
             length += before->second;
-            place.free.erase(before);
+            l.free.erase(before);
         }
     }
-    if (next != place.free.end() && offset + length == next->first) {
+    if (next != l.free.end() && offset + length == next->first) {
         length += next->second;
-        place.free.erase(next);
+        l.free.erase(next);
     }
-    if (offset + length == place.end) {
-        place.end = offset;   // the last stretch: the file is written from there on again
+    if (offset + length == l.end) {
+        l.end = offset;   // the last stretch: the file is written from there on again
     } else {
-        place.free.emplace(offset, length);
+        l.free.emplace(offset, length);
     }
     place.full = false;
 }
 
 void Places::Peak() { peak_ = std::max(peak_, held_ + memory_); }
 
-size_t Places::Append(Kept& kept, std::string_view bytes) {
+size_t Places::Append(Kept& kept, std::string_view bytes, int lane) {
     const size_t given = bytes.size();
+    lane = std::clamp(lane, 0, lanes_ - 1);
     for (int p = 0; p < static_cast<int>(places_.size()) && !bytes.empty();) {
         if (!HasRoom(p, static_cast<int64_t>(bytes.size()))) {
             ++p;
@@ -134,7 +145,7 @@ size_t Places::Append(Kept& kept, std::string_view bytes) {
         Stretch s;
         {
             std::lock_guard<std::mutex> lock(mu_);
-            s = Reserve(p, static_cast<int64_t>(bytes.size()));
+            s = Reserve(p, lane, static_cast<int64_t>(bytes.size()));
         }
         bool taken = false;
         try {
@@ -144,16 +155,16 @@ size_t Places::Append(Kept& kept, std::string_view bytes) {
         std::lock_guard<std::mutex> lock(mu_);
         if (!taken) {
             // Full, or failing: not tried again until room is given back.
-            Free(p, s.offset, s.length);
+            Free(p, lane, s.offset, s.length);
             places_[static_cast<size_t>(p)].full = true;
             ++p;
             continue;
         }
         Piece* last = kept.pieces.empty() ? nullptr : &kept.pieces.back();
-        if (last && last->place == p && last->offset + last->length == s.offset) {
+        if (last && last->place == p && last->lane == lane && last->offset + last->length == s.offset) {
             last->length += s.length;
         } else {
-            kept.pieces.push_back({p, s.offset, s.length});
+            kept.pieces.push_back({p, lane, s.offset, s.length});
         }
         written_ += s.length;
         held_ += s.length;
@@ -167,8 +178,7 @@ void Places::Read(const Piece& piece, int64_t at, char* to, size_t n) {
     plat::UnnamedFile* file = nullptr;
     {
         std::lock_guard<std::mutex> lock(mu_);
-        if (piece.place >= 0 && static_cast<size_t>(piece.place) < places_.size())
-            file = places_[static_cast<size_t>(piece.place)].file.get();
+        file = FileOf(piece.place, piece.lane);
     }
     if (!file || at < 0 || at + static_cast<int64_t>(n) > piece.length) plat::Raise(plat::errDeviceIO);
     if (file->ReadAt(piece.offset + at, to, n) != n) plat::Raise(plat::errDeviceIO);
@@ -180,7 +190,7 @@ void Places::GiveBack(const Kept& kept) {
         plat::UnnamedFile* file = nullptr;
         {
             std::lock_guard<std::mutex> lock(mu_);
-            file = places_[static_cast<size_t>(piece.place)].file.get();
+            file = FileOf(piece.place, piece.lane);
         }
         if (!file) continue;
         // The hole first: the stretch is nobody's until it is free again.
@@ -189,7 +199,7 @@ void Places::GiveBack(const Kept& kept) {
         } catch (...) {
         }
         std::lock_guard<std::mutex> lock(mu_);
-        Free(piece.place, piece.offset, piece.length);
+        Free(piece.place, piece.lane, piece.offset, piece.length);
         held_ -= piece.length;
     }
 }

@@ -21,7 +21,10 @@
 // the file layer; Append, Read and GiveBack may be called from any thread.
 // The places' lock guards which bytes of which file belong to whom; the
 // writes and reads themselves go on outside it, each on bytes reserved for
-// its caller alone.
+// its caller alone. Each place has a file per lane, and a writer keeps to a
+// lane of its own (the run's thread lane 0, each folder's thread another):
+// the system lets one write into a file at a time, so writers sharing one
+// file would wait for each other on every write.
 #pragma once
 #include <array>
 #include <atomic>
@@ -41,6 +44,7 @@ namespace lodrin4::cab {
 // the disk or (place -1) in `bytes`.
 struct Piece {
     int place = -1;
+    int lane = 0;
     int64_t offset = 0;
     int64_t length = 0;
 };
@@ -58,7 +62,8 @@ public:
     // the extra files, a database's journal).
     static constexpr int64_t kReserve = int64_t(1) << 20;
 
-    Places() = default;
+    // lanes: how many writers may write side by side (at least 1).
+    explicit Places(int lanes = 1);
     ~Places();
     Places(const Places&) = delete;
     Places& operator=(const Places&) = delete;
@@ -77,9 +82,11 @@ public:
     // bytes now. The run's thread only.
     bool Open();
     // Appends the bytes of a member kept to the first place that takes them,
-    // as far as one does: how many were taken (what was written stays in
-    // kept's pieces; fewer than given when no place takes the rest).
-    size_t Append(Kept& kept, std::string_view bytes);
+    // as far as one does, into the place's file of the writer's lane (one
+    // past the last is taken as the last): how many were taken (what was
+    // written stays in kept's pieces; fewer than given when no place takes
+    // the rest).
+    size_t Append(Kept& kept, std::string_view bytes, int lane = 0);
     // n bytes of the piece, from `at` within it; raises 57 when they cannot be read.
     void Read(const Piece& piece, int64_t at, char* to, size_t n);
     // Gives back the room of the member's pieces on the disk.
@@ -99,17 +106,22 @@ public:
     void Clear();
 
 private:
-    struct Place {
+    struct Lane {
         std::unique_ptr<plat::UnnamedFile> file;
-        bool cannotMake = false;
-        bool onDestinationDisk = false;
-        bool full = false;
         int64_t end = 0;                    // the file's length: bytes beyond were never written
         std::map<int64_t, int64_t> free;    // offset -> length of room given back below `end`
     };
-    // A stretch of a place reserved for one caller.
+    struct Place {
+        std::vector<Lane> lanes;            // none until made; then one file per lane
+        bool cannotMake = false;
+        bool onDestinationDisk = false;
+        bool full = false;
+        bool Made() const { return !lanes.empty(); }
+    };
+    // A stretch of a place's lane reserved for one caller.
     struct Stretch {
         int place = -1;
+        int lane = 0;
         int64_t offset = 0;
         int64_t length = 0;
         plat::UnnamedFile* file = nullptr;
@@ -117,12 +129,15 @@ private:
     // Whether place p may take n bytes now (its disk's room beyond what the
     // chapters need); outside the lock.
     bool HasRoom(int p, int64_t n);
-    // Up to n bytes of place p: room given back first, else at the end. Under mu_.
-    Stretch Reserve(int p, int64_t n);
-    // Room of place p given back (its hole punched first). Under mu_.
-    void Free(int p, int64_t offset, int64_t length);
+    // Up to n bytes of place p's lane: room given back first, else at the end. Under mu_.
+    Stretch Reserve(int p, int lane, int64_t n);
+    // Room of place p's lane given back (its hole punched first). Under mu_.
+    void Free(int p, int lane, int64_t offset, int64_t length);
+    // The file of a piece's place and lane; null when there is none. Under mu_.
+    plat::UnnamedFile* FileOf(int p, int lane) const;
     void Peak();   // under mu_
 
+    const int lanes_;
     mutable std::mutex mu_;
     std::string scratchFolder_, destinationFolder_;
     std::array<Place, 2> places_;   // in the scratch folder, in the destination's folder

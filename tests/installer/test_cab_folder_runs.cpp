@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,12 +90,12 @@ protected:
 TEST_F(CabFolderRuns, FoldersWaitForAThreadAndEachMemberIsHandedOverWhenWhole) {
     Door door;
     std::atomic<bool> signalsHeld{true};
-    FolderRuns runs(places, 1, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, const std::atomic<bool>&) {
+    FolderRuns runs(places, 1, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, int lane, const std::atomic<bool>&) {
         sigset_t mask;
         ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
         if (!sigismember(&mask, SIGTERM) || !sigismember(&mask, SIGINT)) signalsHeld = false;
         if (k == 2) door.Wait();
-        return p.Append(kept, Content(k)) == Content(k).size();
+        return p.Append(kept, Content(k), lane) == Content(k).size();
     });
     runs.Queue(set, 0);
     runs.Queue(set, 1);
@@ -129,8 +130,8 @@ TEST_F(CabFolderRuns, FoldersWaitForAThreadAndEachMemberIsHandedOverWhenWhole) {
 // A run that meets an error ends there: its member's bytes go back, and the
 // members it did not reach are nobody's to wait for.
 TEST_F(CabFolderRuns, ARunThatFailsEndsAndLeavesTheRestToTheRun) {
-    FolderRuns runs(places, 2, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, const std::atomic<bool>&) {
-        p.Append(kept, Content(k));
+    FolderRuns runs(places, 2, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, int lane, const std::atomic<bool>&) {
+        p.Append(kept, Content(k), lane);
         return k != 1;
     });
     runs.Queue(set, 0);
@@ -143,13 +144,41 @@ TEST_F(CabFolderRuns, ARunThatFailsEndsAndLeavesTheRestToTheRun) {
     EXPECT_EQ(places.GetCounts().held, static_cast<int64_t>(Content(0).size()));
 }
 
+// Runs under way at one time write in lanes of their own, never the run's
+// thread's (0); a run started after one ended takes the lane it left.
+TEST_F(CabFolderRuns, RunsUnderWayWriteInLanesOfTheirOwn) {
+    Door door;
+    std::mutex mu;
+    std::map<size_t, int> laneOf;
+    FolderRuns runs(places, 2, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, int lane, const std::atomic<bool>&) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            laneOf[k] = lane;
+        }
+        if (k == 0) door.Wait();
+        return p.Append(kept, Content(k), lane) == Content(k).size();
+    });
+    runs.Queue(set, 0);
+    runs.Queue(set, 1);
+    runs.Queue(set, 2);
+    std::vector<FolderRuns::Ready> got = runs.Await(set, 12);   // folder 1 runs beside folder 0, held at its door
+    while (setUp.size() < 3) got = runs.Collect();                // folder 2 takes folder 1's thread
+    got = runs.Await(set, 22);
+    door.Open();
+    while (runs.Plans(set, 2)) got = runs.Collect();
+    std::lock_guard<std::mutex> lock(mu);
+    EXPECT_EQ(laneOf[0], 1);
+    EXPECT_EQ(laneOf[10], 2);
+    EXPECT_EQ(laneOf[20], 2);
+}
+
 // Stop ends runs that would not end by themselves, at once, and drops the
 // folders waiting, which are never set up.
 TEST_F(CabFolderRuns, StopEndsTheRunsAtOnceAndDropsTheFoldersWaiting) {
     Door inside;
     std::atomic<bool> stopped{false};
     {
-        FolderRuns runs(places, 1, Folders(), [&](FolderRuns::Run&, size_t, Kept&, Places&, const std::atomic<bool>& stop) {
+        FolderRuns runs(places, 1, Folders(), [&](FolderRuns::Run&, size_t, Kept&, Places&, int, const std::atomic<bool>& stop) {
             inside.Open();
             stopped = UntilStopped(stop);
             return false;

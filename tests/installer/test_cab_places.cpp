@@ -1,7 +1,8 @@
 // The places on the disk on their own: what is kept comes back as it went
-// in, the room of what is given back is taken again, a full place leaves the
-// rest to the next, a place on the destination's disk leaves what the
-// chapters still need, and threads keep and give back side by side.
+// in, the room of what is given back is taken again, each writer keeps to a
+// lane of its own, a full place leaves the rest to the next, a place on the
+// destination's disk leaves what the chapters still need, and threads keep
+// and give back side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,11 +26,11 @@ using cab_test::KeptBytes;
 
 // Keeps the bytes in pieces of `chunk`, as a decompressor hands them over:
 // how many the places took.
-size_t Keep(Places& places, Kept& kept, const std::string& bytes, size_t chunk = 32768) {
+size_t Keep(Places& places, Kept& kept, const std::string& bytes, size_t chunk = 32768, int lane = 0) {
     size_t taken = 0;
     for (size_t at = 0; at < bytes.size(); at += chunk) {
         const std::string_view piece = std::string_view(bytes).substr(at, chunk);
-        const size_t n = places.Append(kept, piece);
+        const size_t n = places.Append(kept, piece, lane);
         taken += n;
         if (n < piece.size()) break;
     }
@@ -159,27 +160,61 @@ TEST_F(CabPlaces, APlaceOnTheDestinationsDiskLeavesWhatTheChaptersStillNeed) {
     EXPECT_GE(disk.Free(), 4 * mb - 2 * 4096);   // every whole page went back to the disk
 }
 
-// Threads keep members, read them back and give them back side by side; the
-// bytes of each stay its own.
-TEST_F(CabPlaces, ThreadsKeepReadAndGiveBackSideBySide) {
-    Places places;
+// Each writer keeps to the file of its lane: two lanes each begin at the
+// start of a file of their own, room given back in a lane is taken again by
+// that lane, and a lane past the last is the last.
+TEST_F(CabPlaces, EachLaneWritesAFileOfItsOwn) {
+    Places places(3);
     Use(places);
-    std::vector<std::thread> threads;
-    std::vector<int> wrong(4, 0);
-    for (unsigned t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (unsigned m = 0; m < 40; ++m) {
-                const std::string bytes = cab_test::Data(1000 + (m * 7919 + t * 104729) % 70000, t * 100 + m);
-                Kept kept;
-                if (Keep(places, kept, bytes, 8192) != bytes.size() || KeptBytes(places, kept) != bytes) ++wrong[t];
-                places.GiveBack(kept);
-            }
-        });
+    const std::string a = cab_test::Data(50000, 8), b = cab_test::Data(70000, 9), c = cab_test::Data(30000, 10);
+    Kept ka, kb, kc, kd;
+    ASSERT_EQ(Keep(places, ka, a, 32768, 1), a.size());
+    ASSERT_EQ(Keep(places, kb, b, 32768, 2), b.size());
+    ASSERT_EQ(ka.pieces.size(), 1u);
+    ASSERT_EQ(kb.pieces.size(), 1u);
+    EXPECT_EQ(ka.pieces.front().lane, 1);
+    EXPECT_EQ(kb.pieces.front().lane, 2);
+    EXPECT_EQ(ka.pieces.front().offset, 0);
+    EXPECT_EQ(kb.pieces.front().offset, 0);
+    EXPECT_TRUE(KeptBytes(places, ka) == a);
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
+
+    places.GiveBack(ka);
+    ASSERT_EQ(Keep(places, kc, c, 32768, 1), c.size());
+    EXPECT_EQ(kc.pieces.front().offset, 0);
+    ASSERT_EQ(Keep(places, kd, c, 32768, 7), c.size());
+    EXPECT_EQ(kd.pieces.front().lane, 2);
+    EXPECT_EQ(kd.pieces.front().offset, static_cast<int64_t>(b.size()));
+    EXPECT_TRUE(KeptBytes(places, kb) == b);
+    EXPECT_TRUE(KeptBytes(places, kd) == c);
+}
+
+// Threads keep members, read them back and give them back side by side, in
+// one lane and each in a lane of its own; the bytes of each stay its own.
+TEST_F(CabPlaces, ThreadsKeepReadAndGiveBackSideBySide) {
+    for (const int lanes : {1, 4}) {
+        SCOPED_TRACE(lanes);
+        Places places(lanes);
+        Use(places);
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(4, 0);
+        for (unsigned t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (unsigned m = 0; m < 40; ++m) {
+                    const std::string bytes = cab_test::Data(1000 + (m * 7919 + t * 104729) % 70000, t * 100 + m);
+                    Kept kept;
+                    if (Keep(places, kept, bytes, 8192, static_cast<int>(t)) != bytes.size() ||
+                        KeptBytes(places, kept) != bytes)
+                        ++wrong[t];
+                    places.GiveBack(kept);
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(wrong, std::vector<int>(4, 0));
+        EXPECT_EQ(places.GetCounts().held, 0);
+        EXPECT_LE(places.GetCounts().peak, 4 * 71000);
     }
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(wrong, std::vector<int>(4, 0));
-    EXPECT_EQ(places.GetCounts().held, 0);
-    EXPECT_LE(places.GetCounts().peak, 4 * 71000);
 }
 
 }  // namespace
