@@ -188,10 +188,16 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
         // Bytes that lie in a damaged block, or after one in their folder,
         // are nobody's: the archive is at fault.
         if (m.length > 0 && !set.Sound(i)) return 0;
-        std::unique_ptr<plat::FileWriter> out = plat::Files().CreateAtomic(destPath);
         const Kept* kept = kept_.Find(set, i);
         auto ahead = std::find_if(unpackedAhead_.begin(), unpackedAhead_.end(),
                                   [&](const Unpacked& u) { return u.set == &set && u.member == i; });
+        // A member kept in a file of its own, asked for the last time: that
+        // file becomes the destination's, its bytes are not written again.
+        std::unique_ptr<plat::FileWriter> out;
+        const bool last = !requests_.Announced() || requests_.StillToCome(folded) <= 1;
+        if (kept && ahead == unpackedAhead_.end() && last) out = kept_.Publish(*kept, destPath);
+        const bool published = out != nullptr;
+        if (!out) out = plat::Files().CreateAtomic(destPath);
         if (ahead != unpackedAhead_.end()) {
             // Unpacked ahead for this request: written from memory, while
             // the next one is unpacked.
@@ -205,7 +211,11 @@ int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded
             KeepUnpacked(u);   // when it is asked for again later
         } else if (kept) {
             UnpackAhead(set, folded);   // while this one is written
-            kept_.WriteTo(*kept, *out);
+            if (published) {
+                ++stats_.published;
+            } else {
+                kept_.WriteTo(*kept, *out);
+            }
             out->Commit();
             ++stats_.fromSpill;
             Served(set, i, folded);

@@ -49,7 +49,7 @@ private:
         if (!inMemory_) {
             if (rest > memoryRoom_) return Drop();
             inMemory_ = true;
-            kept_.pieces.push_back({-1, 0, 0});
+            kept_.pieces.push_back({-1, 0, 0, 0, nullptr});
         }
         kept_.bytes.append(bytes.data(), bytes.size());
         kept_.pieces.back().length += static_cast<int64_t>(bytes.size());

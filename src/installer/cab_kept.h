@@ -46,6 +46,11 @@ public:
     void Take(CabSet& set, size_t k, Kept kept);
     // Writes a member kept to the output; 57 when its bytes cannot be read back.
     void WriteTo(const Kept& kept, plat::FileWriter& out);
+    // A writer of destPath whose bytes are the member's own file (Places::
+    // Publish); nothing when the member is not wholly in one.
+    std::unique_ptr<plat::FileWriter> Publish(const Kept& kept, const std::string& destPath) {
+        return places_.Publish(kept, destPath);
+    }
     // Gives back what the member took.
     void GiveBack(const CabSet& set, size_t k);
     // Drops every member (the places are cleared by their owner).

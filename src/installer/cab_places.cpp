@@ -37,12 +37,24 @@ bool Places::Open() {
     const plat::FileSystem& files = plat::Files();
     std::array<std::string, 2> folders;
     std::array<bool, 2> wanted{};
+    bool ownWanted = false;
     {
         std::lock_guard<std::mutex> lock(mu_);
         if (scratchFolder_.empty()) return false;   // no scratch folder: no place at all
         folders = {scratchFolder_, destinationFolder_};
         for (size_t p = 0; p < places_.size(); ++p)
             wanted[p] = !places_[p].Made() && !places_[p].cannotMake && !folders[p].empty();
+        ownWanted = !ownTried_ && !destinationFolder_.empty();
+        if (ownWanted) ownTried_ = true;
+    }
+    if (ownWanted) {
+        std::unique_ptr<plat::UnnamedFolder> own;
+        try {
+            own = files.OpenUnnamedFolder(folders[1]);
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        ownFolder_ = std::move(own);
     }
     for (size_t p = 0; p < places_.size(); ++p) {
         if (!wanted[p]) continue;
@@ -81,7 +93,13 @@ bool Places::HasRoom(int p, int64_t n) {
         file = place.lanes.front().file.get();
     }
     const std::optional<int64_t> room = file->Room();
-    return !room || *room - n >= needed_.load(std::memory_order_relaxed) + kReserve;
+    if (!room) return true;
+    int64_t inOwn = 0;   // bytes the chapters need that their own files hold already
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        inOwn = ownHeld_;
+    }
+    return *room - n >= std::max<int64_t>(needed_.load(std::memory_order_relaxed) - inOwn, 0) + kReserve;
 }
 
 plat::UnnamedFile* Places::FileOf(int p, int lane) const {
@@ -134,7 +152,65 @@ void Places::Free(int p, int lane, int64_t offset, int64_t length) {
 
 void Places::Peak() { peak_ = std::max(peak_, held_ + memory_); }
 
+bool Places::AppendToOwn(Kept& kept, std::string_view bytes) {
+    if (bytes.empty() || !kept.bytes.empty()) return false;
+    Piece* last = kept.pieces.empty() ? nullptr : &kept.pieces.back();
+    if (last && !last->own) return false;   // the member began elsewhere: it goes on there
+    plat::UnnamedFolder* folder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (!ownFolder_ || ownFull_) return false;
+        folder = ownFolder_.get();
+    }
+    // The bytes are the member's own, which its chapter needs on this disk
+    // anyway: the disk must keep what the other chapters need beside them.
+    const int64_t n = static_cast<int64_t>(bytes.size());
+    const std::optional<int64_t> room = folder->Room();
+    if (room) {
+        int64_t inOwn = 0;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            inOwn = ownHeld_;
+        }
+        const int64_t others = std::max<int64_t>(needed_.load(std::memory_order_relaxed) - inOwn - n, 0);
+        if (*room - n < others + kReserve) return false;
+    }
+    std::shared_ptr<plat::UnnamedFile> file = last ? last->own : nullptr;
+    if (!file) {
+        try {
+            file = folder->Make();
+        } catch (...) {
+        }
+        if (!file) return false;
+    }
+    const int64_t at = last ? last->offset + last->length : 0;
+    bool taken = false;
+    try {
+        taken = file->WriteAt(at, bytes);
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!taken) {
+        // Its disk is full: the member's rest goes to the other places, and
+        // no member gets a file of its own until room is given back.
+        ownFull_ = true;
+        return false;
+    }
+    if (last) {
+        last->length += n;
+    } else {
+        kept.pieces.push_back({kOwnFile, 0, 0, n, std::move(file)});
+        ++ownFiles_;
+    }
+    written_ += n;
+    held_ += n;
+    ownHeld_ += n;
+    Peak();
+    return true;
+}
+
 size_t Places::Append(Kept& kept, std::string_view bytes, int lane) {
+    if (AppendToOwn(kept, bytes)) return bytes.size();
     const size_t given = bytes.size();
     lane = std::clamp(lane, 0, lanes_ - 1);
     for (int p = 0; p < static_cast<int>(places_.size()) && !bytes.empty();) {
@@ -164,7 +240,7 @@ size_t Places::Append(Kept& kept, std::string_view bytes, int lane) {
         if (last && last->place == p && last->lane == lane && last->offset + last->length == s.offset) {
             last->length += s.length;
         } else {
-            kept.pieces.push_back({p, lane, s.offset, s.length});
+            kept.pieces.push_back({p, lane, s.offset, s.length, nullptr});
         }
         written_ += s.length;
         held_ += s.length;
@@ -175,8 +251,8 @@ size_t Places::Append(Kept& kept, std::string_view bytes, int lane) {
 }
 
 void Places::Read(const Piece& piece, int64_t at, char* to, size_t n) {
-    plat::UnnamedFile* file = nullptr;
-    {
+    plat::UnnamedFile* file = piece.own.get();
+    if (!file) {
         std::lock_guard<std::mutex> lock(mu_);
         file = FileOf(piece.place, piece.lane);
     }
@@ -184,9 +260,25 @@ void Places::Read(const Piece& piece, int64_t at, char* to, size_t n) {
     if (file->ReadAt(piece.offset + at, to, n) != n) plat::Raise(plat::errDeviceIO);
 }
 
+std::unique_ptr<plat::FileWriter> Places::Publish(const Kept& kept, const std::string& destPath) {
+    if (kept.pieces.size() != 1 || !kept.bytes.empty()) return nullptr;
+    const Piece& piece = kept.pieces.front();
+    if (!piece.own || piece.offset != 0) return nullptr;
+    return plat::Files().PublishAtomic(*piece.own, destPath);
+}
+
 void Places::GiveBack(const Kept& kept) {
     for (const Piece& piece : kept.pieces) {
         if (piece.place < 0 || piece.length <= 0) continue;
+        if (piece.own) {
+            // Never punched: once published its bytes are the destination
+            // file's; the file goes with its holder.
+            std::lock_guard<std::mutex> lock(mu_);
+            held_ -= piece.length;
+            ownHeld_ -= piece.length;
+            ownFull_ = false;
+            continue;
+        }
         plat::UnnamedFile* file = nullptr;
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -212,13 +304,17 @@ void Places::HeldInMemory(int64_t bytes) {
 
 Places::Counts Places::GetCounts() const {
     std::lock_guard<std::mutex> lock(mu_);
-    return {written_, held_, peak_};
+    return {written_, held_, ownFiles_, peak_};
 }
 
 void Places::Clear() {
     std::lock_guard<std::mutex> lock(mu_);
     for (Place& p : places_) p = Place();
+    ownFolder_.reset();
+    ownTried_ = false;
+    ownFull_ = false;
     held_ = 0;
+    ownHeld_ = 0;
     memory_ = 0;
 }
 

@@ -1,15 +1,21 @@
 // The places on the disk where the cabinet cache keeps the members it passes
-// over until they are asked for: a file without a name in the run's scratch
-// folder, and, for when that one is full, one in the folder of the
-// destination. What a member took is given back once it is delivered, and
-// the room is used again: the holes are punched, so the disk gets its room
-// back at once, and the offsets are taken again, so the files never grow
-// past what was kept at one time.
+// over until they are asked for: a file of its own for each member in the
+// folder of the destination, which becomes the member's destination file
+// when it is asked for there (Publish: its bytes are written once); where
+// the system makes no such file, or the member began elsewhere, a file
+// without a name in the run's scratch folder, and for when that one is full,
+// one in the folder of the destination. What a member took is given back once
+// it is delivered, and the room is used again: a member's own file goes, the
+// holes of the shared files are punched, so the disk gets its room back at
+// once, and their offsets are taken again, so they never grow past what was
+// kept at one time.
 //
 // A place on the destination's disk (the destination's folder, and the
 // scratch folder where it lies on the same disk) never takes that disk below
-// what the chapters still to come need there: past that it counts as full.
-// A place that refuses bytes is full until some of its room is given back.
+// what the chapters still to come need there: past that it counts as full. A
+// member's own file holds bytes its chapter needs there anyway: it is written
+// while the disk keeps what the other chapters need. A place that refuses
+// bytes is full until some of its room is given back.
 //
 //     Places places;
 //     places.UseScratchFolder(scratchFolder);
@@ -18,8 +24,9 @@
 //     if (places.Open()) { Kept kept; places.Append(kept, bytes); ... places.GiveBack(kept); }
 //
 // Threads: the files are made (Open) on the run's thread, which alone may use
-// the file layer; Append, Read and GiveBack may be called from any thread.
-// The places' lock guards which bytes of which file belong to whom; the
+// the file layer; Append, Read and GiveBack may be called from any thread
+// (Append makes a member's own file through the folder Open held open for
+// it). The places' lock guards which bytes of which file belong to whom; the
 // writes and reads themselves go on outside it, each on bytes reserved for
 // its caller alone. Each place has a file per lane, and a writer keeps to a
 // lane of its own (the run's thread lane 0, each folder's thread another):
@@ -41,12 +48,14 @@
 namespace lodrin4::cab {
 
 // A member kept: its bytes in pieces, in order, each on one of the places on
-// the disk or (place -1) in `bytes`.
+// the disk, in its own file (place kOwnFile), or (place -1) in `bytes`.
+constexpr int kOwnFile = 2;
 struct Piece {
     int place = -1;
     int lane = 0;
     int64_t offset = 0;
     int64_t length = 0;
+    std::shared_ptr<plat::UnnamedFile> own;   // place kOwnFile: the member's own file
 };
 struct Kept {
     std::vector<Piece> pieces;
@@ -89,6 +98,12 @@ public:
     size_t Append(Kept& kept, std::string_view bytes, int lane = 0);
     // n bytes of the piece, from `at` within it; raises 57 when they cannot be read.
     void Read(const Piece& piece, int64_t at, char* to, size_t n);
+    // A writer of destPath whose bytes are the member's own file, for a member
+    // wholly in one; nothing when it is not, or the file cannot take that
+    // name (the caller writes the bytes then). Nothing may read the member
+    // from the places once the writer is committed: it is given back. The
+    // run's thread only.
+    std::unique_ptr<plat::FileWriter> Publish(const Kept& kept, const std::string& destPath);
     // Gives back the room of the member's pieces on the disk.
     void GiveBack(const Kept& kept);
     // The bytes of members the run keeps in memory at this moment, counted
@@ -98,6 +113,7 @@ public:
     struct Counts {
         int64_t written = 0;   // bytes written to the places
         int64_t held = 0;      // bytes on the places now
+        int64_t ownFiles = 0;  // members given a file of their own
         int64_t peak = 0;      // most bytes kept at one time, on the places and in memory
     };
     Counts GetCounts() const;
@@ -129,6 +145,9 @@ private:
     // Whether place p may take n bytes now (its disk's room beyond what the
     // chapters need); outside the lock.
     bool HasRoom(int p, int64_t n);
+    // Appends the bytes to the member's own file (made for its first bytes):
+    // whether they were taken there.
+    bool AppendToOwn(Kept& kept, std::string_view bytes);
     // Up to n bytes of place p's lane: room given back first, else at the end. Under mu_.
     Stretch Reserve(int p, int lane, int64_t n);
     // Room of place p's lane given back (its hole punched first). Under mu_.
@@ -141,8 +160,13 @@ private:
     mutable std::mutex mu_;
     std::string scratchFolder_, destinationFolder_;
     std::array<Place, 2> places_;   // in the scratch folder, in the destination's folder
+    // The destination's folder held open for the members' own files; whether
+    // it was tried, and whether its disk refused a write since room was given back.
+    std::unique_ptr<plat::UnnamedFolder> ownFolder_;
+    bool ownTried_ = false, ownFull_ = false;
     std::atomic<int64_t> needed_{0};
     int64_t written_ = 0, held_ = 0, memory_ = 0, peak_ = 0;
+    int64_t ownHeld_ = 0, ownFiles_ = 0;   // bytes in the members' own files now; files made
 };
 
 }  // namespace lodrin4::cab

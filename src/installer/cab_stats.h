@@ -11,6 +11,7 @@ struct Stats {
     int64_t spilled = 0;         // members kept in memory on the way
     int64_t spilledToDisk = 0;   // members kept on the disk on the way (partly, at least)
     int64_t fromSpill = 0;       // members written from what was kept
+    int64_t published = 0;       // of these, members whose own file became the destination's
     int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
     int64_t diskBytes = 0;       // bytes written to the disk
     int64_t spillPeak = 0;       // most bytes of members kept at one time, on the disk and in memory

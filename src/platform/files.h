@@ -4,9 +4,9 @@
 // SQLite keeps beside a database along with the database).
 //
 // Threads: the layer belongs to the thread that runs the program's work (its
-// main thread). Two of its objects may be handed to other threads once made:
-// a FileReader (ReadAt) and an UnnamedFile (all its members), each as its
-// comment says. Everything else (the FileSystem of Files(), paths, folders,
+// main thread). Three of its objects may be handed to other threads once
+// made: a FileReader (ReadAt), an UnnamedFile (all its members) and an
+// UnnamedFolder (all its members), each as its comment says. Everything else (the FileSystem of Files(), paths, folders,
 // writers, the names it keeps for a run) is used from that one thread alone.
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
@@ -101,6 +101,22 @@ public:
     // the file system cannot: the bytes then keep their room until rewritten.
     virtual void Punch(int64_t offset, int64_t length) = 0;
     // How many bytes this user may still write on the file's disk; nothing
+    // when the system does not say.
+    virtual std::optional<int64_t> Room() const = 0;
+};
+
+// A folder held open for files without a name (Make) that may be given a
+// name in it once written whole (FileSystem::PublishAtomic): the bytes of a
+// file are written once, where they will stay. Make and Room may be called
+// from any thread, and the files made as an UnnamedFile's comment says;
+// nothing is named or removed by them. A file made and never published goes
+// with its last holder, and with the process.
+class UnnamedFolder {
+public:
+    virtual ~UnnamedFolder() = default;
+    // A new file without a name in the folder; nothing when the system makes none.
+    virtual std::unique_ptr<UnnamedFile> Make() = 0;
+    // How many bytes this user may still write on the folder's disk; nothing
     // when the system does not say.
     virtual std::optional<int64_t> Room() const = 0;
 };
@@ -354,6 +370,16 @@ public:
     virtual std::unique_ptr<Folder> OpenFolder(std::string_view path) const;
     // A file without a name in the folder (76 when the folder is missing).
     virtual std::unique_ptr<UnnamedFile> CreateUnnamed(std::string_view folder) const;
+    // The folder, held open for files without a name that may be given one
+    // later (76 when no folder stands there); nothing where the file system
+    // cannot give such a file a name.
+    virtual std::unique_ptr<UnnamedFolder> OpenUnnamedFolder(std::string_view folder) const;
+    // A writer of `path` whose bytes are those of a file an UnnamedFolder of
+    // this layer made: CreateAtomic's checks, and its Commit, without writing
+    // the bytes again (nothing may be written to the file meanwhile). Nothing
+    // where the file cannot take the name (another disk; a file of another
+    // kind): the caller then writes the bytes through CreateAtomic.
+    virtual std::unique_ptr<FileWriter> PublishAtomic(UnnamedFile& file, std::string_view path) const;
     // Removes a temporary file that a writer of this layer left behind: only a
     // name of the temporaries' form, a regular file (no link) of the user
     // running this, and only when no writer holds it, wherever that writer

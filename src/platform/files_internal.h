@@ -106,11 +106,16 @@ class TempWriter final : public FileWriter {
 public:
     TempWriter(std::string target, const mode_t* keepMode, bool sync, bool onlyNew = false, bool ownerOnly = false);
     TempWriter(int dir, std::string folder, std::string name, const mode_t* keepMode, bool sync);
+    // A writer whose bytes are the file without a name at fd (made with
+    // O_TMPFILE, not O_EXCL), given a temporary name beside the target;
+    // nothing where it cannot take one there (another disk, no /proc).
+    static std::unique_ptr<TempWriter> Adopting(std::string target, const mode_t* keepMode, int fd);
     ~TempWriter() override;
     void Write(const char* p, size_t n) override;
     void Commit() override;
 
 private:
+    TempWriter(std::string target, const mode_t* keepMode);
     void Start();
 
     int dir_ = AT_FDCWD;

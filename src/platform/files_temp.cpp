@@ -178,6 +178,38 @@ TempWriter::TempWriter(int dir, std::string folder, std::string name, const mode
     Start();
 }
 
+TempWriter::TempWriter(std::string target, const mode_t* keepMode)
+    : folder_(DirName(target)), target_(std::move(target)), sync_(false), keep_(keepMode != nullptr),
+      mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false), shared_(SharingWithFolders()) {}
+
+std::unique_ptr<TempWriter> TempWriter::Adopting(std::string target, const mode_t* keepMode, int fd) {
+    // A description of its own for the writer (opened anew through /proc):
+    // its lock ends with the writer, not with the file's other holder.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int own = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    std::unique_ptr<TempWriter> w(new TempWriter(std::move(target), keepMode));
+    w->fd_ = own;
+    if (!LockWhole(own, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
+        errno != EOPNOTSUPP)
+        RaiseErrno(errno, true);
+    const std::string ownPath = "/proc/self/fd/" + std::to_string(own);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = JoinNative(w->folder_, TempName());
+        if (::linkat(AT_FDCWD, ownPath.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            w->temp_ = std::move(temp);
+            return w;
+        }
+        if (errno == EEXIST) continue;
+        // Another disk, a file system that names no such file, no /proc: the
+        // caller writes the bytes anew.
+        if (errno == EXDEV || errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP || errno == EINVAL)
+            return nullptr;
+        RaiseErrno(errno, true);
+    }
+    RaiseErrno(EEXIST, true);
+}
+
 TempWriter::~TempWriter() {
     // Removed while still locked: no sweep takes it in between.
     if (!committed_ && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
@@ -238,7 +270,7 @@ namespace {
 
 class FdUnnamedFile final : public UnnamedFile {
 public:
-    explicit FdUnnamedFile(int fd) : fd_(fd) {}
+    explicit FdUnnamedFile(int fd, bool publishable = false) : fd_(fd), publishable_(publishable) {}
     ~FdUnnamedFile() override { ::close(fd_); }
     FdUnnamedFile(const FdUnnamedFile&) = delete;
     FdUnnamedFile& operator=(const FdUnnamedFile&) = delete;
@@ -252,12 +284,64 @@ public:
         if (::fstatvfs(fd_, &st) != 0) return std::nullopt;
         return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
     }
+    // The descriptor of a file an UnnamedFolder made; -1 for one that may not be named.
+    int PublishableFd() const { return publishable_ ? fd_ : -1; }
 
 private:
     int fd_;
+    bool publishable_;
+};
+
+class FdUnnamedFolder final : public UnnamedFolder {
+public:
+    explicit FdUnnamedFolder(int dir) : dir_(dir) {}
+    ~FdUnnamedFolder() override { ::close(dir_); }
+    FdUnnamedFolder(const FdUnnamedFolder&) = delete;
+    FdUnnamedFolder& operator=(const FdUnnamedFolder&) = delete;
+    std::unique_ptr<UnnamedFile> Make() override {
+        // The permissions of any file this layer makes (0666 less the umask):
+        // they are the published file's.
+        const int fd = ::openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0) return nullptr;
+        return std::make_unique<FdUnnamedFile>(fd, true);
+    }
+    std::optional<int64_t> Room() const override {
+        struct statvfs st {};
+        if (::fstatvfs(dir_, &st) != 0) return std::nullopt;
+        return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+    }
+
+private:
+    int dir_;
 };
 
 }  // namespace
+
+std::unique_ptr<UnnamedFolder> FileSystem::OpenUnnamedFolder(std::string_view folder) const {
+    const std::string f = Resolve(folder);
+    const int dir = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) Raise(errPathNotFound);
+        RaiseErrno(errno, true);
+    }
+    auto made = std::make_unique<FdUnnamedFolder>(dir);
+    // A file system without such files, or one that cannot name them later
+    // (no /proc to name them through): nothing.
+    if (!made->Make() || ::access("/proc/self/fd", X_OK) != 0) return nullptr;
+    return made;
+}
+
+std::unique_ptr<FileWriter> FileSystem::PublishAtomic(UnnamedFile& file, std::string_view path) const {
+    auto* made = dynamic_cast<FdUnnamedFile*>(&file);
+    if (!made || made->PublishableFd() < 0) return nullptr;
+    Seen seen;
+    std::string p = ResolveSeeing(path, seen);
+    bool exists = false;
+    struct stat st {};
+    CheckWriteTarget(p, &st, &exists, true, &seen);
+    mode_t mode = PermissionBits(st.st_mode);
+    return TempWriter::Adopting(p, exists ? &mode : nullptr, made->PublishableFd());
+}
 
 std::unique_ptr<UnnamedFile> FileSystem::CreateUnnamed(std::string_view folder) const {
     std::string f = Resolve(folder);

@@ -239,6 +239,11 @@ TEST_F(CabExtract, FoldersAskedForOutOfTheirOrderAreUnpackedSideBySide) {
         EXPECT_EQ(st.heldPeak, 0);
         if (asked == &chapters) {
             EXPECT_EQ(st.fromSpill, st.spilledToDisk);
+            // Each asked for once: where the system names files made without
+            // a name, every one kept became its destination file.
+            if (plat::Files().OpenUnnamedFolder(dst)) {
+                EXPECT_EQ(st.published, st.fromSpill);
+            }
         }
         EXPECT_EQ(Listing(dst).size(), chapters.size() + 1);
         for (const std::string& name : chapters) std::remove((dst + "/" + name).c_str());

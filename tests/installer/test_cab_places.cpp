@@ -1,11 +1,13 @@
-// The places on the disk on their own: what is kept comes back as it went
-// in, the room of what is given back is taken again, each writer keeps to a
-// lane of its own, a full place leaves the rest to the next, a place on the
+// The places on the disk on their own: a member kept in a file of its own
+// becomes its destination file, what is kept comes back as it went in, the
+// room of what is given back is taken again, each writer keeps to a lane of
+// its own, a full place leaves the rest to the next, a place on the
 // destination's disk leaves what the chapters still need, and threads keep
 // and give back side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +65,8 @@ protected:
 };
 
 TEST_F(CabPlaces, WhatIsKeptComesBackAndTheRoomGivenBackIsTakenAgain) {
+    testutil::RefusingFiles noOwnFiles;   // the shared files alone
+    testutil::ScopedFileLayer layer(noOwnFiles);
     Places places;
     EXPECT_FALSE(places.Open());   // no scratch folder: no place
     Use(places);
@@ -98,10 +102,95 @@ TEST_F(CabPlaces, WhatIsKeptComesBackAndTheRoomGivenBackIsTakenAgain) {
     EXPECT_EQ(testutil::Listing(scratch), std::vector<std::string>{".keep"});
 }
 
+// A file layer whose folders for files made without a name tell the room
+// given (the files themselves are the real layer's).
+class RoomTold : public plat::FileSystem {
+public:
+    explicit RoomTold(int64_t room) : room_(room) {}
+    std::unique_ptr<plat::UnnamedFolder> OpenUnnamedFolder(std::string_view folder) const override {
+        std::unique_ptr<plat::UnnamedFolder> real = FileSystem::OpenUnnamedFolder(folder);
+        if (!real) return nullptr;
+        return std::make_unique<Folder>(std::move(real), room_);
+    }
+
+private:
+    class Folder : public plat::UnnamedFolder {
+    public:
+        Folder(std::unique_ptr<plat::UnnamedFolder> real, int64_t room) : real_(std::move(real)), room_(room) {}
+        std::unique_ptr<plat::UnnamedFile> Make() override { return real_->Make(); }
+        std::optional<int64_t> Room() const override { return room_; }
+
+    private:
+        std::unique_ptr<plat::UnnamedFolder> real_;
+        int64_t room_;
+    };
+    int64_t room_;
+};
+
+// A member kept whole in a file of its own in the destination's folder: it
+// reads back as it went in, nothing shows in the folder, and published it is
+// the destination file, its room held by the chapter; a member kept in
+// pieces elsewhere is not published.
+TEST_F(CabPlaces, AMembersOwnFileBecomesItsDestinationFile) {
+    Places places;
+    Use(places);
+    if (!plat::Files().OpenUnnamedFolder(destination)) GTEST_SKIP() << "no files made without a name to publish here";
+    const std::string a = cab_test::Data(100000, 11);
+    Kept ka;
+    ASSERT_EQ(Keep(places, ka, a), a.size());
+    ASSERT_EQ(ka.pieces.size(), 1u);
+    EXPECT_EQ(ka.pieces.front().place, lodrin4::cab::kOwnFile);
+    EXPECT_TRUE(KeptBytes(places, ka) == a);
+    EXPECT_EQ(testutil::Listing(destination), std::vector<std::string>{".keep"});
+    EXPECT_EQ(places.GetCounts().held, 100000);
+    EXPECT_EQ(places.GetCounts().ownFiles, 1);
+
+    std::unique_ptr<plat::FileWriter> out = places.Publish(ka, destination + "/N1.ka1");
+    ASSERT_TRUE(out);
+    out->Commit();
+    places.GiveBack(ka);
+    ka = Kept();
+    EXPECT_EQ(places.GetCounts().held, 0);
+    EXPECT_TRUE(testutil::ReadBytes(destination + "/N1.ka1") == a);
+    EXPECT_EQ(testutil::Listing(destination), (std::vector<std::string>{".keep", "N1.ka1"}));
+
+    Kept inMemory;
+    inMemory.pieces.push_back({-1, 0, 0, 3, nullptr});
+    inMemory.bytes = "abc";
+    EXPECT_FALSE(places.Publish(inMemory, destination + "/N2.ka1"));
+}
+
+// A member's own file holds bytes its chapter needs on the disk anyway: it
+// is made while the disk keeps what the other chapters still need and the
+// reserve; else the member goes to the scratch folder.
+TEST_F(CabPlaces, AMembersOwnFileLeavesWhatTheOtherChaptersNeed) {
+    const int64_t mb = int64_t(1) << 20;
+    RoomTold files(3 * mb);
+    testutil::ScopedFileLayer layer(files);
+    Places places;
+    Use(places);
+    if (!plat::Files().OpenUnnamedFolder(destination)) GTEST_SKIP() << "no files made without a name to publish here";
+    const std::string big = cab_test::Data(size_t(mb), 12);
+    places.StillNeeded(2 * mb + mb / 2);   // 3 MB - 1 MB < 2.5 MB - 1 MB + the reserve
+    Kept first;
+    ASSERT_EQ(Keep(places, first, big, size_t(mb)), big.size());
+    EXPECT_EQ(first.pieces.front().place, 0);
+    places.GiveBack(first);
+
+    places.StillNeeded(mb + mb / 2);   // 3 MB - 1 MB >= 1.5 MB - 1 MB + the reserve
+    Kept second, third;
+    ASSERT_EQ(Keep(places, second, big, size_t(mb)), big.size());
+    EXPECT_EQ(second.pieces.front().place, lodrin4::cab::kOwnFile);
+    // The next one's chapter: 1.5 MB still needed, 1 MB of it in its own file already.
+    ASSERT_EQ(Keep(places, third, big, size_t(mb)), big.size());
+    EXPECT_EQ(third.pieces.front().place, lodrin4::cab::kOwnFile);
+    EXPECT_TRUE(KeptBytes(places, third) == big);
+}
+
 // The scratch folder fills: the destination's folder takes the rest of the
 // member; room given back in the scratch folder makes it take bytes again.
 TEST_F(CabPlaces, AFullPlaceLeavesTheRestToTheNextUntilRoomIsGivenBack) {
-    testutil::RefusingFiles files;
+    testutil::RefusingFiles files;   // which makes no member a file of its own
     files.UnnamedIn("scratch", 150000);
     testutil::ScopedFileLayer layer(files);
     Places places;
@@ -164,6 +253,8 @@ TEST_F(CabPlaces, APlaceOnTheDestinationsDiskLeavesWhatTheChaptersStillNeed) {
 // start of a file of their own, room given back in a lane is taken again by
 // that lane, and a lane past the last is the last.
 TEST_F(CabPlaces, EachLaneWritesAFileOfItsOwn) {
+    testutil::RefusingFiles noOwnFiles;   // the shared files alone
+    testutil::ScopedFileLayer layer(noOwnFiles);
     Places places(3);
     Use(places);
     const std::string a = cab_test::Data(50000, 8), b = cab_test::Data(70000, 9), c = cab_test::Data(30000, 10);
@@ -190,11 +281,19 @@ TEST_F(CabPlaces, EachLaneWritesAFileOfItsOwn) {
 }
 
 // Threads keep members, read them back and give them back side by side, in
-// one lane and each in a lane of its own; the bytes of each stay its own.
+// one lane, each in a lane of its own, and each member in a file of its own;
+// the bytes of each stay its own.
 TEST_F(CabPlaces, ThreadsKeepReadAndGiveBackSideBySide) {
-    for (const int lanes : {1, 4}) {
-        SCOPED_TRACE(lanes);
-        Places places(lanes);
+    struct Case {
+        int lanes;
+        bool ownFiles;
+    };
+    for (const Case c : {Case{1, false}, Case{4, false}, Case{4, true}}) {
+        SCOPED_TRACE(testing::Message() << c.lanes << " lanes, own files " << c.ownFiles);
+        testutil::RefusingFiles noOwnFiles;
+        std::optional<testutil::ScopedFileLayer> layer;
+        if (!c.ownFiles) layer.emplace(noOwnFiles);
+        Places places(c.lanes);
         Use(places);
         std::vector<std::thread> threads;
         std::vector<int> wrong(4, 0);

@@ -8,9 +8,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/rterror.h"
+#include "support/error_of.h"
 #include "support/test_files.h"
 #include "support/waiting_child.h"
 
@@ -231,6 +235,71 @@ TEST(UnnamedFile, GivesBackTheRoomOfBytesAndTellsTheRoomLeft) {
     }
     ASSERT_TRUE(f->Room().has_value());
     EXPECT_GT(*f->Room(), 0);
+}
+
+// Files made without a name in a folder and published there: each shows
+// under its name only on Commit, with the bytes written once, the permissions
+// a writer of CreateAtomic gives (the kept ones of a file it replaces), and
+// nothing else left in the folder; dropped unpublished, it leaves nothing.
+// Files can be made on several threads at once.
+TEST(UnnamedFolder, PublishesAFileWrittenOnceAsCreateAtomicWouldWriteIt) {
+    testutil::TempFolder tmp;
+    std::unique_ptr<plat::UnnamedFolder> folder = plat::Files().OpenUnnamedFolder(tmp.path());
+    if (!folder) GTEST_SKIP() << "this file system names no file made without a name";
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+    ASSERT_TRUE(folder->Room().has_value());
+
+    std::vector<std::unique_ptr<plat::UnnamedFile>> made(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < made.size(); ++t)
+        threads.emplace_back([&, t] {
+            made[t] = folder->Make();
+            if (made[t]) made[t]->WriteAt(0, std::string(100000 + t, static_cast<char>('a' + t)));
+        });
+    for (std::thread& t : threads) t.join();
+    for (const auto& f : made) ASSERT_TRUE(f);
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+
+    // A new name; and a file standing there (its permissions stay).
+    testutil::WriteBytes(tmp / "Alt.ka1", "old");
+    ::chmod((tmp / "Alt.ka1").c_str(), 0640);
+    auto neu = plat::Files().PublishAtomic(*made[0], tmp / "Neu.ka1");
+    auto alt = plat::Files().PublishAtomic(*made[1], tmp.path() + "\\ALT.KA1");
+    ASSERT_TRUE(neu);
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(testutil::ReadBytes(tmp / "Alt.ka1"), "old");
+    neu->Commit();
+    alt->Commit();
+    EXPECT_EQ(testutil::ReadBytes(tmp / "Neu.ka1"), std::string(100000, 'a'));
+    EXPECT_EQ(testutil::ReadBytes(tmp / "Alt.ka1"), std::string(100001, 'b'));
+    auto normal = plat::Files().CreateAtomic(tmp / "Normal.ka1");
+    normal->Commit();
+    struct stat st {}, like {};
+    ::stat((tmp / "Neu.ka1").c_str(), &st);
+    ::stat((tmp / "Normal.ka1").c_str(), &like);
+    EXPECT_EQ(st.st_mode & 07777, like.st_mode & 07777);
+    ::stat((tmp / "Alt.ka1").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Dropped without Commit: nothing of it stays; a read-only file refuses it as CreateAtomic does.
+    plat::Files().PublishAtomic(*made[2], tmp / "Verworfen.ka1").reset();
+    ::chmod((tmp / "Neu.ka1").c_str(), 0444);
+    EXPECT_EQ(testutil::ErrorOf([&] { plat::Files().PublishAtomic(*made[3], tmp / "Neu.ka1"); }), plat::errPermission);
+    EXPECT_EQ(testutil::Listing(tmp.path()), (std::vector<std::string>{"Alt.ka1", "Neu.ka1", "Normal.ka1"}));
+    // The published file is no longer anybody's to write: the maker's holder
+    // going changes nothing.
+    made.clear();
+    EXPECT_EQ(testutil::ReadBytes(tmp / "Neu.ka1"), std::string(100000, 'a'));
+}
+
+// A file without a name of another kind is not published: the caller writes it.
+TEST(UnnamedFolder, AFileOfAnotherKindIsNotPublished) {
+    testutil::TempFolder tmp;
+    auto f = plat::Files().CreateUnnamed(tmp.path());
+    ASSERT_TRUE(f->WriteAt(0, "abc"));
+    EXPECT_FALSE(plat::Files().PublishAtomic(*f, tmp / "x.ka1"));
+    EXPECT_EQ(testutil::Listing(tmp.path()), std::vector<std::string>{});
+    EXPECT_THROW(plat::Files().OpenUnnamedFolder(tmp / "fehlt"), plat::RtError);
 }
 
 }  // namespace

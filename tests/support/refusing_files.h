@@ -46,6 +46,8 @@ public:
         return std::make_unique<Unnamed>(std::move(real), *room);
     }
 
+    // Files to publish would take their room past this layer's count: none.
+    std::unique_ptr<plat::UnnamedFolder> OpenUnnamedFolder(std::string_view) const override { return nullptr; }
     std::unique_ptr<plat::FileWriter> CreateAtomic(std::string_view path) const override {
         std::unique_ptr<plat::FileWriter> real = FileSystem::CreateAtomic(path);
         const int64_t* room = Room(atomic_, path);

@@ -47,6 +47,8 @@ public:
         if (folder.find(part_) == std::string_view::npos) return real;
         return std::make_unique<Unnamed>(std::move(real), pool_);
     }
+    // Files to publish would take their room past this layer's count: none.
+    std::unique_ptr<plat::UnnamedFolder> OpenUnnamedFolder(std::string_view) const override { return nullptr; }
     std::unique_ptr<plat::FileWriter> CreateAtomic(std::string_view path) const override {
         std::unique_ptr<plat::FileWriter> real = FileSystem::CreateAtomic(path);
         if (path.find(part_) == std::string_view::npos) return real;
