@@ -10,8 +10,9 @@
 // What the threads may touch: the read-ahead's and the runs' own cursors
 // (each handed over whole, with the archive it opened: FileReader::ReadAt),
 // the members of an archive (which do not change once it is open), and the
-// places on the disk (UnnamedFile's members, under the places' own rules).
-// Nothing else of the file layer, and nothing of this class.
+// places on the disk (UnnamedFile's and UnnamedFolder's members, under the
+// places' own rules). Nothing else of the file layer, and nothing of this
+// class.
 #pragma once
 #include <atomic>
 #include <cstdint>
