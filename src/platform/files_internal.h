@@ -129,6 +129,7 @@ private:
     bool onlyNew_;
     bool shared_;
     bool committed_ = false;
+    bool adopted_ = false;   // the file is another holder's too: its lock is given up here
 };
 
 // ---- files the users of a folder share (files_shared.cpp)

@@ -182,21 +182,33 @@ TempWriter::TempWriter(std::string target, const mode_t* keepMode)
     : folder_(DirName(target)), target_(std::move(target)), sync_(false), keep_(keepMode != nullptr),
       mode_(keepMode ? PermissionBits(*keepMode) : 0), onlyNew_(false), shared_(SharingWithFolders()) {}
 
-std::unique_ptr<TempWriter> TempWriter::Adopting(std::string target, const mode_t* keepMode, int fd) {
-    // A description of its own for the writer (opened anew through /proc):
-    // its lock ends with the writer, not with the file's other holder.
+// Gives the file at fd (made with O_TMPFILE, not O_EXCL) the name `to`: by
+// its descriptor where the system lets this process (once it refused, not
+// tried again), else through /proc. False with errno as the system gives it.
+bool LinkUnnamed(int fd, const std::string& to) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return false;
+        byDescriptor.store(false, std::memory_order_relaxed);
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int own = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-    if (own < 0) return nullptr;
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::unique_ptr<TempWriter> TempWriter::Adopting(std::string target, const mode_t* keepMode, int fd) {
     std::unique_ptr<TempWriter> w(new TempWriter(std::move(target), keepMode));
-    w->fd_ = own;
-    if (!LockWhole(own, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
+    // The file's other holder keeps it open: the lock, which lives while any
+    // of its descriptors is open, is given up by the writer itself (Commit).
+    w->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (w->fd_ < 0) RaiseErrno(errno, true);
+    w->adopted_ = true;
+    if (!LockWhole(w->fd_, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
         errno != EOPNOTSUPP)
         RaiseErrno(errno, true);
-    const std::string ownPath = "/proc/self/fd/" + std::to_string(own);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = JoinNative(w->folder_, TempName());
-        if (::linkat(AT_FDCWD, ownPath.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkUnnamed(w->fd_, temp)) {
             w->temp_ = std::move(temp);
             return w;
         }
@@ -213,6 +225,7 @@ std::unique_ptr<TempWriter> TempWriter::Adopting(std::string target, const mode_
 TempWriter::~TempWriter() {
     // Removed while still locked: no sweep takes it in between.
     if (!committed_ && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+    if (adopted_ && fd_ >= 0) LockWhole(fd_, F_UNLCK, false);
     if (fd_ >= 0) ::close(fd_);
     if (dir_ != AT_FDCWD) ::close(dir_);
 }
@@ -249,6 +262,7 @@ void TempWriter::Commit() {
         ::unlinkat(dir_, temp_.c_str(), 0);
         committed_ = true;   // nothing of it is left to remove
     }
+    if (adopted_ && halter >= 0) LockWhole(halter, F_UNLCK, false);
     if (halter >= 0) ::close(halter);
     if (!ok) RaiseErrno(err);
     committed_ = true;

@@ -272,6 +272,16 @@ TEST(UnnamedFolder, PublishesAFileWrittenOnceAsCreateAtomicWouldWriteIt) {
     alt->Commit();
     EXPECT_EQ(testutil::ReadBytes(tmp / "Neu.ka1"), std::string(100000, 'a'));
     EXPECT_EQ(testutil::ReadBytes(tmp / "Alt.ka1"), std::string(100001, 'b'));
+    {
+        // Published, it is locked by nobody, though its maker's holder still has it open.
+        const int fd = ::open((tmp / "Neu.ka1").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+        ::close(fd);
+    }
     auto normal = plat::Files().CreateAtomic(tmp / "Normal.ka1");
     normal->Commit();
     struct stat st {}, like {};
