@@ -438,14 +438,20 @@ std::unique_ptr<FileReader> FileSystem::OpenRead(std::string_view path, Link lin
     return std::make_unique<FdReader>(fd, static_cast<int64_t>(st.st_size));
 }
 
-std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) const {
+AtomicTarget CheckAtomicTarget(std::string_view path) {
     Seen seen;
-    std::string p = ResolveSeeing(path, seen);
+    AtomicTarget t;
+    t.path = ResolveSeeing(path, seen);
     bool exists = false;
     struct stat st {};
-    CheckWriteTarget(p, &st, &exists, true, &seen);
-    mode_t mode = PermissionBits(st.st_mode);
-    return std::make_unique<TempWriter>(p, exists ? &mode : nullptr, false);
+    CheckWriteTarget(t.path, &st, &exists, true, &seen);
+    if (exists) t.keepMode = PermissionBits(st.st_mode);
+    return t;
+}
+
+std::unique_ptr<FileWriter> FileSystem::CreateAtomic(std::string_view path) const {
+    const AtomicTarget t = CheckAtomicTarget(path);
+    return std::make_unique<TempWriter>(t.path, t.keepMode ? &*t.keepMode : nullptr, false);
 }
 
 std::unique_ptr<FileWriter> FileSystem::CreateNew(std::string_view path, NewFileOptions options) const {

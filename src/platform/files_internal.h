@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,6 +157,15 @@ void ShareWithFolderAt(int fd, const std::string& folder);
 // what Resolve saw of the target, which is not looked at again.
 void CheckWriteTarget(const std::string& target, struct stat* existing, bool* exists, bool replaces = true,
                       const Seen* seen = nullptr);
+// The target of a file written whole under a temporary name and renamed into
+// place (CreateAtomic, PublishAtomic), resolved and checked as CheckWriteTarget
+// checks one it replaces: its native path, and the permission bits of the file
+// standing there, which the new one keeps.
+struct AtomicTarget {
+    std::string path;
+    std::optional<mode_t> keepMode;
+};
+AtomicTarget CheckAtomicTarget(std::string_view path);
 
 // The source of a copy, open for reading: a regular file under its own name,
 // not what a link under it points at (a copy never follows a link out of the

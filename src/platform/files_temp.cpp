@@ -348,13 +348,8 @@ std::unique_ptr<UnnamedFolder> FileSystem::OpenUnnamedFolder(std::string_view fo
 std::unique_ptr<FileWriter> FileSystem::PublishAtomic(UnnamedFile& file, std::string_view path) const {
     auto* made = dynamic_cast<FdUnnamedFile*>(&file);
     if (!made || made->PublishableFd() < 0) return nullptr;
-    Seen seen;
-    std::string p = ResolveSeeing(path, seen);
-    bool exists = false;
-    struct stat st {};
-    CheckWriteTarget(p, &st, &exists, true, &seen);
-    mode_t mode = PermissionBits(st.st_mode);
-    return TempWriter::Adopting(p, exists ? &mode : nullptr, made->PublishableFd());
+    const AtomicTarget t = CheckAtomicTarget(path);
+    return TempWriter::Adopting(t.path, t.keepMode ? &*t.keepMode : nullptr, made->PublishableFd());
 }
 
 std::unique_ptr<UnnamedFile> FileSystem::CreateUnnamed(std::string_view folder) const {
