@@ -66,7 +66,8 @@ size_t FolderThreads(unsigned processors) {
 }  // namespace
 
 Cache::Cache(size_t spillBudget, unsigned processors)
-    : places_(static_cast<int>(FolderThreads(processors)) + 1),   // the run's lane, and one a folder's thread
+    : places_(static_cast<int>(FolderThreads(processors)) + 1,   // the run's lane, and one a folder's thread
+              Places::OwnFilesWithin(plat::OpenFilesLimit())),
       kept_(places_, spillBudget),
       runs_(places_, FolderThreads(processors), [this](CabSet& set, int folder) { return SetUpRun(set, folder); }) {}
 

@@ -17,7 +17,13 @@ bool Kept::OnDisk() const {
     return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.place >= 0; });
 }
 
-Places::Places(int lanes) : lanes_(std::max(lanes, 1)) {}
+int64_t Places::OwnFilesWithin(std::optional<int64_t> openFilesLimit) {
+    if (!openFilesLimit) return kMostOwnFiles;
+    return std::clamp<int64_t>((*openFilesLimit - 256) / 2, 0, kMostOwnFiles);
+}
+
+Places::Places(int lanes, int64_t ownFilesAtMost)
+    : lanes_(std::max(lanes, 1)), ownFilesAtMost_(std::max<int64_t>(ownFilesAtMost, 0)) {}
 
 Places::~Places() = default;
 
@@ -177,11 +183,23 @@ bool Places::AppendToOwn(Kept& kept, std::string_view bytes) {
     }
     std::shared_ptr<plat::UnnamedFile> file = last ? last->own : nullptr;
     if (!file) {
+        // Each one is an open file of the process: past the number allowed,
+        // the member goes to the shared files, and the run's own opens (a
+        // chapter's database, the file it writes) never find the process full.
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (ownOpen_ >= ownFilesAtMost_) return false;
+            ++ownOpen_;
+        }
         try {
             file = folder->Make();
         } catch (...) {
         }
-        if (!file) return false;
+        if (!file) {
+            std::lock_guard<std::mutex> lock(mu_);
+            --ownOpen_;
+            return false;
+        }
     }
     const int64_t at = last ? last->offset + last->length : 0;
     bool taken = false;
@@ -194,6 +212,7 @@ bool Places::AppendToOwn(Kept& kept, std::string_view bytes) {
         // Its disk is full: the member's rest goes to the other places, and
         // no member gets a file of its own until room is given back.
         ownFull_ = true;
+        if (!last) --ownOpen_;   // the file made for it goes with this call
         return false;
     }
     if (last) {
@@ -276,6 +295,7 @@ void Places::GiveBack(const Kept& kept) {
             std::lock_guard<std::mutex> lock(mu_);
             held_ -= piece.length;
             ownHeld_ -= piece.length;
+            --ownOpen_;
             ownFull_ = false;
             continue;
         }
@@ -315,6 +335,7 @@ void Places::Clear() {
     ownFull_ = false;
     held_ = 0;
     ownHeld_ = 0;
+    ownOpen_ = 0;
     memory_ = 0;
 }
 

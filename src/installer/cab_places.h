@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,8 +72,18 @@ public:
     // the extra files, a database's journal).
     static constexpr int64_t kReserve = int64_t(1) << 20;
 
-    // lanes: how many writers may write side by side (at least 1).
-    explicit Places(int lanes = 1);
+    // The most members' own files held at one time where the caller names no
+    // other number.
+    static constexpr int64_t kMostOwnFiles = 4096;
+    // How many of the process's open files the members' own files may hold:
+    // half of what the process may hold open beyond 256 for everything else
+    // (a chapter's database, the file being written), at most kMostOwnFiles.
+    static int64_t OwnFilesWithin(std::optional<int64_t> openFilesLimit);
+
+    // lanes: how many writers may write side by side (at least 1);
+    // ownFilesAtMost: how many members' own files may be held at one time,
+    // each an open file of the process (past that members go to the shared files).
+    explicit Places(int lanes = 1, int64_t ownFilesAtMost = kMostOwnFiles);
     ~Places();
     Places(const Places&) = delete;
     Places& operator=(const Places&) = delete;
@@ -157,6 +168,7 @@ private:
     void Peak();   // under mu_
 
     const int lanes_;
+    const int64_t ownFilesAtMost_;
     mutable std::mutex mu_;
     std::string scratchFolder_, destinationFolder_;
     std::array<Place, 2> places_;   // in the scratch folder, in the destination's folder
@@ -167,6 +179,7 @@ private:
     std::atomic<int64_t> needed_{0};
     int64_t written_ = 0, held_ = 0, memory_ = 0, peak_ = 0;
     int64_t ownHeld_ = 0, ownFiles_ = 0;   // bytes in the members' own files now; files made
+    int64_t ownOpen_ = 0;                  // members' own files not yet given back
 };
 
 }  // namespace lodrin4::cab

@@ -5,6 +5,7 @@
 // in files_temp.cpp.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -631,6 +632,12 @@ std::string ToCp1252Lines(const std::vector<std::string>& lines) {
         out += "\r\n";
     }
     return out;
+}
+
+std::optional<int64_t> OpenFilesLimit() {
+    struct rlimit rl {};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    return static_cast<int64_t>(rl.rlim_cur);
 }
 
 }  // namespace plat

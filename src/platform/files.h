@@ -457,6 +457,9 @@ bool IsTempFileName(std::string_view name);
 // A fresh name of that form, for a temporary file that code outside this
 // layer writes (see FileSystem::LockTemp).
 std::string NewTempFileName();
+// How many files the process may hold open at one time (its soft limit);
+// nothing when it has none.
+std::optional<int64_t> OpenFilesLimit();
 
 // Display form of a path ("/" for "\").
 std::string NativePath(std::string_view path);

@@ -160,6 +160,35 @@ TEST_F(CabPlaces, AMembersOwnFileBecomesItsDestinationFile) {
     EXPECT_FALSE(places.Publish(inMemory, destination + "/N2.ka1"));
 }
 
+// Each member's own file is an open file of the process: past the number
+// allowed the members go to the shared files, and a file given back makes
+// room for the next. The number allowed leaves the process room for
+// everything else it opens.
+TEST_F(CabPlaces, MembersOwnFilesStayWithinTheOpenFilesAllowed) {
+    Places places(1, 2);
+    Use(places);
+    if (!plat::Files().OpenUnnamedFolder(destination)) GTEST_SKIP() << "no files made without a name to publish here";
+    const std::string bytes = cab_test::Data(50000, 13);
+    Kept a, b, c, d;
+    for (Kept* k : {&a, &b, &c}) ASSERT_EQ(Keep(places, *k, bytes), bytes.size());
+    EXPECT_EQ(a.pieces.front().place, lodrin4::cab::kOwnFile);
+    EXPECT_EQ(b.pieces.front().place, lodrin4::cab::kOwnFile);
+    EXPECT_EQ(c.pieces.front().place, 0);
+    places.GiveBack(a);
+    ASSERT_EQ(Keep(places, d, bytes), bytes.size());
+    EXPECT_EQ(d.pieces.front().place, lodrin4::cab::kOwnFile);
+    EXPECT_TRUE(KeptBytes(places, c) == bytes);
+    EXPECT_TRUE(KeptBytes(places, d) == bytes);
+
+    struct Case {
+        std::optional<int64_t> limit;
+        int64_t own;
+    };
+    for (const Case& k : {Case{std::nullopt, Places::kMostOwnFiles}, Case{1024, 384}, Case{200, 0},
+                          Case{int64_t(1) << 20, Places::kMostOwnFiles}})
+        EXPECT_EQ(Places::OwnFilesWithin(k.limit), k.own);
+}
+
 // A member's own file holds bytes its chapter needs on the disk anyway: it
 // is made while the disk keeps what the other chapters still need and the
 // reserve; else the member goes to the scratch folder.

@@ -36,14 +36,16 @@ using Lauf = testutil::ChildExit;
 // Runs a program with an argument vector, no display and no input; the
 // outputs go to files of `ausgaben`, which is also its working folder unless
 // another is given. dateigroesse: a limit on the size of the files it writes
-// (as ulimit -f sets one; 0: none).
+// (as ulimit -f sets one; 0: none); offeneDateien: a limit on the files it
+// holds open at one time (as ulimit -n sets one; 0: none).
 Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, const std::string& arbeitsordner = "",
-            rlim_t dateigroesse = 0) {
+            rlim_t dateigroesse = 0, rlim_t offeneDateien = 0) {
     testutil::Child k;
     k.argv = argv;
     k.outputDir = ausgaben;
     k.workDir = arbeitsordner;
     k.fileSizeLimit = dateigroesse;
+    k.openFilesLimit = offeneDateien;
     return testutil::RunChild(k);
 }
 
@@ -70,10 +72,24 @@ protected:
         inst_.WriteDeployment(Bin());
     }
     Lauf Lodrin4(const std::vector<std::string>& argumente, const std::string& arbeitsordner = "",
-                 rlim_t dateigroesse = 0) {
+                 rlim_t dateigroesse = 0, rlim_t offeneDateien = 0) {
         std::vector<std::string> argv{Bin() + "/Lodrin4"};
         argv.insert(argv.end(), argumente.begin(), argumente.end());
-        return Starte(argv, Ausgaben(), arbeitsordner, dateigroesse);
+        return Starte(argv, Ausgaben(), arbeitsordner, dateigroesse, offeneDateien);
+    }
+    // Every member of the delivered archive installed as delivered, and nothing else in the year folder.
+    void WieGeliefert(size_t mitglieder) {
+        const std::string delivered = inst_.Root() + "/geliefert";
+        fs::create_directories(delivered);
+        ASSERT_EQ(Starte({"/usr/bin/gcab", "-x", "-C", delivered, inst_.Delivered().cabPaths.at(0)}, Ausgaben()).status,
+                  0);
+        const auto members = testutil::Listing(delivered);
+        EXPECT_EQ(members.size(), mitglieder);
+        EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), members);
+        for (const std::string& m : members)
+            EXPECT_TRUE(testutil::ReadBytes(inst_.CataloguePath("ka_12/" + m)) ==
+                        testutil::ReadBytes(delivered + "/" + m))
+                << m;
     }
     std::string Sql(const std::string& datenbank, const std::string& sql) { return Sqlite(datenbank, sql, Ausgaben()); }
     lodrinfix::Installation inst_;
@@ -525,29 +541,39 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
 }
 
 // The chapters passed over in an archive that holds them in reverse are kept
-// in a file without a name in the scratch folder; here it cannot grow past
-// 1 MB (a limit on the size of the files the program writes, which that
-// file reaches long before any other), as on a scratch folder that fills up.
-// The run installs every chapter all the same, each as delivered, lists none,
-// and ends with status 0.
+// in files of their own in the year folder, but here the process may hold
+// too few files open for them (256), so they go to a file without a name in
+// the scratch folder; and that one cannot grow past 1 MB (a limit on the
+// size of the files the program writes, which that file reaches long before
+// any other), as on a scratch folder that fills up. The run installs every
+// chapter all the same, each as delivered, lists none, and ends with status 0.
 TEST_F(Programm, AScratchFolderThatFillsUpFailsNoChapter) {
     delivery::Builder d(2012);
     d.ManyChapters(100).ReversedInCab().Pictures(0, 0);
     inst_.WithCatalogueDelivery(d).Reorg({false});
     Schreiben();
-    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 1024 * 1024);
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 1024 * 1024, 256);
     EXPECT_EQ(l.signal, 0);
     EXPECT_EQ(l.status, 0) << l.err;
     EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
-    const std::string delivered = inst_.Root() + "/geliefert";
-    fs::create_directories(delivered);
-    ASSERT_EQ(Starte({"/usr/bin/gcab", "-x", "-C", delivered, inst_.Delivered().cabPaths.at(0)}, Ausgaben()).status, 0);
-    const auto members = testutil::Listing(delivered);
-    EXPECT_EQ(members.size(), 102u);
-    EXPECT_EQ(testutil::Listing(inst_.CataloguePath("ka_12")), members);
-    for (const std::string& m : members)
-        EXPECT_TRUE(testutil::ReadBytes(inst_.CataloguePath("ka_12/" + m)) == testutil::ReadBytes(delivered + "/" + m))
-            << m;
+    WieGeliefert(102);
+    EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
+}
+
+// An archive in reverse keeps more chapters at one time than the process may
+// hold files open (here 300): the chapters kept in files of their own stay
+// within what leaves the run room for its own files, the rest go to the
+// scratch folder, and no chapter fails.
+TEST_F(Programm, ChaptersKeptInFilesOfTheirOwnLeaveTheRunRoomToOpenFiles) {
+    delivery::Builder d(2012);
+    d.ManyChapters(400).ChapterBytes(4000).ReversedInCab().Pictures(0, 0);
+    inst_.WithCatalogueDelivery(d).Reorg({false});
+    Schreiben();
+    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 0, 300);
+    EXPECT_EQ(l.signal, 0);
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
+    WieGeliefert(402);
     EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
 }
 

@@ -31,6 +31,7 @@ struct Child {
     std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     rlim_t fileSizeLimit = 0;      // a limit on the size of the files it writes (0: none)
     rlim_t addressSpaceLimit = 0;  // a limit on its address space (0: none)
+    rlim_t openFilesLimit = 0;     // a limit on the files it holds open at one time (0: none)
     // The user and group it runs as (-1: those of the test); only root may give them.
     long user = -1, group = -1;
     // Its umask (-1: the test's).
@@ -74,7 +75,8 @@ inline pid_t StartChild(const Child& c) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || o < 0 || e < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-        const std::pair<int, rlim_t> limits[] = {{RLIMIT_FSIZE, c.fileSizeLimit}, {RLIMIT_AS, c.addressSpaceLimit}};
+        const std::pair<int, rlim_t> limits[] = {
+            {RLIMIT_FSIZE, c.fileSizeLimit}, {RLIMIT_AS, c.addressSpaceLimit}, {RLIMIT_NOFILE, c.openFilesLimit}};
         for (const auto& [resource, value] : limits) {
             const struct rlimit r {value, value};
             if (value != 0 && ::setrlimit(resource, &r) != 0) ::_exit(126);
