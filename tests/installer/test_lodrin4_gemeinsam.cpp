@@ -269,9 +269,11 @@ private:
 // A delivery whose run makes every kind of thing in the shared folders: the
 // error file (N500 is missing from the cabinet) and its folder, a chapter's
 // folders of extra files, chapters, extra files, pictures.
+// The chapters lie in the archive in reverse, so that the run keeps the
+// ones it passes over until they are asked for.
 void GeteilteLieferung(lodrinfix::Installation& inst) {
     delivery::Builder d(2012);
-    d.Pictures(2, 2).Chapter("N", 241, 2011);
+    d.Pictures(2, 2).ReversedInCab().Chapter("N", 241, 2011);
     d.Chapter("L", 102, 2011).Languages({1}).Extras('D', {"plan.pdf"});
     d.Chapter("N", 500, 2011).NotInCab();
     inst.WithCatalogueDelivery(d).Reorg({false});
@@ -326,6 +328,7 @@ TEST(Lodrin4Gemeinsam, WhatARunMakesInTheGroupsFoldersServesTheNextMember) {
         {inst.CataloguePath("ka_12/L102/D"), 02775},
         {inst.CataloguePath("ka_12/L102/D/plan.pdf"), 0664},
         {inst.CataloguePath("ka_12/N2411112.ka1"), 0664},
+        {inst.CataloguePath("ka_12/L1021112.ka1"), 0664},
         {inst.CataloguePath("ka_12/zovo_12.mdb"), 0664},
         {inst.CataloguePath("ka_12/ZOVOBld/Bild001.jpg"), 0664},
         {inst.CataloguePath("ka_12/ZOVOBld/Industr/Industr002.jpg"), 0664},
@@ -341,7 +344,7 @@ TEST(Lodrin4Gemeinsam, WhatARunMakesInTheGroupsFoldersServesTheNextMember) {
     const testutil::ChildExit zweiter = mitglieder[1]->Installieren();
     EXPECT_EQ(zweiter.status, 0) << zweiter.err;
     // The second member's run made the chapters, the extra files and the error file anew.
-    for (const char* datei : {"ka_12/N2411112.ka1", "ka_12/L102/D/plan.pdf"})
+    for (const char* datei : {"ka_12/N2411112.ka1", "ka_12/L1021112.ka1", "ka_12/L102/D/plan.pdf"})
         EXPECT_EQ(ZugangVon(inst.CataloguePath(datei)).uid, 61002u) << datei;
     EXPECT_EQ(ZugangVon(inst.ErrorFile()).uid, 61002u);
     EXPECT_EQ(inst.Rows(inst.MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg")[0]["fldReorg"].AsInteger(), -1);
