@@ -98,14 +98,18 @@ bool Places::HasRoom(int p, int64_t n) {
         if (!place.onDestinationDisk) return true;
         file = place.lanes.front().file.get();
     }
-    const std::optional<int64_t> room = file->Room();
+    return LeavesWhatChaptersNeed(file->Room(), n, 0);
+}
+
+bool Places::LeavesWhatChaptersNeed(std::optional<int64_t> room, int64_t n, int64_t theirs) {
     if (!room) return true;
     int64_t inOwn = 0;   // bytes the chapters need that their own files hold already
     {
         std::lock_guard<std::mutex> lock(mu_);
         inOwn = ownHeld_;
     }
-    return *room - n >= std::max<int64_t>(needed_.load(std::memory_order_relaxed) - inOwn, 0) + kReserve;
+    const int64_t stillToWrite = std::max<int64_t>(needed_.load(std::memory_order_relaxed) - inOwn - theirs, 0);
+    return *room - n >= stillToWrite + kReserve;
 }
 
 plat::UnnamedFile* Places::FileOf(int p, int lane) const {
@@ -171,16 +175,7 @@ bool Places::AppendToOwn(Kept& kept, std::string_view bytes) {
     // The bytes are the member's own, which its chapter needs on this disk
     // anyway: the disk must keep what the other chapters need beside them.
     const int64_t n = static_cast<int64_t>(bytes.size());
-    const std::optional<int64_t> room = folder->Room();
-    if (room) {
-        int64_t inOwn = 0;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            inOwn = ownHeld_;
-        }
-        const int64_t others = std::max<int64_t>(needed_.load(std::memory_order_relaxed) - inOwn - n, 0);
-        if (*room - n < others + kReserve) return false;
-    }
+    if (!LeavesWhatChaptersNeed(folder->Room(), n, n)) return false;
     std::shared_ptr<plat::UnnamedFile> file = last ? last->own : nullptr;
     if (!file) {
         // Each one is an open file of the process: past the number allowed,

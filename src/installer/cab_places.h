@@ -156,6 +156,10 @@ private:
     // Whether place p may take n bytes now (its disk's room beyond what the
     // chapters need); outside the lock.
     bool HasRoom(int p, int64_t n);
+    // Whether a disk with `room` (nothing: not told) keeps, after n more
+    // bytes, what the chapters still need and the reserve; `theirs` of the n
+    // are bytes of a chapter still needed (a member's own file). Outside the lock.
+    bool LeavesWhatChaptersNeed(std::optional<int64_t> room, int64_t n, int64_t theirs);
     // Appends the bytes to the member's own file (made for its first bytes):
     // whether they were taken there.
     bool AppendToOwn(Kept& kept, std::string_view bytes);

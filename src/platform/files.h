@@ -6,8 +6,9 @@
 // Threads: the layer belongs to the thread that runs the program's work (its
 // main thread). Three of its objects may be handed to other threads once
 // made: a FileReader (ReadAt), an UnnamedFile (all its members) and an
-// UnnamedFolder (all its members), each as its comment says. Everything else (the FileSystem of Files(), paths, folders,
-// writers, the names it keeps for a run) is used from that one thread alone.
+// UnnamedFolder (all its members), each as its comment says. Everything else
+// (the FileSystem of Files(), paths, folders, writers, the names it keeps for
+// a run) is used from that one thread alone.
 // "\" and "/" are both separators; each component of a path is resolved
 // regardless of case when the exact name is missing; a path that starts with a
 // separator and came from an empty setting ("\name") is refused with 76.

@@ -83,6 +83,9 @@ void NoteRemoved(const std::string& native);
 // Locks the whole file for its writer (an open-file-description lock); false
 // with errno when the system refuses.
 bool LockWhole(int fd, short type, bool wait);
+// Whether a lock refused with this error means the file system keeps no
+// locks (the file then goes unlocked) rather than that someone holds one.
+bool KeepsNoLocks(int err);
 // A new temporary file in the folder, locked by its writer: its descriptor,
 // or -1 with errno. With a folder held open (dir), tempName is a name in it.
 int MakeTemp(const std::string& folder, std::string& tempName, int dir = AT_FDCWD);

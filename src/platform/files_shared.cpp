@@ -166,7 +166,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (!LockWhole(fd_, F_WRLCK, false)) {
                 if (errno == EAGAIN || errno == EACCES) return false;
-                if (errno == ENOLCK || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return true;
+                if (KeepsNoLocks(errno)) return true;
                 RaiseErrno(errno);
             }
             struct stat held {};

@@ -95,6 +95,13 @@ bool LockWhole(int fd, short type, bool wait) {
     }
 }
 
+bool KeepsNoLocks(int err) { return err == ENOLCK || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+// Locks a writer's temporary file (LockWhole, waiting): false only where the
+// system refused the lock, with errno; a file system that keeps no locks
+// leaves the file unlocked, as LockWhole says.
+static bool LockForWriter(int fd) { return LockWhole(fd, F_WRLCK, true) || KeepsNoLocks(errno); }
+
 // A new temporary file in the folder, created with the usual permissions
 // (0666 less the umask) and never over an existing name, locked by its writer
 // from the start. A sweep could take the file between its creation and the
@@ -109,8 +116,7 @@ int MakeTemp(const std::string& folder, std::string& tempName, int dir) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        if (!LockWhole(fd, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
-            errno != EOPNOTSUPP) {
+        if (!LockForWriter(fd)) {
             const int e = errno;
             ::unlinkat(dir, tempName.c_str(), 0);
             ::close(fd);
@@ -185,7 +191,7 @@ TempWriter::TempWriter(std::string target, const mode_t* keepMode)
 // Gives the file at fd (made with O_TMPFILE, not O_EXCL) the name `to`: by
 // its descriptor where the system lets this process (once it refused, not
 // tried again), else through /proc. False with errno as the system gives it.
-bool LinkUnnamed(int fd, const std::string& to) {
+static bool LinkUnnamed(int fd, const std::string& to) {
     static std::atomic<bool> byDescriptor{true};
     if (byDescriptor.load(std::memory_order_relaxed)) {
         if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
@@ -203,9 +209,7 @@ std::unique_ptr<TempWriter> TempWriter::Adopting(std::string target, const mode_
     w->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (w->fd_ < 0) RaiseErrno(errno, true);
     w->adopted_ = true;
-    if (!LockWhole(w->fd_, F_WRLCK, true) && errno != ENOLCK && errno != EINVAL && errno != ENOSYS &&
-        errno != EOPNOTSUPP)
-        RaiseErrno(errno, true);
+    if (!LockForWriter(w->fd_)) RaiseErrno(errno, true);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = JoinNative(w->folder_, TempName());
         if (LinkUnnamed(w->fd_, temp)) {
@@ -282,6 +286,14 @@ void TempWriter::Start() {
 
 namespace {
 
+// How many bytes this user may still write on the disk of the file or
+// folder open at fd; nothing when the system does not say.
+std::optional<int64_t> RoomOnDiskOf(int fd) {
+    struct statvfs st {};
+    if (::fstatvfs(fd, &st) != 0) return std::nullopt;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
 class FdUnnamedFile final : public UnnamedFile {
 public:
     explicit FdUnnamedFile(int fd, bool publishable = false) : fd_(fd), publishable_(publishable) {}
@@ -293,11 +305,7 @@ public:
     void Punch(int64_t offset, int64_t length) override {
         if (length > 0) ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length);
     }
-    std::optional<int64_t> Room() const override {
-        struct statvfs st {};
-        if (::fstatvfs(fd_, &st) != 0) return std::nullopt;
-        return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
-    }
+    std::optional<int64_t> Room() const override { return RoomOnDiskOf(fd_); }
     // The descriptor of a file an UnnamedFolder made; -1 for one that may not be named.
     int PublishableFd() const { return publishable_ ? fd_ : -1; }
 
@@ -319,11 +327,7 @@ public:
         if (fd < 0) return nullptr;
         return std::make_unique<FdUnnamedFile>(fd, true);
     }
-    std::optional<int64_t> Room() const override {
-        struct statvfs st {};
-        if (::fstatvfs(dir_, &st) != 0) return std::nullopt;
-        return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
-    }
+    std::optional<int64_t> Room() const override { return RoomOnDiskOf(dir_); }
 
 private:
     int dir_;
