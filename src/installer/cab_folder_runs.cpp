@@ -54,7 +54,9 @@ void FolderRuns::Body(Under& under) {
             unpacked_.fetch_add(1);
             std::lock_guard<std::mutex> lock(mu_);
             under.ready.emplace(k, std::move(kept));
-            cv_.notify_all();
+            // The run's thread is woken for the member it waits on alone: a
+            // folder in reverse hands over hundreds of members before it.
+            if (awaited_ == std::make_pair(static_cast<const Under*>(&under), k)) cv_.notify_all();
         }
     } catch (...) {
     }
@@ -130,7 +132,9 @@ std::vector<FolderRuns::Ready> FolderRuns::Await(const CabSet& set, size_t k) {
     if (it != planned_.end()) {
         Under& under = *it->second;
         std::unique_lock<std::mutex> lock(mu_);
+        awaited_ = {&under, k};
         cv_.wait(lock, [&] { return under.ended || under.ready.count(k) > 0; });
+        awaited_ = {nullptr, 0};
     }
     return Collect();
 }

@@ -109,6 +109,7 @@ private:
     // Shared with the runs' threads.
     std::mutex mu_;
     std::condition_variable cv_;
+    std::pair<const Under*, size_t> awaited_{nullptr, 0};   // under mu_: the member Await waits on
     std::atomic<bool> stop_{false};
     std::atomic<int64_t> unpacked_{0};
 };
