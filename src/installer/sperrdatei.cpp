@@ -5,6 +5,7 @@
 #include "installer/fehlerdatei.h"
 #include "platform/identity.h"
 #include "platform/rterror.h"
+#include "platform/text.h"
 #include "platform/unicode.h"
 
 namespace lodrin4 {
@@ -61,13 +62,7 @@ std::optional<Sperrinhaber> Sperrinhaber::Lesen(std::string_view text) {
     const size_t ende = text.find('\n');
     if (ende == std::string_view::npos) return std::nullopt;   // no whole line (yet)
     const std::string_view zeile = text.substr(0, ende);
-    std::vector<std::string_view> teile;
-    for (size_t a = 0;;) {
-        const size_t b = zeile.find(';', a);
-        teile.push_back(zeile.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a));
-        if (b == std::string_view::npos) break;
-        a = b + 1;
-    }
+    const std::vector<std::string_view> teile = plat::SplitAt(zeile, ';');
     if (teile.size() != 4) return std::nullopt;
     std::string werte[4];
     for (size_t i = 0; i < 4; ++i) {

@@ -183,14 +183,8 @@ std::string DisplayNameText(const std::string& given) {
         q += "\"";
         if (PiecesFit(q)) return q;
     }
-    std::vector<std::string> words;
-    for (size_t at = 0;;) {
-        const size_t blank = name.find(' ', at);
-        words.push_back(name.substr(at, blank == std::string::npos ? std::string::npos : blank - at));
-        if (blank == std::string::npos) break;
-        at = blank + 1;
-    }
-    auto plain = [](const std::string& w) {
+    const std::vector<std::string_view> words = SplitAt(name, ' ');
+    auto plain = [](std::string_view w) {
         return w.size() <= kNamePieceMax && w.find("=?") == std::string::npos && std::all_of(w.begin(), w.end(), IsAtomText);
     };
     std::string out, run;

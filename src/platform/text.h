@@ -1,4 +1,5 @@
-// Small text helpers shared by every area: trimming and ASCII case changes.
+// Small text helpers shared by every area: trimming, ASCII case changes and
+// splitting at a separator.
 //
 // Trimming follows the original runtime's Trim/LTrim/RTrim, which remove blanks
 // (U+0020) only; a caller that must also drop tabs or line ends names them.
@@ -6,6 +7,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -57,6 +59,18 @@ inline bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
+}
+
+// The pieces between the separators, empty ones included: n separators give
+// n + 1 pieces, an empty text one empty piece. Views into `text`.
+inline std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0;;) {
+        const size_t end = text.find(separator, at);
+        pieces.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) return pieces;
+        at = end + 1;
+    }
 }
 
 }  // namespace plat

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -44,6 +46,21 @@ TEST(AsciiCase, LettersOnlyAndUtf8Kept) {
     EXPECT_FALSE(plat::EqualsIgnoreAsciiCase("\xC3\xA0", "\xC3\x80"));  // Latin letters are not folded
     EXPECT_FALSE(plat::EqualsIgnoreAsciiCase("[", "{"));
     EXPECT_TRUE(plat::EqualsIgnoreAsciiCase("", ""));
+}
+
+TEST(SplitAt, EveryPieceBetweenTheSeparatorsEmptyOnesIncluded) {
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a;b;c", {"a", "b", "c"}},
+        {";", {"", ""}},
+        {"a;;b;", {"a", "", "b", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::SplitAt(c.text, ';'), c.pieces) << c.text;
 }
 
 }  // namespace

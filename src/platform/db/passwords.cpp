@@ -10,6 +10,7 @@
 
 #include "platform/db/internal.h"
 #include "platform/db/sha256.h"
+#include "platform/text.h"
 
 namespace db {
 
@@ -82,16 +83,9 @@ std::string MakePasswordRecord(const std::string& password) {
 
 PasswordCheck VerifyPassword(const std::string& record, const std::string& candidate) {
     // pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t p = record.find('$', start);
-        parts.push_back(record.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
+    const std::vector<std::string_view> parts = plat::SplitAt(record, '$');
     if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return PasswordCheck::Damaged;
-    const std::string& count = parts[1];
+    const std::string count(parts[1]);
     if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos)
         return PasswordCheck::Damaged;
     unsigned long iter = std::strtoul(count.c_str(), nullptr, 10);
