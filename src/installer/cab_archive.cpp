@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "installer/cab_archive.h"
 #include "installer/cab_mszip.h"
@@ -18,11 +19,55 @@ namespace lodrin4::cab {
 
 namespace {
 
+// libmspack reads an archive's header a field at a time: a member's entry,
+// then its name, about two reads for each of hundreds of members, and each
+// cursor reads it again. A read smaller than this is served from a window of
+// the archive read at once.
+constexpr size_t kSmallRead = 4096;
+constexpr size_t kWindow = size_t(64) << 10;
+
 struct Handle {
     const System* sys = nullptr;
     std::unique_ptr<plat::FileReader> reader;  // the archive, or
     Sink* sink = nullptr;                      // the member's output
     int64_t pos = 0;
+    // The last window of the archive read for small reads: windowLength
+    // bytes from windowAt; fewer than kWindow where the archive ends there.
+    std::vector<char> window;
+    int64_t windowAt = 0;
+    size_t windowLength = 0;
+    bool windowRead = false;
+
+    // Reads through the reader, counting every byte read.
+    size_t ReadArchive(int64_t at, char* to, size_t n) {
+        const size_t got = reader->ReadAt(at, to, n);
+        if (sys->bytesRead) sys->bytesRead->fetch_add(static_cast<int64_t>(got), std::memory_order_relaxed);
+        return got;
+    }
+    // Whether the window holds the n bytes at pos, or those of them that
+    // come before the archive's end.
+    bool WindowHolds(size_t n) const {
+        if (!windowRead || pos < windowAt) return false;
+        const int64_t end = windowAt + static_cast<int64_t>(windowLength);
+        return pos + static_cast<int64_t>(n) <= end || (windowLength < kWindow && pos <= end);
+    }
+    // Up to n bytes at pos (fewer only at the archive's end): from the window
+    // where it holds them, a small read through a window read afresh, any
+    // other straight from the archive.
+    size_t Read(char* to, size_t n) {
+        if (!WindowHolds(n) && n < kSmallRead) {
+            windowRead = false;   // until the read below has succeeded
+            window.resize(kWindow);
+            windowLength = ReadArchive(pos, window.data(), kWindow);
+            windowAt = pos;
+            windowRead = true;
+        }
+        if (!WindowHolds(n)) return ReadArchive(pos, to, n);
+        const size_t from = static_cast<size_t>(pos - windowAt);
+        const size_t m = std::min(n, windowLength - from);
+        std::memcpy(to, window.data() + from, m);
+        return m;
+    }
 };
 
 mspack_file* SysOpen(mspack_system* self, const char* filename, int mode) {
@@ -52,9 +97,8 @@ int SysRead(mspack_file* file, void* buffer, int bytes) {
     auto* h = reinterpret_cast<Handle*>(file);
     if (!h || !h->reader || bytes < 0 || h->sys->Stopped()) return -1;
     try {
-        size_t n = h->reader->ReadAt(h->pos, static_cast<char*>(buffer), static_cast<size_t>(bytes));
+        const size_t n = h->Read(static_cast<char*>(buffer), static_cast<size_t>(bytes));
         h->pos += static_cast<int64_t>(n);
-        if (h->sys->bytesRead) h->sys->bytesRead->fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
         return static_cast<int>(n);
     } catch (...) {
         return -1;
