@@ -1,7 +1,9 @@
 // The engine's SQL dialect, text rules and password hashing (sha256.cpp), without files.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -242,6 +244,23 @@ TEST(DbCrypto, KnownVectors) {
     EXPECT_EQ(Pbkdf2Sha256(std::string(100, 'k'), "salt", 3),
               Pbkdf2Sha256(std::string(longKey.begin(), longKey.end()), "salt", 3));
     EXPECT_EQ(Pbkdf2Sha256("password", "salt", 0), Pbkdf2Sha256("password", "salt", 1));
+    // Against the library's own derivation: keys shorter than, as long as and
+    // longer than a block, salts of any length.
+    for (const size_t keyLength : {0, 1, 31, 63, 64, 65, 200}) {
+        for (const size_t saltLength : {0, 16, 60, 64, 130}) {
+            for (const uint32_t rounds : {1u, 2u, 3u, 1000u}) {
+                const std::string key = std::string(keyLength, 'p') + (keyLength ? "\xff" : "");
+                const std::string salt(saltLength, static_cast<char>(0x80 + saltLength % 7));
+                Digest want{};
+                ASSERT_EQ(PKCS5_PBKDF2_HMAC(key.data(), static_cast<int>(key.size()),
+                                            reinterpret_cast<const unsigned char*>(salt.data()),
+                                            static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
+                                            static_cast<int>(want.size()), want.data()),
+                          1);
+                EXPECT_EQ(Pbkdf2Sha256(key, salt, rounds), want) << keyLength << " " << saltLength << " " << rounds;
+            }
+        }
+    }
     EXPECT_TRUE(ConstantTimeEquals("abc", "abc"));
     EXPECT_FALSE(ConstantTimeEquals("abc", "abd"));
 }
