@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cab_extract_env.h"
+#include "support/counting_reads.h"
 
 namespace cab_test {
 
@@ -68,28 +66,6 @@ TEST_F(CabSet, WithoutItsNextPartOnlyTheMembersBeforeTheSeamCanBeHad) {
     }
 }
 
-// The file layer, counting the reads of every file opened for reading.
-class CountingReads : public plat::FileSystem {
-public:
-    std::unique_ptr<plat::FileReader> OpenRead(std::string_view path, plat::Link link) const override {
-        class Counted : public plat::FileReader {
-        public:
-            Counted(std::unique_ptr<plat::FileReader> r, std::atomic<int>& reads) : r_(std::move(r)), reads_(reads) {}
-            int64_t Size() const override { return r_->Size(); }
-            size_t ReadAt(int64_t offset, char* buf, size_t n) override {
-                ++reads_;
-                return r_->ReadAt(offset, buf, n);
-            }
-
-        private:
-            std::unique_ptr<plat::FileReader> r_;
-            std::atomic<int>& reads_;
-        };
-        return std::make_unique<Counted>(FileSystem::OpenRead(path, link), reads);
-    }
-    mutable std::atomic<int> reads{0};
-};
-
 // libmspack reads a member's entry and its name one field at a time; the
 // archive's header is read in a few reads however many members it lists,
 // and the parts of a set, read the same way, still give every member whole.
@@ -97,7 +73,7 @@ TEST_F(CabSet, AHeaderOfManyMembersIsReadInAFewReads) {
     std::vector<cabfix::Member> many;
     for (unsigned i = 0; i < 600; ++i) many.push_back({"Kapitel" + std::to_string(i) + ".ka1", Data(40 + i % 7, i)});
     cabfix::WriteCabSet({src + "/teil1.cab", src + "/teil2.cab"}, {"teil1.cab", "teil2.cab"}, many);
-    CountingReads counting;
+    testutil::CountingReads counting;
     const testutil::ScopedFileLayer layer(counting);
     for (const size_t k : {size_t(599), size_t(0), size_t(300)}) {
         CabCache cabs;

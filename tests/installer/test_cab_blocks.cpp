@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "installer/cab_blocks.h"
 #include "platform/files.h"
 #include "support/child_process.h"
+#include "support/counting_reads.h"
 
 namespace cab_test {
 
@@ -56,19 +58,6 @@ TEST(BlockCheck, ASoundFolderIsSoundToItsEndAndADamagedBlockEndsItAtItsStart) {
 // cost a read for several of their blocks, and say what a read of each block
 // on its own says (a damaged block ends its folder's sound part there).
 TEST(BlockCheck, FoldersCheckedInTurnAreReadAStretchAtATime) {
-    class CountingReader final : public plat::FileReader {
-    public:
-        CountingReader(std::unique_ptr<plat::FileReader> r, int& reads) : r_(std::move(r)), reads_(reads) {}
-        int64_t Size() const override { return r_->Size(); }
-        size_t ReadAt(int64_t offset, char* buf, size_t n) override {
-            ++reads_;
-            return r_->ReadAt(offset, buf, n);
-        }
-
-    private:
-        std::unique_ptr<plat::FileReader> r_;
-        int& reads_;
-    };
     testutil::TempFolder tmp{"cabblocks"};
     std::vector<std::vector<cabfix::Member>> folders(4);
     for (unsigned f = 0; f < 4; ++f)
@@ -76,13 +65,13 @@ TEST(BlockCheck, FoldersCheckedInTurnAreReadAStretchAtATime) {
     const std::string cab = tmp / "k.cab";
     cabfix::WriteFolders(cab, folders, cabfix::Packing::Stored, cabfix::Checksums::Written);
     cabfix::DamageBlock(cab, 2, 4, 3, 1);
-    int reads = 0;
-    lodrin4::cab::BlockCheck check(std::make_unique<CountingReader>(plat::Files().OpenRead(cab), reads), 4);
-    const int atOpen = reads;
+    std::atomic<int> reads{0};
+    lodrin4::cab::BlockCheck check(std::make_unique<testutil::CountingReader>(plat::Files().OpenRead(cab), reads), 4);
+    const int atOpen = reads.load();
     const uint64_t blocks = 180000 / 32768 + 1;   // of each folder
     for (uint64_t end = 32768; end < 180000 + 32768; end += 32768)
         for (int f = 0; f < 4; ++f) EXPECT_EQ(check.SoundUpTo(f, std::min<uint64_t>(end, 180000)), f != 2 || end <= 4 * 32768) << f;
-    EXPECT_LT(reads - atOpen, static_cast<int>(4 * blocks));   // a read serves several blocks
+    EXPECT_LT(reads.load() - atOpen, static_cast<int>(4 * blocks));   // a read serves several blocks
 }
 
 // A cabinet whose block `block` of folder `folder` is damaged: each member
