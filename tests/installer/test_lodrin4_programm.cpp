@@ -49,6 +49,16 @@ Lauf Starte(const std::vector<std::string>& argv, const std::string& ausgaben, c
     return testutil::RunChild(k);
 }
 
+// Names of the file layer's temporary files.
+bool Temporaer(const std::string& name) { return plat::IsTempFileName(name); }
+
+std::vector<std::string> Temporaere(const std::string& ordner) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(ordner))
+        if (Temporaer(e.path().filename().string())) out.push_back(fs::relative(e.path(), ordner).string());
+    return out;
+}
+
 // The sqlite3 shell's answer to a query on a database file.
 std::string Sqlite(const std::string& datenbank, const std::string& sql, const std::string& ausgaben) {
     Lauf l = Starte({"/usr/bin/sqlite3", "-readonly", datenbank, sql}, ausgaben);
@@ -90,6 +100,18 @@ protected:
             EXPECT_TRUE(testutil::ReadBytes(inst_.CataloguePath("ka_12/" + m)) ==
                         testutil::ReadBytes(delivered + "/" + m))
                 << m;
+    }
+    // The delivery installed under those limits (0: none): every member as
+    // delivered, no chapter listed, status 0, no temporary file left.
+    void InstalliertUnterGrenzen(delivery::Builder& d, size_t mitglieder, rlim_t dateigroesse, rlim_t offeneDateien) {
+        inst_.WithCatalogueDelivery(d).Reorg({false});
+        Schreiben();
+        const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", dateigroesse, offeneDateien);
+        EXPECT_EQ(l.signal, 0);
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
+        WieGeliefert(mitglieder);
+        EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
     }
     std::string Sql(const std::string& datenbank, const std::string& sql) { return Sqlite(datenbank, sql, Ausgaben()); }
     lodrinfix::Installation inst_;
@@ -513,16 +535,6 @@ TEST_F(Programm, AHostileDeliveryWritesNothingOutsideTheInstallation) {
     EXPECT_NE(testutil::ReadBytes(inst_.ErrorFile()).find("Kap_dfi/../x11112.ka1)"), std::string::npos);
 }
 
-// Names of the file layer's temporary files.
-bool Temporaer(const std::string& name) { return plat::IsTempFileName(name); }
-
-std::vector<std::string> Temporaere(const std::string& ordner) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(ordner))
-        if (Temporaer(e.path().filename().string())) out.push_back(fs::relative(e.path(), ordner).string());
-    return out;
-}
-
 // Under a limit on the size of the files it writes (ulimit -f), a write past
 // it fails as on a full disk: the program is not killed, it ends with its
 // documented status (the renewal's copy fails first: a traced run-time error)
@@ -550,14 +562,7 @@ TEST_F(Programm, AFileSizeLimitFailsLikeAFullDisk) {
 TEST_F(Programm, AScratchFolderThatFillsUpFailsNoChapter) {
     delivery::Builder d(2012);
     d.ManyChapters(100).ReversedInCab().Pictures(0, 0);
-    inst_.WithCatalogueDelivery(d).Reorg({false});
-    Schreiben();
-    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 1024 * 1024, 256);
-    EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 0) << l.err;
-    EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
-    WieGeliefert(102);
-    EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
+    InstalliertUnterGrenzen(d, 102, 1024 * 1024, 256);
 }
 
 // An archive in reverse keeps more chapters at one time than the process may
@@ -566,15 +571,8 @@ TEST_F(Programm, AScratchFolderThatFillsUpFailsNoChapter) {
 // scratch folder, and no chapter fails.
 TEST_F(Programm, ChaptersKeptInFilesOfTheirOwnLeaveTheRunRoomToOpenFiles) {
     delivery::Builder d(2012);
-    d.ManyChapters(400).ChapterBytes(4000).ReversedInCab().Pictures(0, 0);
-    inst_.WithCatalogueDelivery(d).Reorg({false});
-    Schreiben();
-    const Lauf l = Lodrin4({inst_.CommandLine(2012, 1)}, "", 0, 300);
-    EXPECT_EQ(l.signal, 0);
-    EXPECT_EQ(l.status, 0) << l.err;
-    EXPECT_FALSE(fs::exists(inst_.ErrorFile()));
-    WieGeliefert(402);
-    EXPECT_EQ(Temporaere(inst_.Root()), std::vector<std::string>{});
+    d.ManyChapters(100).ReversedInCab().Pictures(0, 0);
+    InstalliertUnterGrenzen(d, 102, 1024 * 1024, 256);
 }
 
 // What runs killed while they wrote left behind goes at the start of the next

@@ -103,25 +103,33 @@ Digest Sha256(std::string_view data) {
 
 namespace {
 
-// HMAC's two hashes after their key blocks: computed once per key, copied
-// for every message (PBKDF2 hashes thousands of messages with one key).
-struct HmacKey {
-    Sha inner, outer;
-    explicit HmacKey(std::string_view key) {
+// HMAC's two key blocks, the key (hashed first where longer than a block)
+// padded to a block and masked: the inner one, then the outer one.
+struct KeyBlocks {
+    uint8_t inner[64], outer[64];
+    explicit KeyBlocks(std::string_view key) {
         uint8_t k[64] = {};
         if (key.size() > 64) {
-            Digest kd = Sha256(key);
+            const Digest kd = Sha256(key);
             std::memcpy(k, kd.data(), kd.size());
         } else {
             std::memcpy(k, key.data(), key.size());
         }
-        uint8_t ipad[64], opad[64];
         for (int i = 0; i < 64; ++i) {
-            ipad[i] = k[i] ^ 0x36;
-            opad[i] = k[i] ^ 0x5c;
+            inner[i] = k[i] ^ 0x36;
+            outer[i] = k[i] ^ 0x5c;
         }
-        inner.Add(ipad, 64);
-        outer.Add(opad, 64);
+    }
+};
+
+// HMAC's two hashes after their key blocks: computed once per key, copied
+// for every message.
+struct HmacKey {
+    Sha inner, outer;
+    explicit HmacKey(std::string_view key) {
+        const KeyBlocks blocks(key);
+        inner.Add(blocks.inner, 64);
+        outer.Add(blocks.outer, 64);
     }
     Digest Mac(const uint8_t* p, size_t n) const {
         Sha in = inner;
@@ -148,20 +156,11 @@ namespace {
 class BlockRounds {
 public:
     explicit BlockRounds(std::string_view password) {
-        uint8_t k[64] = {};
-        if (password.size() > 64) {
-            const Digest kd = Sha256(password);
-            std::memcpy(k, kd.data(), kd.size());
-        } else {
-            std::memcpy(k, password.data(), password.size());
-        }
-        uint8_t pad[64];
-        for (int i = 0; i < 64; ++i) pad[i] = k[i] ^ 0x36;
+        const KeyBlocks blocks(password);
         SHA256_Init(&inner_);
-        SHA256_Transform(&inner_, pad);
-        for (int i = 0; i < 64; ++i) pad[i] = k[i] ^ 0x5c;
+        SHA256_Transform(&inner_, blocks.inner);
         SHA256_Init(&outer_);
-        SHA256_Transform(&outer_, pad);
+        SHA256_Transform(&outer_, blocks.outer);
         // A 32-byte message after a key block: 96 bytes, 768 bits.
         block_[32] = 0x80;
         block_[62] = 0x03;
@@ -196,7 +195,7 @@ private:
 // opens several): in rounds of two block runs, about a third of the time of
 // the library's own PBKDF2.
 Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations) {
-    // Fewer than one round counts as one, as the step by step loop does.
+    // Fewer than one round counts as one.
     const uint32_t rounds = std::max<uint32_t>(iterations, 1);
     std::string first(salt);
     first.append("\x00\x00\x00\x01", 4);
