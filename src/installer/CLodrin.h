@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "installer/ExtractFileFromCab.h"
 #include "lodrin4/CLodrin.h"
 #include "platform/files.h"
 
@@ -54,6 +55,23 @@ struct __attribute__((visibility("hidden"))) CLodrin::State {
     void JahresdatenUndBilder(KopierLauf& lauf);
     // Ends the copy early: closes the info window and opens an error file of the run.
     void KopierenAbbrechen(KopierLauf& lauf);
+
+    // ---- before the lists are renewed (the run of Main)
+    // Guesses from the delivered list (the renewal makes the year's chapter
+    // list of it) which members of the delivery's archive the copy of the
+    // version year will ask for, in what order, and has the archive's cache
+    // begin the folders that this order takes far out of theirs on its
+    // threads: they are unpacked while the lists are renewed. Silent and out
+    // of the trace: without a guess the copy goes as it always did.
+    // KapKopieren goes on with the cache for the same year, archive and
+    // scratch folder, and drops it otherwise.
+    void Vorausschauen(int16_t versJahr);
+    struct Vorab {
+        int16_t versJahr = 0;
+        std::string sprachOrdner, archivName, scratchFolder;
+        CabCache cabs;
+    };
+    std::unique_ptr<Vorab> mVorab;
 
     // ---- one installation at a time per suite (the run of Main)
     // While another installation holds the suite's lock: waits for it at most

@@ -98,27 +98,39 @@ std::string KapitelDateiName(const Variant& art, const Variant& vkapitel, const 
            ZweiStellig(versionsjahr.AsLong()) + "." + ext;
 }
 
-// Tells the archive's cache every file the run will ask it for: the chapters
-// of the snapshot that will be extracted, then the two year databases. So the
-// cache keeps, of the members it passes over, only those still to come. Only a
+// The year's chapters of a chapter list, as the run takes them in turn.
+const char* const kKapitelDesJahres =
+    "SELECT DISTINCT Art, VKapitel, Versionsjahr, Ausgabejahr FROM tblGesamtKapLst WHERE Versionsjahr = ?";
+
+// Every file the run will ask the archive for, by the chapters of a snapshot
+// of kKapitelDesJahres: their files, then the two year databases. The
+// snapshot is left on its first row.
+std::vector<std::string> Kapitelnamen(db::Recordset& kapitel, int16_t versJahr) {
+    std::vector<std::string> namen;
+    if (kapitel.RecordCount() == 0) return namen;
+    const std::string ext = gGlbConst().KAT_EXT();
+    for (kapitel.MoveFirst(); !kapitel.Eof(); kapitel.MoveNext()) {
+        const Variant art = kapitel.Fields("Art").Value();
+        const Variant vkapitel = kapitel.Fields("VKapitel").Value();
+        const Variant ausgabejahr = kapitel.Fields("Ausgabejahr").Value();
+        if (!PfadTauglich(art, vkapitel, ausgabejahr)) continue;
+        namen.push_back(KapitelDateiName(art, vkapitel, ausgabejahr, kapitel.Fields("Versionsjahr").Value(), ext));
+    }
+    const std::string jahr = ZweiStellig(versJahr);
+    namen.push_back("zovo_" + jahr + ".mdb");
+    namen.push_back("Vizer" + jahr + ".mdb");
+    kapitel.MoveFirst();
+    return namen;
+}
+
+// Tells the archive's cache every file the run will ask it for. So the cache
+// keeps, of the members it passes over, only those still to come. Only a
 // hint: should it fail, the cache keeps what it passes over as far as its
 // budget goes. The snapshot is left on its first row.
 void Ankuendigen(db::Recordset& kapitel, CabCache& cabs, int16_t versJahr) {
     if (kapitel.RecordCount() == 0) return;
     try {
-        std::vector<std::string> namen;
-        const std::string ext = gGlbConst().KAT_EXT();
-        for (kapitel.MoveFirst(); !kapitel.Eof(); kapitel.MoveNext()) {
-            const Variant art = kapitel.Fields("Art").Value();
-            const Variant vkapitel = kapitel.Fields("VKapitel").Value();
-            const Variant ausgabejahr = kapitel.Fields("Ausgabejahr").Value();
-            if (!PfadTauglich(art, vkapitel, ausgabejahr)) continue;
-            namen.push_back(KapitelDateiName(art, vkapitel, ausgabejahr, kapitel.Fields("Versionsjahr").Value(), ext));
-        }
-        const std::string jahr = ZweiStellig(versJahr);
-        namen.push_back("zovo_" + jahr + ".mdb");
-        namen.push_back("Vizer" + jahr + ".mdb");
-        cabs.WillAskFor(namen);
+        cabs.WillAskFor(Kapitelnamen(kapitel, versJahr));
     } catch (...) {
     }
     kapitel.MoveFirst();
@@ -133,8 +145,47 @@ void Zaehlen(int32_t& anzahl) {
     ++anzahl;
 }
 
+void CLodrin::State::Vorausschauen(int16_t versJahr) {
+    mVorab.reset();
+    const trace::Unseen beiseite;
+    try {
+        const std::string inst = gInstallationsVerzeichnis();
+        auto vorab = std::make_unique<Vorab>();
+        vorab->versJahr = versJahr;
+        vorab->sprachOrdner = inst + "\\" + GetSprVerz(9);
+        vorab->archivName = ErstesArchiv(vorab->sprachOrdner);
+        vorab->scratchFolder = plat::ExistingScratchFolder();
+        if (vorab->archivName.empty() || vorab->scratchFolder.empty()) return;
+        std::vector<std::string> namen;
+        {
+            // The delivered list as it lies in the delivery, read alone; one
+            // that needs converting first gives no guess.
+            db::Database liste = db::Engine().OpenDatabase(inst + "\\KvKaplst.mdb", false, true,
+                                                           ";pwd=" + plat::WorkgroupPassword(), plat::Link::Refuse);
+            db::Recordset kapitel = liste.OpenRecordset(kKapitelDesJahres, db::dbOpenSnapshot, {Variant(versJahr)});
+            namen = Kapitelnamen(kapitel, versJahr);
+        }
+        if (namen.empty()) return;
+        vorab->cabs.KeepOnDiskIn(vorab->scratchFolder);
+        // The year folder, or where the copy will make it: the catalogue folder.
+        const std::string katalog = gKorIni().gVeravuvDir();
+        std::string ziel;
+        if (!katalog.empty()) {
+            ziel = JahrOrdner(katalog, versJahr).Pfad();
+            if (!plat::Files().DirExists(ziel)) ziel = katalog;
+        }
+        vorab->cabs.Foresee(vorab->archivName, vorab->sprachOrdner, ziel, namen);
+        mVorab = std::move(vorab);
+    } catch (...) {
+        // No guess.
+    }
+}
+
 void CLodrin::KapKopieren(int16_t& pVersJahr) {
     trace::Proc fs(kModul, "Sub KapKopieren");
+    // What Main began for this copy before the lists were renewed: dropped
+    // with the copy, whichever way it ends.
+    std::unique_ptr<State::Vorab> vorab = std::move(m_state->mVorab);
     // The suite's users share the catalogue and master-data folders: what
     // the copy makes there (folders, chapters, extra files, pictures, the
     // chapter list, the error file) is theirs to replace as well.
@@ -182,6 +233,11 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
             gKoInfo().EBox("WindowsDirectory " + lauf.texte.Dz(kTxtKeinWindowsVerzeichnis), "");
             return;
         }
+        // The cache begun for this copy, where it was begun on its archive.
+        if (vorab && vorab->versJahr == lauf.versJahr && vorab->sprachOrdner == lauf.sprachOrdner &&
+            vorab->archivName == lauf.archivName && vorab->scratchFolder == lauf.scratchFolder)
+            lauf.cabs = std::move(vorab->cabs);
+        vorab.reset();   // begun for another archive: its threads stop now
         // What the archive's cache cannot hold in memory it keeps there.
         lauf.cabs.KeepOnDiskIn(lauf.scratchFolder);
         fs.at(90);
@@ -200,9 +256,7 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         z.mKopierende = Kopierende::Gelaufen;
         lauf.installiert = 0;
         fs.at(110);
-        lauf.kapitel = lauf.liste.OpenRecordset(
-            "SELECT DISTINCT Art, VKapitel, Versionsjahr, Ausgabejahr FROM tblGesamtKapLst WHERE Versionsjahr = ?",
-            db::dbOpenSnapshot, {Variant(pVersJahr)});
+        lauf.kapitel = lauf.liste.OpenRecordset(kKapitelDesJahres, db::dbOpenSnapshot, {Variant(pVersJahr)});
         Ankuendigen(lauf.kapitel, lauf.cabs, pVersJahr);
         fs.at(120);
         if (lauf.kapitel.RecordCount() > 0) {

@@ -11,12 +11,23 @@ CabCache::CabCache(size_t spillBudget) : CabCache(spillBudget, plat::UsableProce
 CabCache::CabCache(size_t spillBudget, unsigned processors)
     : cache_(std::make_unique<cab::Cache>(spillBudget, processors)) {}
 CabCache::~CabCache() = default;
+CabCache::CabCache(CabCache&&) noexcept = default;
+CabCache& CabCache::operator=(CabCache&&) noexcept = default;
 
 void CabCache::Close() { cache_->Close(); }
 
 void CabCache::KeepOnDiskIn(const std::string& scratchFolder) { cache_->KeepOnDiskIn(scratchFolder); }
 
 void CabCache::WillAskFor(const std::vector<std::string>& names) { cache_->WillAskFor(names); }
+
+void CabCache::Foresee(const std::string& cabName, const std::string& srcFolder, const std::string& destFolder,
+                       const std::vector<std::string>& names) {
+    try {
+        cache_->Foresee(cabName, srcFolder, destFolder, names);
+    } catch (...) {
+        // Only a guess: the run asks as it would without it.
+    }
+}
 
 const CabCache::Stats& CabCache::GetStats() const { return cache_->GetStats(); }
 

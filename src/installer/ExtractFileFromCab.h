@@ -90,6 +90,9 @@ public:
     ~CabCache();
     CabCache(const CabCache&) = delete;
     CabCache& operator=(const CabCache&) = delete;
+    // A cache begun before the run that goes on with it (Foresee) moves to it whole.
+    CabCache(CabCache&&) noexcept;
+    CabCache& operator=(CabCache&&) noexcept;
 
     // Closes every archive and drops the members kept. The unpacking under
     // way on the cache's threads ends at once.
@@ -101,6 +104,20 @@ public:
     // only while a request for it is still to come. Without this call every
     // member not yet taken is kept.
     void WillAskFor(const std::vector<std::string>& names);
+
+    // Before the run can say what it will ask for (its list is not made
+    // yet): the members of the archive cabName in srcFolder it is likely to
+    // ask for, in the likely order, as WillAskFor takes them; after
+    // KeepOnDiskIn. destFolder: the folder they will go to, or one on its
+    // disk where it is not made yet (members kept there become their
+    // destination files where they can; empty: none). Folders this guess takes far out of their order are
+    // begun on their threads at once, so that they are unpacked while the run
+    // makes its list. WillAskFor then replaces the guess: what comes out of
+    // any request is the same as without it, and members unpacked for the
+    // guess that the run does not ask for are given back. Nothing once the
+    // run has said what it will ask for.
+    void Foresee(const std::string& cabName, const std::string& srcFolder, const std::string& destFolder,
+                 const std::vector<std::string>& names);
 
     // The run's scratch folder (of the original's form), where members
     // announced and passed over are kept rather than in memory; it must be

@@ -157,6 +157,7 @@ int Main(const std::string& befehlszeile) {
             // (the year directory above all) are read once for the run.
             const plat::KeptFolderNames namen;
             AlteTemporaereEntfernen(versionsjahr);
+            CLodrin::State::Of(*installer).Vorausschauen(versionsjahr);
             zeile = 160;
             installer->KvKapLstErneuern();
             zeile = 170;

@@ -40,6 +40,13 @@ private:
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
+// The archive's folder as the caller gives it, ending in a separator.
+std::string FolderPart(const std::string& srcFolder) {
+    std::string folder = srcFolder;
+    if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
+    return folder;
+}
+
 // The folder part of a path; empty when it has none.
 std::string FolderOf(const std::string& path) {
     const size_t sep = plat::LastSeparator(path);
@@ -97,6 +104,7 @@ const Stats& Cache::GetStats() {
     stats_.restarts = starts_.restarts;
     stats_.diskBytes = counts.written;
     stats_.spillPeak = counts.peak;
+    stats_.diskHeld = counts.held;
     const KeptMembers::Counts kept = kept_.GetCounts();
     stats_.spilled = kept.inMemory;
     stats_.spilledToDisk = kept.onDisk;
@@ -126,7 +134,64 @@ void Cache::TakeBackReadAhead(bool wait) {
 }
 
 void Cache::TakeOver(std::vector<FolderRuns::Ready> ready) {
-    for (FolderRuns::Ready& r : ready) kept_.Take(*r.set, r.member, std::move(r.kept));
+    for (FolderRuns::Ready& r : ready) {
+        // A folder begun for a guess may bring members the run did not ask for after all.
+        if (requests_.Wanted(*r.set, r.member))
+            kept_.Take(*r.set, r.member, std::move(r.kept));
+        else
+            places_.GiveBack(r.kept);
+    }
+}
+
+void Cache::WillAskFor(const std::vector<std::string>& names) {
+    if (foreseen_) {
+        // The guess goes: what is still to come, and which folders pay a
+        // thread, are reckoned anew from what the run says. The folders
+        // begun meanwhile go on.
+        foreseen_ = false;
+        requests_ = Requests();
+        stillNeeded_.clear();
+        planned_.clear();
+    }
+    requests_.Announce(names);
+}
+
+void Cache::Foresee(const std::string& cabName, const std::string& srcFolder, const std::string& destFolder,
+                    const std::vector<std::string>& names) {
+    if (requests_.Announced()) return;
+    if (!destFolder.empty()) places_.UseDestinationFolder(destFolder);
+    requests_.Announce(names);
+    foreseen_ = true;
+    const std::string folder = FolderPart(srcFolder);
+    CabSet* set = SetOf(cabName, folder + cabName, folder);
+    if (!set) return;
+    CountStillNeeded(*set);
+    PlanFolders(*set);
+}
+
+CabSet* Cache::SetOf(const std::string& cabName, const std::string& cabPath, const std::string& folder) {
+    auto known = named_.find(cabPath);
+    if (known != named_.end()) {
+        auto it = sets_.find(known->second);
+        if (it != sets_.end()) return it->second.get();
+    }
+    if (cabName.empty() || !DeliveredFile(cabPath)) return nullptr;
+    const std::string key = plat::Files().Resolve(cabPath);
+    auto it = sets_.find(key);
+    if (it == sets_.end()) {
+        auto set = OpenSet(key, folder, &bytesRead_);
+        if (!set) return nullptr;
+        ++stats_.opens;
+        it = sets_.emplace(key, std::move(set)).first;
+    }
+    named_[cabPath] = key;
+    return it->second.get();
+}
+
+void Cache::CountStillNeeded(CabSet& set) {
+    if (!requests_.Announced() || !stillNeeded_.emplace(&set, 0).second) return;
+    stillNeeded_[&set] = requests_.BytesToCome(set);
+    places_.StillNeeded(stillNeeded_[&set]);
 }
 
 bool Cache::Awaited(const Unpacked& u) const {
@@ -255,8 +320,7 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
     // waited for only where the request needs it (below).
     TakeBackReadAhead(false);
     TakeOver(runs_.Collect());
-    std::string folder = srcFolder;
-    if (!folder.empty() && !IsSep(folder.back())) folder += '\\';
+    const std::string folder = FolderPart(srcFolder);
     std::string name = member;
     if (!name.empty() && name.front() == '@') name.erase(0, 1);
     const std::string destFolder = FolderOf(destPath);
@@ -277,26 +341,14 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
 
     const std::string cabPath = folder + cabName;
     auto known = named_.find(cabPath);
-    auto it = known != named_.end() ? sets_.find(known->second) : sets_.end();
-    if (it == sets_.end()) {
+    if (known == named_.end() || !sets_.count(known->second)) {
         TakeBackReadAhead();
         other(nullptr, -1);
-        if (cabName.empty() || !DeliveredFile(cabPath)) return 0;
-        const std::string key = plat::Files().Resolve(cabPath);
-        it = sets_.find(key);
-        if (it == sets_.end()) {
-            auto set = OpenSet(key, folder, &bytesRead_);
-            if (!set) return 0;
-            ++stats_.opens;
-            it = sets_.emplace(key, std::move(set)).first;
-        }
-        named_[cabPath] = key;
     }
-    CabSet& set = *it->second;
-    if (requests_.Announced() && stillNeeded_.emplace(&set, 0).second) {
-        stillNeeded_[&set] = requests_.BytesToCome(set);
-        places_.StillNeeded(stillNeeded_[&set]);
-    }
+    CabSet* opened = SetOf(cabName, cabPath, folder);
+    if (!opened) return 0;
+    CabSet& set = *opened;
+    CountStillNeeded(set);
     PlanFolders(set);
 
     const std::u32string folded = plat::FoldCase(name);

@@ -57,7 +57,13 @@ public:
     Cache& operator=(const Cache&) = delete;
 
     void Close();
-    void WillAskFor(const std::vector<std::string>& names) { requests_.Announce(names); }
+    void WillAskFor(const std::vector<std::string>& names);
+    // Before the run knows what it will ask for: what it is likely to, of the
+    // archive cabName in srcFolder. The folders this guess takes far out of
+    // their order are begun on their threads now; WillAskFor then replaces
+    // the guess.
+    void Foresee(const std::string& cabName, const std::string& srcFolder, const std::string& destFolder,
+                 const std::vector<std::string>& names);
     void KeepOnDiskIn(const std::string& scratchFolder) { places_.UseScratchFolder(scratchFolder); }
     const std::optional<plat::RtError>& Fault() const { return fault_; }
     const Stats& GetStats();
@@ -89,6 +95,11 @@ private:
     bool Awaited(const Unpacked& u) const;
     bool UnpackedAhead(const CabSet& set, size_t k) const;
     void StopThreads();
+    // The set of the archive cabPath (folder + cabName), opened at its first
+    // use; null when there is none to open.
+    CabSet* SetOf(const std::string& cabName, const std::string& cabPath, const std::string& folder);
+    // How many bytes the requests still to come take out of the set, told to the places once.
+    void CountStillNeeded(CabSet& set);
 
     // The members passed over and kept.
     // Whether a place on the disk takes bytes now (the run said what it will
@@ -117,6 +128,7 @@ private:
     FolderStarts starts_;
     std::atomic<int64_t> bytesRead_{0};
     Requests requests_;
+    bool foreseen_ = false;   // requests_ holds a guess (Foresee), not what the run said
     std::optional<plat::RtError> fault_;   // what made the last extraction fail, when it was this machine's
 
     // The archives, by the first part's native path; and the path of each

@@ -15,6 +15,7 @@ struct Stats {
     int64_t heldPeak = 0;        // most bytes of members kept in memory at one time
     int64_t diskBytes = 0;       // bytes written to the disk
     int64_t spillPeak = 0;       // most bytes of members kept at one time, on the disk and in memory
+    int64_t diskHeld = 0;        // bytes of members kept on the disk now
     int64_t readAhead = 0;       // members unpacked ahead of their request, in the background, whole
     int64_t fromReadAhead = 0;   // of these, members written for their request straight from memory
     int64_t inParallel = 0;      // members put on the disk whole by a thread of their folder's own (those

@@ -184,12 +184,13 @@ DeploymentSettings LoadDeployment(const std::string& folder, const std::string& 
 }
 
 // Why the scratch folder named by the settings cannot be used; empty when it can.
-std::string ScratchProblem(const std::string& scratchFolder) {
+std::string ScratchProblem(const std::string& scratchFolder, bool make = true) {
     if (scratchFolder.empty()) return "is empty";
     try {
         const FileSystem& fs = Files();
         const std::string native = fs.Resolve(scratchFolder);
         if (!fs.Status(native, false)) {
+            if (!make) return "names a folder that is missing";
             try {
                 fs.MkPrivateDir(native);
             } catch (const RtError&) {
@@ -298,6 +299,11 @@ std::string ScratchFolder() {
         return std::string();
     }
     return d.scratchFolder;
+}
+
+std::string ExistingScratchFolder() {
+    const DeploymentSettings& d = Deployment();
+    return d.present && ScratchProblem(d.scratchFolder, false).empty() ? d.scratchFolder : std::string();
 }
 
 namespace {

@@ -69,6 +69,10 @@ const DeploymentSettings& Deployment();
 // A setting that is empty or names no usable folder gets one line on standard
 // error, naming the setting and the file, the first time it is asked for.
 std::string ScratchFolder();
+// The scratch folder as it stands, for work the run may go without: what
+// ScratchFolder gives where the folder exists, else empty; it is neither made
+// nor reported.
+std::string ExistingScratchFolder();
 // The one accessor of the workgroup password; empty when no setting exists.
 std::string WorkgroupPassword();
 // Tests: read the deployment settings from another folder beside the program

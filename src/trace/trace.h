@@ -69,6 +69,17 @@ std::optional<int> fsERROR(const std::string& module, const std::string& label);
 // prefix, the source, ": " and the text.
 void TraceNote(const std::string& source, const std::string& text);
 
+// While one lives, the procedures its thread runs stay out of the trace:
+// work done beside the run's own steps (a guess the run may go without) is
+// not the run's, and a failure in it is nobody's to report.
+class Unseen {
+public:
+    Unseen();
+    ~Unseen();
+    Unseen(const Unseen&) = delete;
+    Unseen& operator=(const Unseen&) = delete;
+};
+
 class Proc {
 public:
     Proc(const char* module, std::string label);
@@ -85,6 +96,7 @@ private:
     std::string module_;
     std::string label_;
     int32_t line_ = 0;
+    bool seen_ = true;   // not under Unseen
 };
 
 // The body of a plain property procedure: return a value or store a field,

@@ -353,4 +353,66 @@ TEST_F(CabExtract, ClosingStopsTheFoldersThreads) {
     EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
 }
 
+// Told a guess before it can say what it will ask for (its list not made
+// yet), the cache begins the folders the guess takes out of their order at
+// once, on their threads; told the requests, it serves them as it would
+// without the guess.
+TEST_F(CabExtract, AGuessBeginsTheFoldersItTakesOutOfTheirOrderAtOnce) {
+    const Chapters made = MakeChapters(12, 30000, 1400);
+    const std::vector<std::string>& chapters = made.names;
+    WriteFoldersOf(src + "/Kap.cab", {{5, 4, 3, 2, 1, 0}, {6, 7, 8, 9, 10, 11}}, chapters, made.contents);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    CabCache cabs(CabCache::kDefaultSpillBudget, 4);
+    cabs.KeepOnDiskIn(scratch);
+    cabs.Foresee("Kap.cab", src, dst, chapters);
+    // The folder in reverse is begun, the one in order is left to the run.
+    EXPECT_EQ(cabs.GetStats().folderStarts, 1);
+    cabs.WillAskFor(chapters);
+    const Outcomes o = AskFor(chapters, cabs);
+    EXPECT_EQ(o.results, std::vector<int32_t>(chapters.size(), 1));
+    EXPECT_TRUE(o.contents == made.contents);
+    const CabCache::Stats& st = cabs.GetStats();
+    EXPECT_EQ(st.inParallel, 6);
+    EXPECT_EQ(st.folderStarts, 2);
+    EXPECT_EQ(st.restarts, 0);
+    EXPECT_EQ(st.diskHeld, 0);
+    EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+}
+
+// A guess that was wrong (members guessed that the run does not ask for, one
+// asked for that was not guessed, another order): every request has the
+// outcome it has without the guess, and what was kept for the guess alone is
+// given back once the folder's thread hands it over.
+TEST_F(CabExtract, AWrongGuessChangesNoOutcomeAndKeepsNothingItWasWrongAbout) {
+    const Chapters made = MakeChapters(12, 30000, 1500);
+    const std::vector<std::string>& chapters = made.names;
+    WriteFoldersOf(src + "/Kap.cab", {{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}}, chapters, made.contents);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    // Guessed: all but chapter 3. Asked for: 3, 4, 2 and last 0, which lies
+    // at the folder's end: its thread has handed over all the others by then.
+    std::vector<std::string> guess = chapters;
+    guess.erase(guess.begin() + 3);
+    const std::vector<std::string> asked = {chapters[3], chapters[4], chapters[2], chapters[0]};
+    auto run = [&](bool guessed) {
+        CabCache cabs(CabCache::kDefaultSpillBudget, 4);
+        cabs.KeepOnDiskIn(scratch);
+        if (guessed) cabs.Foresee("Kap.cab", src, dst, guess);
+        cabs.WillAskFor(asked);
+        const Outcomes o = AskFor(asked, cabs);
+        const CabCache::Stats& st = cabs.GetStats();
+        EXPECT_EQ(st.diskHeld, 0);
+        EXPECT_EQ(st.inParallel > 0, guessed);
+        return o;
+    };
+    const Outcomes without = run(false);
+    const Outcomes with = run(true);
+    EXPECT_EQ(with.results, std::vector<int32_t>(asked.size(), 1));
+    EXPECT_EQ(with.results, without.results);
+    EXPECT_TRUE(with.contents == without.contents);
+    EXPECT_EQ(with.contents[3], made.contents[0]);
+    EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+}
+
 }  // namespace cab_test

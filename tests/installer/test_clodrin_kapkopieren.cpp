@@ -55,6 +55,34 @@ TEST_F(Kapitelkopie, InstallsEveryChapterWithItsExtraFilesAndListsTheMissingOne)
     EXPECT_EQ(Inst().Rows(Inst().MasterPath("Kapliste.mdb"), "SELECT fldReorg FROM tblReorg").size(), 1u);
 }
 
+// Before the lists are renewed, the run begins unpacking an archive that
+// holds the chapters in reverse, as far as the delivered list lets it guess:
+// a guess that shows nowhere. Between the installer's start and the renewal
+// the trace holds Main's own steps alone (the lock file's folder, the old
+// temporary files of the year folder), and every chapter comes out whole.
+TEST_F(Kapitelkopie, TheGuessBeforeTheRenewalLeavesNoTrace) {
+    d_.ManyChapters(30).ReversedInCab();
+    Inst().WithCatalogueDelivery(d_);
+    EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
+    const std::vector<std::string> zeilen = env_.Rec().Lines();
+    auto von = std::find(zeilen.begin(), zeilen.end(), "POP 2 CLodrin : Sub Class_Initialize");
+    auto bis = std::find(zeilen.begin(), zeilen.end(), "PUSH 2 CLodrin : Sub KvKapLstErneuern");
+    ASSERT_LT(von, bis);
+    EXPECT_EQ(std::vector<std::string>(von + 1, bis), (std::vector<std::string>{
+                                                          "PUSH 2 CKorIni : Property (Get) gStammDir",
+                                                          "POP 2 CKorIni : Property (Get) gStammDir",
+                                                          "PUSH 2 CKorIni : Property (Get) gStammDir",
+                                                          "POP 2 CKorIni : Property (Get) gStammDir",
+                                                          "PUSH 2 CKorIni : Property (Get) gVeravuvDir",
+                                                          "POP 2 CKorIni : Property (Get) gVeravuvDir",
+                                                          "PUSH 2 CKorConst : Property (Get) KAT_JAHR_DIR",
+                                                          "POP 2 CKorConst : Property (Get) KAT_JAHR_DIR",
+                                                      }));
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12")).size(), 32u);
+    EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
+    EXPECT_TRUE(env_.Errors().empty());
+}
+
 TEST_F(Kapitelkopie, AYearDirectoryOfAnotherSpellingIsTheOneUsed) {
     d_.YearDirName("KA_12");
     d_.Chapter("L", 7, 2012).Languages({3}).Extras('I', {"a.txt"});

@@ -376,6 +376,7 @@ TEST_F(DeploymentTest, AnEmptyPasswordIsNamed) {
 
 // A scratch folder that cannot be used is named once, with the setting and
 // the file; "~/" stands for the home folder of the user who runs the program.
+// Asked for as it stands, it is neither made nor named.
 TEST_F(DeploymentTest, AnUnusableScratchFolderIsNamedOnce) {
     TempFolder t, home;
     ScopedEnv h("HOME", home.path().c_str());
@@ -405,8 +406,11 @@ TEST_F(DeploymentTest, AnUnusableScratchFolderIsNamedOnce) {
         plat::SetDeploymentFolder(t.path());
         plat::SetConfigurationFolder(t / "etc-none");
         testing::internal::CaptureStderr();
+        // Asked for as it stands, a folder still to make is not made, and nothing is said.
+        EXPECT_EQ(plat::ExistingScratchFolder(), "");
         EXPECT_EQ(plat::ScratchFolder(), c.folder);
         EXPECT_EQ(plat::ScratchFolder(), c.folder);
+        EXPECT_EQ(plat::ExistingScratchFolder(), c.folder);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
     struct stat st {};
