@@ -70,7 +70,7 @@ struct Cursor {
     bool known = false;
     uint32_t offset = 0;
     uint64_t lastUse = 0;
-    // An MS-ZIP folder of a one-part archive is unpacked with zlib
+    // An MS-ZIP folder of a one-part archive is unpacked by MsZipFolder
     // (cab_mszip.h), through the cursor's own reader of the archive, opened
     // by the run's thread when the cursor first begins such a folder.
     std::unique_ptr<plat::FileReader> archive;
@@ -110,7 +110,7 @@ struct CabSet {
 
     const char* Keep(const std::string& path) { return paths.emplace_back(path).c_str(); }
     // Whether member k's blocks are sound, read and checked as far as it
-    // reaches. A folder inflated with zlib checks each block itself as it
+    // reaches. A folder MsZipFolder inflates checks each block itself as it
     // unpacks it (cab_mszip.h), on whichever thread does: nothing is read
     // for it here.
     bool Sound(size_t k);
@@ -133,16 +133,16 @@ inline long FindFolded(const CabSet& set, const std::u32string& folded) {
     return it == set.byName.end() ? -1 : static_cast<long>(it->second);
 }
 
-// Whether the folder's blocks are unpacked with zlib rather than by libmspack:
+// Whether the folder's blocks are unpacked by MsZipFolder rather than by libmspack:
 // an MS-ZIP folder of a one-part archive whose folder table was read.
-inline bool InflatedWithZlib(const CabSet& set, int folder) {
+inline bool InflatedByMsZipFolder(const CabSet& set, int folder) {
     return set.table && folder >= 0 && static_cast<size_t>(folder) < set.table->folders.size() &&
            set.table->folders[static_cast<size_t>(folder)].packing == kMsZipPacking;
 }
 
 inline bool CabSet::Sound(size_t k) {
     const Member& m = members[k];
-    return InflatedWithZlib(*this, m.folder) || blocks.SoundUpTo(m.folder, uint64_t(m.offset) + m.length);
+    return InflatedByMsZipFolder(*this, m.folder) || blocks.SoundUpTo(m.folder, uint64_t(m.offset) + m.length);
 }
 
 // Whether member k may be asked for at all: a later member of a name that an

@@ -10,7 +10,7 @@
 // as the archive's own record of it says it must be, before any decompressor
 // is asked for bytes that lie in it or after it: a member whose bytes reach
 // a block that fails, or lie after it in the same folder, is not unpacked.
-// (An MS-ZIP folder of a one-part cabinet is inflated with zlib, which checks
+// (An MS-ZIP folder of a one-part cabinet is inflated by MsZipFolder, which checks
 // each block alike as it reads it: cab_mszip.h.)
 //
 //     BlockCheck check(files.OpenRead(archive), folderCount);

@@ -20,7 +20,7 @@ void FolderBegun(CabSet& set, int folder, FolderStarts& starts) {
     if (!set.begun.insert(folder).second) ++starts.restarts;
 }
 
-// The cursor set at the start of an MS-ZIP folder unpacked with zlib. Its
+// The cursor set at the start of an MS-ZIP folder MsZipFolder unpacks. Its
 // reader of the archive is opened by the run's thread alone: a thread of the
 // cache's own opens nothing (as libmspack's open is refused there).
 bool BeginZip(CabSet& set, Cursor& c, int folder) {
@@ -38,7 +38,7 @@ bool BeginZip(CabSet& set, Cursor& c, int folder) {
     return true;
 }
 
-// Member i of a folder unpacked with zlib, from where the cursor stands in
+// Member i of a folder MsZipFolder unpacks, from where the cursor stands in
 // it or from the folder's start.
 bool UnpackZip(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& starts) {
     const Member& m = set.members[i];
@@ -60,7 +60,7 @@ bool UnpackZip(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& start
 
 bool UnpackOnThread(CabSet& set, Cursor& c, size_t k, Sink& sink) {
     const Member& m = set.members[k];
-    if (InflatedWithZlib(set, m.folder)) {
+    if (InflatedByMsZipFolder(set, m.folder)) {
         if (!c.zip || c.folder != m.folder || c.zip->Position() > m.offset) return false;
         return c.zip->Skip(m.offset - c.zip->Position(), c.sys.stop) && c.zip->Give(m.length, sink, c.sys.stop);
     }
@@ -79,7 +79,7 @@ bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& starts) 
     // libmspack goes on within a folder wherever it stands, and after an
     // error that may be anywhere: nothing more is taken from it there.
     if (!c.known && c.folder == m.folder) return false;
-    if (InflatedWithZlib(set, m.folder)) return UnpackZip(set, c, i, sink, starts);
+    if (InflatedByMsZipFolder(set, m.folder)) return UnpackZip(set, c, i, sink, starts);
     if (!GoesOnTo(c, m)) FolderBegun(set, m.folder, starts);
     c.sys.sink = &sink;
     int err = c.d->extract(c.d, c.files[i], kSinkName);
@@ -100,7 +100,7 @@ bool Unpack(CabSet& set, Cursor& c, size_t i, Sink& sink, FolderStarts& starts) 
 // another folder or past the folder's start: a cursor whose place is not
 // known is let go rather than begun afresh.)
 bool BeginAfresh(CabSet& set, Cursor& c, int folder, FolderStarts& starts) {
-    if (InflatedWithZlib(set, folder)) {
+    if (InflatedByMsZipFolder(set, folder)) {
         c.folder = folder;
         c.lastUse = ++set.clock;
         c.known = BeginZip(set, c, folder);

@@ -11,15 +11,9 @@ MsZipFolder::MsZipFolder(plat::FileReader& archive, const FolderBlocks& blocks, 
       dataReserve_(dataReserve),
       next_(blocks.first),
       left_(blocks.count),
-      window_(kMsZipFrame, 0) {
-    // Raw deflate: the blocks carry no zlib header of their own.
-    zReady_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
-    failed_ = !zReady_;
-}
+      window_(kMsZipFrame, 0) {}
 
-MsZipFolder::~MsZipFolder() {
-    if (zReady_) inflateEnd(&z_);
-}
+MsZipFolder::~MsZipFolder() = default;
 
 bool MsZipFolder::NextFrame() {
     if (left_ == 0) return false;
@@ -34,17 +28,23 @@ bool MsZipFolder::NextFrame() {
     if (!data || !BlockAsRecorded(kMsZipPacking, h, data)) return false;
     next_ = at + h.packed;
 
-    if (inflateReset(&z_) != Z_OK) return false;
-    if (framed_ && inflateSetDictionary(&z_, window_.data(), static_cast<uInt>(window_.size())) != Z_OK) return false;
-    z_.next_in = const_cast<Bytef*>(data + 2);
-    z_.avail_in = h.packed - 2u;
-    z_.next_out = window_.data();
-    z_.avail_out = static_cast<uInt>(window_.size());
-    // The stream must end within the block; bytes after its end are passed
-    // over. The frame is what it unpacks to: libmspack, too, takes the
-    // frame's length from the stream, not from the header.
-    if (inflate(&z_, Z_FINISH) != Z_STREAM_END) return false;
-    const size_t got = window_.size() - z_.avail_out;
+    // Raw deflate: the blocks carry no header of their own. The dictionary
+    // is copied into the inflater's own history before the frame is
+    // unpacked over it.
+    isal_inflate_init(&inflater_);
+    inflater_.crc_flag = ISAL_DEFLATE;
+    if (framed_ && isal_inflate_set_dict(&inflater_, window_.data(), static_cast<uint32_t>(window_.size())) != COMP_OK)
+        return false;
+    inflater_.next_in = const_cast<uint8_t*>(data + 2);
+    inflater_.avail_in = h.packed - 2u;
+    inflater_.next_out = window_.data();
+    inflater_.avail_out = static_cast<uint32_t>(window_.size());
+    // The stream must end within the block (a frame that would unpack past
+    // the window does not end there); bytes after its end are passed over.
+    // The frame is what it unpacks to: libmspack, too, takes the frame's
+    // length from the stream, not from the header.
+    if (isal_inflate(&inflater_) != ISAL_DECOMP_OK || inflater_.block_state != ISAL_BLOCK_FINISH) return false;
+    const size_t got = window_.size() - inflater_.avail_out;
     if (got == 0) return false;
     framed_ = true;
     frameLength_ = got;

@@ -1,15 +1,17 @@
-// A folder of MS-ZIP blocks unpacked with zlib, front to back.
+// A folder of MS-ZIP blocks unpacked with ISA-L's inflate, front to back.
 //
 // Each block of such a folder holds "CK" and one deflate stream that unpacks
 // to a frame of at most 32 kB; a stream may reach back into the frame before
 // it. libmspack unpacks every frame into the start of one window of 32 kB, so
 // a stream reaches back into that window as it stands: the frame before, and
-// after a short frame what lay behind it. zlib is given the same window as
-// its dictionary, so both read alike what they both read at all, and zlib
-// unpacks several times as fast. Each block is checked as it is read, as
-// BlockCheck checks those of the other folders (its checksum where it has
-// one, its signature, its sizes), and its stream must end within it: from a
-// block that fails, nothing more comes of the folder. A frame is as long as
+// after a short frame what lay behind it. ISA-L's inflate is given the same
+// window as its dictionary, so both read alike what they both read at all;
+// it unpacks several times as fast as libmspack, and about three times as
+// fast as zlib (inflating is the larger part of a folder's unpacking). Each
+// block is checked as it is read, as BlockCheck checks those of the other
+// folders (its checksum where it has one, its signature, its sizes), and its
+// stream must end within it: from a block that fails, nothing more comes of
+// the folder. A frame is as long as
 // its stream unpacks to, as libmspack counts it, whatever the header says.
 //
 //     MsZipFolder f(archive, table.folders[k], table.dataReserve, &bytesRead);
@@ -20,7 +22,7 @@
 // archive through the reader it is given (FileReader::ReadAt, which any
 // thread may call) and touches nothing else.
 #pragma once
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <atomic>
 #include <cstdint>
@@ -65,8 +67,7 @@ private:
     bool failed_ = false;
     bool framed_ = false;   // a frame was unpacked: the window is the next one's dictionary
 
-    z_stream z_{};
-    bool zReady_ = false;
+    inflate_state inflater_{};
     std::vector<unsigned char> window_;   // the last frame at its start, as libmspack keeps it
     size_t frameLength_ = 0;              // bytes of the window the last frame filled
     size_t frameGiven_ = 0;               // of those, given or passed over

@@ -80,8 +80,8 @@ TEST(BlockCheck, FoldersCheckedInTurnAreReadAStretchAtATime) {
 // or not) or without one; the members of the other folders, and the others
 // of that folder, come out whole, and gcab -x refuses the cabinet. Where a
 // stored block has a checksum, the members that fail are those libmspack
-// refuses when each is asked for alone. An MS-ZIP folder is inflated with
-// zlib block by block: exactly the members that reach the block fail, where
+// refuses when each is asked for alone. An MS-ZIP folder is inflated by
+// MsZipFolder block by block: exactly the members that reach the block fail, where
 // libmspack, whose decompressor reads its input ahead, meets the damage a
 // little before the member that reaches it and refuses a few members more.
 // Where only its signature is broken, libmspack refuses nothing and gives

@@ -1,4 +1,4 @@
-// The MS-ZIP folders inflated with zlib: each frame reaches back into the
+// The MS-ZIP folders MsZipFolder inflates: each frame reaches back into the
 // window as libmspack keeps it (after a short frame, the end of the frame
 // before stands behind it), a frame is as long as libmspack counts it, and a
 // folder passed over or given in pieces reads as the whole.
@@ -67,7 +67,7 @@ Framed ReachingBack() {
 
 // Members over frames that reach back into the window, a short frame among
 // them: libmspack unpacks them as written (the writer's window is its own),
-// and so does the cache, in any order, through zlib.
+// and so does the cache, in any order, through MsZipFolder.
 TEST_F(CabExtract, FramesReachingBackIntoTheWindowUnpackAsLibmspackUnpacksThem) {
     const Framed f = ReachingBack();
     std::vector<cabfix::Member> members;
@@ -116,6 +116,33 @@ TEST_F(CabExtract, ABlockWhoseHeaderGivesAnotherSizeUnpacksAsLibmspackUnpacksIt)
             const size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
             ASSERT_NE(ExtractFileFromCab("Kap.cab", "@" + name, dst + "/" + name, 1, src, &cabs), 0) << name;
             EXPECT_TRUE(ReadBytes(dst + "/" + name) == members[k].data) << name;
+        }
+    }
+}
+
+// A frame that unpacks past the window (its stream holds 40000 bytes, its
+// block's header says 32768) does not end within the window: the members
+// before it come out, the one in it and the one after it fail, in any order.
+TEST_F(CabExtract, AFrameThatUnpacksPastTheWindowFails) {
+    std::vector<std::string> names;
+    for (unsigned k = 0; k < 3; ++k) names.push_back(ChapterName(k));
+    const std::string data = Data(32768 + 40000, 77);
+    const std::vector<cabfix::Member> members = {
+        {names[0], data.substr(0, 32768)}, {names[1], data.substr(32768, 30000)}, {names[2], data.substr(62768)}};
+    const std::string cab = src + "/Kap.cab";
+    cabfix::WriteMsZipFrames(cab, members, {32768, 40000});
+    cabfix::SetUnpackedSize(cab, 0, 1, 32768);
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    for (const std::vector<std::string>* order : {&names, &reversed}) {
+        CabCache cabs;
+        cabs.WillAskFor(*order);
+        const Outcomes o = AskFor(*order, cabs);
+        for (size_t n = 0; n < order->size(); ++n) {
+            const bool first = (*order)[n] == names[0];
+            EXPECT_EQ(o.results[n], first ? 1 : 0) << (*order)[n];
+            if (first) {
+                EXPECT_TRUE(o.contents[n] == members[0].data);
+            }
         }
     }
 }

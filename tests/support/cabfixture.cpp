@@ -295,11 +295,12 @@ void WriteMsZipFrames(const std::string& path, const std::vector<Member>& member
     size_t at = 0;
     for (size_t f = 0; at < stream.size(); ++f) {
         const size_t n = std::min(f < frames.size() ? frames[f] : kFrame, stream.size() - at);
-        if (n == 0 || n > kFrame) throw std::invalid_argument("cabfix: a frame of 1 to 32768 bytes");
+        // Past 32768 only for a frame no unpacker takes (a block's header holds up to 65535).
+        if (n == 0 || n > 65535) throw std::invalid_argument("cabfix: a frame of 1 to 65535 bytes");
         const std::string_view frame = std::string_view(stream).substr(at, n);
         data.blocks.push_back({MsZipBlock(frame, window), static_cast<uint16_t>(n)});
         if (window.empty()) window.assign(kFrame, '\0');
-        window.replace(0, n, frame);
+        window.replace(0, std::min(n, kFrame), frame.substr(0, std::min(n, kFrame)));
         at += n;
     }
     part.folders.push_back(std::move(data));

@@ -16,6 +16,7 @@
 //   cabfix::WriteFolders(dir + "/Kap.cab", {{{"A.ka1", a}, {"C.ka1", c}}, {{"B.ka1", b}}});
 //   cabfix::WriteCabSet({dir + "/Teil1.cab", dir + "/TEIL2.CAB"}, {"Teil1.cab", "teil2.cab"}, members);
 //   cabfix::WriteMsZipFrames(dir + "/Kap.cab", members, {32768, 1000});   // frames reaching back
+//   cabfix::WriteMsZipFrames(dir + "/Kap.cab", members, {32768, 40000});  // a frame past the window
 //
 // A block of a one-part cabinet can be damaged in place:
 //
