@@ -162,19 +162,22 @@ void Cache::Foresee(const std::string& cabName, const std::string& srcFolder, co
     if (!destFolder.empty()) places_.UseDestinationFolder(destFolder);
     requests_.Announce(names);
     foreseen_ = true;
-    const std::string folder = FolderPart(srcFolder);
-    CabSet* set = SetOf(cabName, folder + cabName, folder);
+    CabSet* set = SetOf(cabName, FolderPart(srcFolder));
     if (!set) return;
     CountStillNeeded(*set);
     PlanFolders(*set);
 }
 
-CabSet* Cache::SetOf(const std::string& cabName, const std::string& cabPath, const std::string& folder) {
+CabSet* Cache::KnownSet(const std::string& cabPath) {
     auto known = named_.find(cabPath);
-    if (known != named_.end()) {
-        auto it = sets_.find(known->second);
-        if (it != sets_.end()) return it->second.get();
-    }
+    if (known == named_.end()) return nullptr;
+    auto it = sets_.find(known->second);
+    return it == sets_.end() ? nullptr : it->second.get();
+}
+
+CabSet* Cache::SetOf(const std::string& cabName, const std::string& folder) {
+    const std::string cabPath = folder + cabName;
+    if (CabSet* known = KnownSet(cabPath)) return known;
     if (cabName.empty() || !DeliveredFile(cabPath)) return nullptr;
     const std::string key = plat::Files().Resolve(cabPath);
     auto it = sets_.find(key);
@@ -339,13 +342,11 @@ int32_t Cache::Extract(const std::string& cabName, const std::string& member, co
         unpackedAhead_ = std::move(waiting);
     };
 
-    const std::string cabPath = folder + cabName;
-    auto known = named_.find(cabPath);
-    if (known == named_.end() || !sets_.count(known->second)) {
+    if (!KnownSet(folder + cabName)) {
         TakeBackReadAhead();
         other(nullptr, -1);
     }
-    CabSet* opened = SetOf(cabName, cabPath, folder);
+    CabSet* opened = SetOf(cabName, folder);
     if (!opened) return 0;
     CabSet& set = *opened;
     CountStillNeeded(set);

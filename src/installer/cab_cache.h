@@ -95,9 +95,11 @@ private:
     bool Awaited(const Unpacked& u) const;
     bool UnpackedAhead(const CabSet& set, size_t k) const;
     void StopThreads();
-    // The set of the archive cabPath (folder + cabName), opened at its first
-    // use; null when there is none to open.
-    CabSet* SetOf(const std::string& cabName, const std::string& cabPath, const std::string& folder);
+    // The set of the archive cabName in folder (ending in a separator),
+    // opened at its first use; null when there is none to open.
+    CabSet* SetOf(const std::string& cabName, const std::string& folder);
+    // The set opened for the archive's path as the caller gave it; null when none is.
+    CabSet* KnownSet(const std::string& cabPath);
     // How many bytes the requests still to come take out of the set, told to the places once.
     void CountStillNeeded(CabSet& set);
 
