@@ -240,6 +240,11 @@ void CLodrin::KapKopieren(int16_t& pVersJahr) {
         vorab.reset();   // begun for another archive: its threads stop now
         // What the archive's cache cannot hold in memory it keeps there.
         lauf.cabs.KeepOnDiskIn(lauf.scratchFolder);
+        // While a chapter's member is still being unpacked, the Info of the
+        // chapters kept meanwhile is read: at their turn it is at hand.
+        lauf.cabs.WhileWaiting([&lauf](const std::string& name, plat::UnnamedFile& datei, int64_t laenge) {
+            lauf.vorabGelesen.Lesen(name, datei, laenge);
+        });
         fs.at(90);
         const std::string kopie = lauf.scratchFolder + "\\" + lauf.archivName;
         if (DateiVorhanden(kopie)) {
@@ -301,35 +306,36 @@ bool CLodrin::State::KapitelInstallieren(KopierLauf& lauf) {
         fs.at(240);
         Zaehlen(lauf.installiert);
         fs.at(250);
-        lauf.info = db::Recordset();
+        lauf.info = KapitelInfo();
         lauf.kapitelDb = db::Database();   // the chapter before is done with
-        std::vector<JetOriginal> originale;
-        // The run only reads the chapter's Info: opened for reading alone.
-        // Others may write in the catalogue folder: the chapter is read where
-        // it stands under its name itself, never through a link put there.
-        // Anything else there is a chapter not installed.
-        try {
-            lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale, plat::Link::Refuse);
-        } catch (const plat::RtError& e) {
-            if (e.number != plat::errPathFileAccess) throw;
-            --lauf.installiert;
-            lauf.fehlerQuelle = lauf.zielPfad;
-            Fehlerzeile(lauf);
-            return true;
-        }
-        // A chapter from Windows was converted in place: the original that
-        // conversion kept beside it is only a copy of the delivered file.
-        if (lauf.kapitelDb)
-            for (const JetOriginal& o : originale) JetOriginalLoeschen(lauf.zielPfad, o);
-        fs.at(260);
-        lauf.info = lauf.kapitelDb.OpenRecordset("SELECT * FROM Info");
-        if (lauf.info.RecordCount() > 0) {
-            lauf.info.MoveFirst();
-            while (!lauf.info.Eof()) {
-                if (!Zusatzdateien(lauf)) return false;
-                fs.at(270);
-                lauf.info.MoveNext();
+        // Read already where the file under the chapter's name is the one
+        // its Info was read from while the run waited.
+        std::optional<KapitelInfo> vorab = lauf.vorabGelesen.Nehmen(lauf.dateiName, lauf.zielPfad);
+        if (!vorab) {
+            std::vector<JetOriginal> originale;
+            // The run only reads the chapter's Info: opened for reading alone.
+            // Others may write in the catalogue folder: the chapter is read where
+            // it stands under its name itself, never through a link put there.
+            // Anything else there is a chapter not installed.
+            try {
+                lauf.kapitelDb = DbOeffnen(lauf.zielPfad, false, true, &originale, plat::Link::Refuse);
+            } catch (const plat::RtError& e) {
+                if (e.number != plat::errPathFileAccess) throw;
+                --lauf.installiert;
+                lauf.fehlerQuelle = lauf.zielPfad;
+                Fehlerzeile(lauf);
+                return true;
             }
+            // A chapter from Windows was converted in place: the original that
+            // conversion kept beside it is only a copy of the delivered file.
+            if (lauf.kapitelDb)
+                for (const JetOriginal& o : originale) JetOriginalLoeschen(lauf.zielPfad, o);
+        }
+        fs.at(260);
+        lauf.info = vorab ? std::move(*vorab) : LiesKapitelInfo(lauf.kapitelDb);
+        for (lauf.infoZeile = 0; lauf.infoZeile < lauf.info.zeilen; ++lauf.infoZeile) {
+            if (!Zusatzdateien(lauf)) return false;
+            fs.at(270);
         }
     } else {
         fs.at(280);
@@ -344,7 +350,7 @@ bool CLodrin::State::Zusatzdateien(KopierLauf& lauf) {
     fs.at(300);
     if (plat::UCase(Text(lauf.art)) != "L") return true;
     fs.at(310);
-    const Variant sprache = lauf.info.Fields("Sprache").Value();
+    const Variant sprache = lauf.info.Sprache(lauf.infoZeile);
     if (!sprache.IsNull()) {
         switch (sprache.AsLong()) {
         case 1: lauf.sprachBuchstabe = "D"; break;

@@ -10,6 +10,7 @@ namespace lodrin4 {
 CabCache::CabCache(size_t spillBudget) : CabCache(spillBudget, plat::UsableProcessors()) {}
 CabCache::CabCache(size_t spillBudget, unsigned processors)
     : cache_(std::make_unique<cab::Cache>(spillBudget, processors)) {}
+CabCache::CabCache(std::unique_ptr<cab::Cache> cache) : cache_(std::move(cache)) {}
 CabCache::~CabCache() = default;
 CabCache::CabCache(CabCache&&) noexcept = default;
 CabCache& CabCache::operator=(CabCache&&) noexcept = default;
@@ -17,6 +18,8 @@ CabCache& CabCache::operator=(CabCache&&) noexcept = default;
 void CabCache::Close() { cache_->Close(); }
 
 void CabCache::KeepOnDiskIn(const std::string& scratchFolder) { cache_->KeepOnDiskIn(scratchFolder); }
+
+void CabCache::WhileWaiting(Meanwhile look) { cache_->WhileWaiting(std::move(look)); }
 
 void CabCache::WillAskFor(const std::vector<std::string>& names) { cache_->WillAskFor(names); }
 

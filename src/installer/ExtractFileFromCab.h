@@ -25,11 +25,13 @@
 // archive names a plain file of the same folder.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "installer/cab_stats.h"
+#include "platform/files.h"
 
 namespace lodrin4 {
 
@@ -87,6 +89,9 @@ public:
     // the run's own (at most eight).
     explicit CabCache(size_t spillBudget = kDefaultSpillBudget);
     CabCache(size_t spillBudget, unsigned processors);
+    // Over a cache of the caller's making (tests: one whose folders' threads
+    // unpack their own way).
+    explicit CabCache(std::unique_ptr<cab::Cache> cache);
     ~CabCache();
     CabCache(const CabCache&) = delete;
     CabCache& operator=(const CabCache&) = delete;
@@ -118,6 +123,18 @@ public:
     // run has said what it will ask for.
     void Foresee(const std::string& cabName, const std::string& srcFolder, const std::string& destFolder,
                  const std::vector<std::string>& names);
+
+    // What the caller does while a request waits for a folder's thread:
+    // look at each member such a thread kept in a file of its own that a
+    // request is still to come for (its name in the archive, the file, and
+    // its length: the member is the file's first bytes), to read what it
+    // will need of it once it is installed. Where that member is later asked
+    // for the last time, the file becomes the destination file under its
+    // name. Each member is shown once, on the caller's thread; the look must
+    // not call into the cache, nor change the file, and nothing it throws
+    // reaches the request.
+    using Meanwhile = std::function<void(const std::string& name, plat::UnnamedFile& file, int64_t length)>;
+    void WhileWaiting(Meanwhile look);
 
     // The run's scratch folder (of the original's form), where members
     // announced and passed over are kept rather than in memory; it must be

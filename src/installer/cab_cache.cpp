@@ -72,11 +72,12 @@ size_t FolderThreads(unsigned processors) {
 
 }  // namespace
 
-Cache::Cache(size_t spillBudget, unsigned processors)
+Cache::Cache(size_t spillBudget, unsigned processors, FolderRuns::Unpacker unpack)
     : places_(static_cast<int>(FolderThreads(processors)) + 1,   // the run's lane, and one a folder's thread
               Places::OwnFilesWithin(plat::OpenFilesLimit())),
       kept_(places_, spillBudget),
-      runs_(places_, FolderThreads(processors), [this](CabSet& set, int folder) { return SetUpRun(set, folder); }) {}
+      runs_(places_, FolderThreads(processors), [this](CabSet& set, int folder) { return SetUpRun(set, folder); },
+            std::move(unpack)) {}
 
 Cache::~Cache() { StopThreads(); }
 
@@ -88,6 +89,7 @@ void Cache::StopThreads() {
 void Cache::Close() {
     StopThreads();
     unpackedAhead_.clear();
+    toLookAt_.clear();
     kept_.Clear();
     places_.Clear();
     sets_.clear();
@@ -136,10 +138,26 @@ void Cache::TakeBackReadAhead(bool wait) {
 void Cache::TakeOver(std::vector<FolderRuns::Ready> ready) {
     for (FolderRuns::Ready& r : ready) {
         // A folder begun for a guess may bring members the run did not ask for after all.
-        if (requests_.Wanted(*r.set, r.member))
+        if (requests_.Wanted(*r.set, r.member)) {
             kept_.Take(*r.set, r.member, std::move(r.kept));
-        else
+            if (meanwhile_) toLookAt_.emplace_back(r.set, r.member);
+        } else {
             places_.GiveBack(r.kept);
+        }
+    }
+}
+
+void Cache::LookAtNext() {
+    const auto [set, k] = toLookAt_.front();
+    toLookAt_.pop_front();
+    const Kept* kept = kept_.Find(*set, k);
+    const Member& m = set->members[k];
+    if (!kept || kept->pieces.size() != 1 || !requests_.Wanted(*set, k)) return;
+    const Piece& p = kept->pieces.front();
+    if (p.place != kOwnFile || !p.own || p.offset != 0 || p.length != m.length) return;
+    try {
+        meanwhile_(m.name, *p.own, p.length);
+    } catch (...) {
     }
 }
 
@@ -252,7 +270,16 @@ Cursor* Cache::CursorFor(CabSet& set, int folder) {
 int32_t Cache::ToDestination(CabSet& set, size_t i, const std::u32string& folded, const std::string& destPath) {
     try {
         if (!EnsureFolder(destPath)) return 0;
-        if (runs_.Plans(set, i)) TakeOver(runs_.Await(set, i));
+        // While a folder's thread has yet to hand this member over, the
+        // caller looks at those it has handed over.
+        while (runs_.Plans(set, i)) {
+            if (toLookAt_.empty()) {
+                TakeOver(runs_.Await(set, i, static_cast<bool>(meanwhile_)));
+            } else {
+                LookAtNext();
+                TakeOver(runs_.Collect());
+            }
+        }
         const Member& m = set.members[i];
         // Bytes that lie in a damaged block, or after one in their folder,
         // are nobody's: the archive is at fault.

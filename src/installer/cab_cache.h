@@ -16,6 +16,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,10 +35,13 @@
 #include "installer/cab_read_ahead.h"
 #include "installer/cab_requests.h"
 #include "installer/cab_stats.h"
+#include "installer/ExtractFileFromCab.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 
 namespace lodrin4::cab {
+
+using Meanwhile = CabCache::Meanwhile;
 
 // Decompressors of one archive at a time: each holds its folder's window.
 constexpr size_t kMaxCursors = 8;
@@ -51,7 +56,8 @@ constexpr size_t kRequestsLookedAt = 64;
 
 class Cache {
 public:
-    Cache(size_t spillBudget, unsigned processors);
+    // unpack: how the folders' threads unpack a member (tests: their own way).
+    Cache(size_t spillBudget, unsigned processors, FolderRuns::Unpacker unpack = FolderRuns::UnpackWithCursor);
     ~Cache();
     Cache(const Cache&) = delete;
     Cache& operator=(const Cache&) = delete;
@@ -67,6 +73,7 @@ public:
     void KeepOnDiskIn(const std::string& scratchFolder) { places_.UseScratchFolder(scratchFolder); }
     const std::optional<plat::RtError>& Fault() const { return fault_; }
     const Stats& GetStats();
+    void WhileWaiting(Meanwhile look) { meanwhile_ = std::move(look); }
     // The member "@name" (or "name") of the archive cabName in srcFolder, to destPath.
     int32_t Extract(const std::string& cabName, const std::string& member, const std::string& destPath,
                     const std::string& srcFolder);
@@ -89,6 +96,9 @@ private:
     void TakeBackReadAhead(bool wait = true);
     // Members a folder's thread put on the disk, kept as members passed over are.
     void TakeOver(std::vector<FolderRuns::Ready> ready);
+    // Shows the caller (meanwhile_) the next member a folder's thread kept
+    // in a file of its own that a request is still to come for.
+    void LookAtNext();
     // One request for member i served.
     void Served(CabSet& set, size_t i, const std::u32string& folded);
     // Whether a member unpacked ahead is asked for among the next requests said.
@@ -145,6 +155,8 @@ private:
     KeptMembers kept_;
     std::vector<Unpacked> unpackedAhead_;   // waiting for their requests, in memory
     bool lookedAhead_ = false;   // this request has handed on the next one
+    Meanwhile meanwhile_;
+    std::deque<std::pair<CabSet*, size_t>> toLookAt_;   // taken over from the threads, not yet shown
 
     // Last, so that their threads end before what they use goes.
     ReadAhead readAhead_;

@@ -54,9 +54,10 @@ void FolderRuns::Body(Under& under) {
             unpacked_.fetch_add(1);
             std::lock_guard<std::mutex> lock(mu_);
             under.ready.emplace(k, std::move(kept));
-            // The run's thread is woken for the member it waits on alone: a
-            // folder in reverse hands over hundreds of members before it.
-            if (awaited_ == std::make_pair(static_cast<const Under*>(&under), k)) cv_.notify_all();
+            // The run's thread is woken for the member it waits on alone
+            // (a folder in reverse hands over hundreds of members before
+            // it), unless it would use its wait on the others.
+            if (awaitsAnother_ || awaited_ == std::make_pair(static_cast<const Under*>(&under), k)) cv_.notify_all();
         }
     } catch (...) {
     }
@@ -127,14 +128,19 @@ std::vector<FolderRuns::Ready> FolderRuns::Collect() {
     return out;
 }
 
-std::vector<FolderRuns::Ready> FolderRuns::Await(const CabSet& set, size_t k) {
+std::vector<FolderRuns::Ready> FolderRuns::Await(const CabSet& set, size_t k, bool orAnother) {
     auto it = planned_.find({&set, k});
     if (it != planned_.end()) {
         Under& under = *it->second;
         std::unique_lock<std::mutex> lock(mu_);
         awaited_ = {&under, k};
-        cv_.wait(lock, [&] { return under.ended || under.ready.count(k) > 0; });
+        awaitsAnother_ = orAnother;
+        cv_.wait(lock, [&] {
+            if (under.ended || under.ready.count(k) > 0) return true;
+            return orAnother && std::any_of(runs_.begin(), runs_.end(), [](const auto& u) { return !u->ready.empty(); });
+        });
         awaited_ = {nullptr, 0};
+        awaitsAnother_ = false;
     }
     return Collect();
 }

@@ -74,8 +74,10 @@ public:
     // ended, and starts the folders waiting while threads are free.
     std::vector<Ready> Collect();
     // Waits until the run that is to unpack member k has put it on the disk,
-    // or has ended without it; then collects.
-    std::vector<Ready> Await(const CabSet& set, size_t k);
+    // or has ended without it; then collects. With `orAnother`, also once
+    // any run has handed over another member (at once where one has and was
+    // not collected yet), so that the caller may use its wait.
+    std::vector<Ready> Await(const CabSet& set, size_t k, bool orAnother = false);
     // Ends every run at once (what they had under way is dropped) and drops
     // the folders waiting.
     void Stop();
@@ -110,6 +112,7 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::pair<const Under*, size_t> awaited_{nullptr, 0};   // under mu_: the member Await waits on
+    bool awaitsAnother_ = false;                            // under mu_: ... or any hand-over
     std::atomic<bool> stop_{false};
     std::atomic<int64_t> unpacked_{0};
 };

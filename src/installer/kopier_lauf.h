@@ -11,6 +11,7 @@
 #include "installer/ExtractFileFromCab.h"
 #include "installer/fehlerdatei.h"
 #include "installer/jahr_ordner.h"
+#include "installer/kapitel_info.h"
 #include "installer/kapiteltitel.h"
 #include "installer/zwei_stellig.h"
 #include "installer/CLodrin.h"
@@ -51,8 +52,11 @@ struct KopierLauf {
 
     db::Database liste;       // "kapliz.mdb", exclusive
     db::Recordset kapitel;    // the snapshot of the year's chapters
-    db::Database kapitelDb;   // the chapter installed last, with its Info rows
-    db::Recordset info;
+    db::Database kapitelDb;   // the chapter installed last
+    KapitelInfo info;         // its Info rows
+    int32_t infoZeile = 0;    // the row the extra files are copied for
+    // The Info of chapters read while the run waited for their archive's folder.
+    VorabGelesen vorabGelesen;
 
     // The current chapter.
     db::Variant art, vkapitel, versionsjahr, ausgabejahr;

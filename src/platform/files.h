@@ -104,6 +104,9 @@ public:
     // How many bytes this user may still write on the file's disk; nothing
     // when the system does not say.
     virtual std::optional<int64_t> Room() const = 0;
+    // The file as the system sees it (its identity above all: the file a name
+    // it is given later stands for); nothing where it does not say.
+    virtual std::optional<FileStatus> Status() const { return std::nullopt; }
 };
 
 // A folder held open for files without a name (Make) that may be given a

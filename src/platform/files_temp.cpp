@@ -306,6 +306,11 @@ public:
         if (length > 0) ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length);
     }
     std::optional<int64_t> Room() const override { return RoomOnDiskOf(fd_); }
+    std::optional<FileStatus> Status() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        return StatusOf(st);
+    }
     // The descriptor of a file an UnnamedFolder made; -1 for one that may not be named.
     int PublishableFd() const { return publishable_ ? fd_ : -1; }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cab_extract_env.h"
+#include "installer/cab_cache.h"
 #include "installer/cab_folder_runs.h"
 
 namespace cab_test {
@@ -39,6 +40,12 @@ public:
     void Wait() {
         std::unique_lock<std::mutex> lock(mu_);
         cv_.wait(lock, [&] { return open_; });
+    }
+    // Waits at most a while, so that a class that never opens it fails
+    // rather than hangs: whether it was opened.
+    bool WaitAWhile() {
+        std::unique_lock<std::mutex> lock(mu_);
+        return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
     }
 
 private:
@@ -125,6 +132,30 @@ TEST_F(CabFolderRuns, FoldersWaitForAThreadAndEachMemberIsHandedOverWhenWhole) {
     }
     EXPECT_EQ(runs.Unpacked(), 6);
     EXPECT_TRUE(signalsHeld);
+}
+
+// A wait that the caller would use ends at each member handed over, while
+// the member waited for is not there yet; without that wish it ends only
+// with that member.
+TEST_F(CabFolderRuns, AWaitTheCallerWouldUseEndsAtEveryHandOver) {
+    Door door;
+    std::atomic<bool> opened{false};
+    FolderRuns runs(places, 1, Folders(), [&](FolderRuns::Run&, size_t k, Kept& kept, Places& p, int lane, const std::atomic<bool>&) {
+        if (k == 2) opened = door.WaitAWhile();
+        return p.Append(kept, Content(k), lane) == Content(k).size();
+    });
+    runs.Queue(set, 0);
+    std::vector<size_t> members;
+    while (members.size() < 2) {
+        for (const auto& r : runs.Await(set, 2, true)) members.push_back(r.member);
+        ASSERT_TRUE(runs.Plans(set, 2));   // the member waited for is still behind the door
+    }
+    EXPECT_EQ(members, (std::vector<size_t>{0, 1}));
+    door.Open();
+    const std::vector<FolderRuns::Ready> got = runs.Await(set, 2, true);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].member, 2u);
+    EXPECT_TRUE(opened);
 }
 
 // A run that meets an error ends there: its member's bytes go back, and the
@@ -350,6 +381,52 @@ TEST_F(CabExtract, ClosingStopsTheFoldersThreads) {
     }
     EXPECT_TRUE(ReadBytes(dst + "/a") == content[1]);
     EXPECT_EQ(Listing(dst), (std::vector<std::string>{".keep", "a", "b"}));
+    EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
+}
+
+// While a request waits for a folder's thread, the caller looks at each
+// member the thread has kept in a file of its own meanwhile, once, with its
+// bytes, before that member is asked for; a look that throws changes no
+// request. Here the first request's member (at the folder's end) is held
+// back until the caller has looked at all the others.
+TEST_F(CabExtract, WhileARequestWaitsTheCallerLooksAtTheMembersKeptMeanwhile) {
+    if (!plat::Files().OpenUnnamedFolder(dst)) GTEST_SKIP() << "no files without a name here";
+    const Chapters made = MakeChapters(12, 30000, 1700);
+    const std::vector<std::string>& chapters = made.names;
+    WriteFoldersOf(src + "/Kap.cab", {{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}}, chapters, made.contents);
+    const std::string scratch = tmp / "scratch";
+    WriteBytes(scratch + "/.keep", "");
+    Door allLookedAt;
+    std::atomic<bool> heldBack{false};
+    auto cache = std::make_unique<lodrin4::cab::Cache>(
+        CabCache::kDefaultSpillBudget, 4,
+        [&](FolderRuns::Run& run, size_t k, Kept& kept, Places& p, int lane, const std::atomic<bool>& stop) {
+            if (run.set->members[k].name == chapters[0]) heldBack = allLookedAt.WaitAWhile();
+            return FolderRuns::UnpackWithCursor(run, k, kept, p, lane, stop);
+        });
+    CabCache cabs(std::move(cache));
+    cabs.KeepOnDiskIn(scratch);
+    std::map<std::string, std::string> looked;   // name -> bytes
+    int twice = 0;
+    cabs.WhileWaiting([&](const std::string& name, plat::UnnamedFile& file, int64_t length) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+        if (!looked.emplace(name, bytes).second) ++twice;
+        if (looked.size() == chapters.size() - 1) allLookedAt.Open();
+        throw std::runtime_error("a look that fails");
+    });
+    cabs.WillAskFor(chapters);
+    const Outcomes o = AskFor(chapters, cabs);
+    EXPECT_TRUE(heldBack);
+    EXPECT_EQ(twice, 0);
+    ASSERT_EQ(looked.size(), chapters.size() - 1);
+    for (size_t c = 1; c < chapters.size(); ++c) {
+        ASSERT_TRUE(looked.count(chapters[c])) << chapters[c];
+        EXPECT_TRUE(looked[chapters[c]] == made.contents[c]) << chapters[c];
+    }
+    EXPECT_EQ(o.results, std::vector<int32_t>(chapters.size(), 1));
+    EXPECT_TRUE(o.contents == made.contents);
+    EXPECT_EQ(cabs.GetStats().published, static_cast<int64_t>(chapters.size()));
     EXPECT_EQ(Listing(scratch), std::vector<std::string>{".keep"});
 }
 

@@ -257,6 +257,51 @@ TEST_F(Kapitelkopie, AnInfoRowOfAnotherLanguageKeepsTheLetterBefore) {
     EXPECT_FALSE(fs::exists(Inst().CataloguePath("ka_12/L6")));
 }
 
+// The chapters of an archive in reverse come out while the run waits for
+// the first of them; what the run reads of each chapter meanwhile is what
+// it reads at the chapter's turn in the list's order: the extra files by
+// each Info row's language, and the error of an Info without one, raised
+// where that language is asked for.
+class KapitelkopieReihenfolge : public Kapitelkopie, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KapitelkopieReihenfolge, EachChaptersExtraFilesFollowItsInfo) {
+    d_.ChapterBytes(40000);
+    d_.Chapter("L", 1, 2011).Languages({2, 1}).Extras('F', {"f.txt"}).Extras('D', {"d.txt"});
+    d_.ManyChapters(20);
+    d_.Chapter("L", 3, 2011).Languages({3}).Extras('I', {"i.txt"});
+    d_.Chapter("N", 904, 2011).Languages({9});
+    if (GetParam()) d_.ReversedInCab();
+    Inst().WithCatalogueDelivery(d_);
+    EXPECT_EQ(Run(), lodrin4::kEndeGelaufen);
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12/L1"), true),
+              (std::vector<std::string>{"D", "D/d.txt", "F", "F/f.txt"}));
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12/L3"), true), (std::vector<std::string>{"I", "I/i.txt"}));
+    EXPECT_EQ(testutil::Listing(Inst().CataloguePath("ka_12")).size(), 27u);   // 23 chapters, 2 folders, 2 year databases
+    EXPECT_FALSE(fs::exists(Inst().ErrorFile()));
+    EXPECT_TRUE(env_.Errors().empty()) << env_.Errors()[0];
+}
+
+// A chapter "L" whose Info has no language: the copy ends at its first row.
+TEST_P(KapitelkopieReihenfolge, AnInfoWithoutALanguageEndsTheCopyAtItsFirstRow) {
+    d_.ChapterBytes(40000);
+    d_.ManyChapters(20);
+    d_.Chapter("L", 5, 2011).NotInCab();
+    dbfix::DbBuilder b;
+    b.Table("Info").Col("Art", "TEXT(10)").Row({"L"});
+    const std::string pfad = Inst().MasterPath("L51112.ka1");
+    fs::create_directories(Inst().MasterPath());
+    b.Write(pfad);
+    d_.Member("L51112.ka1", testutil::ReadBytes(pfad));
+    fs::remove(pfad);
+    if (GetParam()) d_.ReversedInCab();
+    Inst().WithCatalogueDelivery(d_);
+    Run();
+    EXPECT_EQ(env_.Errors(), std::vector<std::string>{"ERROR 3265 CLodrin : Sub KapKopieren : Line 310"});
+}
+
+INSTANTIATE_TEST_SUITE_P(ImArchiv, KapitelkopieReihenfolge, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Umgekehrt" : "InListenfolge"; });
+
 // ------------------------------------------------------------ early stops
 
 TEST_F(Kapitelkopie, EachStopOfThePreparationWithItsBoxAndPointer) {

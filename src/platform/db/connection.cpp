@@ -104,16 +104,20 @@ const char* EngineVfs() {
 
 HeaderCheck CheckHeader(plat::HeldFile& file) {
     const int64_t size = file.Status().size;
-    unsigned char h[100];
-    ssize_t got = 0;
+    char h[100];
+    size_t got = 0;
     try {
-        got = size > 0 ? static_cast<ssize_t>(file.ReadAt(0, reinterpret_cast<char*>(h), sizeof h)) : 0;
+        got = size > 0 ? file.ReadAt(0, h, sizeof h) : 0;
     } catch (const plat::RtError&) {
-        got = -1;
+        return HeaderCheck::Foreign;
     }
-    if (got > 0 && IsJetFormat(FormatOfHeader(std::string_view(reinterpret_cast<const char*>(h), size_t(got)))))
-        return HeaderCheck::Jet;
-    if (size < 100 || got != static_cast<ssize_t>(sizeof h)) return HeaderCheck::Foreign;
+    return CheckHeader(std::string_view(h, got), size);
+}
+
+HeaderCheck CheckHeader(std::string_view header, int64_t size) {
+    const auto* h = reinterpret_cast<const unsigned char*>(header.data());
+    if (!header.empty() && IsJetFormat(FormatOfHeader(header))) return HeaderCheck::Jet;
+    if (size < 100 || header.size() < 100) return HeaderCheck::Foreign;
     if (std::memcmp(h, "SQLite format 3\0", 16) != 0) return HeaderCheck::Foreign;
     uint32_t pageSize = (uint32_t(h[16]) << 8) | h[17];
     if (pageSize == 1) pageSize = 65536;

@@ -281,6 +281,16 @@ public:
     Database OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false,
                           const std::string& connect = "", plat::Link link = plat::Link::Follow);
 
+    // A database's bytes in a file without a name that the caller holds (a
+    // member of an archive kept until it is installed), the first `size`
+    // bytes of the file, opened for reading alone as OpenDatabase opens a
+    // small file for reading alone: read whole at once, with the same checks
+    // and errors (3343, 3033, 3031, 3029, 3028), and 3051 where they cannot
+    // be read whole, are larger than 4 MB or in write-ahead mode. The name
+    // is the database's (Name) and that of its error texts only: nothing is
+    // opened by it.
+    Database OpenCopy(const std::string& name, plat::UnnamedFile& file, int64_t size, const std::string& connect = "");
+
     // Tests: back to the engine's defaults (no workgroup file, "Admin", "").
     void Reset();
 

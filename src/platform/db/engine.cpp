@@ -18,6 +18,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,28 +162,28 @@ std::string CheckWorkgroup(const std::string& systemDb, const std::string& user,
     return login.workgroupId;
 }
 
-// The largest file read whole for a read-only open (OpenCopy); a larger one
+// The largest file read whole for a read-only open (OpenOverCopy); a larger one
 // is read by SQLite page by page as it is needed.
 constexpr int64_t kWholeReadLimit = int64_t(4) << 20;
 
-// The connection over a copy of the file held, as it stands now, read-only:
-// what a read-only open of the file reads, as long as nobody writes it
-// meanwhile (a reader of a chapter reads it at once). Only a file whose
-// every committed page is in the file itself is copied: not one in
-// write-ahead mode (its log may hold pages), nor one beside a journal (a
-// writer may have stopped halfway; SQLite itself rolls that back). False,
-// and no connection, where the file is not copied; rc tells why when it
-// could not be read or opened.
-bool OpenCopy(DatabaseImpl& d, int64_t size, int& rc) {
+// Reads n bytes of a database's file from offset 0 into `to`: how many it
+// got (fewer only where the file ends sooner); throws where it cannot read.
+using ReadBytes = std::function<size_t(char* to, size_t n)>;
+
+// The connection over a copy of a database's bytes as they stand now,
+// read-only: what a read-only open of the file reads, as long as nobody
+// writes it meanwhile (a reader of a chapter reads it at once). Only bytes
+// whose every committed page is in them are copied: not those of a file in
+// write-ahead mode (its log may hold pages). False, and no connection, where
+// they are not copied; rc tells why when they could not be opened.
+bool OpenOverCopy(DatabaseImpl& d, int64_t size, const ReadBytes& read, int& rc) {
     rc = SQLITE_OK;
-    struct stat journal {};
-    if (::lstat((d.path + "-journal").c_str(), &journal) == 0) return false;
     const auto bytes = static_cast<size_t>(size);
     auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes));
     if (!copy) return false;
     size_t got = 0;   // fewer than asked for only where the file ends sooner
     try {
-        got = d.file->ReadAt(0, reinterpret_cast<char*>(copy), bytes);
+        got = read(reinterpret_cast<char*>(copy), bytes);
     } catch (const plat::RtError&) {
     }
     // Bytes 18 and 19: 1 for the rollback journal, 2 for write-ahead.
@@ -198,6 +200,58 @@ bool OpenCopy(DatabaseImpl& d, int64_t size, int& rc) {
     rc = sqlite3_deserialize(d.conn, "main", copy, size, size,
                              SQLITE_DESERIALIZE_READONLY | SQLITE_DESERIALIZE_FREEONCLOSE);
     return true;
+}
+
+// The connection's checks of an open, from the set-up of the connection on:
+// its schema, the engine's facts and the password. A connection over a copy
+// (copied) is read by nobody else and has no lock to take.
+std::shared_ptr<DatabaseImpl> Checked(std::shared_ptr<DatabaseImpl> d, int rc, bool copied,
+                                      const std::string& shown, const std::string& workgroupId,
+                                      const std::string& connect) {
+    const char* src = "DAO.DBEngine";
+    if (rc != SQLITE_OK) {
+        int code = rc & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
+        Fail(errCantOpenFile, src, shown);
+    }
+    SetUpConnection(d->conn);
+    // The checks of the open read the file under one lock: a database opened
+    // for each of hundreds of chapters takes it once rather than once a check.
+    // A failure below ends the connection, and with it the transaction.
+    // The lock is taken by a statement that needs no schema, so that the
+    // reading of the schema does not take and leave a lock of its own.
+    // Whether it succeeds tells nothing yet: the schema's reading says it.
+    if (!copied) {
+        sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    // The schema is read now, so that a damaged file fails here and not at
+    // the first use; what it holds is learnt at the same time.
+    std::vector<SchemaTable> schema;
+    int readFailure = 0;
+    const SchemaCheck check = CheckSchema(d->conn, &schema, &readFailure);
+    if (check == SchemaCheck::Unreadable) {
+        int code = readFailure & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
+        if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
+            Fail(errCantOpenFile, src, shown);
+        Fail(errUnrecognizedFormat, src, shown);
+    }
+    if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
+    d->LearnTables(schema);
+    auto read = ReadMeta(d->conn);
+    if (!copied) sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
+    if (!read) Fail(errUnrecognizedFormat, src, shown);
+    auto& meta = *read;
+    if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
+    if (meta.count("secured_by") && meta["secured_by"] != workgroupId) Fail(errNoPermission, src, shown);
+    if (meta.count("password")) {
+        PasswordCheck pw = VerifyPassword(meta["password"], ConnectPassword(connect));
+        if (pw == PasswordCheck::Damaged) Fail(errUnrecognizedFormat, src, shown);
+        if (pw != PasswordCheck::Match) Fail(errInvalidPassword, src);
+    }
+    if (meta.count("version") && !meta["version"].empty()) d->version = meta["version"];
+    return d;
 }
 
 }  // namespace
@@ -263,7 +317,12 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
     // run reads its rows from once) is read whole, through the file held,
     // and SQLite reads that copy: no second open by name, no locks taken and
     // given back, no journal looked for at each statement.
-    const bool copied = readOnly && st.size <= kWholeReadLimit && OpenCopy(*d, st.size, rc);
+    // A file with a journal beside it is not copied: a writer may have
+    // stopped halfway, and SQLite itself rolls that back.
+    struct stat journal {};
+    const bool copied = readOnly && st.size <= kWholeReadLimit &&
+                        ::lstat((d->path + "-journal").c_str(), &journal) != 0 &&
+                        OpenOverCopy(*d, st.size, [&](char* to, size_t n) { return d->file->ReadAt(0, to, n); }, rc);
     if (!copied) {
         int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
         // SQLite opens the file by its name once more: a link put there since
@@ -271,50 +330,36 @@ Database DBEngine::OpenDatabase(const std::string& name, bool exclusive, bool re
         if (link == plat::Link::Refuse) flags |= SQLITE_OPEN_NOFOLLOW;
         rc = sqlite3_open_v2(d->path.c_str(), &d->conn, flags, EngineVfs());
     }
-    if (rc != SQLITE_OK) {
-        int code = rc & 0xff;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) Fail(errUnrecognizedFormat, src, shown);
+    return Database(Checked(std::move(d), rc, copied, shown, workgroupId, connect));
+}
+
+Database DBEngine::OpenCopy(const std::string& name, plat::UnnamedFile& file, int64_t size,
+                            const std::string& connect) {
+    const char* src = "DAO.DBEngine";
+    std::string workgroupId = CheckWorkgroup(systemDb_, defaultUser_, defaultPassword_);
+    auto d = std::make_shared<DatabaseImpl>();
+    d->name = name;
+    d->path = name;
+    d->readOnly = true;
+    const std::string shown = plat::NativePath(name);
+    if (size < 0 || size > kWholeReadLimit) Fail(errCantOpenFile, src, shown);
+    char header[100] = {};
+    size_t got = 0;
+    try {
+        got = size > 0 ? file.ReadAt(0, header, std::min<size_t>(sizeof header, static_cast<size_t>(size))) : 0;
+    } catch (const plat::RtError&) {
         Fail(errCantOpenFile, src, shown);
     }
-    SetUpConnection(d->conn);
-    // The checks of the open read the file under one lock: a database opened
-    // for each of hundreds of chapters takes it once rather than once a check.
-    // A failure below ends the connection, and with it the transaction.
-    // The lock is taken by a statement that needs no schema, so that the
-    // reading of the schema does not take and leave a lock of its own.
-    // Whether it succeeds tells nothing yet: the schema's reading says it.
-    // A copy is read by nobody else, and has no lock to take.
-    if (!copied) {
-        sqlite3_exec(d->conn, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(d->conn, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    switch (CheckHeader(std::string_view(header, got), size)) {
+        case HeaderCheck::Ok: break;
+        case HeaderCheck::Jet: Fail(errNoPermission, src, shown);
+        default: Fail(errUnrecognizedFormat, src, shown);
     }
-    // The schema is read now, so that a damaged file fails here and not at
-    // the first use; what it holds is learnt at the same time.
-    std::vector<SchemaTable> schema;
-    int readFailure = 0;
-    const SchemaCheck check = CheckSchema(d->conn, &schema, &readFailure);
-    if (check == SchemaCheck::Unreadable) {
-        int code = readFailure & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) Fail(errReserved, src, "-1104");
-        if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM || code == SQLITE_READONLY)
-            Fail(errCantOpenFile, src, shown);
-        Fail(errUnrecognizedFormat, src, shown);
-    }
-    if (check != SchemaCheck::OnlyData) Fail(errUnrecognizedFormat, src, shown);
-    d->LearnTables(schema);
-    auto read = ReadMeta(d->conn);
-    if (!copied) sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr);
-    if (!read) Fail(errUnrecognizedFormat, src, shown);
-    auto& meta = *read;
-    if (meta.count("kind") && meta["kind"] != "database") Fail(errUnrecognizedFormat, src, shown);
-    if (meta.count("secured_by") && meta["secured_by"] != workgroupId) Fail(errNoPermission, src, shown);
-    if (meta.count("password")) {
-        PasswordCheck check = VerifyPassword(meta["password"], ConnectPassword(connect));
-        if (check == PasswordCheck::Damaged) Fail(errUnrecognizedFormat, src, shown);
-        if (check != PasswordCheck::Match) Fail(errInvalidPassword, src);
-    }
-    if (meta.count("version") && !meta["version"].empty()) d->version = meta["version"];
-    return Database(d);
+    int rc = SQLITE_OK;
+    // Bytes that cannot be read whole, or whose pages may lie in a log.
+    if (!OpenOverCopy(*d, size, [&](char* to, size_t n) { return file.ReadAt(0, to, n); }, rc))
+        Fail(errCantOpenFile, src, shown);
+    return Database(Checked(std::move(d), rc, true, shown, workgroupId, connect));
 }
 
 }  // namespace db

@@ -69,6 +69,8 @@ const char* EngineVfs();
 // Jet: a file of the Windows engine (fileformat.h), which needs converting.
 enum class HeaderCheck { Ok, Foreign, Damaged, Jet };
 HeaderCheck CheckHeader(plat::HeldFile& file);
+// The same for the first bytes of a file of `size` bytes (up to 100 of them).
+HeaderCheck CheckHeader(std::string_view header, int64_t size);
 // The engine's facts of a file (empty without its table); nothing when they
 // cannot be read.
 std::optional<std::map<std::string, std::string>> ReadMeta(sqlite3* conn);

@@ -411,6 +411,65 @@ TEST_F(DbOpen, DatabasePasswordIsCheckedAndNeverShown) {
     EndCaptureAndCheck();
 }
 
+// A database's bytes held in a file without a name open as the file itself
+// opens read alone: the same rows, the same errors with the same texts; the
+// name is the database's own and that of its error texts. Bytes that need
+// a log, or more than a small file holds, are not taken.
+TEST_F(DbOpen, BytesHeldElsewhereOpenAsTheFileReadAloneOpens) {
+    dbfix::DbBuilder b;
+    b.Password("pw").Table("t").Col("a", "LONG").Row({Variant(int32_t(7))});
+    b.Write(dir_ / "good.mdb");
+    const std::string good = dbfix::ReadFile(dir_ / "good.mdb");
+    dbfix::WriteFile(dir_ / "damaged.mdb", good);
+    dbfix::DamageDatabase(dir_ / "damaged.mdb");
+    std::string jet(4096 * 8, '\x5a');
+    jet[0] = '\0';
+    std::memcpy(&jet[4], "Standard Jet DB", 15);
+    jet[20] = 1;
+    dbfix::WriteFile(dir_ / "jet.mdb", jet);
+    dbfix::WriteFile(dir_ / "text.mdb", "Standard Jet DB\nthis is no database of ours\n");
+    dbfix::WriteFile(dir_ / "short.mdb", good.substr(0, 50));
+    dbfix::WriteFile(dir_ / "truncated.mdb", good.substr(0, good.size() - 100));
+    dbfix::MakeWorkgroup(dir_ / "wg.mdw", {{"Admin", ""}});
+    struct Case {
+        const char* name;
+        const char* connect;
+    } const cases[] = {{"good.mdb", ";pwd=pw"}, {"good.mdb", ";pwd=anders"}, {"damaged.mdb", ";pwd=pw"},
+                       {"jet.mdb", ""},         {"text.mdb", ""},            {"short.mdb", ""},
+                       {"truncated.mdb", ""},   {"wg.mdw", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + c.connect);
+        const std::string path = dir_ / c.name;
+        const std::string bytes = dbfix::ReadFile(path);
+        std::unique_ptr<plat::UnnamedFile> held = plat::Files().CreateUnnamed(dir_.Path());
+        ASSERT_TRUE(held->WriteAt(0, bytes));
+        int32_t rowsOfFile = -1, rowsOfCopy = -1;
+        const Caught ofFile = Catch([&] {
+            rowsOfFile = Engine().OpenDatabase(path, false, true, c.connect).OpenRecordset("t").RecordCount();
+        });
+        const Caught ofCopy = Catch([&] {
+            Database d = Engine().OpenCopy(path, *held, static_cast<int64_t>(bytes.size()), c.connect);
+            EXPECT_EQ(d.Name(), path);
+            rowsOfCopy = d.OpenRecordset("t").RecordCount();
+        });
+        EXPECT_EQ(ofCopy.number, ofFile.number);
+        EXPECT_EQ(ofCopy.description, ofFile.description);
+        EXPECT_EQ(rowsOfCopy, rowsOfFile);
+    }
+    EXPECT_EQ(ErrOf([&] {
+        std::unique_ptr<plat::UnnamedFile> held = plat::Files().CreateUnnamed(dir_.Path());
+        std::string wal = good;
+        wal[18] = wal[19] = 2;
+        held->WriteAt(0, wal);
+        Engine().OpenCopy("wal.mdb", *held, static_cast<int64_t>(wal.size()), ";pwd=pw");
+    }), errCantOpenFile);
+    std::unique_ptr<plat::UnnamedFile> held = plat::Files().CreateUnnamed(dir_.Path());
+    held->WriteAt(0, good);
+    EXPECT_EQ(ErrOf([&] { Engine().OpenCopy("gross.mdb", *held, int64_t(5) << 20, ";pwd=pw"); }), errCantOpenFile);
+    EXPECT_EQ(ErrOf([&] { Engine().OpenCopy("mehr.mdb", *held, static_cast<int64_t>(good.size()) + 4096, ";pwd=pw"); }),
+              errCantOpenFile);
+}
+
 TEST_F(DbOpen, WorkgroupLoginAndSecuredDatabases) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
