@@ -35,13 +35,13 @@
 #include "installer/cab_read_ahead.h"
 #include "installer/cab_requests.h"
 #include "installer/cab_stats.h"
-#include "installer/ExtractFileFromCab.h"
 #include "platform/files.h"
 #include "platform/rterror.h"
 
 namespace lodrin4::cab {
 
-using Meanwhile = CabCache::Meanwhile;
+// What the caller does with a member kept meanwhile (CabCache::WhileWaiting).
+using Meanwhile = std::function<void(const std::string& name, plat::UnnamedFile& file, int64_t length)>;
 
 // Decompressors of one archive at a time: each holds its folder's window.
 constexpr size_t kMaxCursors = 8;
