@@ -137,7 +137,9 @@ TEST_F(KapitelInfoTest, InfoReadAheadServesOnlyTheVeryFileItWasReadFrom) {
         std::shared_ptr<plat::UnnamedFile> datei = Ohne(f.bytes);
         ASSERT_TRUE(datei);
         lodrin4::VorabGelesen vorab;
+        env_.Rec().Clear();
         vorab.Lesen("L11112.ka1", *datei, static_cast<int64_t>(f.bytes.size()));
+        EXPECT_TRUE(env_.Rec().Lines().empty()) << env_.Rec().Lines()[0];   // reading ahead shows nowhere
         f.dort(*datei, pfad);
         // The name as the list spells it, regardless of case.
         std::optional<lodrin4::KapitelInfo> info = vorab.Nehmen("l11112.KA1", pfad);
@@ -149,7 +151,6 @@ TEST_F(KapitelInfoTest, InfoReadAheadServesOnlyTheVeryFileItWasReadFrom) {
         // Taken out: it serves one turn.
         EXPECT_FALSE(vorab.Nehmen("L11112.ka1", pfad));
     }
-    // Reading ahead shows nowhere.
     EXPECT_TRUE(env_.Errors().empty());
     EXPECT_EQ(plat::Err().number, 0);
 }
