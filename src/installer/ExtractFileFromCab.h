@@ -25,13 +25,12 @@
 // archive names a plain file of the same folder.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "installer/cab_meanwhile.h"
 #include "installer/cab_stats.h"
-#include "platform/files.h"
 
 namespace lodrin4 {
 
@@ -133,7 +132,7 @@ public:
     // name. Each member is shown once, on the caller's thread; the look must
     // not call into the cache, nor change the file, and nothing it throws
     // reaches the request.
-    using Meanwhile = std::function<void(const std::string& name, plat::UnnamedFile& file, int64_t length)>;
+    using Meanwhile = cab::Meanwhile;
     void WhileWaiting(Meanwhile look);
 
     // The run's scratch folder (of the original's form), where members

@@ -151,12 +151,10 @@ void Cache::LookAtNext() {
     const auto [set, k] = toLookAt_.front();
     toLookAt_.pop_front();
     const Kept* kept = kept_.Find(*set, k);
-    const Member& m = set->members[k];
-    if (!kept || kept->pieces.size() != 1 || !requests_.Wanted(*set, k)) return;
-    const Piece& p = kept->pieces.front();
-    if (p.place != kOwnFile || !p.own || p.offset != 0 || p.length != m.length) return;
+    plat::UnnamedFile* own = kept ? kept->OwnFile() : nullptr;
+    if (!own || !requests_.Wanted(*set, k)) return;
     try {
-        meanwhile_(m.name, *p.own, p.length);
+        meanwhile_(set->members[k].name, *own, kept->Length());
     } catch (...) {
     }
 }

@@ -16,7 +16,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "installer/cab_cursor.h"
 #include "installer/cab_folder_runs.h"
 #include "installer/cab_kept.h"
+#include "installer/cab_meanwhile.h"
 #include "installer/cab_places.h"
 #include "installer/cab_read_ahead.h"
 #include "installer/cab_requests.h"
@@ -39,9 +39,6 @@
 #include "platform/rterror.h"
 
 namespace lodrin4::cab {
-
-// What the caller does with a member kept meanwhile (CabCache::WhileWaiting).
-using Meanwhile = std::function<void(const std::string& name, plat::UnnamedFile& file, int64_t length)>;
 
 // Decompressors of one archive at a time: each holds its folder's window.
 constexpr size_t kMaxCursors = 8;

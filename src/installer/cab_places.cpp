@@ -17,6 +17,12 @@ bool Kept::OnDisk() const {
     return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.place >= 0; });
 }
 
+plat::UnnamedFile* Kept::OwnFile() const {
+    if (pieces.size() != 1 || !bytes.empty()) return nullptr;
+    const Piece& piece = pieces.front();
+    return piece.offset == 0 ? piece.own.get() : nullptr;
+}
+
 int64_t Places::OwnFilesWithin(std::optional<int64_t> openFilesLimit) {
     if (!openFilesLimit) return kMostOwnFiles;
     return std::clamp<int64_t>((*openFilesLimit - 256) / 2, 0, kMostOwnFiles);
@@ -275,10 +281,8 @@ void Places::Read(const Piece& piece, int64_t at, char* to, size_t n) {
 }
 
 std::unique_ptr<plat::FileWriter> Places::Publish(const Kept& kept, const std::string& destPath) {
-    if (kept.pieces.size() != 1 || !kept.bytes.empty()) return nullptr;
-    const Piece& piece = kept.pieces.front();
-    if (!piece.own || piece.offset != 0) return nullptr;
-    return plat::Files().PublishAtomic(*piece.own, destPath);
+    plat::UnnamedFile* own = kept.OwnFile();
+    return own ? plat::Files().PublishAtomic(*own, destPath) : nullptr;
 }
 
 void Places::GiveBack(const Kept& kept) {

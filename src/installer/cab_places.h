@@ -63,6 +63,9 @@ struct Kept {
     std::string bytes;
     int64_t Length() const;
     bool OnDisk() const;
+    // The member's own file, where the member is wholly in it (its first
+    // bytes); null otherwise.
+    plat::UnnamedFile* OwnFile() const;
 };
 
 class Places {
